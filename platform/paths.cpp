@@ -1,0 +1,226 @@
+// Mapping Windows-style paths onto the Linux file system, and whole-file reads and atomic writes.
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/fault.h"
+
+namespace {
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+std::string env_or(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string zev_root()
+{
+    const char* root = std::getenv("ZEV_ROOT");
+    if (root && *root) return root;
+    return env_or("HOME", "/tmp") + "/.local/share/zev";
+}
+
+std::string strip_trailing_slashes(std::string s)
+{
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+bool exists(const std::string& p)
+{
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Finds `name` in folder `dir` without regard to case; the first match in byte order of the
+// names wins, so the answer does not depend on the order readdir gives.
+bool find_no_case(const std::string& dir, const std::string& name, std::string& found)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (dirent* e = ::readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) != 0) continue;
+        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
+        any = true;
+    }
+    ::closedir(d);
+    return any;
+}
+
+// Splits the part after the root into components, dropping empty ones (doubled separators).
+std::vector<std::string> components(std::string_view rest)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < rest.size()) {
+        while (i < rest.size() && is_sep(rest[i])) ++i;
+        size_t j = i;
+        while (j < rest.size() && !is_sep(rest[j])) ++j;
+        if (j > i) out.emplace_back(rest.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string zev_drive_root(char drive_letter)
+{
+    char up = char(std::toupper(static_cast<unsigned char>(drive_letter)));
+    char low = char(std::tolower(static_cast<unsigned char>(drive_letter)));
+    std::string var = std::string("ZEV_DRIVE_") + up;
+    return strip_trailing_slashes(env_or(var.c_str(), zev_root() + "/drive_" + low));
+}
+
+std::string zev_os_path(std::string_view path)
+{
+    if (path.empty()) return std::string();
+
+    std::string base;        // the Linux folder the components hang from ("" = relative)
+    std::string_view rest = path;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        base = zev_drive_root(path[0]);
+        rest = path.substr(2);
+    } else if (path.size() >= 2 && is_sep(path[0]) && is_sep(path[1]) && path[0] == '\\') {
+        base = strip_trailing_slashes(env_or("ZEV_UNC_ROOT", zev_root() + "/unc"));
+        rest = path.substr(2);
+    } else if (is_sep(path[0])) {
+        base = "/";
+        rest = path.substr(1);
+    }
+    bool trailing = is_sep(path.back());
+
+    std::vector<std::string> parts = components(rest);
+    std::string out = base;
+    bool walking = true;  // stop looking names up once a component is missing
+    for (const std::string& part : parts) {
+        std::string name = part;
+        if (walking && part != "." && part != "..") {
+            std::string candidate = out.empty() ? part : (out == "/" ? "/" + part : out + "/" + part);
+            if (!exists(candidate)) {
+                std::string found;
+                if (find_no_case(out, part, found)) name = found;
+                else walking = false;
+            }
+        }
+        if (out.empty()) out = name;
+        else if (out == "/") out += name;
+        else out += "/" + name;
+    }
+    if (out.empty()) out = base.empty() ? "." : base;
+    if (trailing && out.back() != '/') out += '/';
+    return out;
+}
+
+std::string zev_windows_path(std::string_view os_path)
+{
+    std::string p(os_path);
+    // A path inside a mapped drive gets its letter back. Only drives whose folder exists or
+    // whose variable is set are considered, C: first.
+    std::string best;
+    char best_letter = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        std::string var = std::string("ZEV_DRIVE_") + letter;
+        if (letter != 'C' && !std::getenv(var.c_str())) continue;
+        std::string root = zev_drive_root(letter);
+        if (root.empty() || root == "/") continue;
+        if (p.size() >= root.size() && p.compare(0, root.size(), root) == 0 &&
+            (p.size() == root.size() || p[root.size()] == '/') && root.size() > best.size()) {
+            best = root;
+            best_letter = letter;
+        }
+    }
+    std::string out;
+    if (best_letter) {
+        out = std::string(1, best_letter) + ":";
+        std::string rest = p.substr(best.size());
+        out += rest.empty() ? "\\" : rest;
+    } else {
+        out = p;
+    }
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+FILE* zev_fopen(const char* path, const char* mode)
+{
+    if (!path || !mode) { errno = EINVAL; return nullptr; }
+    if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return nullptr; }
+    return std::fopen(zev_os_path(path).c_str(), mode);
+}
+
+bool zev_write_file_atomic(const char* path, const void* data, size_t size)
+{
+    if (!path || !*path) { errno = EINVAL; return false; }
+    if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return false; }
+    std::string target = zev_os_path(path);
+    std::string tmp = target + ".zev-tmp-XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    // Keep the permissions of a file being replaced; a new file gets the usual 0644 (umask).
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    else { mode_t um = ::umask(0); ::umask(um); ::fchmod(fd, 0666 & ~um); }
+
+    bool ok = !zev_fault_hit(zev_fault::write);
+    const char* p = static_cast<const char*>(data);
+    size_t left = ok ? size : 0;
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    if (!ok && errno == 0) errno = EIO;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) { ok = false; saved = errno; }
+    if (ok && ::rename(name.data(), target.c_str()) != 0) { ok = false; saved = errno; }
+    if (!ok) {
+        ::unlink(name.data());
+        errno = saved ? saved : EIO;
+    }
+    return ok;
+}
+
+bool zev_read_file(const char* path, std::string& out, size_t max_size)
+{
+    out.clear();
+    FILE* f = zev_fopen(path, "rb");
+    if (!f) return false;
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        size_t n = std::fread(buf, 1, sizeof buf, f);
+        if (n > 0) {
+            if (out.size() + n > max_size) { ok = false; errno = EFBIG; break; }
+            out.append(buf, n);
+        }
+        if (n < sizeof buf) {
+            if (std::ferror(f)) ok = false;
+            break;
+        }
+    }
+    std::fclose(f);
+    if (!ok) out.clear();
+    return ok;
+}

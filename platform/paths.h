@@ -1,0 +1,43 @@
+// Windows-style paths mapped onto the Linux file system, and the low-level file calls over them.
+//
+// The module keeps paths as Windows writes them ("C:\dir\file", "\\server\share", "\home\u").
+// They are mapped only where they touch the OS:
+//   - "\" and "/" are both separators; a doubled separator counts as one;
+//   - a drive letter "X:" maps to the folder named by the environment variable ZEV_DRIVE_X
+//     (default: $ZEV_ROOT/drive_x, or ~/.local/share/zev/drive_x when ZEV_ROOT is unset);
+//   - a UNC path "\\server\share\rest" maps below $ZEV_UNC_ROOT (default: $ZEV_ROOT/unc);
+//   - a rooted path without a drive ("\home\u\x") is the Linux path "/home/u/x";
+//   - a relative path stays relative to the working directory;
+//   - a component that does not exist as written is looked up again without regard to case,
+//     as Windows would find it; the first match in name order wins.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The Linux path for a Windows-style (or Linux) path.
+std::string zev_os_path(std::string_view path);
+
+// The Windows-style form of a Linux path: a path inside a mapped drive comes back with its
+// drive letter ("C:\Users\x"), any other absolute path with backslashes ("\tmp\x").
+std::string zev_windows_path(std::string_view os_path);
+
+// The Linux folder a drive letter maps to (no trailing "/").
+std::string zev_drive_root(char drive_letter);
+
+// fopen over the mapped path. Honours the "open" fault hook (platform/fault.h).
+FILE* zev_fopen(const char* path, const char* mode);
+
+// Writes a whole file under a temporary name in the same folder, then renames it into place,
+// so that a failure never leaves a truncated file behind. Honours the "open" and "write" fault
+// hooks. Returns false (and leaves any old file untouched) on failure; errno tells why.
+bool zev_write_file_atomic(const char* path, const void* data, size_t size);
+inline bool zev_write_file_atomic(const char* path, std::string_view data)
+{
+    return zev_write_file_atomic(path, data.data(), data.size());
+}
+
+// Reads a whole file. Returns false when it cannot be opened or read, or is larger than
+// max_size bytes. Honours the "open" fault hook.
+bool zev_read_file(const char* path, std::string& out, size_t max_size = size_t(1) << 31);

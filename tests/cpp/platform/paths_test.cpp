@@ -1,0 +1,109 @@
+// Path mapping (drives, rooted, relative, UNC, case-insensitive lookup), atomic writes, faults.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/debug.h"
+#include "platform/fault.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Paths : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("zev_paths_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "c" / "Users" / "Ann" / "AppData");
+        fs::create_directories(root / "d");
+        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
+        setenv("ZEV_DRIVE_D", (root / "d").c_str(), 1);
+        setenv("ZEV_UNC_ROOT", (root / "unc").c_str(), 1);
+        zev_fault_clear();
+    }
+    void TearDown() override
+    {
+        fs::remove_all(root);
+        unsetenv("ZEV_DRIVE_D");
+        zev_fault_clear();
+    }
+    fs::path root;
+};
+
+}  // namespace
+
+TEST_F(Paths, MapsDrivesRootsUncAndRelativePaths)
+{
+    std::string c = (root / "c").string();
+    struct Case { const char* in; std::string out; } cases[] = {
+        {"C:\\Users\\Ann\\AppData", c + "/Users/Ann/AppData"},
+        {"c:/Users//Ann\\\\AppData\\", c + "/Users/Ann/AppData/"},
+        {"C:\\users\\ANN\\appdata\\new.txt", c + "/Users/Ann/AppData/new.txt"},   // case-insensitive
+        {"C:\\Users\\Nobody\\X", c + "/Users/Nobody/X"},                          // missing stays
+        {"D:\\x", (root / "d").string() + "/x"},
+        {"C:", c},
+        {"\\home\\u\\x", "/home/u/x"},
+        {"/home/u/x", "/home/u/x"},
+        {"rel\\dir\\f.txt", "rel/dir/f.txt"},
+        {"\\\\server\\share\\f", (root / "unc").string() + "/server/share/f"},
+        {"", ""},
+    };
+    for (const auto& k : cases) EXPECT_EQ(zev_os_path(k.in), k.out) << k.in;
+}
+
+TEST_F(Paths, WindowsFormGivesBackTheDriveLetter)
+{
+    EXPECT_EQ(zev_windows_path((root / "c" / "Users" / "Ann").string()), "C:\\Users\\Ann");
+    EXPECT_EQ(zev_windows_path((root / "d").string()), "D:\\");
+    EXPECT_EQ(zev_windows_path("/usr/share/x"), "\\usr\\share\\x");
+    EXPECT_EQ(zev_os_path(zev_windows_path("/usr/share/x")), "/usr/share/x");
+}
+
+TEST_F(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile)
+{
+    const char* path = "C:\\Users\\Ann\\profile.ini";
+    ASSERT_TRUE(zev_write_file_atomic(path, std::string_view("first")));
+    std::string back;
+    ASSERT_TRUE(zev_read_file(path, back));
+    EXPECT_EQ(back, "first");
+
+    zev_fault_inject(zev_fault::write);
+    EXPECT_FALSE(zev_write_file_atomic(path, std::string_view("second")));
+    ASSERT_TRUE(zev_read_file(path, back));
+    EXPECT_EQ(back, "first");
+    // No temporary file is left behind.
+    int files = 0;
+    for (auto& e : fs::directory_iterator(root / "c" / "Users" / "Ann")) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+
+    EXPECT_FALSE(zev_write_file_atomic("C:\\no\\such\\folder\\f", std::string_view("x")));
+    EXPECT_FALSE(zev_read_file("C:\\no\\such\\file", back));
+    EXPECT_FALSE(zev_read_file(path, back, 3));  // larger than allowed
+}
+
+TEST(Fault, SkipsThenFailsTheGivenNumberOfTimes)
+{
+    zev_fault_clear();
+    zev_fault_inject(zev_fault::process, 2, 1);
+    EXPECT_FALSE(zev_fault_hit(zev_fault::process));
+    EXPECT_TRUE(zev_fault_hit(zev_fault::process));
+    EXPECT_TRUE(zev_fault_hit(zev_fault::process));
+    EXPECT_FALSE(zev_fault_hit(zev_fault::process));
+    EXPECT_FALSE(zev_fault_hit(zev_fault::open));
+}
+
+TEST(DebugOutput, SplitsLinesAndKeepsAPartialOne)
+{
+    zev_debug_output_clear();
+    OutputDebugStringA("one\r\ntwo\n");
+    OutputDebugStringA("thr");
+    OutputDebugStringA("ee");
+    EXPECT_EQ(zev_debug_output_lines(), (std::vector<std::string>{"one", "two", "three"}));
+    zev_debug_output_clear();
+    EXPECT_TRUE(zev_debug_output_lines().empty());
+}
