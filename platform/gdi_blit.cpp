@@ -1,0 +1,426 @@
+// Blits: BitBlt, StretchBlt, PatBlt, StretchDIBits, SetDIBitsToDevice, AlphaBlend and
+// TransparentBlt, with raster operations, stretch modes and monochrome conversion.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi_internal.h"
+
+namespace zgdi {
+
+namespace {
+
+bool rop_uses_source(DWORD rop) { return (((rop >> 2) ^ rop) & 0x330000) != 0; }
+bool rop_uses_pattern(DWORD rop) { return (((rop >> 4) ^ rop) & 0x0F0000) != 0; }
+
+bool same_format(const Bitmap& a, const Bitmap& b)
+{
+    if (a.bpp != b.bpp || a.mono != b.mono) return false;
+    if (a.bpp > 8) return a.bpp == 24 || std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
+    if (a.palette.size() != b.palette.size()) return false;
+    for (size_t i = 0; i < a.palette.size(); ++i)
+        if (a.palette[i].rgbRed != b.palette[i].rgbRed || a.palette[i].rgbGreen != b.palette[i].rgbGreen ||
+            a.palette[i].rgbBlue != b.palette[i].rgbBlue)
+            return false;
+    return true;
+}
+
+// How a source pixel becomes a destination pixel.
+struct Converter {
+    const Bitmap* src;
+    Bitmap* dst;
+    bool raw = false;           // same format: copy the value
+    bool to_mono = false;       // colour source to a monochrome destination
+    bool from_mono = false;     // monochrome source to a colour destination
+    COLORREF src_bk = 0;        // the source DC's background colour (to_mono)
+    uint32_t fg = 0, bg = 0;    // destination pixels for source bits 0 and 1 (from_mono)
+    uint32_t convert(uint32_t v) const
+    {
+        if (raw) return v;
+        if (to_mono) return pixel_to_color(*src, v) == (src_bk & 0xFFFFFF) ? 1u : 0u;
+        if (from_mono) return v ? bg : fg;
+        return color_to_pixel(*dst, pixel_to_color(*src, v));
+    }
+};
+
+Converter make_converter(const Bitmap& src, Bitmap& dst, COLORREF src_bk, const Dc* dst_dc)
+{
+    Converter c{&src, &dst};
+    if (dst.mono && !src.mono) {
+        c.to_mono = true;
+        c.src_bk = src_bk;
+        if ((src_bk >> 24) == 1 && src.bpp <= 8) c.src_bk = pixel_to_color(src, src_bk & 0xFFFF);
+    } else if (src.mono && !dst.mono) {
+        c.from_mono = true;
+        COLORREF text = dst_dc ? dst_dc->st.text : RGB(0, 0, 0), bk = dst_dc ? dst_dc->st.bk : RGB(255, 255, 255);
+        c.fg = color_to_pixel(dst, text);
+        c.bg = color_to_pixel(dst, bk);
+    } else {
+        c.raw = same_format(src, dst);
+    }
+    return c;
+}
+
+struct BlitArgs {
+    Dc* dc = nullptr;
+    Target t;
+    int dx = 0, dy = 0, dw = 0, dh = 0;   // destination, device coordinates, signed extents
+    const Bitmap* src = nullptr;
+    int sx = 0, sy = 0, sw = 0, sh = 0;   // source, bitmap coordinates, signed extents
+    COLORREF src_bk = RGB(255, 255, 255);
+    DWORD rop = SRCCOPY;
+    int mode = COLORONCOLOR;
+};
+
+uint32_t average(const Bitmap& src, double x0, double x1, double y0, double y1, const Converter& conv, bool& any)
+{
+    double r = 0, g = 0, b = 0, a = 0, wsum = 0;
+    int ix0 = std::max(0, int(std::floor(x0))), ix1 = std::min(src.width, int(std::ceil(x1)));
+    int iy0 = std::max(0, int(std::floor(y0))), iy1 = std::min(src.height, int(std::ceil(y1)));
+    for (int y = iy0; y < iy1; ++y) {
+        double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+        if (wy <= 0) continue;
+        for (int x = ix0; x < ix1; ++x) {
+            double wx = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
+            if (wx <= 0) continue;
+            double w = wx * wy;
+            uint32_t v = read_pixel(src, x, y);
+            COLORREF c = pixel_to_color(src, v);
+            r += GetRValue(c) * w;
+            g += GetGValue(c) * w;
+            b += GetBValue(c) * w;
+            if (src.bpp == 32) a += (v >> 24) * w;
+            wsum += w;
+        }
+    }
+    any = wsum > 0;
+    if (!any) return 0;
+    COLORREF c = RGB(BYTE(std::lround(r / wsum)), BYTE(std::lround(g / wsum)), BYTE(std::lround(b / wsum)));
+    if (conv.to_mono) return c == (conv.src_bk & 0xFFFFFF) ? 1u : 0u;
+    uint32_t v = color_to_pixel(*conv.dst, c);
+    if (conv.dst->bpp == 32 && src.bpp == 32 && conv.dst->standard_masks()) v |= uint32_t(std::lround(a / wsum)) << 24;
+    return v;
+}
+
+// The general blit: every destination pixel of the clipped rectangle takes its source
+// (nearest, combined or averaged per stretch mode), pattern and destination through the ROP.
+void blit(const BlitArgs& a, const Ink* pattern)
+{
+    const Target& t = a.t;
+    if (t.empty() || a.dw == 0 || a.dh == 0) return;
+    Bitmap& dst = *t.bm;
+    bool mirror_x = (a.dw < 0) != (a.sw < 0), mirror_y = (a.dh < 0) != (a.sh < 0);
+    int dx0 = a.dw < 0 ? a.dx + a.dw : a.dx, dy0 = a.dh < 0 ? a.dy + a.dh : a.dy;
+    int dw = std::abs(a.dw), dh = std::abs(a.dh);
+    int sx0 = a.sw < 0 ? a.sx + a.sw : a.sx, sy0 = a.sh < 0 ? a.sy + a.sh : a.sy;
+    int sw = std::abs(a.sw), sh = std::abs(a.sh);
+    uint8_t rop = uint8_t(a.rop >> 16);
+    bool use_src = a.src && rop_uses_source(a.rop);
+    bool use_dst = ((rop >> 1) ^ rop) & 0x55;
+    Converter conv{};
+    if (use_src) conv = make_converter(*a.src, dst, a.src_bk, a.dc);
+    uint32_t mask = conv.raw && rop == 0xCC ? pixel_mask(dst.bpp) : dst.value_mask();
+    bool unscaled = !use_src || (sw == dw && sh == dh);
+    bool halftone = use_src && !unscaled && a.mode == HALFTONE;
+    bool combine_and = use_src && a.mode == BLACKONWHITE && (sw > dw || sh > dh);
+    bool combine_or = use_src && a.mode == WHITEONBLACK && (sw > dw || sh > dh);
+    double fx = use_src ? double(sw) / dw : 0, fy = use_src ? double(sh) / dh : 0;
+
+    for (const RECT& c : t.clip) {
+        int l = std::max<int>(c.left, dx0), r = std::min<int>(c.right, dx0 + dw);
+        int top = std::max<int>(c.top, dy0), bot = std::min<int>(c.bottom, dy0 + dh);
+        for (int y = top; y < bot; ++y) {
+            int j = y - dy0;
+            if (mirror_y) j = dh - 1 - j;
+            int syi = unscaled ? sy0 + j : sy0 + int(std::floor((j + 0.5) * fy));
+            if (use_src && !halftone && !combine_and && !combine_or && (syi < 0 || syi >= a.src->height)) continue;
+            int by = y + t.oy;
+            // Fast path: a plain copy of one row between bitmaps of the same or common formats.
+            if (use_src && unscaled && !mirror_x && rop == 0xCC && (conv.raw || (a.src->bpp == 24 && dst.bpp == 32 && dst.standard_masks()))) {
+                int xl = l, xr = r;
+                int s_l = sx0 + (xl - dx0);
+                if (s_l < 0) { xl += -s_l; s_l = 0; }
+                if (s_l + (xr - xl) > a.src->width) xr = xl + std::max(0, a.src->width - s_l);
+                if (xr <= xl) continue;
+                if (conv.raw && dst.bpp >= 8) {
+                    int bytes = dst.bpp / 8;
+                    std::memmove(dst.row(by) + size_t(xl + t.ox) * bytes, a.src->row(syi) + size_t(s_l) * bytes, size_t(xr - xl) * bytes);
+                } else if (!conv.raw) {
+                    const uint8_t* s = a.src->row(syi) + size_t(s_l) * 3;
+                    uint8_t* d = dst.row(by) + size_t(xl + t.ox) * 4;
+                    for (int x = xl; x < xr; ++x, s += 3, d += 4) { d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 0; }
+                } else {
+                    for (int x = xl; x < xr; ++x) write_pixel(dst, x + t.ox, by, read_pixel(*a.src, s_l + (x - xl), syi));
+                }
+                continue;
+            }
+            for (int x = l; x < r; ++x) {
+                int bx = x + t.ox;
+                uint32_t s = 0, p = 0, d = 0;
+                if (use_src) {
+                    int i = x - dx0;
+                    if (mirror_x) i = dw - 1 - i;
+                    if (halftone) {
+                        bool any;
+                        s = average(*a.src, sx0 + i * fx, sx0 + (i + 1) * fx, sy0 + j * fy, sy0 + (j + 1) * fy, conv, any);
+                        if (!any) continue;
+                    } else if (combine_and || combine_or) {
+                        int xa = sx0 + int(std::floor(i * fx)), xb = std::max(xa + 1, sx0 + int(std::floor((i + 1) * fx)));
+                        int ya = sy0 + int(std::floor(j * fy)), yb = std::max(ya + 1, sy0 + int(std::floor((j + 1) * fy)));
+                        xa = std::max(xa, 0); ya = std::max(ya, 0);
+                        xb = std::min(xb, a.src->width); yb = std::min(yb, a.src->height);
+                        if (xa >= xb || ya >= yb) continue;
+                        uint32_t acc = combine_and ? 0xFFFFFFFFu : 0;
+                        for (int yy = ya; yy < yb; ++yy)
+                            for (int xx = xa; xx < xb; ++xx) {
+                                uint32_t v = read_pixel(*a.src, xx, yy);
+                                acc = combine_and ? (acc & v) : (acc | v);
+                            }
+                        s = conv.convert(acc & pixel_mask(a.src->bpp));
+                    } else {
+                        int sxi = unscaled ? sx0 + i : sx0 + int(std::floor((i + 0.5) * fx));
+                        if (sxi < 0 || sxi >= a.src->width) continue;
+                        s = conv.convert(read_pixel(*a.src, sxi, syi));
+                    }
+                }
+                if (pattern && !ink_pixel(*pattern, x, y, p)) p = 0;
+                if (use_dst) d = read_pixel(dst, bx, by);
+                write_pixel(dst, bx, by, apply_rop3(rop, p, s, d) & mask);
+            }
+        }
+    }
+}
+
+// The source of a blit from a device context: its surface and the device-to-bitmap offset.
+bool source_of(const Dc& src, int x, int y, int w, int h, BlitArgs& a)
+{
+    const Bitmap* bm = src.surface();
+    if (!bm || !bm->bits) return false;
+    PointD p0 = src.to_dev(x, y), p1 = src.to_dev(double(x) + w, double(y) + h);
+    int ox = src.type == DcType::memory ? 0 : src.origin.x, oy = src.type == DcType::memory ? 0 : src.origin.y;
+    a.src = bm;
+    a.sx = clamp_coord(p0.x) + ox;
+    a.sy = clamp_coord(p0.y) + oy;
+    a.sw = clamp_coord(p1.x) + ox - a.sx;
+    a.sh = clamp_coord(p1.y) + oy - a.sy;
+    a.src_bk = src.st.bk;
+    return true;
+}
+
+bool dest_of(Dc& dc, int x, int y, int w, int h, BlitArgs& a)
+{
+    a.dc = &dc;
+    a.t = make_target(dc);
+    PointD p0 = dc.to_dev(x, y), p1 = dc.to_dev(double(x) + w, double(y) + h);
+    a.dx = clamp_coord(p0.x);
+    a.dy = clamp_coord(p0.y);
+    a.dw = clamp_coord(p1.x) - a.dx;
+    a.dh = clamp_coord(p1.y) - a.dy;
+    a.mode = dc.st.stretch_mode;
+    return true;
+}
+
+BOOL do_blit(HDC hdest, int x, int y, int w, int h, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop, bool stretch)
+{
+    auto dc = get_dc(hdest);
+    if (!dc) return FALSE;
+    rop &= 0x00FFFFFF;
+    BlitArgs a;
+    a.rop = rop;
+    dest_of(*dc, x, y, w, h, a);
+    std::shared_ptr<Dc> sdc;
+    if (rop_uses_source(rop)) {
+        sdc = get_dc(hsrc);
+        if (!sdc) return FALSE;
+        if (!source_of(*sdc, xs, ys, stretch ? ws : w, stretch ? hs : h, a)) return TRUE;
+        if (!stretch) {
+            // BitBlt copies pixel for pixel: the source keeps the destination's size.
+            a.sw = a.sw < 0 ? -std::abs(a.dw) : std::abs(a.dw);
+            a.sh = a.sh < 0 ? -std::abs(a.dh) : std::abs(a.dh);
+            if ((a.sw < 0) != (a.dw < 0)) a.sw = -a.sw;
+            if ((a.sh < 0) != (a.dh < 0)) a.sh = -a.sh;
+        }
+    }
+    Ink pat;
+    bool use_pat = rop_uses_pattern(rop);
+    if (use_pat && a.t.bm) pat = brush_ink(*dc, a.t, dc->st.brush.get(), R2_COPYPEN);
+    blit(a, use_pat ? &pat : nullptr);
+    return TRUE;
+}
+
+}  // namespace
+
+}  // namespace zgdi
+
+using namespace zgdi;
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc, DWORD rop)
+{
+    return do_blit(dest, x, y, width, height, src, xsrc, ysrc, width, height, rop, false);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xsrc, int ysrc, int src_width,
+                int src_height, DWORD rop)
+{
+    return do_blit(dest, x, y, width, height, src, xsrc, ysrc, src_width, src_height, rop, true);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
+{
+    rop &= 0x00FFFFFF;
+    if (rop != PATCOPY && rop != PATINVERT && rop != DSTINVERT && rop != BLACKNESS && rop != WHITENESS) return FALSE;
+    return do_blit(hdc, x, y, width, height, nullptr, 0, 0, 0, 0, rop, false);
+}
+
+int StretchDIBits(HDC hdest, int x, int y, int width, int height, int xsrc, int ysrc, int src_width,
+                  int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    auto dc = get_dc(hdest);
+    if (!dc || !bits) return 0;
+    std::vector<RGBQUAD> pal = palette_of(dc->st.palette.get());
+    DibView dib;
+    if (!parse_dib(info, usage, dib, &pal)) return 0;
+    auto view = view_dib(dib, bits);
+    if (!view) return 0;
+    rop &= 0x00FFFFFF;
+    BlitArgs a;
+    a.rop = rop;
+    dest_of(*dc, x, y, width, height, a);
+    a.src = view.get();
+    a.sx = xsrc;
+    a.sw = src_width;
+    a.sh = src_height;
+    // A bottom-up DIB is addressed from its lower-left corner.
+    a.sy = dib.top_down ? ysrc : dib.height - ysrc - src_height;
+    a.src_bk = dc->st.bk;
+    Ink pat;
+    bool use_pat = rop_uses_pattern(rop);
+    if (use_pat && a.t.bm) pat = brush_ink(*dc, a.t, dc->st.brush.get(), R2_COPYPEN);
+    blit(a, use_pat ? &pat : nullptr);
+    return std::abs(src_height);
+}
+
+int SetDIBitsToDevice(HDC hdest, int x, int y, DWORD width, DWORD height, int xsrc, int ysrc, UINT start_scan,
+                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    auto dc = get_dc(hdest);
+    if (!dc || !bits || lines == 0) return 0;
+    if (width > DWORD(kMaxBitmapSide) || height > DWORD(kMaxBitmapSide)) return 0;
+    std::vector<RGBQUAD> pal = palette_of(dc->st.palette.get());
+    DibView dib;
+    if (!parse_dib(info, usage, dib, &pal)) return 0;
+    bool compressed = dib.compression == BI_RLE8 || dib.compression == BI_RLE4;
+    if (compressed || dib.top_down) {
+        start_scan = 0;
+        lines = UINT(dib.height);
+    }
+    if (start_scan >= UINT(dib.height)) return 0;
+    lines = std::min<UINT>(lines, UINT(dib.height) - start_scan);
+    DibView band = dib;
+    if (!compressed && !dib.top_down) band.height = int(lines);
+    auto view = view_dib(band, bits);
+    if (!view) return 0;
+    BlitArgs a;
+    a.rop = SRCCOPY;
+    a.dc = dc.get();
+    a.t = make_target(*dc);
+    POINT p = dc->to_dev_pt(x, y);
+    a.dx = p.x;
+    a.dy = p.y;
+    a.dw = int(width);
+    a.dh = int(height);
+    a.src = view.get();
+    a.sx = xsrc;
+    a.sw = int(width);
+    a.sh = int(height);
+    if (dib.top_down) a.sy = ysrc;
+    else if (compressed) a.sy = dib.height - ysrc - int(height);
+    else a.sy = int(start_scan + lines) - ysrc - int(height);  // rows of the band, top first
+    blit(a, nullptr);
+    return int(lines);
+}
+
+BOOL AlphaBlend(HDC hdest, int x, int y, int width, int height, HDC hsrc, int xsrc, int ysrc, int src_width,
+                int src_height, BLENDFUNCTION blend)
+{
+    auto dc = get_dc(hdest), sdc = get_dc(hsrc);
+    if (!dc || !sdc || blend.BlendOp != AC_SRC_OVER) return FALSE;
+    if (width < 0 || height < 0 || src_width < 0 || src_height < 0) return FALSE;
+    BlitArgs a;
+    dest_of(*dc, x, y, width, height, a);
+    if (!source_of(*sdc, xsrc, ysrc, src_width, src_height, a)) return FALSE;
+    const Bitmap& src = *a.src;
+    if (a.sx < 0 || a.sy < 0 || a.sx + a.sw > src.width || a.sy + a.sh > src.height) return FALSE;
+    bool per_pixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    if (per_pixel && src.bpp != 32) return FALSE;
+    if (a.t.empty() || a.dw <= 0 || a.dh <= 0 || a.sw <= 0 || a.sh <= 0) return TRUE;
+    Bitmap& dst = *a.t.bm;
+    uint32_t sca = blend.SourceConstantAlpha;
+    auto div255 = [](uint32_t v) { return (v + 127) / 255; };
+    double fx = double(a.sw) / a.dw, fy = double(a.sh) / a.dh;
+    for (const RECT& c : a.t.clip) {
+        int l = std::max<int>(c.left, a.dx), r = std::min<int>(c.right, a.dx + a.dw);
+        int top = std::max<int>(c.top, a.dy), bot = std::min<int>(c.bottom, a.dy + a.dh);
+        for (int yy = top; yy < bot; ++yy) {
+            int sy = a.sy + int(std::floor((yy - a.dy + 0.5) * fy));
+            int by = yy + a.t.oy;
+            for (int xx = l; xx < r; ++xx) {
+                int sx = a.sx + int(std::floor((xx - a.dx + 0.5) * fx));
+                uint32_t sv = read_pixel(src, sx, sy);
+                COLORREF sc = pixel_to_color(src, sv);
+                uint32_t sa = per_pixel ? (sv >> 24) : 255;
+                int bx = xx + a.t.ox;
+                uint32_t dv = read_pixel(dst, bx, by);
+                COLORREF dcol = pixel_to_color(dst, dv);
+                uint32_t as = div255(sa * sca);  // effective source alpha
+                uint32_t ch[3];
+                uint32_t s3[3] = {GetRValue(sc), GetGValue(sc), GetBValue(sc)};
+                uint32_t d3[3] = {GetRValue(dcol), GetGValue(dcol), GetBValue(dcol)};
+                for (int k = 0; k < 3; ++k) {
+                    // Per-pixel alpha sources are premultiplied; a constant alpha scales them too.
+                    uint32_t s = per_pixel ? div255(s3[k] * sca) : div255(s3[k] * sca);
+                    ch[k] = std::min<uint32_t>(255, s + div255(d3[k] * (255 - as)));
+                }
+                uint32_t out = color_to_pixel(dst, RGB(BYTE(ch[0]), BYTE(ch[1]), BYTE(ch[2])));
+                if (dst.bpp == 32 && dst.standard_masks()) {
+                    uint32_t da = dv >> 24;
+                    out |= std::min<uint32_t>(255, as + div255(da * (255 - as))) << 24;
+                }
+                write_pixel(dst, bx, by, out);
+            }
+        }
+    }
+    return TRUE;
+}
+
+BOOL TransparentBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int xsrc, int ysrc, int src_width,
+                    int src_height, UINT transparent)
+{
+    auto dc = get_dc(hdest), sdc = get_dc(hsrc);
+    if (!dc || !sdc) return FALSE;
+    if (width < 0 || height < 0 || src_width < 0 || src_height < 0) return FALSE;
+    BlitArgs a;
+    dest_of(*dc, x, y, width, height, a);
+    if (!source_of(*sdc, xsrc, ysrc, src_width, src_height, a)) return FALSE;
+    if (a.t.empty() || a.dw <= 0 || a.dh <= 0 || a.sw <= 0 || a.sh <= 0) return TRUE;
+    const Bitmap& src = *a.src;
+    Bitmap& dst = *a.t.bm;
+    COLORREF key = transparent & 0xFFFFFF;
+    Converter conv = make_converter(src, dst, sdc->st.bk, dc.get());
+    double fx = double(a.sw) / a.dw, fy = double(a.sh) / a.dh;
+    for (const RECT& c : a.t.clip) {
+        int l = std::max<int>(c.left, a.dx), r = std::min<int>(c.right, a.dx + a.dw);
+        int top = std::max<int>(c.top, a.dy), bot = std::min<int>(c.bottom, a.dy + a.dh);
+        for (int yy = top; yy < bot; ++yy) {
+            int sy = a.sy + int(std::floor((yy - a.dy + 0.5) * fy));
+            if (sy < 0 || sy >= src.height) continue;
+            for (int xx = l; xx < r; ++xx) {
+                int sx = a.sx + int(std::floor((xx - a.dx + 0.5) * fx));
+                if (sx < 0 || sx >= src.width) continue;
+                uint32_t v = read_pixel(src, sx, sy);
+                if (pixel_to_color(src, v) == key) continue;
+                write_pixel(dst, xx + a.t.ox, yy + a.t.oy, conv.convert(v));
+            }
+        }
+    }
+    return TRUE;
+}
