@@ -1,0 +1,108 @@
+// PNG pictures: a drawn bitmap written and read back, a device context's visible part,
+// alpha, and files that are not PNGs.
+#include <cstdio>
+#include <filesystem>
+
+#include "gdi_fixture.h"
+#include "platform/gdi_png.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("zev_png_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+
+COLORREF pixel(HBITMAP h, int x, int y, BYTE* alpha = nullptr)
+{
+    DIBSECTION ds{};
+    GetObjectA(h, sizeof ds, &ds);
+    auto* p = static_cast<uint8_t*>(ds.dsBm.bmBits) + size_t(y) * ds.dsBm.bmWidthBytes + size_t(x) * 4;
+    if (alpha) *alpha = p[3];
+    return RGB(p[2], p[1], p[0]);
+}
+
+}  // namespace
+
+TEST(Png, DrawnPixelsSurviveARoundTrip)
+{
+    TempDir dir;
+    Canvas c(7, 5);
+    SetPixel(c.dc, 0, 0, kRed);
+    SetPixel(c.dc, 6, 4, kBlue);
+    SetPixel(c.dc, 3, 2, RGB(12, 34, 56));
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("a.png").c_str()));
+    HBITMAP back = zev_png_load(dir.file("a.png").c_str());
+    ASSERT_NE(back, nullptr);
+    BITMAP b{};
+    GetObjectA(back, sizeof b, &b);
+    EXPECT_EQ(b.bmWidth, 7);
+    EXPECT_EQ(b.bmHeight, 5);
+    BYTE a = 0;
+    EXPECT_EQ(pixel(back, 0, 0, &a), kRed);
+    EXPECT_EQ(a, 255);  // opaque when saved without alpha
+    EXPECT_EQ(pixel(back, 6, 4), kBlue);
+    EXPECT_EQ(pixel(back, 3, 2), RGB(12, 34, 56));
+    EXPECT_EQ(pixel(back, 1, 1), kWhite);
+    DeleteObject(back);
+
+    // With alpha, the fourth byte is kept.
+    c.bits[0] = 0x40FF0000u;
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("alpha.png").c_str(), true));
+    back = zev_png_load(dir.file("alpha.png").c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(pixel(back, 0, 0, &a), kRed);
+    EXPECT_EQ(a, 0x40);
+    DeleteObject(back);
+}
+
+TEST(Png, SavesTheVisiblePartOfADeviceContext)
+{
+    TempDir dir;
+    Canvas c(10, 10);
+    RECT r{2, 2, 5, 4};
+    HBRUSH red = CreateSolidBrush(kRed);
+    FillRect(c.dc, &r, red);
+    DeleteObject(red);
+    ASSERT_TRUE(zev_png_save_dc(c.dc, &r, dir.file("part.png").c_str()));
+    HBITMAP back = zev_png_load(dir.file("part.png").c_str());
+    ASSERT_NE(back, nullptr);
+    BITMAP b{};
+    GetObjectA(back, sizeof b, &b);
+    EXPECT_EQ(b.bmWidth, 3);
+    EXPECT_EQ(b.bmHeight, 2);
+    EXPECT_EQ(pixel(back, 2, 1), kRed);
+    DeleteObject(back);
+    RECT outside{20, 20, 30, 30};
+    EXPECT_FALSE(zev_png_save_dc(c.dc, &outside, dir.file("none.png").c_str()));
+    EXPECT_FALSE(fs::exists(dir.file("none.png")));
+}
+
+TEST(Png, BadFilesAndHandlesFailCleanly)
+{
+    TempDir dir;
+    EXPECT_EQ(zev_png_load(dir.file("missing.png").c_str()), nullptr);
+    // Not a PNG, and a PNG cut short.
+    Canvas c(40, 40);
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("full.png").c_str()));
+    std::string full = dir.file("full.png");
+    auto size = fs::file_size(full);
+    for (size_t keep : {size_t(0), size_t(8), size_t(30), size_t(size / 2), size_t(size - 1)}) {
+        SCOPED_TRACE(keep);
+        std::string cut = dir.file("cut.png");
+        fs::copy_file(full, cut, fs::copy_options::overwrite_existing);
+        fs::resize_file(cut, keep);
+        EXPECT_EQ(zev_png_load(cut.c_str()), nullptr);
+    }
+    FILE* f = std::fopen(dir.file("text.png").c_str(), "wb");
+    std::fputs("just some text, not a picture", f);
+    std::fclose(f);
+    EXPECT_EQ(zev_png_load(dir.file("text.png").c_str()), nullptr);
+    EXPECT_FALSE(zev_png_save_bitmap(nullptr, dir.file("x.png").c_str()));
+    EXPECT_FALSE(zev_png_save_bitmap(c.bm, (dir.file("no_such_folder") + "/x.png").c_str()));
+    EXPECT_FALSE(zev_png_save_dc(nullptr, nullptr, dir.file("x.png").c_str()));
+}
