@@ -64,6 +64,7 @@ bool encode(Buffer* buf, const uint8_t* pixels, int w, int h, int channels)
 struct Decoded {
     png_uint_32 w = 0, h = 0;
     uint8_t* rgba = nullptr;  // malloc'd, w * h * 4
+    png_bytepp rows = nullptr;
 };
 
 bool decode(Buffer* buf, Decoded* out)
@@ -72,6 +73,8 @@ bool decode(Buffer* buf, Decoded* out)
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
+        if (out->rows) png_free(png, out->rows);
+        out->rows = nullptr;
         png_destroy_read_struct(&png, &info, nullptr);
         std::free(out->rgba);
         out->rgba = nullptr;
@@ -91,10 +94,11 @@ bool decode(Buffer* buf, Decoded* out)
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected layout");
     out->rgba = static_cast<uint8_t*>(std::malloc(size_t(w) * h * 4));
     if (!out->rgba) png_error(png, "out of memory");
-    png_bytepp rows = static_cast<png_bytepp>(png_malloc(png, sizeof(png_bytep) * h));
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out->rgba + size_t(y) * w * 4;
-    png_read_image(png, rows);
-    png_free(png, rows);
+    out->rows = static_cast<png_bytepp>(png_malloc(png, sizeof(png_bytep) * h));
+    for (png_uint_32 y = 0; y < h; ++y) out->rows[y] = out->rgba + size_t(y) * w * 4;
+    png_read_image(png, out->rows);
+    png_free(png, out->rows);
+    out->rows = nullptr;
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     out->w = w;
