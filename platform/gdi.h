@@ -678,6 +678,10 @@ BOOL Chord(HDC dc, int left, int top, int right, int bottom, int xstart, int yst
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL InvertRect(HDC dc, const RECT* rect);
+#define FLOODFILLBORDER 0
+#define FLOODFILLSURFACE 1
+BOOL ExtFloodFill(HDC dc, int x, int y, COLORREF color, UINT type);
+BOOL FloodFill(HDC dc, int x, int y, COLORREF border);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
@@ -720,6 +724,7 @@ BOOL GetTextExtentExPointA(HDC dc, LPCSTR text, int length, int max_extent, LPIN
 BOOL GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, LPINT widths);
 int GetTextFaceA(HDC dc, int count, LPSTR face);
+// DT_MODIFYSTRING is ignored: the text is never written back.
 int DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
 #define TextOut TextOutA
 #define ExtTextOut ExtTextOutA
@@ -750,6 +755,13 @@ BOOL zev_font_base_units(HFONT font, SIZE* units);
 // file image or a packed DIB; it is copied. Returns false when the data is not a valid bitmap.
 bool zev_register_bitmap(LPCSTR name_or_id, const void* data, size_t size);
 void zev_unregister_bitmaps();
+
+// The layout of a DIB as the calls above read it: the bytes of header, masks and colour table
+// that `info` must hold, and the bytes of pixel data (biSizeImage when run-length encoded).
+// Only the header is read: `info` must hold 4 bytes and then biSize bytes. False for a header
+// the calls refuse. Readers of outside data (metafile records, packed DIBs) check their
+// buffer against these sizes before handing a DIB to the calls above.
+bool zev_dib_layout(const BITMAPINFO* info, UINT usage, size_t* header_bytes, size_t* bits_bytes);
 
 // Where window device contexts draw. The window system fills these hooks; without them
 // GetDC(hwnd) and BeginPaint fail as for a window that does not exist.

@@ -331,12 +331,9 @@ void convert_row(const Bitmap& src, int sy, Bitmap& dst, int dy, int width)
                                                      [](const RGBQUAD& a, const RGBQUAD& b) {
                                                          return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
                                                      }));
-    if (same_format && (src.bpp >= 8 || true)) {
-        if (src.bpp >= 8) {
-            std::memcpy(d, s, size_t(width) * (src.bpp / 8));
-            return;
-        }
-        for (int x = 0; x < width; ++x) write_pixel(dst, x, dy, read_pixel(src, x, sy));
+    if (same_format) {
+        if (src.bpp >= 8) std::memcpy(d, s, size_t(width) * (src.bpp / 8));
+        else for (int x = 0; x < width; ++x) write_pixel(dst, x, dy, read_pixel(src, x, sy));
         return;
     }
     if (src.bpp == 32 && dst.bpp == 24 && src.standard_masks()) {
@@ -732,6 +729,41 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors)
     std::copy(colors, colors + n, bm.palette.begin() + start);
     bm.nearest_cache.reset();
     return n;
+}
+
+bool zev_dib_layout(const BITMAPINFO* info, UINT usage, size_t* header_bytes, size_t* bits_bytes)
+{
+    if (!info || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return false;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, info, sizeof h);
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 124) return false;
+    // Check the header alone (a copy without its colour table).
+    BITMAPINFOHEADER probe = h;
+    probe.biClrUsed = 0;
+    int bpp = h.biBitCount;
+    uint32_t table = h.biClrUsed;
+    if (bpp <= 8 && bpp > 0) {
+        if (table > (1u << bpp)) return false;
+        if (table == 0) table = 1u << bpp;
+    } else if (table > 256) {
+        return false;
+    }
+    struct { BITMAPINFOHEADER h; uint8_t table[256 * 4 + 12]; } copy{};
+    copy.h = probe;
+    copy.h.biSize = sizeof(BITMAPINFOHEADER);
+    if (h.biCompression == BI_BITFIELDS) {
+        // The masks themselves are checked when the DIB is used; stand-ins keep them out of it.
+        uint32_t masks[3];
+        set_default_masks(bpp, masks);
+        std::memcpy(copy.table, masks, 12);
+    }
+    DibView d;
+    if (!parse_dib(reinterpret_cast<const BITMAPINFO*>(&copy), DIB_RGB_COLORS, d)) return false;
+    size_t header = h.biSize + ((h.biCompression == BI_BITFIELDS && h.biSize < 52) ? 12 : 0) +
+                    size_t(table) * ((bpp <= 8 && usage == DIB_PAL_COLORS) ? 2 : 4);
+    if (header_bytes) *header_bytes = header;
+    if (bits_bytes) *bits_bytes = (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) ? size_t(h.biSizeImage) : size_t(d.stride * d.height);
+    return true;
 }
 
 bool zev_register_bitmap(LPCSTR name_or_id, const void* data, size_t size)

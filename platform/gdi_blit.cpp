@@ -71,34 +71,119 @@ struct BlitArgs {
     int mode = COLORONCOLOR;
 };
 
-uint32_t average(const Bitmap& src, double x0, double x1, double y0, double y1, const Converter& conv, bool& any)
+// Reads source row y, columns [x0, x1), as RGBA floats.
+void source_row(const Bitmap& src, int y, int x0, int x1, std::vector<float>& out)
 {
-    double r = 0, g = 0, b = 0, a = 0, wsum = 0;
-    int ix0 = std::max(0, int(std::floor(x0))), ix1 = std::min(src.width, int(std::ceil(x1)));
-    int iy0 = std::max(0, int(std::floor(y0))), iy1 = std::min(src.height, int(std::ceil(y1)));
-    for (int y = iy0; y < iy1; ++y) {
-        double wy = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
-        if (wy <= 0) continue;
-        for (int x = ix0; x < ix1; ++x) {
-            double wx = std::min<double>(x + 1, x1) - std::max<double>(x, x0);
-            if (wx <= 0) continue;
-            double w = wx * wy;
-            uint32_t v = read_pixel(src, x, y);
-            COLORREF c = pixel_to_color(src, v);
-            r += GetRValue(c) * w;
-            g += GetGValue(c) * w;
-            b += GetBValue(c) * w;
-            if (src.bpp == 32) a += (v >> 24) * w;
-            wsum += w;
+    out.resize(size_t(x1 - x0) * 4);
+    float* o = out.data();
+    const uint8_t* row = src.row(y);
+    bool std32 = src.bpp == 32 && src.standard_masks();
+    for (int x = x0; x < x1; ++x, o += 4) {
+        if (std32) {
+            const uint8_t* p = row + size_t(x) * 4;
+            o[0] = p[2]; o[1] = p[1]; o[2] = p[0]; o[3] = p[3];
+        } else if (src.bpp == 24) {
+            const uint8_t* p = row + size_t(x) * 3;
+            o[0] = p[2]; o[1] = p[1]; o[2] = p[0]; o[3] = 0;
+        } else {
+            COLORREF c = pixel_to_color(src, read_pixel(src, x, y));
+            o[0] = GetRValue(c); o[1] = GetGValue(c); o[2] = GetBValue(c); o[3] = 0;
         }
     }
-    any = wsum > 0;
-    if (!any) return 0;
-    COLORREF c = RGB(BYTE(std::lround(r / wsum)), BYTE(std::lround(g / wsum)), BYTE(std::lround(b / wsum)));
-    if (conv.to_mono) return c == (conv.src_bk & 0xFFFFFF) ? 1u : 0u;
-    uint32_t v = color_to_pixel(*conv.dst, c);
-    if (conv.dst->bpp == 32 && src.bpp == 32 && conv.dst->standard_masks()) v |= uint32_t(std::lround(a / wsum)) << 24;
-    return v;
+}
+
+struct Weights {
+    std::vector<int> first, count;   // per destination index: its source entries
+    std::vector<int> index;          // source coordinate
+    std::vector<float> weight;       // overlap with the destination pixel
+};
+
+// Area weights of destination cells [d0, d1) over source cells [0, size): cell i covers
+// [s0 + i * f, s0 + (i + 1) * f), mirrored when asked.
+Weights area_weights(int d0, int d1, int dw, bool mirror, double s0, double f, int size)
+{
+    Weights w;
+    for (int d = d0; d < d1; ++d) {
+        int i = mirror ? dw - 1 - d : d;
+        double a = s0 + i * f, b = a + f;
+        w.first.push_back(int(w.index.size()));
+        for (int k = std::max(0, int(std::floor(a))); k < std::min(size, int(std::ceil(b))); ++k) {
+            double o = std::min<double>(k + 1, b) - std::max<double>(k, a);
+            if (o <= 0) continue;
+            w.index.push_back(k);
+            w.weight.push_back(float(o));
+        }
+        w.count.push_back(int(w.index.size()) - w.first.back());
+    }
+    return w;
+}
+
+// HALFTONE: each destination pixel is the area average of the source pixels it covers,
+// computed row by row (each source row is read at most twice).
+void halftone(const BlitArgs& a, const Converter& conv, const Ink* pattern, int dx0, int dy0, int dw, int dh,
+              int sx0, int sy0, int sw, int sh, bool mirror_x, bool mirror_y)
+{
+    const Target& t = a.t;
+    Bitmap& dst = *t.bm;
+    const Bitmap& src = *a.src;
+    uint8_t rop = uint8_t(a.rop >> 16);
+    bool use_dst = ((rop >> 1) ^ rop) & 0x55;
+    int l = std::max<int>(t.bounds.left, dx0), r = std::min<int>(t.bounds.right, dx0 + dw);
+    int top = std::max<int>(t.bounds.top, dy0), bot = std::min<int>(t.bounds.bottom, dy0 + dh);
+    if (l >= r || top >= bot) return;
+    double fx = double(sw) / dw, fy = double(sh) / dh;
+    Weights cols = area_weights(l - dx0, r - dx0, dw, mirror_x, sx0, fx, src.width);
+    Weights rows = area_weights(top - dy0, bot - dy0, dh, mirror_y, sy0, fy, src.height);
+    int xmin = INT32_MAX, xmax = INT32_MIN;
+    for (int k : cols.index) { xmin = std::min(xmin, k); xmax = std::max(xmax, k + 1); }
+    if (xmin >= xmax) return;
+    std::vector<float> line, acc(size_t(r - l) * 4);
+    bool keep_alpha = dst.bpp == 32 && src.bpp == 32 && dst.standard_masks();
+    RectSet clip;
+    clip.rects = t.clip;
+    for (int y = top; y < bot; ++y) {
+        int ry = y - top;
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        float wy_sum = 0;
+        for (int e = rows.first[size_t(ry)]; e < rows.first[size_t(ry)] + rows.count[size_t(ry)]; ++e) {
+            float wy = rows.weight[size_t(e)];
+            wy_sum += wy;
+            source_row(src, rows.index[size_t(e)], xmin, xmax, line);
+            for (int c = 0; c < r - l; ++c) {
+                float* o = &acc[size_t(c) * 4];
+                for (int k = cols.first[size_t(c)]; k < cols.first[size_t(c)] + cols.count[size_t(c)]; ++k) {
+                    const float* p = &line[size_t(cols.index[size_t(k)] - xmin) * 4];
+                    float w = wy * cols.weight[size_t(k)];
+                    o[0] += p[0] * w; o[1] += p[1] * w; o[2] += p[2] * w; o[3] += p[3] * w;
+                }
+            }
+        }
+        for (int c = 0; c < r - l; ++c) {
+            int x = l + c;
+            float wx_sum = 0;
+            for (int k = cols.first[size_t(c)]; k < cols.first[size_t(c)] + cols.count[size_t(c)]; ++k) wx_sum += cols.weight[size_t(k)];
+            float wsum = wx_sum * wy_sum;
+            if (wsum <= 0 || !clip.contains(x, y)) continue;
+            const float* o = &acc[size_t(c) * 4];
+            auto ch = [&](int i) { return BYTE(std::clamp(std::lround(o[i] / wsum), 0L, 255L)); };
+            COLORREF col = RGB(ch(0), ch(1), ch(2));
+            uint32_t sv;
+            if (conv.to_mono) sv = col == (conv.src_bk & 0xFFFFFF) ? 1u : 0u;
+            else {
+                sv = color_to_pixel(dst, col);
+                if (keep_alpha) sv |= uint32_t(ch(3)) << 24;
+            }
+            int bx = x + t.ox, by = y + t.oy;
+            if (rop == 0xCC) {
+                write_pixel(dst, bx, by, sv);
+                continue;
+            }
+            uint32_t p = 0, d = 0;
+            if (pattern && !ink_pixel(*pattern, x, y, p)) p = 0;
+            if (use_dst) d = read_pixel(dst, bx, by);
+            write_pixel(dst, bx, by, apply_rop3(rop, p, sv, d) & dst.value_mask());
+        }
+    }
 }
 
 // The general blit: every destination pixel of the clipped rectangle takes its source
@@ -115,15 +200,36 @@ void blit(const BlitArgs& a, const Ink* pattern)
     int sw = std::abs(a.sw), sh = std::abs(a.sh);
     uint8_t rop = uint8_t(a.rop >> 16);
     bool use_src = a.src && rop_uses_source(a.rop);
+    if (use_src && (sw == 0 || sh == 0)) return;
     bool use_dst = ((rop >> 1) ^ rop) & 0x55;
     Converter conv{};
     if (use_src) conv = make_converter(*a.src, dst, a.src_bk, a.dc);
     uint32_t mask = conv.raw && rop == 0xCC ? pixel_mask(dst.bpp) : dst.value_mask();
     bool unscaled = !use_src || (sw == dw && sh == dh);
-    bool halftone = use_src && !unscaled && a.mode == HALFTONE;
-    bool combine_and = use_src && a.mode == BLACKONWHITE && (sw > dw || sh > dh);
-    bool combine_or = use_src && a.mode == WHITEONBLACK && (sw > dw || sh > dh);
+    bool shrinking = sw > dw || sh > dh;
+    if (use_src && !unscaled && a.mode == HALFTONE) {
+        halftone(a, conv, pattern, dx0, dy0, dw, dh, sx0, sy0, sw, sh, mirror_x, mirror_y);
+        return;
+    }
+    bool combine_and = use_src && a.mode == BLACKONWHITE && shrinking;
+    bool combine_or = use_src && a.mode == WHITEONBLACK && shrinking;
     double fx = use_src ? double(sw) / dw : 0, fy = use_src ? double(sh) / dh : 0;
+
+    // Source column of each destination column inside the clip box (nearest sampling).
+    int cl = std::max<int>(t.bounds.left, dx0), cr = std::min<int>(t.bounds.right, dx0 + dw);
+    if (cl >= cr) return;
+    std::vector<int> xmap;
+    if (use_src && !combine_and && !combine_or) {
+        xmap.resize(size_t(cr - cl));
+        for (int x = cl; x < cr; ++x) {
+            int i = x - dx0;
+            if (mirror_x) i = dw - 1 - i;
+            xmap[size_t(x - cl)] = unscaled ? sx0 + i : sx0 + int(std::floor((i + 0.5) * fx));
+        }
+    }
+    bool src32 = use_src && a.src->bpp == 32 && a.src->standard_masks();
+    bool dst32 = dst.bpp == 32 && dst.standard_masks();
+    bool plain_copy = use_src && rop == 0xCC && !combine_and && !combine_or;
 
     for (const RECT& c : t.clip) {
         int l = std::max<int>(c.left, dx0), r = std::min<int>(c.right, dx0 + dw);
@@ -132,24 +238,38 @@ void blit(const BlitArgs& a, const Ink* pattern)
             int j = y - dy0;
             if (mirror_y) j = dh - 1 - j;
             int syi = unscaled ? sy0 + j : sy0 + int(std::floor((j + 0.5) * fy));
-            if (use_src && !halftone && !combine_and && !combine_or && (syi < 0 || syi >= a.src->height)) continue;
+            if (use_src && !combine_and && !combine_or && (syi < 0 || syi >= a.src->height)) continue;
             int by = y + t.oy;
-            // Fast path: a plain copy of one row between bitmaps of the same or common formats.
-            if (use_src && unscaled && !mirror_x && rop == 0xCC && (conv.raw || (a.src->bpp == 24 && dst.bpp == 32 && dst.standard_masks()))) {
-                int xl = l, xr = r;
-                int s_l = sx0 + (xl - dx0);
-                if (s_l < 0) { xl += -s_l; s_l = 0; }
-                if (s_l + (xr - xl) > a.src->width) xr = xl + std::max(0, a.src->width - s_l);
-                if (xr <= xl) continue;
-                if (conv.raw && dst.bpp >= 8) {
-                    int bytes = dst.bpp / 8;
-                    std::memmove(dst.row(by) + size_t(xl + t.ox) * bytes, a.src->row(syi) + size_t(s_l) * bytes, size_t(xr - xl) * bytes);
-                } else if (!conv.raw) {
-                    const uint8_t* s = a.src->row(syi) + size_t(s_l) * 3;
-                    uint8_t* d = dst.row(by) + size_t(xl + t.ox) * 4;
-                    for (int x = xl; x < xr; ++x, s += 3, d += 4) { d[0] = s[0]; d[1] = s[1]; d[2] = s[2]; d[3] = 0; }
-                } else {
-                    for (int x = xl; x < xr; ++x) write_pixel(dst, x + t.ox, by, read_pixel(*a.src, s_l + (x - xl), syi));
+            if (plain_copy) {
+                const uint8_t* srow = a.src->row(syi);
+                uint8_t* drow = dst.row(by);
+                const int* xm = xmap.data() + (l - cl);
+                int sw_px = a.src->width;
+                if (conv.raw && dst.bpp == 32) {
+                    auto* d = reinterpret_cast<uint32_t*>(drow) + (l + t.ox);
+                    const auto* sp = reinterpret_cast<const uint32_t*>(srow);
+                    if (!mirror_x && unscaled && xm[0] >= 0 && xm[r - l - 1] < sw_px) {
+                        std::memmove(d, sp + xm[0], size_t(r - l) * 4);
+                    } else {
+                        for (int k = 0; k < r - l; ++k)
+                            if (xm[k] >= 0 && xm[k] < sw_px) d[k] = sp[xm[k]];
+                    }
+                    continue;
+                }
+                if ((a.src->bpp == 24 || src32) && (dst.bpp == 24 || dst32)) {
+                    int sb = a.src->bpp / 8, db = dst.bpp / 8;
+                    uint8_t* d = drow + size_t(l + t.ox) * db;
+                    for (int k = 0; k < r - l; ++k, d += db) {
+                        if (xm[k] < 0 || xm[k] >= sw_px) continue;
+                        const uint8_t* sp = srow + size_t(xm[k]) * sb;
+                        d[0] = sp[0]; d[1] = sp[1]; d[2] = sp[2];
+                        if (db == 4) d[3] = (sb == 4 && conv.raw) ? sp[3] : 0;
+                    }
+                    continue;
+                }
+                for (int k = 0; k < r - l; ++k) {
+                    if (xm[k] < 0 || xm[k] >= sw_px) continue;
+                    write_pixel(dst, l + k + t.ox, by, conv.convert(read_pixel(*a.src, xm[k], syi)) & mask);
                 }
                 continue;
             }
@@ -157,13 +277,9 @@ void blit(const BlitArgs& a, const Ink* pattern)
                 int bx = x + t.ox;
                 uint32_t s = 0, p = 0, d = 0;
                 if (use_src) {
-                    int i = x - dx0;
-                    if (mirror_x) i = dw - 1 - i;
-                    if (halftone) {
-                        bool any;
-                        s = average(*a.src, sx0 + i * fx, sx0 + (i + 1) * fx, sy0 + j * fy, sy0 + (j + 1) * fy, conv, any);
-                        if (!any) continue;
-                    } else if (combine_and || combine_or) {
+                    if (combine_and || combine_or) {
+                        int i = x - dx0;
+                        if (mirror_x) i = dw - 1 - i;
                         int xa = sx0 + int(std::floor(i * fx)), xb = std::max(xa + 1, sx0 + int(std::floor((i + 1) * fx)));
                         int ya = sy0 + int(std::floor(j * fy)), yb = std::max(ya + 1, sy0 + int(std::floor((j + 1) * fy)));
                         xa = std::max(xa, 0); ya = std::max(ya, 0);
@@ -177,7 +293,7 @@ void blit(const BlitArgs& a, const Ink* pattern)
                             }
                         s = conv.convert(acc & pixel_mask(a.src->bpp));
                     } else {
-                        int sxi = unscaled ? sx0 + i : sx0 + int(std::floor((i + 0.5) * fx));
+                        int sxi = xmap[size_t(x - cl)];
                         if (sxi < 0 || sxi >= a.src->width) continue;
                         s = conv.convert(read_pixel(*a.src, sxi, syi));
                     }

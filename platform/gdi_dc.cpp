@@ -327,8 +327,6 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
         if (old && old->selected_in == dc.get()) old->selected_in = nullptr;
         st.bitmap = bm;
         set_selected(bm, dc.get());
-        // A new surface starts unclipped, as the clipping region belonged to the old one.
-        st.clip.reset();
         return old ? reinterpret_cast<HGDIOBJ>(old->handle) : nullptr;
     }
     default: return nullptr;

@@ -386,8 +386,17 @@ BOOL draw_polyline(Drawing& d, const std::vector<PointD>& pts, bool continue_fig
         return TRUE;
     }
     if (d.t.empty()) return TRUE;
+    PenInfo pen = pen_info(dc);
+    if (pen.null) return TRUE;
+    if (pen.width == 1 && !pen.style) {
+        // The common case, painted directly: one solid pixel per step.
+        Ink ink = pen_ink(dc, d.t);
+        auto ip = [](PointD p) { return POINT{clamp_coord(std::floor(p.x + 1e-9)), clamp_coord(std::floor(p.y + 1e-9))}; };
+        for (size_t i = 0; i + 1 < pts.size(); ++i) plot_thin_line(d.t, ink, ip(pts[i]), ip(pts[i + 1]));
+        return TRUE;
+    }
     Spans on, off;
-    stroke_spans(pen_info(dc), pts, false, d.limit, on, off);
+    stroke_spans(pen, pts, false, d.limit, on, off);
     paint_outline(d, on, off);
     return TRUE;
 }
@@ -409,19 +418,42 @@ void bezier(std::vector<PointD>& out, PointD p0, PointD p1, PointD p2, PointD p3
 
 using namespace zgdi;
 
+namespace {
+
+// The bitmap pixel of a logical point, when it lies inside the DC's clip; quick for the usual
+// memory DC without a clipping region.
+Bitmap* pixel_at(const Dc& dc, int x, int y, int& bx, int& by)
+{
+    POINT p = dc.to_dev_pt(x, y);
+    if (dc.type == DcType::memory && !dc.st.clip) {
+        Bitmap* bm = dc.st.bitmap.get();
+        if (!bm || !bm->bits || p.x < 0 || p.y < 0 || p.x >= bm->width || p.y >= bm->height) return nullptr;
+        bx = p.x;
+        by = p.y;
+        return bm;
+    }
+    Target t = make_target(dc);
+    if (t.empty()) return nullptr;
+    RectSet s;
+    s.rects = std::move(t.clip);
+    if (!s.contains(p.x, p.y)) return nullptr;
+    bx = p.x + t.ox;
+    by = p.y + t.oy;
+    return t.bm;
+}
+
+}  // namespace
+
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
     auto dc = get_dc(hdc);
     if (!dc) return CLR_INVALID;
-    Target t = make_target(*dc);
-    POINT p = dc->to_dev_pt(x, y);
-    if (t.empty()) return CLR_INVALID;
-    RectSet s;
-    s.rects = t.clip;
-    if (!s.contains(p.x, p.y)) return CLR_INVALID;
-    uint32_t v = color_to_pixel(*t.bm, color);
-    write_pixel(*t.bm, p.x + t.ox, p.y + t.oy, v);
-    return pixel_to_color(*t.bm, v);
+    int bx, by;
+    Bitmap* bm = pixel_at(*dc, x, y, bx, by);
+    if (!bm) return CLR_INVALID;
+    uint32_t v = color_to_pixel(*bm, color);
+    write_pixel(*bm, bx, by, v);
+    return pixel_to_color(*bm, v);
 }
 
 BOOL SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
@@ -430,13 +462,10 @@ COLORREF GetPixel(HDC hdc, int x, int y)
 {
     auto dc = get_dc(hdc);
     if (!dc) return CLR_INVALID;
-    Target t = make_target(*dc);
-    POINT p = dc->to_dev_pt(x, y);
-    if (t.empty()) return CLR_INVALID;
-    RectSet s;
-    s.rects = t.clip;
-    if (!s.contains(p.x, p.y)) return CLR_INVALID;
-    return pixel_to_color(*t.bm, read_pixel(*t.bm, p.x + t.ox, p.y + t.oy));
+    int bx, by;
+    Bitmap* bm = pixel_at(*dc, x, y, bx, by);
+    if (!bm) return CLR_INVALID;
+    return pixel_to_color(*bm, read_pixel(*bm, bx, by));
 }
 
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT old)
@@ -709,3 +738,53 @@ HRGN PathToRegion(HDC hdc)
     reg->set = std::move(r);
     return reinterpret_cast<HRGN>(register_object(reg));
 }
+
+BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type)
+{
+    auto dc = get_dc(hdc);
+    if (!dc || (type != FLOODFILLBORDER && type != FLOODFILLSURFACE)) return FALSE;
+    Target t = make_target(*dc);
+    POINT p = dc->to_dev_pt(x, y);
+    if (t.empty()) return FALSE;
+    RectSet clip;
+    clip.rects = t.clip;
+    if (!clip.contains(p.x, p.y)) return FALSE;
+    Bitmap& bm = *t.bm;
+    uint32_t mask = bm.value_mask(), key = color_to_pixel(bm, color) & mask;
+    auto inside = [&](int px, int py) {
+        if (!clip.contains(px, py)) return false;
+        bool same = (read_pixel(bm, px + t.ox, py + t.oy) & mask) == key;
+        return type == FLOODFILLSURFACE ? same : !same;
+    };
+    if (!inside(p.x, p.y)) return FALSE;
+    // A scan-line fill over the clip box; `seen` bounds the work to its area.
+    RECT b = t.bounds;
+    int w = b.right - b.left, h = b.bottom - b.top;
+    std::vector<uint8_t> seen(size_t(w) * size_t(h), 0);
+    auto mark = [&](int px, int py) -> uint8_t& { return seen[size_t(py - b.top) * w + (px - b.left)]; };
+    Spans spans;
+    std::vector<POINT> stack{p};
+    while (!stack.empty()) {
+        POINT q = stack.back();
+        stack.pop_back();
+        if (mark(q.x, q.y) || !inside(q.x, q.y)) continue;
+        int l = q.x, r = q.x;
+        while (l - 1 >= b.left && !mark(l - 1, q.y) && inside(l - 1, q.y)) --l;
+        while (r + 1 < b.right && !mark(r + 1, q.y) && inside(r + 1, q.y)) ++r;
+        for (int i = l; i <= r; ++i) mark(i, q.y) = 1;
+        spans.add(q.y, l, r + 1);
+        for (int ny : {q.y - 1, q.y + 1}) {
+            if (ny < b.top || ny >= b.bottom) continue;
+            for (int i = l; i <= r; ++i)
+                if (!mark(i, ny) && inside(i, ny)) {
+                    stack.push_back({i, ny});
+                    while (i + 1 <= r && inside(i + 1, ny)) ++i;  // one seed per run
+                }
+        }
+    }
+    spans.normalize();
+    paint_spans(t, spans, brush_ink(*dc, t, dc->st.brush.get(), R2_COPYPEN));
+    return TRUE;
+}
+
+BOOL FloodFill(HDC hdc, int x, int y, COLORREF border) { return ExtFloodFill(hdc, x, y, border, FLOODFILLBORDER); }

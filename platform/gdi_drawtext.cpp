@@ -141,7 +141,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format)
     }
     const FontMetrics& fm = font_metrics(*f);
     bool single = (fmt & DT_SINGLELINE) != 0;
-    Measure m{f.get(), dc->dev_width(dc->st.char_extra), (fmt & DT_EXPANDTABS) ? tab_chars * fm.ave_width : 0, single};
+    Measure m{f.get(), dc->dev_extra(dc->st.char_extra), (fmt & DT_EXPANDTABS) ? tab_chars * fm.ave_width : 0, single};
 
     int mark = -1;
     std::string s = (fmt & DT_NOPREFIX) ? std::string(text ? text : "", size_t(length)) : strip_prefixes(text, length, mark);

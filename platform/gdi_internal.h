@@ -2,6 +2,7 @@
 // contexts and the span painter. Included only by platform/gdi_*.cpp.
 #pragma once
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -283,6 +284,7 @@ struct Dc : Object {
     RECT dev_rect_to_log(const RECT& r) const;
     int dev_width(int logical) const;   // lengths along x and y, at least 0
     int dev_height(int logical) const;
+    int dev_extra(int logical) const { return clamp_coord(logical * std::fabs(sx())); }  // keeps the sign
 };
 
 std::shared_ptr<Dc> get_dc(HDC dc);
@@ -338,6 +340,8 @@ void paint_spans(const Target& t, const Spans& spans, const Ink& ink);
 void paint_rect(const Target& t, RECT r, const Ink& ink);   // device coordinates
 // The ink's pixel at device (x, y); false where a hatched ink leaves the pixel alone.
 bool ink_pixel(const Ink& ink, int x, int y, uint32_t& v);
+// A solid one-pixel line painted straight into the target, the end point excluded.
+void plot_thin_line(const Target& t, const Ink& ink, POINT a, POINT b);
 
 inline uint32_t apply_rop2(int rop2, uint32_t pen, uint32_t dst)
 {

@@ -203,6 +203,8 @@ std::vector<RGBQUAD> palette_of(const Palette* p)
 
 std::shared_ptr<Pattern> pattern_from_bitmap(const Bitmap& bm)
 {
+    // A brush pattern is a tile, not a picture: a few million pixels at most.
+    if (int64_t(bm.width) * bm.height > (int64_t(1) << 22)) return nullptr;
     auto pat = std::make_shared<Pattern>();
     pat->width = bm.width;
     pat->height = bm.height;
@@ -377,6 +379,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap)
     auto b = std::make_shared<Brush>();
     b->style = BS_PATTERN;
     b->pattern = pattern_from_bitmap(*bm);
+    if (!b->pattern) return nullptr;
     return static_cast<HBRUSH>(add(b));
 }
 
@@ -391,6 +394,7 @@ HBRUSH CreateDIBPatternBrushPt(const void* packed_dib, UINT usage)
     b->style = BS_DIBPATTERNPT;
     view->mono = false;  // a DIB's colours come from its own table
     b->pattern = pattern_from_bitmap(*view);
+    if (!b->pattern) return nullptr;
     return static_cast<HBRUSH>(add(b));
 }
 

@@ -153,12 +153,10 @@ bool zev_png_save_dc(HDC hdc, const RECT* area, const char* path)
     return save_pixels(*t.bm, in, path, false);
 }
 
-HBITMAP zev_png_load(const char* path)
+HBITMAP zev_png_decode(const void* data, size_t size)
 {
-    if (!path) return nullptr;
-    std::string data;
-    if (!zev_read_file(path, data, size_t(kMaxBitmapBytes))) return nullptr;
-    Buffer buf{nullptr, reinterpret_cast<const uint8_t*>(data.data()), data.size(), 0};
+    if (!data || size == 0) return nullptr;
+    Buffer buf{nullptr, static_cast<const uint8_t*>(data), size, 0};
     Decoded d;
     if (!decode(&buf, &d)) return nullptr;
     BITMAPINFO bi{};
@@ -181,4 +179,12 @@ HBITMAP zev_png_load(const char* path)
     }
     std::free(d.rgba);
     return h;
+}
+
+HBITMAP zev_png_load(const char* path)
+{
+    if (!path) return nullptr;
+    std::string data;
+    if (!zev_read_file(path, data, size_t(kMaxBitmapBytes))) return nullptr;
+    return zev_png_decode(data.data(), data.size());
 }

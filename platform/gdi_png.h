@@ -16,3 +16,4 @@ bool zev_png_save_dc(HDC dc, const RECT* area, const char* path);
 // Reads a PNG into a new top-down 32-bit DIB section with straight alpha in the fourth byte.
 // Null for a missing, damaged or oversized file.
 HBITMAP zev_png_load(const char* path);
+HBITMAP zev_png_decode(const void* data, size_t size);

@@ -67,11 +67,47 @@ void fill_polygons(const std::vector<std::vector<PointD>>& polys, int fill_mode,
 // ---------------------------------------------------------------------------------------------
 // One-pixel lines: the pixel nearest the ideal line at each step of the major axis.
 
-void thin_line(POINT a, POINT b, const RECT& limit, Spans& on, Spans* off, const uint8_t* style, int style_len,
-               int& phase, bool include_last)
+namespace {
+
+// Visits the pixels of a one-pixel line within `limit`: fn(x, y, step along the major axis).
+template <class Fn> int64_t walk_line(POINT a, POINT b, const RECT& limit, bool include_last, Fn fn)
 {
     int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     int64_t n = std::max(std::llabs(dx), std::llabs(dy));
+    if (n == 0) {
+        if (include_last && a.x >= limit.left && a.x < limit.right && a.y >= limit.top && a.y < limit.bottom) fn(a.x, a.y, 0);
+        return 0;
+    }
+    int64_t last = include_last ? n : n - 1;
+    bool xmajor = std::llabs(dx) >= std::llabs(dy);
+    int64_t major0 = xmajor ? a.x : a.y, dmaj = xmajor ? dx : dy, dmin = xmajor ? dy : dx;
+    int64_t minor0 = xmajor ? a.y : a.x;
+    int sgn = dmaj > 0 ? 1 : -1;
+    // Only the steps whose major coordinate lies inside the limit are visited.
+    int64_t lo = xmajor ? limit.left : limit.top, hi = (xmajor ? limit.right : limit.bottom) - 1;
+    int64_t mlo = xmajor ? limit.top : limit.left, mhi = (xmajor ? limit.bottom : limit.right) - 1;
+    int64_t i0, i1;
+    if (sgn > 0) { i0 = lo - major0; i1 = hi - major0; }
+    else { i0 = major0 - hi; i1 = major0 - lo; }
+    i0 = std::max<int64_t>(i0, 0);
+    i1 = std::min<int64_t>(i1, last);
+    for (int64_t i = i0; i <= i1; ++i) {
+        // The minor coordinate nearest the ideal line, halves rounded up.
+        int64_t num = 2 * i * dmin + n;
+        int64_t q = num >= 0 ? num / (2 * n) : -((-num + 2 * n - 1) / (2 * n));
+        int64_t maj = major0 + sgn * i, mnr = minor0 + q;
+        if (mnr < mlo || mnr > mhi) continue;
+        if (xmajor) fn(int(maj), int(mnr), i);
+        else fn(int(mnr), int(maj), i);
+    }
+    return n;
+}
+
+}  // namespace
+
+void thin_line(POINT a, POINT b, const RECT& limit, Spans& on, Spans* off, const uint8_t* style, int style_len,
+               int& phase, bool include_last)
+{
     int total = 0;
     for (int i = 0; i < style_len; ++i) total += style[i];
     auto is_on = [&](int64_t step) {
@@ -90,8 +126,8 @@ void thin_line(POINT a, POINT b, const RECT& limit, Spans& on, Spans* off, const
         else if (off) off->add(run.y, run.x0, run.x1);
         run.live = false;
     };
-    auto plot = [&](int x, int y, bool lit) {
-        if (y < limit.top || y >= limit.bottom || x < limit.left || x >= limit.right) return;
+    int64_t n = walk_line(a, b, limit, include_last, [&](int x, int y, int64_t step) {
+        bool lit = is_on(step);
         if (run.live && run.y == y && run.on == lit && (run.x1 == x || run.x0 == x + 1)) {
             if (run.x1 == x) run.x1 = x + 1;
             else run.x0 = x;
@@ -99,34 +135,37 @@ void thin_line(POINT a, POINT b, const RECT& limit, Spans& on, Spans* off, const
         }
         flush();
         run = {y, x, x + 1, lit, true};
-    };
-    int64_t last = include_last ? n : n - 1;
-    if (n == 0) {
-        if (include_last) plot(a.x, a.y, is_on(0));
-        flush();
-        return;
-    }
-    bool xmajor = std::llabs(dx) >= std::llabs(dy);
-    int64_t major0 = xmajor ? a.x : a.y, dmaj = xmajor ? dx : dy, dmin = xmajor ? dy : dx;
-    int64_t minor0 = xmajor ? a.y : a.x;
-    int sgn = dmaj > 0 ? 1 : -1;
-    // Only the steps whose major coordinate lies inside the limit are visited.
-    int64_t lo = xmajor ? limit.left : limit.top, hi = (xmajor ? limit.right : limit.bottom) - 1;
-    int64_t i0, i1;
-    if (sgn > 0) { i0 = lo - major0; i1 = hi - major0; }
-    else { i0 = major0 - hi; i1 = major0 - lo; }
-    i0 = std::max<int64_t>(i0, 0);
-    i1 = std::min<int64_t>(i1, last);
-    for (int64_t i = i0; i <= i1; ++i) {
-        int64_t num = 2 * i * dmin + n;
-        int64_t q = num >= 0 ? num / (2 * n) : -((-num + 2 * n - 1) / (2 * n));
-        int64_t maj = major0 + sgn * i, mnr = minor0 + q;
-        bool lit = is_on(i);
-        if (xmajor) plot(int(maj), int(mnr), lit);
-        else plot(int(mnr), int(maj), lit);
-    }
+    });
     flush();
     if (total) phase = int((phase + n) % total);
+}
+
+void plot_thin_line(const Target& t, const Ink& ink, POINT a, POINT b)
+{
+    if (t.empty() || ink.type != Ink::solid || ink.rop2 == R2_NOP) return;
+    Bitmap& bm = *t.bm;
+    uint32_t mask = bm.value_mask();
+    bool copy = ink.rop2 == R2_COPYPEN;
+    uint32_t v = ink.pixel & mask;
+    auto put = [&](int x, int y) {
+        int bx = x + t.ox, by = y + t.oy;
+        write_pixel(bm, bx, by, copy ? v : apply_rop2(ink.rop2, ink.pixel, read_pixel(bm, bx, by)) & mask);
+    };
+    if (t.clip.size() == 1) {
+        walk_line(a, b, t.clip[0], false, [&](int x, int y, int64_t) { put(x, y); });
+        return;
+    }
+    walk_line(a, b, t.bounds, false, [&](int x, int y, int64_t) {
+        auto [first, last] = std::pair<size_t, size_t>(0, t.clip.size());
+        for (size_t i = first; i < last; ++i) {
+            const RECT& c = t.clip[i];
+            if (c.top > y) break;
+            if (y < c.bottom && x >= c.left && x < c.right) {
+                put(x, y);
+                break;
+            }
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -161,7 +161,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
             prev = pos;
         }
     } else {
-        adv = text_advances(*f, text, n, dc->dev_width(dc->st.char_extra));
+        adv = text_advances(*f, text, n, dc->dev_extra(dc->st.char_extra));
     }
     double total = 0;
     for (int a : adv) total += a;
@@ -199,7 +199,7 @@ BOOL GetTextExtentExPointA(HDC hdc, LPCSTR text, int length, int max_extent, LPI
     if (!dc || length < 0 || (length > 0 && !text) || length > (1 << 24)) return FALSE;
     auto f = font_for(*dc);
     if (!f) return FALSE;
-    std::vector<int> adv = text_advances(*f, text, length, dc->dev_width(dc->st.char_extra));
+    std::vector<int> adv = text_advances(*f, text, length, dc->dev_extra(dc->st.char_extra));
     double sx = std::fabs(dc->sx()), sy = std::fabs(dc->sy());
     long long acc = 0;
     int fits = 0;

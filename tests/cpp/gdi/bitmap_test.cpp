@@ -305,3 +305,33 @@ TEST(Bitmaps, LoadsBitmapFilesAndRegisteredResources)
     zev_unregister_bitmaps();
     EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(5030)), nullptr);
 }
+
+TEST(Bitmaps, LayoutOfPackedDibsFromTheirHeaders)
+{
+    struct Case { const char* what; int w, h, bpp; DWORD comp, used, size_image; UINT usage; bool ok; size_t header, bits; };
+    const Case cases[] = {
+        {"24 bits", 3, 2, 24, BI_RGB, 0, 0, DIB_RGB_COLORS, true, 40, 24},
+        {"8 bits, full table", 5, 1, 8, BI_RGB, 0, 0, DIB_RGB_COLORS, true, 40 + 1024, 8},
+        {"8 bits, five colours", 5, 1, 8, BI_RGB, 5, 0, DIB_RGB_COLORS, true, 60, 8},
+        {"palette indexes", 5, 1, 8, BI_RGB, 0, 0, DIB_PAL_COLORS, true, 40 + 512, 8},
+        {"masks", 2, 2, 16, BI_BITFIELDS, 0, 0, DIB_RGB_COLORS, true, 52, 8},
+        {"optional table at 16 bits", 2, 2, 16, BI_RGB, 3, 0, DIB_PAL_COLORS, true, 52, 8},
+        {"top-down 32 bits", 2, -3, 32, BI_RGB, 0, 0, DIB_RGB_COLORS, true, 40, 24},
+        {"run-length", 8, 8, 8, BI_RLE8, 2, 77, DIB_RGB_COLORS, true, 48, 77},
+        {"run-length without size", 8, 8, 8, BI_RLE8, 2, 0, DIB_RGB_COLORS, false, 0, 0},
+        {"too many colours", 5, 1, 1, BI_RGB, 3, 0, DIB_RGB_COLORS, false, 0, 0},
+        {"bad usage", 5, 1, 24, BI_RGB, 0, 0, 7, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Info info = make_info(c.w, c.h, c.bpp, c.comp);
+        info.h.biClrUsed = c.used;
+        info.h.biSizeImage = c.size_image;
+        size_t header = 0, bits = 0;
+        EXPECT_EQ(zev_dib_layout(bi(info), c.usage, &header, &bits), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(header, c.header);
+            EXPECT_EQ(bits, c.bits);
+        }
+    }
+}

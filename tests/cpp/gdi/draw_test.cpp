@@ -409,3 +409,24 @@ TEST(Draw, HatchedBrushesPaintLinesOnTheBackground)
     EXPECT_GT(c.Count(kBlue), 0);
     EXPECT_EQ(CreateHatchBrush(9, kBlue), nullptr);
 }
+
+TEST(Draw, FloodFillStopsAtTheBorderOrTheSurfaceColour)
+{
+    Canvas c(12, 10);
+    {
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Rectangle(c.dc, 1, 1, 9, 8);
+    }
+    Tools t(c.dc, nullptr, CreateSolidBrush(kRed));
+    ASSERT_TRUE(FloodFill(c.dc, 4, 4, kBlack));
+    EXPECT_EQ(c.Count(kRed), 6 * 5);
+    EXPECT_EQ(c.At(10, 9), kWhite);
+    // Surface mode replaces the connected pixels of one colour: the outside here.
+    ASSERT_TRUE(ExtFloodFill(c.dc, 0, 0, kWhite, FLOODFILLSURFACE));
+    EXPECT_EQ(c.Count(kWhite), 0);
+    EXPECT_EQ(c.Count(kRed), 120 - 26);
+    // Starting on the border, outside the clip, or on another colour in surface mode fails.
+    EXPECT_FALSE(FloodFill(c.dc, 1, 1, kBlack));
+    EXPECT_FALSE(FloodFill(c.dc, 50, 50, kBlack));
+    EXPECT_FALSE(ExtFloodFill(c.dc, 4, 4, kBlue, FLOODFILLSURFACE));
+}

@@ -106,3 +106,24 @@ TEST(Png, BadFilesAndHandlesFailCleanly)
     EXPECT_FALSE(zev_png_save_bitmap(c.bm, (dir.file("no_such_folder") + "/x.png").c_str()));
     EXPECT_FALSE(zev_png_save_dc(nullptr, nullptr, dir.file("x.png").c_str()));
 }
+
+TEST(Png, DecodesFromMemory)
+{
+    TempDir dir;
+    Canvas c(3, 3, kBlue);
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("m.png").c_str()));
+    std::string bytes;
+    {
+        FILE* f = std::fopen(dir.file("m.png").c_str(), "rb");
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+        std::fclose(f);
+    }
+    HBITMAP h = zev_png_decode(bytes.data(), bytes.size());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(pixel(h, 2, 2), kBlue);
+    DeleteObject(h);
+    EXPECT_EQ(zev_png_decode(bytes.data(), 20), nullptr);
+    EXPECT_EQ(zev_png_decode(nullptr, 0), nullptr);
+}
