@@ -188,10 +188,33 @@ void halftone(const BlitArgs& a, const Converter& conv, const Ink* pattern, int 
 
 // The general blit: every destination pixel of the clipped rectangle takes its source
 // (nearest, combined or averaged per stretch mode), pattern and destination through the ROP.
-void blit(const BlitArgs& a, const Ink* pattern)
+void blit(const BlitArgs& args, const Ink* pattern)
 {
+    if (args.t.empty() || args.dw == 0 || args.dh == 0) return;
+    // A blit within one bitmap (scrolling) reads a copy of the source, so that rows and
+    // columns it writes are not read again.
+    std::shared_ptr<Bitmap> copy;
+    BlitArgs moved;
+    bool same_bitmap = args.src == args.t.bm && rop_uses_source(args.rop);
+    if (same_bitmap) {
+        const Bitmap& s = *args.src;
+        int x0 = std::max(0, std::min(args.sx, args.sx + args.sw)), x1 = std::min(s.width, std::max(args.sx, args.sx + args.sw));
+        int y0 = std::max(0, std::min(args.sy, args.sy + args.sh)), y1 = std::min(s.height, std::max(args.sy, args.sy + args.sh));
+        if (x0 >= x1 || y0 >= y1) return;
+        copy = make_bitmap(x1 - x0, y1 - y0, s.bpp, true);
+        if (!copy) return;
+        copy->mono = s.mono;
+        copy->palette = s.palette;
+        std::memcpy(copy->masks, s.masks, sizeof copy->masks);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) write_pixel(*copy, x - x0, y - y0, read_pixel(s, x, y));
+        moved = args;
+        moved.src = copy.get();
+        moved.sx -= x0;
+        moved.sy -= y0;
+    }
+    const BlitArgs& a = same_bitmap ? moved : args;
     const Target& t = a.t;
-    if (t.empty() || a.dw == 0 || a.dh == 0) return;
     Bitmap& dst = *t.bm;
     bool mirror_x = (a.dw < 0) != (a.sw < 0), mirror_y = (a.dh < 0) != (a.sh < 0);
     int dx0 = a.dw < 0 ? a.dx + a.dw : a.dx, dy0 = a.dh < 0 ? a.dy + a.dh : a.dy;

@@ -261,3 +261,16 @@ TEST(Blit, BadHandlesAndSizesAreHarmless)
     EXPECT_EQ(StretchDIBits(d.dc, 0, 0, 4, 4, 0, 0, 4, 4, nullptr, nullptr, DIB_RGB_COLORS, SRCCOPY), 0);
     EXPECT_EQ(d.Count(kWhite), 16);
 }
+
+TEST(Blit, ScrollingWithinOneBitmapCopiesTheOldPixels)
+{
+    // A diagonal of distinct colours moved one pixel down and right onto itself.
+    Canvas c(6, 6);
+    for (int i = 0; i < 5; ++i) SetPixel(c.dc, i, i, RGB(10 * i, 0, 0));
+    ASSERT_TRUE(BitBlt(c.dc, 1, 1, 5, 5, c.dc, 0, 0, SRCCOPY));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c.At(i + 1, i + 1), RGB(10 * i, 0, 0)) << i;
+    EXPECT_EQ(c.At(1, 2), kWhite);
+    // And back up and left, stretched by nothing.
+    ASSERT_TRUE(StretchBlt(c.dc, 0, 0, 5, 5, c.dc, 1, 1, 5, 5, SRCCOPY));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(c.At(i, i), RGB(10 * i, 0, 0)) << i;
+}
