@@ -92,20 +92,20 @@ Run with_ellipsis(const Measure& m, const Run& r, int width, UINT fmt)
 {
     if (r.width() <= width) return r;
     int dots = 3 * (font_advance(*m.f, '.') + m.extra);
-    auto prefix_width = [&](size_t k) {
-        int w = 0;
-        for (size_t i = 0; i < k; ++i) w += r.adv[i];
-        return w;
+    // prefix[k]: the width of the first k characters.
+    std::vector<long long> prefix(r.adv.size() + 1, 0);
+    for (size_t i = 0; i < r.adv.size(); ++i) prefix[i + 1] = prefix[i] + r.adv[i];
+    auto fit = [&](size_t limit, long long extra) {
+        size_t k = limit;
+        while (k > 0 && prefix[k] + extra > width) --k;
+        return k;
     };
     if (fmt & DT_PATH_ELLIPSIS) {
         size_t sep = r.text.find_last_of("\\/");
         if (sep != std::string::npos && sep > 0) {
-            int tail_w = 0;
-            for (size_t i = sep; i < r.text.size(); ++i) tail_w += r.adv[i];
+            long long tail_w = prefix.back() - prefix[sep];
             if (tail_w + dots <= width) {
-                size_t k = sep;
-                while (k > 0 && prefix_width(k) + dots + tail_w > width) --k;
-                Run out = truncated(m, r, k, "...");
+                Run out = truncated(m, r, fit(sep, dots + tail_w), "...");
                 for (size_t i = sep; i < r.text.size(); ++i) {
                     out.text += r.text[i];
                     out.adv.push_back(r.adv[i]);
@@ -114,8 +114,7 @@ Run with_ellipsis(const Measure& m, const Run& r, int width, UINT fmt)
             }
         }
     }
-    size_t k = r.text.size();
-    while (k > 0 && prefix_width(k) + dots > width) --k;
+    size_t k = fit(r.text.size(), dots);
     if (fmt & DT_WORD_ELLIPSIS) {
         size_t space = r.text.rfind(' ', k);
         if (space != std::string::npos && space > 0) k = space;

@@ -118,6 +118,7 @@ public:
     int advances[256];
     bool advance_known[256] = {};
     std::map<unsigned char, Glyph> glyphs;
+    Glyph scratch;  // a glyph too large to keep
 
     ~FontInstance()
     {
@@ -178,6 +179,11 @@ public:
                             b.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : src[x];
                 }
             }
+        }
+        // Huge glyphs (enormous fonts) are drawn from a scratch slot instead of being kept.
+        if (g.coverage.size() > (size_t(1) << 16)) {
+            scratch = std::move(g);
+            return &scratch;
         }
         return &glyphs.emplace(c, std::move(g)).first->second;
     }
@@ -240,14 +246,14 @@ std::shared_ptr<FontInstance> font_for_logfont(const LOGFONTA& lf, double hscale
 
     // Heights are logical: negative is the em size, positive the cell height, 0 a default.
     double h = lf.lfHeight == 0 ? 16.0 : std::fabs(double(lf.lfHeight)) * std::fabs(hscale);
-    h = std::clamp(h, 1.0, 4096.0);
+    h = std::clamp(h, 1.0, 2048.0);  // larger than any screen; keeps glyph rendering bounded
     bool cell = lf.lfHeight >= 0;
     double ppem = cell ? h * upem / (win_asc + win_desc) : h;
     int cell_height = cell ? int(std::lround(h)) : 0;
     double avg_units = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
     double ppem_x = ppem;
     if (lf.lfWidth != 0) {
-        double w = std::clamp(std::fabs(double(lf.lfWidth)) * std::fabs(wscale), 1.0, 4096.0);
+        double w = std::clamp(std::fabs(double(lf.lfWidth)) * std::fabs(wscale), 1.0, 2048.0);
         ppem_x = w * upem / avg_units;
     }
     long esc = lf.lfEscapement % 3600;

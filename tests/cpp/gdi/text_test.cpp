@@ -365,3 +365,23 @@ TEST(Text, DialogBaseUnitsComeFromTheFonts)
     DeleteObject(dialog);
     EXPECT_FALSE(zev_font_base_units(dialog, &su));
 }
+
+TEST(Text, LongTextsAndHugeFontsStayBounded)
+{
+    Canvas c(200, 100);
+    // A long line with an ellipsis and a long wrapped paragraph: linear work, not quadratic.
+    std::string word = "wordy ";
+    std::string text;
+    while (text.size() < 200000) text += word;
+    RECT r{0, 0, 200, 100};
+    EXPECT_GT(DrawTextA(c.dc, text.data(), int(text.size()), &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT), 0);
+    EXPECT_LE(r.right, 200);
+    r = {0, 0, 200, 100};
+    EXPECT_GT(DrawTextA(c.dc, text.data(), int(text.size()), &r, DT_WORDBREAK | DT_PATH_ELLIPSIS), 0);
+    // An enormous font is limited, and its glyphs are not all kept.
+    Selected s(c.dc, make_font("Arial", -1000000));
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(c.dc, &tm));
+    EXPECT_LE(tm.tmHeight, 2600);
+    EXPECT_TRUE(TextOutA(c.dc, 0, 0, "WM", 2));
+}
