@@ -45,6 +45,7 @@ void Init_ZEV_VosTools()
     VALUE klass = rb_define_class("ZEV_VosTools", rb_cObject);
     Init_DLL_calls(klass);
     zev_bind_ruby_methods(klass, zev_own_methods, zev_own_method_count);
+    zev_define_bridge_probe();
 }
 
 static void do_init_VosTools(const char* initialiser)

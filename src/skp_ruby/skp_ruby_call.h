@@ -39,8 +39,8 @@ VALUE zev_dll_call(const char* function_name, const char* source_file, int line,
 // The source names the failure reports give for the shared and the module's own methods.
 #define ZUZE_CALLS_FILE "..\\skp_ruby\\skp_ruby_call"
 #define VOSTOOLS_CALLS_FILE "..\\VosTools_dll_def"
-#define ZUZE_CALL(name, body) zev_dll_call("ZUZE_calls::" #name, ZUZE_CALLS_FILE, __LINE__, body)
-#define VOSTOOLS_CALL(name, body) zev_dll_call("VosTools_calls::" #name, VOSTOOLS_CALLS_FILE, __LINE__, body)
+#define ZUZE_CALL(name, ...) zev_dll_call("ZUZE_calls::" #name, ZUZE_CALLS_FILE, __LINE__, __VA_ARGS__)
+#define VOSTOOLS_CALL(name, ...) zev_dll_call("VosTools_calls::" #name, VOSTOOLS_CALLS_FILE, __LINE__, __VA_ARGS__)
 
 // Reports a failure of a handler ("Unknown error during DLL CALL: ...") and returns the Ruby
 // Exception to raise; the caller raises it once its C++ objects are gone.
@@ -92,3 +92,6 @@ extern const zev_ruby_method_row zev_shared_methods[];
 extern const int zev_shared_method_count;
 extern const zev_ruby_method_row zev_own_methods[];
 extern const int zev_own_method_count;
+
+// Defines ZEV_Bridge, the look inside the bridge for tests and the demo.
+void zev_define_bridge_probe();
