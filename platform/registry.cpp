@@ -385,7 +385,7 @@ std::string computer_name()
 
 std::string documents_folder()
 {
-    std::string d = env("ZEV_DOCUMENTS_DIR");
+    std::string d = env("ZEV_DOCUMENTS");
     if (d.empty()) d = env("XDG_DOCUMENTS_DIR");
     if (d.empty()) d = (env("HOME").empty() ? std::string("/tmp") : env("HOME")) + "/Documents";
     return d.front() == '/' ? zev_windows_path(d) : d;

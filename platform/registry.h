@@ -24,7 +24,7 @@
 //   HKLM\SYSTEM\CurrentControlSet\Control\ComputerName\ActiveComputerName "ComputerName"
 //       ($ZEV_COMPUTER_NAME, else the host name, in upper case);
 //   HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders "Personal"
-//       (the documents folder: $ZEV_DOCUMENTS_DIR, else $XDG_DOCUMENTS_DIR, else ~/Documents);
+//       (the documents folder: $ZEV_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else ~/Documents);
 //   HKCR\.<ext> "Content Type" for common file types;
 //   anything registered with zev_registry_seed.
 //
@@ -34,6 +34,7 @@
 
 #include <string>
 
+#include "platform/winerror.h"
 #include "platform/wintypes.h"
 
 typedef LONG LSTATUS;
@@ -67,27 +68,6 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define KEY_WRITE 0x20006
 #define KEY_ALL_ACCESS 0xF003F
 
-#ifndef ERROR_SUCCESS
-#define ERROR_SUCCESS 0L
-#endif
-#ifndef ERROR_FILE_NOT_FOUND
-#define ERROR_FILE_NOT_FOUND 2L
-#endif
-#ifndef ERROR_ACCESS_DENIED
-#define ERROR_ACCESS_DENIED 5L
-#endif
-#ifndef ERROR_INVALID_HANDLE
-#define ERROR_INVALID_HANDLE 6L
-#endif
-#ifndef ERROR_INVALID_PARAMETER
-#define ERROR_INVALID_PARAMETER 87L
-#endif
-#ifndef ERROR_BAD_PATHNAME
-#define ERROR_BAD_PATHNAME 161L
-#endif
-#ifndef ERROR_MORE_DATA
-#define ERROR_MORE_DATA 234L
-#endif
 #ifndef ERROR_CANTWRITE
 #define ERROR_CANTWRITE 1013L
 #endif

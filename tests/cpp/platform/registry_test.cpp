@@ -35,7 +35,7 @@ protected:
         fs::remove_all(root);
         setenv("ZEV_REGISTRY_DIR", (root / "reg").c_str(), 1);
         setenv("ZEV_COMPUTER_NAME", "buildbox", 1);
-        setenv("ZEV_DOCUMENTS_DIR", "C:\\Users\\Ann\\Documents", 1);
+        setenv("ZEV_DOCUMENTS", "C:\\Users\\Ann\\Documents", 1);
         zev_fault_clear();
         zev_registry_reload();
     }
