@@ -294,9 +294,21 @@ void write_log_file(const CString& line)
     busy_guard guard(g_in_write_log_file);
 
     if (g_log_file_name.IsEmpty()) {
+        CString folder = get_appdata_folder();
         CString name;
-        name.Format("%s\\%s%s_LOG_FILE.txt", get_appdata_folder().GetString(), "", get_product_name().GetString());
+        name.Format("%s\\%s%s_LOG_FILE.txt", folder.GetString(), "", get_product_name().GetString());
         fix_path_slashes(name);
+        if (folder.IsEmpty()) {
+            // Without the application-data folder the name would be rooted at the top of the
+            // drive: the line is lost instead.
+            if (!g_log_failure_reported) {
+                g_log_failure_reported = true;
+                ZERROR("Cannot create file: '%s'. \n\nMake sure that the file path exists and that the file is not "
+                       "in use by another program.",
+                       name.GetString());
+            }
+            return;
+        }
         g_log_file_name = name;
     }
     try {
