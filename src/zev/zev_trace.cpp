@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include "platform/debug.h"
-#include "platform/paths.h"
+#include "platform/exceptions.h"
 #include "skp_ruby/skp_dll_app.h"
 #include "zev_application_data.h"
 #include "zev_error_report.h"
+#include "zev_std_csv.h"
 #include "zev_ruby_unwind.h"
 #include "zev_std_files.h"
 #include "zev_std_folders.h"
@@ -239,97 +240,81 @@ namespace {
 
 CString log_model_path();
 
-// One open of the log file: text written in the Windows form (CR LF line ends).
-class log_file_writer {
-public:
-    ~log_file_writer() { close(); }
-    bool open(const CString& name, bool append)
-    {
-        m_file = zev_fopen(name, append ? "ab" : "wb");
-        return m_file != nullptr;
-    }
-    void write(const CString& text)
-    {
-        if (!m_file) return;
-        for (const char* p = text; *p; ++p) {
-            if (*p == '\n') std::fputc('\r', m_file);
-            std::fputc(*p, m_file);
-        }
-    }
-    void close()
-    {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
-
-private:
-    FILE* m_file = nullptr;
-};
-
-void write_log_header(log_file_writer& file)
+void write_log_header(cl_output_file& file)
 {
     const cl_application_data& app = current_application_data;
-    CString s;
-    s.Format("LOGFL: %s: %s\n", app.name.GetString(), app.version.GetString());
-    file.write(s);
-    s.Format("Time: %s\n", get_time_text().GetString());
-    file.write(s);
-    s.Format("SU Version: %s\n", app.host_version.GetString());
-    file.write(s);
-    s.Format("SU Model: %s\n", log_model_path().GetString());
-    file.write(s);
-    s.Format("Windows: %s\n", get_windows_version_text().GetString());
-    file.write(s);
-    s.Format("MFC80.DLL: %s\n", get_application_version("MFC80.dll", false).GetString());
-    file.write(s);
+    file.write_formatted("LOGFL: %s: %s\n", app.name.GetString(), app.version.GetString());
+    file.write_formatted("Time: %s\n", get_time_text().GetString());
+    file.write_formatted("SU Version: %s\n", app.host_version.GetString());
+    file.write_formatted("SU Model: %s\n", log_model_path().GetString());
+    file.write_formatted("Windows: %s\n", get_windows_version_text().GetString());
+    file.write_formatted("MFC80.DLL: %s\n", get_application_version("MFC80.dll", false).GetString());
 }
 
-}  // namespace
-
-// The log line writer re-enters itself when opening the log reports an error (that error's own
-// line goes to the log too): such a nested line is dropped, and a log that cannot be created is
-// reported once per process, not for every line.
-void write_log_file(const CString& line)
+void write_log_line(const CString& line)
 {
-    if (g_in_write_log_file) return;
-    busy_guard guard(g_in_write_log_file);
-
-    if (g_log_file_name.IsEmpty()) {
-        CString name;
-        name.Format("%s\\%s%s_LOG_FILE.txt", get_appdata_folder().GetString(), "", get_product_name().GetString());
-        fix_path_slashes(name);
-        g_log_file_name = name;
-    }
-
-    log_file_writer file;
+    cl_output_file file;
     if (g_first_log_line) {
-        if (!file.open(g_log_file_name, false)) {
-            if (!g_log_failure_reported) {
-                g_log_failure_reported = true;
-                ZERROR("Cannot create file: '%s'. \n\nMake sure that the file path exists and that the file is not in "
-                       "use by another program.",
-                       g_log_file_name.GetString());
-            }
+        // A log that cannot be created is reported once per process, not for every line.
+        if (!file.open(g_log_file_name, g_log_failure_reported ? 1 : 0)) {
+            g_log_failure_reported = true;
             return;
         }
         g_first_log_line = false;
         write_log_header(file);
-    } else if (!file.open(g_log_file_name, true)) {
+    } else if (!file.open_for_append(g_log_file_name, 1)) {
         return;
     }
     if (line.GetLength() > 0 && line[line.GetLength() - 1] == '\n')
-        file.write(line);
+        file.write_formatted("%s", line.GetString());
     else
-        file.write(line + "\n");
-    file.close();
+        file.write_formatted("%s\n", line.GetString());
+    file.Close();
 
     if (!g_log_box_shown) {
         g_log_box_shown = true;
         CString text;
         text.Format("Writing log messages to file: %s", g_log_file_name.GetString());
         zev_show_message_box(text, "Log File", ZEV_MB_OK | ZEV_MB_SYSTEMMODAL, nullptr);
-        log_file_writer after;
-        if (after.open(g_log_file_name, true)) after.write("After Log File Message Box\n");
+        cl_output_file after;
+        if (after.open_for_append(g_log_file_name, 1)) {
+            after.write_formatted("%s", "After Log File Message Box\n");
+            after.Close();
+        }
+    }
+}
+
+}  // namespace
+
+// The log line writer re-enters itself when opening the log reports an error (that error's own
+// line goes to the log too): such a nested line is dropped.
+void write_log_file(const CString& line)
+{
+    if (g_in_write_log_file) return;
+    busy_guard guard(g_in_write_log_file);
+
+    if (g_log_file_name.IsEmpty()) {
+        CString folder = get_appdata_folder();
+        CString name;
+        name.Format("%s\\%s%s_LOG_FILE.txt", folder.GetString(), "", get_product_name().GetString());
+        fix_path_slashes(name);
+        if (folder.IsEmpty()) {
+            // Without the application-data folder the name would be rooted at the top of the
+            // drive: the line is lost instead.
+            if (!g_log_failure_reported) {
+                g_log_failure_reported = true;
+                ZERROR("Cannot create file: '%s'. \n\nMake sure that the file path exists and that the file is not "
+                       "in use by another program.",
+                       name.GetString());
+            }
+            return;
+        }
+        g_log_file_name = name;
+    }
+    try {
+        write_log_line(line);
+    } catch (CException* e) {
+        e->Delete();  // a failed write loses the line
     }
 }
 
