@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_sync.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -216,8 +217,9 @@ void remember(const std::string& os_path, std::shared_ptr<const ini_file> f)
 
 std::string windows_folder()
 {
-    const char* v = std::getenv("ZEV_WINDOWS_DIR");
-    return (v && *v) ? std::string(v) : std::string("C:\\Windows");
+    char buf[MAX_PATH + 1] = {};
+    UINT n = GetWindowsDirectoryA(buf, sizeof buf);
+    return (n > 0 && n < sizeof buf) ? std::string(buf, n) : std::string("C:\\Windows");
 }
 
 bool is_bare_name(const char* name) { return !std::strpbrk(name, "\\/"); }

@@ -8,8 +8,8 @@
 //     section are ignored; the first of two equal sections or keys wins;
 //   - a missing file, section or key reads as the default; "key=" reads as "";
 //   - a value is cut to the buffer size - 1 characters;
-//   - a file name without "\" or "/" is looked up in the Windows folder (ZEV_WINDOWS_DIR, else
-//     "C:\Windows"); any other name is used as it stands;
+//   - a file name without "\" or "/" is looked up in the Windows folder (GetWindowsDirectoryA);
+//     any other name is used as it stands;
 //   - a write creates the file (not its folder) and the section at the end of the file, replaces
 //     the key's line in place or appends "key=value" after the section's last line; a null value
 //     deletes the key, a null key deletes the whole section; every other line stays byte for byte;

@@ -2,9 +2,6 @@
 // file each, with the values the system provides laid over them.
 #include "platform/registry.h"
 
-#include <unistd.h>
-
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +14,9 @@
 
 #include "platform/fault.h"
 #include "platform/file_sync.h"
+#include "platform/folders.h"
 #include "platform/paths.h"
+#include "platform/sysinfo.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ struct reg_handle {
 struct seed {
     int hive;
     std::string key_path;
-    std::string value_name;
+    std::string value_name;  // with an empty text too: the key alone
     std::string text;
 };
 
@@ -371,29 +370,25 @@ std::string env(const char* name)
 
 std::string computer_name()
 {
-    std::string name = env("ZEV_COMPUTER_NAME");
-    if (name.empty()) {
-        char buf[256] = {};
-        if (::gethostname(buf, sizeof buf - 1) == 0) name = buf;
-        size_t dot = name.find('.');
-        if (dot != std::string::npos) name.resize(dot);
-    }
-    if (name.empty()) name = "LOCALHOST";
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name;
+    char buf[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof buf;
+    return GetComputerNameA(buf, &size) ? std::string(buf, size) : std::string("LOCALHOST");
 }
 
 std::string documents_folder()
 {
-    std::string d = env("ZEV_DOCUMENTS");
-    if (d.empty()) d = env("XDG_DOCUMENTS_DIR");
-    if (d.empty()) d = (env("HOME").empty() ? std::string("/tmp") : env("HOME")) + "/Documents";
-    return d.front() == '/' ? zev_windows_path(d) : d;
+    char buf[MAX_PATH + 1] = {};
+    SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_DONT_VERIFY, nullptr, 0, buf);
+    return buf;
 }
 
 std::vector<seed> all_seeds()
 {
     std::vector<seed> s = {
+        // The top keys every system has (keys only).
+        {1, "Software", "", ""},
+        {2, "SOFTWARE", "", ""},
+        {2, "SYSTEM", "", ""},
         {2, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName", "ComputerName", computer_name()},
         {2, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal", documents_folder()},
     };
@@ -414,6 +409,7 @@ void apply_seeds(int index, reg_key& root)
     for (const seed& s : all_seeds()) {
         if (s.hive != index) continue;
         reg_key* k = walk(root, split_path(s.key_path), true, true);
+        if (s.value_name.empty() && s.text.empty()) continue;  // a key only
         std::string f = fold(s.value_name);
         if (k->values.count(f)) continue;
         reg_value v;

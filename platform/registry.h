@@ -20,11 +20,12 @@
 // "[", "]", below 0x20 and 0x7F are written as "%" and two hexadecimal digits. A line that cannot
 // be read is skipped; before such a file is first rewritten it is kept as "<hive>.hive.damaged".
 //
-// Values the system provides when the store does not hold them (not written to the file):
+// Keys and values the system provides when the store does not hold them (not written to the
+// file): the keys HKCU\Software, HKLM\SOFTWARE and HKLM\SYSTEM;
 //   HKLM\SYSTEM\CurrentControlSet\Control\ComputerName\ActiveComputerName "ComputerName"
-//       ($ZEV_COMPUTER_NAME, else the host name, in upper case);
+//       (GetComputerNameA);
 //   HKLM\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders "Personal"
-//       (the documents folder: $ZEV_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else ~/Documents);
+//       (the documents folder of SHGetFolderPathA);
 //   HKCR\.<ext> "Content Type" for common file types;
 //   anything registered with zev_registry_seed.
 //
