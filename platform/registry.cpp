@@ -328,7 +328,10 @@ void write_key(const reg_key& k, const std::string& path, std::string& out)
 {
     bool any_stored_value = false;
     for (const auto& [f, v] : k.values) any_stored_value = any_stored_value || !v.provided;
-    if (has_stored_content(k) && (!path.empty() || any_stored_value)) {
+    bool stored_child = false;
+    for (const auto& [f, sub] : k.subkeys) stored_child = stored_child || !sub->provided;
+    // A key is written when it holds values, or as a leaf; keys above are implied by the paths.
+    if (has_stored_content(k) && (any_stored_value || (!path.empty() && !stored_child))) {
         out += "[" + escape(path, true) + "]\n";
         for (const auto& [f, v] : k.values) {
             if (v.provided) continue;

@@ -10,17 +10,13 @@ ZEV_RUBY_NOT_BUILT(dll_call_do_trace, 2);  // call-seq: dll_call_do_trace(messag
 ZEV_RUBY_NOT_BUILT(dll_call_do_error, 2);  // call-seq: dll_call_do_error(message, location) -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_unit, 1);  // call-seq: dll_call_set_unit(length_unit) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_application_folder, 2);  // call-seq: dll_call_set_application_folder(folder, unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
 ZEV_RUBY_NOT_BUILT(dll_call_get_exe_folder, 0);  // call-seq: dll_call_get_exe_folder -> String
 ZEV_RUBY_NOT_BUILT(dll_call_get_module_version, 1);  // call-seq: dll_call_get_module_version(path) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_getini, 4);  // call-seq: dll_call_getini(section, key, default, ini_file) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_putini, 4);  // call-seq: dll_call_putini(section, key, value, ini_file) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_dump_calls, 0);  // call-seq: dll_call_dump_calls -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_check_file_for_write, 4);  // call-seq: dll_call_check_file_for_write(file, flag1, flag2, flag3) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_load_default_settings, 0);  // call-seq: dll_call_load_default_settings -> true
 ZEV_RUBY_NOT_BUILT(dll_call_sleep_dialog, 3);  // call-seq: dll_call_sleep_dialog(text1, text2, position) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_load_support_dlg, 1);  // call-seq: dll_call_load_support_dlg(dialog_name) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_toolbar_dlg, 1);  // call-seq: dll_call_load_toolbar_dlg(unused) -> Integer
@@ -53,27 +49,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_
 ZEV_RUBY_NOT_BUILT(dll_call_get_skp_thumbnail, 4);  // call-seq: dll_call_get_skp_thumbnail(model_file, image_file, width, height) -> false
 ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_save_type, 1);  // call-seq: dll_call_get_global_save_type(name) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_String, 1);  // call-seq: dll_call_get_global_String(name) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_int, 1);  // call-seq: dll_call_get_global_int(name) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_bool, 1);  // call-seq: dll_call_get_global_bool(name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_double, 1);  // call-seq: dll_call_get_global_double(name) -> Float
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_COLORREF, 1);  // call-seq: dll_call_get_global_COLORREF(name) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_set_global_String, 2);  // call-seq: dll_call_set_global_String(name, value) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_global_int, 2);  // call-seq: dll_call_set_global_int(name, value) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_global_bool, 2);  // call-seq: dll_call_set_global_bool(name, value) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_global_double, 2);  // call-seq: dll_call_set_global_double(name, value) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_global_COLORREF, 2);  // call-seq: dll_call_set_global_COLORREF(name, value) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_preset_global_String, 4);  // call-seq: dll_call_preset_global_String(name, save_type, default, set_only) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_preset_global_int, 4);  // call-seq: dll_call_preset_global_int(name, save_type, default, set_only) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_preset_global_bool, 4);  // call-seq: dll_call_preset_global_bool(name, save_type, default, set_only) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_preset_global_COLORREF, 4);  // call-seq: dll_call_preset_global_COLORREF(name, save_type, default, set_only) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_preset_global_double, 4);  // call-seq: dll_call_preset_global_double(name, save_type, default, set_only) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_get_globals, 2);  // call-seq: dll_call_get_globals(model_only, set_only) -> Hash
-ZEV_RUBY_NOT_BUILT(dll_call_reset_globals, 0);  // call-seq: dll_call_reset_globals -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_global_value, 2);  // call-seq: dll_call_set_global_value(name, value) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_keyword, 1);  // call-seq: dll_call_get_global_keyword(name) -> String or nil
-ZEV_RUBY_NOT_BUILT(dll_call_get_global_display_string, 1);  // call-seq: dll_call_get_global_display_string(name) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_get_install_target_dir, 2);  // call-seq: dll_call_get_install_target_dir(maker, product) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_launch_file_dialog, 3);  // call-seq: dll_call_launch_file_dialog(file, what, direct) -> nil

@@ -162,9 +162,10 @@ TEST_F(Registry, CreatesKeysAndMatchesNamesWithoutCase)
 
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, "software\\QUORVANE SYSTEMS\\deep\\er", "location"), "D:\\y");
     std::string disk = slurp(hive_file("HKEY_LOCAL_MACHINE"));
-    EXPECT_NE(disk.find("[Software\\Quorvane Systems\\Deep\\Er]\n\"Location\" = sz \"D:\\y\"\n"), std::string::npos)
-        << disk;
-    EXPECT_NE(disk.find("[Software\\Quorvane Systems\\New]\n"), std::string::npos);  // empty keys persist
+    // The provided key "SOFTWARE" keeps its spelling; keys above a written key are implied.
+    EXPECT_EQ(disk, "ZEV-REGISTRY 1\n; registry hive HKEY_LOCAL_MACHINE\n"
+                    "[SOFTWARE\\Quorvane Systems\\Deep\\Er]\n\"Location\" = sz \"D:\\y\"\n"
+                    "[SOFTWARE\\Quorvane Systems\\New]\n");  // an empty key persists
 
     HKEY bad = nullptr;
     for (const char* path : {"\\Software", "Software\\\\X"})
