@@ -109,6 +109,7 @@ bool poll(const std::shared_ptr<process>& p)
         auto age = std::chrono::duration_cast<std::chrono::milliseconds>(clock_type::now() - p->started).count();
         if (limit > 0 && age > limit) {
             OutputDebugStringA(("zev: child " + std::to_string(p->pid) + " ran past ZEV_CHILD_TIMEOUT_MS and is killed\n").c_str());
+            ::kill(-p->pid, SIGKILL);
             ::kill(p->pid, SIGKILL);
             if (::waitpid(p->pid, &status, 0) == p->pid) p->exit_code = status_code(status);
             p->ended = true;
@@ -197,7 +198,9 @@ HANDLE zev_start_program(const zev_program& program, const std::string& what, co
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Each child leads its own process group, so that ending it ends what it started too.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = 0;
     int err = ::posix_spawn(&pid, program.path.c_str(), &actions, &attr, argv.data(),
@@ -385,6 +388,7 @@ BOOL TerminateProcess(HANDLE h, UINT exit_code)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (p->child) ::kill(-p->pid, SIGKILL);  // its process group
     if (::kill(p->pid, SIGKILL) != 0) {
         SetLastError(zev_errno_to_win32(errno));
         return FALSE;

@@ -3,7 +3,8 @@
 //
 // Programs are resolved through the program table (platform/programs.h) and started with
 // posix_spawn, standard input from /dev/null (a prompt never waits for an answer) and, for a
-// hidden window, output discarded. Waits poll waitpid. A child that outlives
+// hidden window, output discarded. Each child leads its own process group; terminating it
+// (or its time limit) ends the group. Waits poll waitpid. A child that outlives
 // ZEV_CHILD_TIMEOUT_MS (default 30 minutes; 0 for no limit) is killed at the next look, so
 // every wait ends. A child whose handles are all closed is reaped later; none is left behind
 // as a zombie.

@@ -171,7 +171,7 @@ TEST_F(Processes, StartWaitAndExitCodeInBothForms)
 
 TEST_F(Processes, WaitsAreBoundedAndChildrenAreReaped)
 {
-    script(root / "c" / "Data" / "slow", "sleep 30\n");
+    script(root / "c" / "Data" / "slow", "sleep 30 & sleep 30\n");  // leaves a grandchild too
     std::string line = "C:\\Data\\slow";
     STARTUPINFOA si{};
     si.cb = sizeof si;
