@@ -31,11 +31,14 @@ std::string fold(std::string_view s)
     return out;
 }
 
+typedef std::string (*text_provider)();
+
 struct reg_value {
     std::string name;
     DWORD type = REG_NONE;
     std::string data;
-    bool provided = false;  // laid over by the system, not stored
+    bool provided = false;             // laid over by the system, not stored
+    text_provider provider = nullptr;  // asked at each read; "" means the value is missing
 };
 
 struct reg_key {
@@ -72,8 +75,9 @@ struct reg_handle {
 struct seed {
     int hive;
     std::string key_path;
-    std::string value_name;  // with an empty text too: the key alone
+    std::string value_name;  // with an empty text and no provider: the key alone
     std::string text;
+    text_provider provider = nullptr;
 };
 
 std::mutex g_mutex;
@@ -378,11 +382,11 @@ std::string computer_name()
     return GetComputerNameA(buf, &size) ? std::string(buf, size) : std::string("LOCALHOST");
 }
 
+// The documents folder when there is one (the shell answers S_OK); "" otherwise.
 std::string documents_folder()
 {
     char buf[MAX_PATH + 1] = {};
-    SHGetFolderPathA(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_DONT_VERIFY, nullptr, 0, buf);
-    return buf;
+    return SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, 0, buf) == S_OK ? std::string(buf) : std::string();
 }
 
 std::vector<seed> all_seeds()
@@ -392,8 +396,10 @@ std::vector<seed> all_seeds()
         {1, "Software", "", ""},
         {2, "SOFTWARE", "", ""},
         {2, "SYSTEM", "", ""},
-        {2, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName", "ComputerName", computer_name()},
-        {2, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal", documents_folder()},
+        {2, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName", "ComputerName", "",
+         &computer_name},
+        {2, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal", "",
+         &documents_folder},
     };
     static const char* const types[][2] = {
         {".txt", "text/plain"},       {".htm", "text/html"},         {".html", "text/html"},
@@ -412,7 +418,7 @@ void apply_seeds(int index, reg_key& root)
     for (const seed& s : all_seeds()) {
         if (s.hive != index) continue;
         reg_key* k = walk(root, split_path(s.key_path), true, true);
-        if (s.value_name.empty() && s.text.empty()) continue;  // a key only
+        if (s.value_name.empty() && s.text.empty() && !s.provider) continue;  // a key only
         std::string f = fold(s.value_name);
         if (k->values.count(f)) continue;
         reg_value v;
@@ -420,6 +426,7 @@ void apply_seeds(int index, reg_key& root)
         v.type = REG_SZ;
         v.data = s.text + '\0';
         v.provided = true;
+        v.provider = s.provider;
         k->values.emplace(std::move(f), std::move(v));
     }
 }
@@ -629,7 +636,12 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR value_name, LPDWORD reserved, LPDWORD 
     if (!k) return ERROR_KEY_DELETED;
     auto it = k->values.find(fold(value_name ? value_name : ""));
     if (it == k->values.end()) return ERROR_FILE_NOT_FOUND;
-    const reg_value& v = it->second;
+    reg_value& v = it->second;
+    if (v.provided && v.provider) {
+        std::string text = v.provider();
+        if (text.empty()) return ERROR_FILE_NOT_FOUND;
+        v.data = text + '\0';
+    }
     if (type) *type = v.type;
     if (!size) return ERROR_SUCCESS;
     DWORD needed = DWORD(v.data.size());

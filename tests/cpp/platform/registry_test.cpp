@@ -42,6 +42,7 @@ protected:
     void TearDown() override
     {
         zev_fault_clear();
+        unsetenv("ZEV_DRIVE_C");
         fs::remove_all(root);
     }
     HKEY create(HKEY parent, const char* path, DWORD* disposition = nullptr)
@@ -241,9 +242,11 @@ TEST_F(Registry, ProvidedValuesAreNotStoredUntilSet)
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ActiveComputerName",
                    "ComputerName"),
               "BUILDBOX");
-    EXPECT_EQ(text(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                   "Personal"),
-              "C:\\Users\\Ann\\Documents");
+    const char* shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    EXPECT_EQ(text(HKEY_LOCAL_MACHINE, shell_folders, "Personal"), "<query 2>");  // no such folder yet
+    setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
+    fs::create_directories(root / "c" / "Users" / "Ann" / "Documents");
+    EXPECT_EQ(text(HKEY_LOCAL_MACHINE, shell_folders, "Personal"), "C:\\Users\\Ann\\Documents");
     EXPECT_EQ(text(HKEY_CLASSES_ROOT, ".PNG", "Content Type"), "image/png");
     zev_registry_seed(HKEY_LOCAL_MACHINE, "Software\\Maker", "Product_location", "C:\\Maker\\Product");
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, "Software\\Maker", "product_location"), "C:\\Maker\\Product");
