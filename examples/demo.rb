@@ -35,3 +35,22 @@ puts 'Log file'
 puts "  #{log}"
 puts "  (on this system: #{ZEV_Bridge.os_path(log)})"
 puts File.read(ZEV_Bridge.os_path(log)).gsub("\r\n", "\n").lines.map { |l| "    | #{l}" }.join
+
+# Settings: declared with a save type and a default; a profile setting outlives the process.
+vos.dll_call_preset_global_int('idemo_run_count', 'p', 0, 0)            # kept in the profile
+vos.dll_call_preset_global_String('sdemo_last_model', 'p', '(none)', 0)
+vos.dll_call_preset_global_COLORREF('cdemo_back', 'd', 0xFFFFFF, 0)     # kept with the model
+runs = vos.dll_call_get_global_int('idemo_run_count') + 1
+last_model = vos.dll_call_get_global_String('sdemo_last_model')
+vos.dll_call_set_global_int('idemo_run_count', runs)
+vos.dll_call_set_global_String('sdemo_last_model', Sketchup.active_model.path)
+vos.dll_call_set_global_COLORREF('cdemo_back', '#336699')
+puts 'Settings'
+puts "  this is run      #{runs} of the demo#{runs == 1 ? ' (run it again: the count is kept)' : ''}"
+puts "  last model       #{last_model}"
+puts "  save types       #{%w[idemo_run_count cdemo_back].map { |n| "#{n}: #{vos.dll_call_get_global_save_type(n)}" }.join(', ')}"
+puts "  model settings   #{vos.dll_call_get_globals(true, false)}"
+vos.dll_call_reset_globals
+puts "  after a reset    cdemo_back = #{format('0x%06x', vos.dll_call_get_global_COLORREF('cdemo_back'))}"
+vos.dll_call_putini('Demo', 'last_run', Time.now.strftime('%Y-%m-%d %H:%M:%S'), '')
+puts "  application INI  last run #{vos.dll_call_getini('Demo', 'last_run', '?', '')}"
