@@ -14,10 +14,18 @@
 
 namespace {
 
+// A memory-backed folder when there is one: every input writes and renames files.
+std::string work_root()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path().string();
+}
+
 const std::string& work_file()
 {
     static const std::string path = [] {
-        std::string dir = std::filesystem::temp_directory_path().string() + "/zev_fuzz_ini_" + std::to_string(::getpid());
+        std::string dir = work_root() + "/zev_fuzz_ini_" + std::to_string(::getpid());
         std::filesystem::create_directories(dir);
         static std::string cleanup = dir;
         std::atexit([] { std::error_code ec; std::filesystem::remove_all(cleanup, ec); });

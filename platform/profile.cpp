@@ -370,7 +370,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::shared_ptr<const ini_file> f;
     zev_file_stamp st;
     if (zev_file_stamp_of(os_path, st)) {
-        f = read_fresh(os_path);
+        f = load(os_path);     // the cached parse when the file is unchanged on disk
         if (!f) return FALSE;  // unreadable or too large: never replace what we could not read
     } else {
         struct stat sb;
