@@ -398,3 +398,28 @@ TEST_F(Files, SystemTextsForErrorCodes)
     };
     for (const auto& k : cases) EXPECT_EQ(zev_errno_to_win32(k.err), k.code) << k.err;
 }
+
+TEST(SplitPath, PartsAsTheRunTimeGivesThem)
+{
+    struct Case { const char* in; const char* drive; const char* dir; const char* name; const char* ext; } cases[] = {
+        {"C:\\dir\\sub\\file.tar.gz", "C:", "\\dir\\sub\\", "file.tar", ".gz"},
+        {"\\\\server\\share\\x", "", "\\\\server\\share\\", "x", ""},
+        {"name.txt", "", "", "name", ".txt"},
+        {"C:rel/a.b/c", "C:", "rel/a.b/", "c", ""},
+        {"", "", "", "", ""},
+    };
+    for (const auto& k : cases) {
+        char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
+        _splitpath(k.in, drive, dir, name, ext);
+        EXPECT_STREQ(drive, k.drive) << k.in;
+        EXPECT_STREQ(dir, k.dir) << k.in;
+        EXPECT_STREQ(name, k.name) << k.in;
+        EXPECT_STREQ(ext, k.ext) << k.in;
+    }
+    char small[8];
+    EXPECT_EQ(_fullpath(small, "C:\\a\\long\\path", sizeof small), nullptr);
+    char* full = _fullpath(nullptr, "C:\\a\\.\\b", 0);
+    ASSERT_NE(full, nullptr);
+    EXPECT_STREQ(full, "C:\\a\\b");
+    std::free(full);
+}
