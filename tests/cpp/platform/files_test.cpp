@@ -137,6 +137,17 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
     EXPECT_EQ(std::string(block, n), "\ntwo\r\nthree\rx\nlast");
     EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
 
+    // A bare CR read alone, then a length query, loses nothing.
+    put(root / "c" / "Data" / "cr.txt", "a\rb");
+    CStdioFile cr("C:\\Data\\cr.txt", CFile::modeRead | CFile::shareDenyNone);
+    char one[2] = {};
+    ASSERT_EQ(cr.Read(one, 1), 1u);
+    ASSERT_EQ(cr.Read(one, 1), 1u);
+    EXPECT_EQ(one[0], '\r');
+    EXPECT_EQ(cr.GetLength(), 3u);
+    ASSERT_EQ(cr.Read(one, 1), 1u);
+    EXPECT_EQ(one[0], 'b');
+
     // An empty file has no lines.
     put(root / "c" / "Data" / "empty.txt", "");
     CStdioFile e("C:\\Data\\empty.txt", CFile::modeRead);
