@@ -3,6 +3,7 @@
 
 #include "zev/zev_application_data.h"
 #include "zev/zev_length_units.h"
+#include "zev/zev_ruby_unwind.h"
 #include "zev/zev_std_folders.h"
 #include "zev/zev_trace.h"
 
@@ -76,4 +77,10 @@ void cl_skp_dll_app::do_dll_init(const CString& prefix, const CString& /*unused*
     ZNOTE("after SetRegistryKey  m_pszRegistryKey: %s (m_pszAppName: %s)", m_pszRegistryKey ? m_pszRegistryKey : "",
           m_pszAppName ? m_pszAppName : "");
     set_length_unit(host_length_unit);
+}
+
+// The host window is found among the desktop's windows, which the window system provides.
+CWnd* cl_skp_dll_app::get_sketchup_window()
+{
+    throw zev_not_built("cl_skp_dll_app::get_sketchup_window (the search of the desktop's windows)");
 }

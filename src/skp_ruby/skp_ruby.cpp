@@ -66,7 +66,10 @@ void zev_throw_ruby_exception(int state)
         err = rb_exc_new_cstr(rb_eRuntimeError, "non-local exit (throw or break) across the module is not supported");
     }
     (void)state;
-    throw zev_ruby_exception(std::make_shared<zev_ruby_exception::holder>(err));
+    // Registering the holder allocates: the object must stay on this stack until it is held.
+    auto held = std::make_shared<zev_ruby_exception::holder>(err);
+    RB_GC_GUARD(err);
+    throw zev_ruby_exception(std::move(held));
 }
 
 VALUE zev_funcall(VALUE receiver, ID method, int argc, const VALUE* argv)

@@ -78,8 +78,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_na
 ZEV_RUBY_NOT_BUILT(dll_call_get_install_target_dir, 2);  // call-seq: dll_call_get_install_target_dir(maker, product) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_launch_file_dialog, 3);  // call-seq: dll_call_launch_file_dialog(file, what, direct) -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_show_text_box, 2);  // call-seq: dll_call_show_text_box(text, title) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_to_csv, 2);  // call-seq: dll_call_to_csv(value, separator) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_from_csv, 2);  // call-seq: dll_call_from_csv(line, separator) -> Array
 ZEV_RUBY_NOT_BUILT(dll_call_load_language_handler, 1);  // call-seq: dll_call_load_language_handler(file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_save_language_handler_strings, 1);  // call-seq: dll_call_save_language_handler_strings(file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_translate, 1);  // call-seq: dll_call_translate(text) -> String

@@ -4,6 +4,7 @@
 
 #include "VosTools.h"
 #include "platform/debug.h"
+#include "platform/paths.h"
 #include "skp_ruby_call.h"
 #include "zev/zev_application_data.h"
 #include "zev/zev_length_units.h"
@@ -241,6 +242,15 @@ VALUE probe_save_type(VALUE, VALUE name, VALUE text)
     });
 }
 
+// ZEV_Bridge.os_path(path): where a path of the module lies on this system.
+VALUE probe_os_path(VALUE, VALUE path)
+{
+    return ZUZE_CALL(ZEV_Bridge.os_path, [&] {
+        std::string p = zev_os_path(get_cl_ruby()->value_to_string(path).str());
+        return rb_str_new(p.data(), long(p.size()));
+    });
+}
+
 }  // namespace
 
 // Defines ZEV_Bridge beside ZEV_VosTools.
@@ -262,4 +272,5 @@ void zev_define_bridge_probe()
     rb_define_module_function(m, "expand_macros", RUBY_METHOD_FUNC(probe_expand_macros), 1);
     rb_define_module_function(m, "fail", RUBY_METHOD_FUNC(probe_fail), 1);
     rb_define_module_function(m, "save_type", RUBY_METHOD_FUNC(probe_save_type), 2);
+    rb_define_module_function(m, "os_path", RUBY_METHOD_FUNC(probe_os_path), 1);
 }

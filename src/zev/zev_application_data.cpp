@@ -253,7 +253,16 @@ bool cl_application_table::select_application_by_name(const CString& name, bool 
     build();
     if (current_application_data.name == name) return true;
     for (int i = 1; i < row_count; ++i) {
-        if (m_rows[i].name == name) return get_application_data(i);
+        if (m_rows[i].name != name) continue;
+        // Start-up numbers every selected record 11, the module's own row: a record of another
+        // name that carries that number is still replaced by the row asked for.
+        if (current_application_data.number == i) {
+            current_application_data = m_rows[i];
+            ZTRACE("GET_APPLICATION_DATA: appl_number: %d CODE: %d NAME: %s", i, current_application_data.number,
+                   current_application_data.name.GetString());
+            return true;
+        }
+        return get_application_data(i);
     }
     if (report) ZERROR("Cannot find application_data for: %s", name.GetString());
     return false;

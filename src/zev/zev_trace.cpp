@@ -3,11 +3,11 @@
 
 #include <cstdio>
 #include <ctime>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include "platform/debug.h"
 #include "platform/exceptions.h"
+#include "platform/process.h"
+#include "platform/wintime.h"
 #include "skp_ruby/skp_dll_app.h"
 #include "zev_application_data.h"
 #include "zev_error_report.h"
@@ -25,9 +25,9 @@ namespace {
 
 double system_clock_seconds()
 {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    return double(tv.tv_sec) + double(tv.tv_usec / 1000) * 0.001;
+    __timeb64 now{};
+    _ftime64(&now);
+    return double(now.time) + double(now.millitm) * 0.001;
 }
 
 CString g_log_file_name;
@@ -216,14 +216,13 @@ CString trace_time_text()
 
 long get_process_memory()
 {
-    // The process's committed private memory (data and stack pages), as a page-file figure.
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    long size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
-    int n = std::fscanf(f, "%ld %ld %ld %ld %ld %ld", &size, &resident, &shared, &text, &lib, &data);
-    std::fclose(f);
-    if (n != 6) return 0;
-    return data * sysconf(_SC_PAGESIZE);
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, GetCurrentProcessId());
+    if (!process) return 0;
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    long bytes = GetProcessMemoryInfo(process, &counters, sizeof counters) ? long(counters.PagefileUsage) : 0;
+    CloseHandle(process);
+    return bytes;
 }
 
 CString get_log_file_name() { return g_log_file_name; }

@@ -95,3 +95,12 @@ TEST_F(Identity, MacroExpansion)
     a.expand_macros("nothing");
     EXPECT_EQ(a.version, "stale");
 }
+
+TEST_F(Identity, OwnRowSelectedAfterStartUpNumberedAnotherRecord)
+{
+    ASSERT_TRUE(g_application_table.select_application_by_name("Kwo Studio", true));
+    current_application_data.number = 11;  // as start-up leaves it
+    ASSERT_TRUE(g_application_table.select_application_by_name("VosTools", true));
+    EXPECT_EQ(current_application_data.name, "VosTools");
+    EXPECT_EQ(current_application_data.company, "Quorvane Systems");
+}
