@@ -148,6 +148,14 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
     ASSERT_EQ(cr.Read(one, 1), 1u);
     EXPECT_EQ(one[0], 'b');
 
+    // A zero byte is part of its line: it neither cuts the line nor ends the file.
+    put(root / "c" / "Data" / "nul.txt", std::string("\0lead\r\nmid\0dle\r\nend", 19));
+    CStdioFile nul("C:\\Data\\nul.txt", CFile::modeRead);
+    std::vector<std::string> nul_lines;
+    CString text;
+    while (nul.ReadString(text)) nul_lines.push_back(text.str());
+    EXPECT_EQ(nul_lines, (std::vector<std::string>{std::string("\0lead", 5), std::string("mid\0dle", 7), "end"}));
+
     // An empty file has no lines.
     put(root / "c" / "Data" / "empty.txt", "");
     CStdioFile e("C:\\Data\\empty.txt", CFile::modeRead);
