@@ -19,7 +19,7 @@ const char* cause_text(int cause)
     case CFileException::invalidFile: return "An unsupported operation was attempted.";
     case CFileException::removeCurrentDir: return "%1 could not be removed because it is the current directory.";
     case CFileException::directoryFull: return "%1 could not be created because the directory is full.";
-    case CFileException::badSeek: return "Seek failed on %1";
+    case CFileException::badSeek: return "Seek failed on %1.";
     case CFileException::hardIO: return "A hardware I/O error was reported while accessing %1.";
     case CFileException::sharingViolation: return "A sharing violation occurred while accessing %1.";
     case CFileException::lockViolation: return "A locking violation occurred while accessing %1.";

@@ -1,6 +1,6 @@
 // Folder searches: FindFirstFileA/FindNextFileA and CFileFind, with "*" and "?" masks matched
-// without regard to case. Entries come sorted by name without regard to case (the order NTFS
-// gives), "." and ".." first in a folder that is not a drive root.
+// without regard to case. Entries come sorted by name without regard to case (the order the
+// Windows file system gives), "." and ".." first in a folder that is not a drive root.
 #pragma once
 
 #include "platform/cstring.h"

@@ -145,3 +145,20 @@ TEST(CsvFiles, OpenFailuresAndRelativeNames)
     EXPECT_NE(lines[0].find("*** ERROR: Cannot create file: 'C:\\nowhere\\x.txt'. "), std::string::npos) << lines[0];
     EXPECT_EQ(lines[2], "Make sure that the file path exists and that the file is not in use by another program.");
 }
+
+#include "platform/fault.h"
+
+TEST(CsvFiles, FailedWriteIsReportedAsAFailure)
+{
+    zev_temp_root env("csvwrite");
+    g_tracing_on = true;
+    cl_output_file f;
+    ASSERT_TRUE(f.open_binary("C:\\data.bin", 0));
+    EXPECT_TRUE(f.write_data("abc", 3));
+    zev_fault_inject(zev_fault::write);
+    zev_debug_output_clear();
+    EXPECT_FALSE(f.write_data("def", 3));
+    zev_fault_clear();
+    ASSERT_EQ(zev_debug_output_lines().size(), 1u);
+    EXPECT_NE(zev_debug_output_lines()[0].find("*** ERROR: Cannot write to file: "), std::string::npos);
+}
