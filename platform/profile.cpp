@@ -180,6 +180,8 @@ std::unordered_map<std::string, cached_file> g_cache;
 // Reads and parses a file; null when it is missing, unreadable or too large.
 std::shared_ptr<const ini_file> read_fresh(const std::string& os_path)
 {
+    zev_file_stamp st;
+    if (zev_file_stamp_of(os_path, st) && size_t(st.size) > kMaxProfileBytes) return nullptr;
     auto f = std::make_shared<ini_file>();
     if (!zev_read_file(os_path.c_str(), f->content, kMaxProfileBytes)) return nullptr;
     parse(*f);

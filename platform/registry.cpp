@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr size_t kMaxHiveBytes = size_t(256) << 20;  // a larger hive file reads as empty
+// A larger hive file is not read (its keys are missing) and never replaced.
+constexpr size_t kMaxHiveBytes = size_t(64) << 20;
 constexpr const char* kMagic = "ZEV-REGISTRY 1";
 
 std::string fold(std::string_view s)
@@ -449,7 +450,8 @@ void refresh(int index)
     h.unreadable = false;
     if (present) {
         std::string text;
-        if (zev_read_file(path.c_str(), text, kMaxHiveBytes)) h.damaged = parse_hive(text, *h.root);
+        if (size_t(st.size) <= kMaxHiveBytes && zev_read_file(path.c_str(), text, kMaxHiveBytes))
+            h.damaged = parse_hive(text, *h.root);
         else h.unreadable = true;  // unreadable or too large: tried again on the next call
     }
     apply_seeds(index, *h.root);

@@ -266,3 +266,12 @@ TEST_F(Profile, TwoProcessesWritingAtOnceLoseNothing)
     for (const char* w : {"child", "parent"})
         for (int i = 0; i < kEach; ++i) EXPECT_EQ(get("S", (w + std::to_string(i)).c_str()), "1") << w << i;
 }
+
+TEST_F(Profile, HugeFileReadsAsMissingAndIsNotReplaced)
+{
+    spit(file, "[S]\r\nk=v\r\n");
+    fs::resize_file(file, (uintmax_t(64) << 20) + 1);  // sparse: cheap to make
+    EXPECT_EQ(get("S", "k"), "DEF");
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", file.c_str()));
+    EXPECT_EQ(fs::file_size(file), (uintmax_t(64) << 20) + 1);
+}

@@ -310,3 +310,18 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
         for (int i = 0; i < kEach; ++i)
             EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Shared", (w + std::to_string(i)).c_str()), "1") << w << i;
 }
+
+TEST_F(Registry, HugeHiveIsNotReadNorReplaced)
+{
+    fs::create_directories(root / "reg");
+    {
+        std::ofstream out(hive_file("HKEY_CURRENT_USER"), std::ios::binary);
+        out << "ZEV-REGISTRY 1\n[Software\\Big]\n\"a\" = sz \"x\"\n";
+    }
+    fs::resize_file(hive_file("HKEY_CURRENT_USER"), (uintmax_t(64) << 20) + 1);
+    EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Big", "a"), "<open 2>");
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Big", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(fs::file_size(hive_file("HKEY_CURRENT_USER")), (uintmax_t(64) << 20) + 1);
+}
