@@ -226,7 +226,8 @@ void set_global_bool(const CString& name, const BYTE* value, int save_type);
 void set_global_double(const CString& name, const double* value, int save_type);
 void set_global_int(const CString& name, const int* value, int save_type);
 
-// A dialog's own variables: the same kind of map, 501 buckets.
+// A dialog's own variables: the same kind of map, 501 buckets. The dialog owns the variables
+// and deletes them; the map does not.
 class cl_local_variable_array : public CTypedPtrMap<CMapStringToPtr, CString, cl_variable_base*> {
 public:
     cl_local_variable_array();
