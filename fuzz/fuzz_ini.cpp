@@ -1,0 +1,92 @@
+// Fuzz target for the INI profile reader and writer: any file reads without harm, and a write
+// changes only the entry written.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace {
+
+// A memory-backed folder when there is one: every input writes and renames files.
+std::string work_root()
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path().string();
+}
+
+const std::string& work_file()
+{
+    static const std::string path = [] {
+        std::string dir = work_root() + "/zev_fuzz_ini_" + std::to_string(::getpid());
+        std::filesystem::create_directories(dir);
+        static std::string cleanup = dir;
+        std::atexit([] { std::error_code ec; std::filesystem::remove_all(cleanup, ec); });
+        return dir + "/fuzz.ini";
+    }();
+    return path;
+}
+
+std::vector<std::string> split_list(const char* buf, DWORD n)
+{
+    std::vector<std::string> out;
+    for (DWORD i = 0; i < n;) {
+        std::string s(buf + i);
+        i += DWORD(s.size()) + 1;
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string get(const char* section, const char* key, const std::string& file)
+{
+    static char buf[8192];
+    GetPrivateProfileStringA(section, key, "\x01missing", buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string& file = work_file();
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        if (size) std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    zev_profile_cache_clear();
+
+    // Every section and key, before the write.
+    static char list[1 << 16];
+    DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", list, sizeof list, file.c_str());
+    std::vector<std::string> sections = split_list(list, n);
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> values;
+    for (const std::string& s : sections) {
+        n = GetPrivateProfileStringA(s.c_str(), nullptr, "", list, sizeof list, file.c_str());
+        for (const std::string& k : split_list(list, n)) {
+            entries.emplace_back(s, k);
+            values.push_back(get(s.c_str(), k.c_str(), file));
+        }
+    }
+    char small[4];
+    GetPrivateProfileStringA("Globals", "x", "default", small, sizeof small, file.c_str());
+
+    if (!WritePrivateProfileStringA("Fuzz", "written", "value", file.c_str())) std::abort();
+    if (get("fuzz", "WRITTEN", file) != "value") std::abort();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& [s, k] = entries[i];
+        bool same_entry = strcasecmp(s.c_str(), "Fuzz") == 0 && strcasecmp(k.c_str(), "written") == 0;
+        if (!same_entry && get(s.c_str(), k.c_str(), file) != values[i]) std::abort();
+    }
+    if (!WritePrivateProfileStringA("Fuzz", "written", nullptr, file.c_str())) std::abort();
+    if (get("Fuzz", "written", file) != "\x01missing") std::abort();
+    return 0;
+}

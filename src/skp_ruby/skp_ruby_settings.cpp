@@ -1,0 +1,78 @@
+// Typed access to the settings for the Ruby methods.
+#include "skp_ruby_settings.h"
+
+#include "skp_dll_app.h"
+#include "zev/zev_globals.h"
+#include "zev/zev_trace.h"
+
+bool check_ruby_global_name(const char* name, char letter, const char* message)
+{
+    if (!name || name[0] == letter) return true;
+    ZDEVERROR(message, name);
+    return false;
+}
+
+const char* global_save_type_text(int save_type)
+{
+    switch (save_type) {
+    case 1:
+    case 5:
+    case 7:
+    case 8: return "n";
+    case 2: return "up";
+    case 3: return "d";
+    case 4: return "o";
+    case 6: return "l";
+    default: return "u";
+    }
+}
+
+namespace {
+const char* const kColourMessage = "COLORREF variable names should start with 'c': %s";
+const char* const kBoolMessage = "Boolean variable names should start with 'b': %s";
+}  // namespace
+
+COLORREF dll_call_get_global_COLORREF(const char* name)
+{
+    check_ruby_global_name(name, 'c', kColourMessage);
+    return get_global_variable_array().get_global_COLORREF(name, true, 0);
+}
+
+bool dll_call_get_global_bool(const char* name)
+{
+    if (!check_ruby_global_name(name, 'b', kBoolMessage)) return false;
+    return get_global_variable_array().get_global_bool(name, true, 0) != 0;
+}
+
+double dll_call_get_global_double(const char* name)
+{
+    return get_global_variable_array().get_global_double(name, true, 0);
+}
+
+void dll_call_set_global_COLORREF(const char* name, COLORREF value)
+{
+    check_ruby_global_name(name, 'c', kColourMessage);
+    get_global_variable_array().set_global_COLORREF(name, &value, 0);
+}
+
+void dll_call_set_global_String(const char* name, const char* value)
+{
+    get_global_variable_array().set_global_String(name, value, 0);
+}
+
+void dll_call_set_global_bool(const char* name, bool value)
+{
+    check_ruby_global_name(name, 'b', kBoolMessage);
+    BYTE b = value ? 1 : 0;
+    get_global_variable_array().set_global_bool(name, &b, 0);
+}
+
+void dll_call_set_global_double(const char* name, double value)
+{
+    get_global_variable_array().set_global_double(name, &value, 0);
+}
+
+void dll_call_set_unit(int host_length_unit)
+{
+    if (cl_skp_dll_app* app = get_skp_dll_app()) app->set_length_unit(host_length_unit);
+}

@@ -1,0 +1,80 @@
+// The environment of the settings tests: a temporary root holding the profile folder and the
+// registry, a known application identity, an empty store, and the traced lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/debug.h"
+#include "platform/fault.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "zev/zev_application_data.h"
+#include "zev/zev_globals.h"
+#include "zev/zev_trace.h"
+#include "zev/zev_test_env.h"
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() : temp("settings") {}
+    void SetUp() override
+    {
+        setenv("ZEV_APPDATA", "C:\\AppData", 1);
+        std::filesystem::create_directories(temp.c("AppData"));
+        g_tracing_on = true;
+        g_trace_settings = cl_trace_settings();
+        g_trace_settings.show_traces_in_release = true;
+        zev_debug_output_clear();
+        zev_fault_clear();
+        zev_profile_cache_clear();
+        zev_registry_reload();
+        current_application_data = cl_application_data();
+        current_application_data.name = "VosTools";
+        current_application_data.product_name = "VosTools";
+        current_application_data.company = "Quorvane Systems";
+        store().delete_all();
+    }
+    void TearDown() override
+    {
+        store().delete_all();
+        zev_fault_clear();
+        g_tracing_on = false;
+        unsetenv("ZEV_APPDATA");
+    }
+    static cl_global_variable_array& store() { return get_global_variable_array(); }
+    // True when a traced line holds the text.
+    static bool traced(const std::string& text)
+    {
+        for (const std::string& l : zev_debug_output_lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The profile folder of the identity above, as a Linux path.
+    std::filesystem::path profile_folder() const { return temp.c("AppData") / "Quorvane Systems"; }
+    // Writes a file as it stands (bytes).
+    static void write_file(const std::filesystem::path& p, const std::string& text)
+    {
+        std::filesystem::create_directories(p.parent_path());
+        FILE* f = std::fopen(p.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    static std::string read_file(const std::filesystem::path& p)
+    {
+        std::string out;
+        if (FILE* f = std::fopen(p.c_str(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+            std::fclose(f);
+        }
+        return out;
+    }
+    zev_temp_root temp;
+};
