@@ -32,17 +32,14 @@ uint32_t to_unicode(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252H
 enum class Family { sans, serif, mono, narrow };
 
 struct FaceRule { const char* name; Family family; };
+// The faces callers name; any other face goes by its pitch and family (fixed pitch or modern:
+// mono, roman: serif, else sans).
 const FaceRule kFaces[] = {
     {"ms shell dlg", Family::sans}, {"ms shell dlg 2", Family::sans}, {"ms sans serif", Family::sans},
-    {"microsoft sans serif", Family::sans}, {"tahoma", Family::sans}, {"segoe ui", Family::sans},
-    {"arial", Family::sans}, {"helvetica", Family::sans}, {"verdana", Family::sans}, {"system", Family::sans},
-    {"calibri", Family::sans}, {"liberation sans", Family::sans},
-    {"arial narrow", Family::narrow}, {"liberation sans narrow", Family::narrow},
-    {"times new roman", Family::serif}, {"times", Family::serif}, {"ms serif", Family::serif},
-    {"georgia", Family::serif}, {"roman", Family::serif}, {"liberation serif", Family::serif},
-    {"courier new", Family::mono}, {"courier", Family::mono}, {"consolas", Family::mono},
-    {"lucida console", Family::mono}, {"fixedsys", Family::mono}, {"terminal", Family::mono},
-    {"liberation mono", Family::mono},
+    {"tahoma", Family::sans}, {"segoe ui", Family::sans}, {"arial", Family::sans}, {"system", Family::sans},
+    {"liberation sans", Family::sans}, {"liberation sans narrow", Family::narrow},
+    {"times new roman", Family::serif}, {"liberation serif", Family::serif},
+    {"courier new", Family::mono}, {"courier", Family::mono}, {"liberation mono", Family::mono},
 };
 
 Family family_of(const LOGFONTA& lf)
