@@ -226,6 +226,10 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
             }
             if (n < buffer_size) break;
         }
+        // All the stored size is out but the stream goes on: run the rest, which must not
+        // yield anything more.
+        if (!error && m_info.m_uUncomprLeft == 0 && header->m_uMethod == 8 && !m_info.m_bStreamEnd)
+            ReadExtracted(spare, 1);
         int ended = EndExtract();
         if (ended != 1 && error == CZipperException::abortedSafely) error = CZipperException::abortedAction;
         result = ended == 1;
@@ -242,7 +246,7 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
 
 bool CZipperArchive::BeginExtract(WORD index)
 {
-    if (IsClosed() || !m_centralDir.IsValidIndex(index) || m_storage.IsNewSpan() || m_iFileOpened != nothing)
+    if (IsClosed() || !m_centralDir.IsValidIndex(index) || m_bCreated || m_iFileOpened != nothing)
         return false;
     if (!m_info.m_pBuffer.IsAllocated() || m_info.m_pBuffer.GetSize() != m_info.m_iBufferSize)
         m_info.m_pBuffer.Allocate(m_info.m_iBufferSize);
@@ -335,6 +339,8 @@ DWORD CZipperArchive::ReadExtracted(void* buffer, UINT count)
                 m_info.m_bStreamEnd = true;
                 break;
             }
+            // With no room left, a stream that still has output is longer than its stored size.
+            if (force && err == Z_BUF_ERROR) ThrowError(CZipperException::badZipFile);
             if (err != Z_OK && err != Z_NEED_DICT) ThrowError(err, true);
         }
     }

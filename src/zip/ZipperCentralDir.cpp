@@ -392,13 +392,10 @@ void CZipperCentralDir::Write()
 {
     m_pStorage->Flush();
     if (m_headers.size() > 0xFFFF) ThrowError(CZipperException::internal);
-    std::vector<std::string> records;
-    records.reserve(m_headers.size());
     ULONGLONG records_size = 0;
     size_t unencrypted = 0;
     for (auto& h : m_headers) {
-        records.push_back(h->CentralRecord(StoredName(*h)));
-        records_size += records.back().size();
+        records_size += h->RecordSize(false);
         if (!h->IsEncrypted()) ++unencrypted;
     }
     ULONGLONG total = records_size + kEndSize + m_pszComment.size();
@@ -412,9 +409,13 @@ void CZipperCentralDir::Write()
             // The whole directory in one volume when a volume can hold it; else at least its
             // first record.
             bool fits = !m_pStorage->IsSplit() || total <= m_pStorage->GetSplitVolumeSize();
-            m_pStorage->NextDisk(DWORD(fits ? total : (records.empty() ? size_t(kEndSize) : records.front().size())));
+            m_pStorage->NextDisk(DWORD(fits ? total : (m_headers.empty() ? DWORD(kEndSize) : m_headers.front()->RecordSize(false))));
         }
     }
+    // The records, after any conversion has moved the members and cleared their flags.
+    std::vector<std::string> records;
+    records.reserve(m_headers.size());
+    for (auto& h : m_headers) records.push_back(h->CentralRecord(StoredName(*h)));
     m_info.m_uDiskWithCD = WORD(std::max(0, m_pStorage->GetCurrentDisk()));
     m_info.m_uOffset = DWORD(m_pStorage->GetPosition() - m_info.m_uBytesBeforeZip);
     m_info.m_uEntriesNumber = WORD(m_headers.size());
