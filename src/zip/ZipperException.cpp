@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/winerror.h"
+
 namespace {
 
 const char* errno_text(int number)
@@ -39,7 +41,7 @@ const char* errno_text(int number)
 }  // namespace
 
 CZipperException::CZipperException(int cause, const char* path)
-    : m_szFileName(path), m_iCause(cause), m_iErrno(errno)
+    : m_szFileName(path), m_iCause(cause), m_iErrno(errno), m_uLastError(GetLastError())
 {
 }
 
@@ -63,11 +65,10 @@ void CZipperException::Throw(int cause, const char* path, bool is_zlib)
     throw new CZipperException(is_zlib ? ZlibErrToZip(cause) : cause, path);
 }
 
-BOOL CZipperException::GetErrorMessage(char* buffer, UINT max_length, UINT* help_context) const
+BOOL CZipperException::GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help_context) const
 {
     if (help_context) *help_context = 0;
-    if (!buffer || max_length == 0) return FALSE;
-    return zev_copy_error_text(GetErrorText(), buffer, max_length);
+    return copy_message(GetErrorText(), buffer, max_length);
 }
 
 CString CZipperException::GetErrorText() const
@@ -75,10 +76,20 @@ CString CZipperException::GetErrorText() const
     return GetInternalErrorDescription(m_iCause);
 }
 
-// There is no separate "last error" of the system on this platform: the C library's error
-// number taken at the throw is the system's error.
 CString CZipperException::GetSystemErrorDescription() const
 {
+    if (m_uLastError != 0) {
+        char* text = nullptr;
+        DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, m_uLastError, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                                 reinterpret_cast<LPSTR>(&text), 0, nullptr);
+        if (n && text) {
+            CString message(text);
+            LocalFree(text);
+            return message.TrimRight();
+        }
+        if (text) LocalFree(text);
+    }
     if (m_iErrno == 0) return GetInternalErrorDescription(generic, true);
     if (const char* t = errno_text(m_iErrno)) return t;
     return std::strerror(m_iErrno);

@@ -35,12 +35,12 @@ public:
         versionError = 507
     };
 
-    // The C library's error number is taken at construction, so that the text names the
-    // failure that caused the throw even when later calls change errno.
+    // The system's last error and the C library's error number are taken at construction, so
+    // that the text names the failure that caused the throw even when later calls change them.
     explicit CZipperException(int cause = generic, const char* path = nullptr);
 
-    BOOL GetErrorMessage(char* buffer, UINT max_length, UINT* help_context = nullptr) const override;
-    CString GetErrorText() const override;
+    BOOL GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help_context = nullptr) const override;
+    CString GetErrorText() const;
 
     // The text of a code; with no_loop, codes without a text of their own give "Unknown error"
     // instead of the system's error text.
@@ -55,6 +55,7 @@ public:
     CString m_szFileName;
     int m_iCause;
     int m_iErrno;
+    DWORD m_uLastError;
 
 private:
     CString GetSystemErrorDescription() const;

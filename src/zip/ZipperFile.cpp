@@ -1,17 +1,14 @@
-// CZipperFile: positioned reads and writes on a file descriptor, read-ahead, open faults.
+// CZipperFile: positioned reads through a read-ahead window and positioned writes on the framework's file.
 #include "zip/ZipperFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/exceptions.h"
 #include "platform/fault.h"
-#include "platform/paths.h"
+#include "platform/winerror.h"
 
 namespace {
 constexpr UINT kWindowSize = 65536;
@@ -19,97 +16,53 @@ constexpr UINT kWindowSize = 65536;
 
 CZipperFile::~CZipperFile()
 {
-    Close();
-}
-
-void CZipperFile::ThrowErrno(int error_number) const
-{
-    AfxThrowFileException(CFileException::ErrnoToCause(error_number), error_number, m_path);
+    Abort();
 }
 
 bool CZipperFile::Open(const char* path, UINT flags, bool throw_on_failure)
 {
-    Close();
-    m_path = path;
-    int error_number = 0;
-    if (zev_fault_hit(zev_fault::open)) {
-        error_number = EACCES;
-    } else {
-        int oflags = O_CLOEXEC;
-        if (flags & modeReadWrite) oflags |= O_RDWR;
-        else if (flags & modeWrite) oflags |= O_WRONLY;
-        else oflags |= O_RDONLY;
-        if (flags & modeCreate) {
-            oflags |= O_CREAT;
-            if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
-        }
-        std::string os_path = zev_os_path(path ? path : "");
-        int fd = os_path.empty() ? -1 : ::open(os_path.c_str(), oflags, 0666);
-        if (fd < 0) {
-            error_number = os_path.empty() ? ENOENT : errno;
-        } else {
-            struct stat st;
-            if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-                error_number = EISDIR;
-                ::close(fd);
-            } else {
-                m_fd = fd;
-            }
-        }
-    }
-    if (m_fd < 0) {
-        if (throw_on_failure) ThrowErrno(error_number);
-        errno = error_number;
-        return false;
-    }
+    Abort();
     m_pos = 0;
     m_windowLength = 0;
-    return true;
+    CFileException error;
+    if (CFile::Open(path, flags | CFile::shareDenyWrite, &error)) return true;
+    if (throw_on_failure) throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+    return false;
 }
 
 void CZipperFile::Close()
 {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
     m_pos = 0;
     m_windowLength = 0;
+    CFile::Close();
 }
 
 ULONGLONG CZipperFile::Seek(LONGLONG offset, int from)
 {
-    if (m_fd < 0) ThrowErrno(EBADF);
+    if (!IsOpen()) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, CFile::GetFilePath());
     LONGLONG base = 0;
-    if (from == current) base = LONGLONG(m_pos);
-    else if (from == end) base = LONGLONG(GetLength());
+    if (from == CZipperAbstractFile::current) base = LONGLONG(m_pos);
+    else if (from == CZipperAbstractFile::end) base = LONGLONG(GetLength());
     LONGLONG target = base + offset;
-    if (target < 0) ThrowErrno(EINVAL);
+    if (target < 0) AfxThrowFileException(CFileException::badSeek, ERROR_NEGATIVE_SEEK, CFile::GetFilePath());
     m_pos = ULONGLONG(target);
     return m_pos;
 }
 
-ULONGLONG CZipperFile::GetLength() const
-{
-    if (m_fd < 0) ThrowErrno(EBADF);
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0) ThrowErrno(errno);
-    return ULONGLONG(st.st_size);
-}
-
 void CZipperFile::SetLength(ULONGLONG length)
 {
-    if (m_fd < 0) ThrowErrno(EBADF);
     m_windowLength = 0;
-    if (::ftruncate(m_fd, off_t(length)) != 0) ThrowErrno(errno);
+    CFile::SetLength(length);
 }
 
 UINT CZipperFile::ReadDirect(void* buffer, UINT count, ULONGLONG at)
 {
     UINT done = 0;
     while (done < count) {
-        ssize_t n = ::pread(m_fd, static_cast<char*>(buffer) + done, count - done, off_t(at + done));
+        ssize_t n = ::pread(fd(), static_cast<char*>(buffer) + done, count - done, off_t(at + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno);
+            CFileException::ThrowErrno(errno, CFile::GetFilePath());
         }
         if (n == 0) break;
         done += UINT(n);
@@ -119,11 +72,10 @@ UINT CZipperFile::ReadDirect(void* buffer, UINT count, ULONGLONG at)
 
 UINT CZipperFile::Read(void* buffer, UINT count)
 {
-    if (m_fd < 0) ThrowErrno(EBADF);
+    if (!IsOpen()) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, CFile::GetFilePath());
     if (count == 0) return 0;
     char* out = static_cast<char*>(buffer);
     UINT done = 0;
-    // Whatever the window already holds at the position.
     if (m_windowLength && m_pos >= m_windowStart && m_pos < m_windowStart + m_windowLength) {
         UINT offset = UINT(m_pos - m_windowStart);
         UINT n = std::min(count, m_windowLength - offset);
@@ -150,19 +102,19 @@ UINT CZipperFile::Read(void* buffer, UINT count)
 
 void CZipperFile::Write(const void* buffer, UINT count)
 {
-    if (m_fd < 0) ThrowErrno(EBADF);
+    if (!IsOpen()) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, CFile::GetFilePath());
     m_windowLength = 0;
     if (count == 0) return;
-    if (zev_fault_hit(zev_fault::write)) ThrowErrno(ENOSPC);
+    if (zev_fault_hit(zev_fault::write)) AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL, CFile::GetFilePath());
     const char* in = static_cast<const char*>(buffer);
     UINT done = 0;
     while (done < count) {
-        ssize_t n = ::pwrite(m_fd, in + done, count - done, off_t(m_pos + done));
+        ssize_t n = ::pwrite(fd(), in + done, count - done, off_t(m_pos + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            ThrowErrno(errno);
+            CFileException::ThrowErrno(errno, CFile::GetFilePath());
         }
-        if (n == 0) ThrowErrno(ENOSPC);
+        if (n == 0) CFileException::ThrowErrno(ENOSPC, CFile::GetFilePath());
         done += UINT(n);
     }
     m_pos += done;

@@ -1,48 +1,39 @@
-// CZipperFile: an archive file on disk, opened through the path mapping, with a read-ahead window.
+// CZipperFile: an archive file on disk (the framework's file, shared for reading only) with read-ahead.
 #pragma once
 
 #include <memory>
 
+#include "platform/files.h"
 #include "zip/ZipperAbstractFile.h"
 
-class CZipperFile : public CZipperAbstractFile {
+class CZipperFile : public CZipperAbstractFile, public CFile {
 public:
-    enum {
-        modeRead = 0x0000,
-        modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
-        shareDenyWrite = 0x0020,
-        modeCreate = 0x1000,
-        modeNoTruncate = 0x2000
-    };
-
     CZipperFile() = default;
     ~CZipperFile() override;
     CZipperFile(const CZipperFile&) = delete;
     CZipperFile& operator=(const CZipperFile&) = delete;
 
-    // Opens a Windows-style or Linux path. On failure throws CFileException when asked to,
-    // else returns false.
+    // Opens with the framework's flags plus deny-write sharing. On failure throws
+    // CFileException when asked to, else returns false.
     bool Open(const char* path, UINT flags, bool throw_on_failure) override;
     void Close() override;
     void Flush() override {}
     ULONGLONG GetPosition() const override { return m_pos; }
     ULONGLONG Seek(LONGLONG offset, int from) override;
-    ULONGLONG GetLength() const override;
+    ULONGLONG SeekToBegin() override { return Seek(0, CZipperAbstractFile::begin); }
+    ULONGLONG SeekToEnd() override { return Seek(0, CZipperAbstractFile::end); }
+    ULONGLONG GetLength() const override { return CFile::GetLength(); }
     void SetLength(ULONGLONG length) override;
-    CString GetFilePath() const override { return m_path; }
+    CString GetFilePath() const override { return CFile::GetFilePath(); }
     UINT Read(void* buffer, UINT count) override;
     void Write(const void* buffer, UINT count) override;
-    bool IsClosed() const override { return m_fd < 0; }
+    bool IsClosed() const override { return !IsOpen(); }
 
-    int GetDescriptor() const { return m_fd; }
+    int GetDescriptor() const { return fd(); }
 
 private:
-    [[noreturn]] void ThrowErrno(int error_number) const;
     UINT ReadDirect(void* buffer, UINT count, ULONGLONG at);
 
-    int m_fd = -1;
-    CString m_path;
     ULONGLONG m_pos = 0;
     // Read-ahead window: many small reads (headers, small members) cost one system call.
     std::unique_ptr<char[]> m_window;

@@ -3,9 +3,6 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-#include <utime.h>
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "zip/ZipperException.h"
 #include "zip/ZipperPathComponent.h"
@@ -72,20 +70,6 @@ const code_tables& tables()
     return t;
 }
 
-std::string os_path(const char* path)
-{
-    return zev_os_path(path ? path : "");
-}
-
-bool env_lists_drive(char letter)
-{
-    const char* list = std::getenv("ZEV_REMOVABLE_DRIVES");
-    if (!list) return false;
-    for (const char* p = list; *p; ++p)
-        if (std::toupper((unsigned char)*p) == std::toupper((unsigned char)letter)) return true;
-    return false;
-}
-
 const char kLabelFile[] = ".zev_volume_label";
 
 }  // namespace
@@ -104,28 +88,30 @@ void AnsiOem(char* buffer, size_t length, bool ansi_to_oem)
 
 bool ChangeDirectory(const char* path)
 {
-    std::string p = os_path(path);
-    return !p.empty() && ::chdir(p.c_str()) == 0;
+    return path && _chdir(path) == 0;
 }
 
 int FileExists(const char* path)
 {
-    std::string p = os_path(path);
-    struct stat st;
-    if (p.empty() || ::stat(p.c_str(), &st) != 0) return 0;
-    return S_ISDIR(st.st_mode) ? -1 : 1;
+    DWORD attributes = (path && *path) ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? -1 : 1;
 }
 
 bool DirectoryExists(const char* path)
 {
-    return FileExists(path) == -1;
+    // As the system would tell: changing into it works.
+    CString current = GetCurrentDirectory();
+    if (!path || !*path || !SetCurrentDirectoryA(path)) return false;
+    SetCurrentDirectoryA(current);
+    return true;
 }
 
 CString GetCurrentDirectory()
 {
     char buffer[4096];
-    if (!::getcwd(buffer, sizeof buffer)) return CString();
-    return zev_windows_path(buffer);
+    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return (n == 0 || n >= sizeof buffer) ? CString() : CString(buffer);
 }
 
 DWORD GetDefaultAttributes()
@@ -140,22 +126,12 @@ DWORD GetDefaultDirAttributes()
 
 ULONGLONG GetDeviceFreeSpace(const char* path)
 {
-    // The drive's root, or the nearest folder of the path that exists.
     CString drive = GetDrive(path);
-    std::string p = drive.IsEmpty() ? os_path(path) : zev_drive_root(drive[0]);
-    if (p.empty()) p = ".";
-    struct statvfs sv;
-    while (::statvfs(p.c_str(), &sv) != 0) {
-        size_t slash = p.find_last_of('/');
-        if (slash == std::string::npos) p = ".";
-        else if (slash == 0) p = "/";
-        else p = p.substr(0, slash);
-        if (p == "." || p == "/") {
-            if (::statvfs(p.c_str(), &sv) != 0) return 0;
-            break;
-        }
-    }
-    ULONGLONG free_bytes = ULONGLONG(sv.f_bavail) * sv.f_frsize;
+    DWORD sectors = 0, bytes = 0, free_clusters = 0, total = 0;
+    if (!GetDiskFreeSpaceA(drive, &sectors, &bytes, &free_clusters, &total) &&
+        !GetDiskFreeSpaceA(drive + "\\", &sectors, &bytes, &free_clusters, &total))
+        return 0;
+    ULONGLONG free_bytes = ULONGLONG(sectors) * bytes * free_clusters;
     if (!drive.IsEmpty() && IsDriveRemovable(path)) {
         if (const char* cap = std::getenv("ZEV_REMOVABLE_CAPACITY")) {
             // A simulated disk: its capacity less the files on it.
@@ -165,7 +141,7 @@ ULONGLONG GetDeviceFreeSpace(const char* path)
                 while (dirent* e = ::readdir(d)) {
                     if (std::strcmp(e->d_name, kLabelFile) == 0) continue;
                     struct stat st;
-                    if (::stat((root + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) used += st.st_size;
+                    if (::stat((root + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) used += ULONGLONG(st.st_size);
                 }
                 ::closedir(d);
             }
@@ -188,53 +164,44 @@ bool GetSystemCaseSensitivity()
 
 bool IsDirectory(DWORD attributes)
 {
-    return (attributes & 0x10) != 0;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsDriveRemovable(const char* path)
 {
     CString drive = GetDrive(path);
-    return !drive.IsEmpty() && env_lists_drive(drive[0]);
+    return !drive.IsEmpty() && GetDriveTypeA(drive + "\\") == DRIVE_REMOVABLE;
 }
 
 bool RemoveFile(const char* path, bool throw_on_failure)
 {
-    std::string p = os_path(path);
-    if (!p.empty() && ::unlink(p.c_str()) == 0) return true;
+    if (path && DeleteFileA(path)) return true;
     if (throw_on_failure) CZipperException::Throw(CZipperException::notRemoved, path);
     return false;
 }
 
-bool RenameFile(const char* from, const char* to, bool throw_on_failure)
+bool RenameFile(const char* from, const char* to, bool throw_on_failure, bool replace)
 {
-    std::string a = os_path(from), b = os_path(to);
-    if (!a.empty() && !b.empty() && std::rename(a.c_str(), b.c_str()) == 0) return true;
+    if (from && to && (replace ? MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) : MoveFileA(from, to))) return true;
     if (throw_on_failure) CZipperException::Throw(CZipperException::notRenamed, from);
     return false;
 }
 
 bool SetFileAttr(const char* path, DWORD attributes)
 {
-    std::string p = os_path(path);
-    struct stat st;
-    if (p.empty() || ::stat(p.c_str(), &st) != 0) return false;
-    mode_t mode = st.st_mode & 07777;
-    // The read-only bit takes the write permissions away; without it the owner may write.
-    if (attributes & 0x01) mode &= mode_t(~0222);
-    else mode |= 0200;
-    return ::chmod(p.c_str(), mode) == 0;
+    return path && SetFileAttributesA(path, attributes & 0xFFFF) != FALSE;
 }
 
 bool SetFileModTime(const char* path, time_t modification_time)
 {
-    std::string p = os_path(path);
-    if (p.empty()) return false;
-    struct utimbuf times;
+    if (!path) return false;
+    __utimbuf64 times;
     times.actime = std::time(nullptr);
     times.modtime = modification_time == time_t(-1) ? times.actime : modification_time;
-    return ::utime(p.c_str(), &times) == 0;
+    return _utime64(path, &times) == 0;
 }
 
+// Volume labels exist only on the simulated removable drives: a file in the drive's folder.
 bool SetVolLabel(const char* path, const char* label)
 {
     CString drive = GetDrive(path);

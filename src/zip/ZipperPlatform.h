@@ -28,14 +28,15 @@ CString GetDrive(const char* path);
 bool GetSystemCaseSensitivity();
 bool IsDirectory(DWORD attributes);
 
-// A drive is removable when its letter is listed in ZEV_REMOVABLE_DRIVES (for example "A").
+// A drive is removable when the system says so (ZEV_DRIVE_TYPE_A=removable makes drive A one).
 // Such a drive is simulated: its folder is the drive's mapped folder, its label a file in it,
 // and ZEV_REMOVABLE_CAPACITY (bytes), when set, is the size of each disk put in.
 bool IsDriveRemovable(const char* path);
 
-// Delete and rename; on failure they throw the library's 113 and 114 when asked to.
+// Delete and rename; on failure they throw the library's 113 and 114 when asked to. With
+// replace, a file of the new name is replaced in the same step.
 bool RemoveFile(const char* path, bool throw_on_failure = true);
-bool RenameFile(const char* from, const char* to, bool throw_on_failure = true);
+bool RenameFile(const char* from, const char* to, bool throw_on_failure = true, bool replace = false);
 
 bool SetFileAttr(const char* path, DWORD attributes);
 bool SetFileModTime(const char* path, time_t modification_time);  // -1: now

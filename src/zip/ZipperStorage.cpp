@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/winerror.h"
 #include "zip/ZipperException.h"
 #include "zip/ZipperPathComponent.h"
 #include "zip/ZipperPlatform.h"
@@ -334,14 +335,16 @@ CString CZipperStorage::Close(bool after_exception)
     // The finished file takes the archive's name in one step; an older file of that name is
     // replaced only now.
     if (!temp.IsEmpty()) {
-        if (!ZipperPlatform::RenameFile(temp, path, false)) {
+        if (!ZipperPlatform::RenameFile(temp, path, false, true)) {
             int error_number = errno;
+            DWORD last_error = GetLastError();
             ZipperPlatform::RemoveFile(temp, false);
             errno = error_number;
+            SetLastError(last_error);
             CZipperException::Throw(CZipperException::notRenamed, path);
         }
     } else if (rename_split) {
-        ZipperPlatform::RenameFile(last_volume, path, true);
+        ZipperPlatform::RenameFile(last_volume, path, true, true);
     }
     return path;
 }

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "platform/exceptions.h"
+
 namespace zip_test {
 
 namespace fs = std::filesystem;
@@ -59,6 +61,16 @@ inline std::string data_file(const char* name)
 {
     const char* root = std::getenv("ZEV_TEST_DATA");
     return std::string(root ? root : "tests/data") + "/zip/" + name;
+}
+
+// The text of a caught exception, which is then deleted.
+inline std::string error_text(CException* e, bool del = false)
+{
+    char buffer[1024];
+    e->GetErrorMessage(buffer, sizeof buffer);
+    std::string text = buffer;
+    if (del) e->Delete();
+    return text;
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.

@@ -55,7 +55,7 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
             EXPECT_EQ(c.open_code, 0) << "opened";
         } catch (CException* e) {
             auto* z = dynamic_cast<CZipperException*>(e);
-            EXPECT_EQ(z ? z->m_iCause : -1, c.open_code) << e->GetErrorText().GetString();
+            EXPECT_EQ(z ? z->m_iCause : -1, c.open_code) << error_text(e).c_str();
             e->Delete();
             EXPECT_TRUE(archive.IsClosed());
             continue;
@@ -74,7 +74,7 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
             }
         } catch (CException* e) {
             auto* z = dynamic_cast<CZipperException*>(e);
-            EXPECT_EQ(c.outcome, Code) << e->GetErrorText().GetString();
+            EXPECT_EQ(c.outcome, Code) << error_text(e).c_str();
             EXPECT_EQ(z ? z->m_iCause : -1, c.code);
             e->Delete();
         }

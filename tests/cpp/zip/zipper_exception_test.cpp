@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/winerror.h"
 #include "zip/ZipperException.h"
 
 TEST(ZipperException, CodesHaveTheirTexts)
@@ -71,6 +72,7 @@ TEST(ZipperException, MessageIsCutToTheBuffer)
 
 TEST(ZipperException, SystemTextsFollowTheErrorNumber)
 {
+    SetLastError(0);
     errno = 0;
     EXPECT_STREQ(CZipperException(100).GetErrorText().GetString(), "Unknown error");
     EXPECT_STREQ(CZipperException(501).GetErrorText().GetString(), "Unknown error");
@@ -86,4 +88,17 @@ TEST(ZipperException, SystemTextsFollowTheErrorNumber)
     errno = ENOSPC;
     EXPECT_STREQ(CZipperException(502).GetErrorText().GetString(), "No space left on device");
     errno = 0;
+}
+
+TEST(ZipperException, SystemLastErrorComesFirst)
+{
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    errno = EACCES;
+    CZipperException e(113);
+    SetLastError(0);
+    errno = 0;
+    std::string text = e.GetErrorText().GetString();
+    EXPECT_EQ(text.find("Error while removing a file ("), 0u) << text;
+    EXPECT_EQ(text.back(), ')');
+    EXPECT_EQ(text.find("Permission denied"), std::string::npos) << text;
 }

@@ -121,7 +121,7 @@ TEST(ZipperPlatform, FilesFoldersAndAttributes)
         ZipperPlatform::RemoveFile((dir / "g.txt").c_str());
         ADD_FAILURE();
     } catch (CException* e) {
-        EXPECT_EQ(e->GetErrorText().Find("Error while removing a file ("), 0);
+        EXPECT_EQ(error_text(e).find("Error while removing a file ("), 0u);
         e->Delete();
     }
     EXPECT_GT(ZipperPlatform::GetDeviceFreeSpace((dir / "no" / "such" / "file").c_str()), 0u);

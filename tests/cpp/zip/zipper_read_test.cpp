@@ -265,7 +265,7 @@ TEST_F(PeerArchives, SplitArchiveReadsAcrossVolumesAndMissesAVolumeCleanly)
         archive.ExtractFile(WORD(index), mem);
         ADD_FAILURE() << "a missing volume went unnoticed";
     } catch (CException* e) {
-        EXPECT_FALSE(e->GetErrorText().IsEmpty());
+        EXPECT_FALSE(error_text(e).empty());
         e->Delete();
     }
 }

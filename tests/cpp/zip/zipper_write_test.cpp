@@ -306,7 +306,7 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
     fs::path drive = dir / "drive_a", disks = dir / "disks";
     fs::create_directories(drive);
     setenv("ZEV_DRIVE_A", drive.c_str(), 1);
-    setenv("ZEV_REMOVABLE_DRIVES", "A", 1);
+    setenv("ZEV_DRIVE_TYPE_A", "removable", 1);
     setenv("ZEV_REMOVABLE_CAPACITY", "70000", 1);
     std::string noise = sample_noise(150000);
     DiskChanger changer(drive, disks);
@@ -364,7 +364,7 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
             EXPECT_EQ(code_of(e), CZipperException::noCallback);
         }
     }
-    unsetenv("ZEV_REMOVABLE_DRIVES");
+    unsetenv("ZEV_DRIVE_TYPE_A");
     unsetenv("ZEV_REMOVABLE_CAPACITY");
     unsetenv("ZEV_DRIVE_A");
 }

@@ -1,0 +1,400 @@
+// File classes over mapped paths: case-insensitive opens, text mode, share modes, status,
+// exceptions and fault hooks; the file-system calls.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fault.h"
+#include "platform/fileapi.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/winerror.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("zev_files_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "c" / "Data");
+        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
+        zev_fault_clear();
+    }
+    void TearDown() override
+    {
+        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+        for (auto& e : fs::recursive_directory_iterator(root))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root);
+        zev_fault_clear();
+    }
+    std::string disk(const fs::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void put(const fs::path& p, const std::string& bytes)
+    {
+        std::ofstream out(p, std::ios::binary);
+        out << bytes;
+    }
+    fs::path root;
+};
+
+CString read_all(CFile& f)
+{
+    std::string out(size_t(f.GetLength()) + 16, '\0');
+    UINT n = f.Read(out.data(), UINT(out.size()));
+    out.resize(n);
+    return CString(out);
+}
+
+}  // namespace
+
+TEST_F(Files, OpensWindowsPathsWithoutRegardToCase)
+{
+    {
+        CFile f;
+        ASSERT_TRUE(f.Open("C:\\Data\\Notes.TXT", CFile::modeCreate | CFile::modeWrite));
+        f.Write("hello", 5);
+        EXPECT_EQ(f.GetFilePath(), "C:\\Data\\Notes.TXT");
+        EXPECT_EQ(f.GetFileName(), "Notes.TXT");
+        EXPECT_EQ(f.GetFileTitle(), "Notes");
+    }
+    EXPECT_EQ(disk(root / "c" / "Data" / "Notes.TXT"), "hello");
+
+    CFile f("c:/DATA//notes.txt", CFile::modeRead | CFile::shareDenyWrite);
+    EXPECT_EQ(read_all(f), "hello");
+    EXPECT_EQ(f.GetFilePath(), "c:\\DATA\\notes.txt");  // the full path as given, not as stored
+}
+
+TEST_F(Files, FullPathResolvesDotsSeparatorsAndTheCurrentFolder)
+{
+    struct Case { const char* in; const char* out; } cases[] = {
+        {"C:\\a\\.\\b\\..\\c.txt", "C:\\a\\c.txt"},
+        {"C:/a//b/", "C:\\a\\b\\"},
+        {"\\\\server\\share\\x", "\\\\server\\share\\x"},
+        {"\\home\\u\\..\\v", "\\home\\v"},
+        {"C:\\..\\..\\x", "C:\\x"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(zev_full_path(k.in), k.out) << k.in;
+
+    char cwd[4096];
+    ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(::chdir((root / "c" / "Data").c_str()), 0);
+    EXPECT_EQ(zev_full_path("sub\\f.txt"), "C:\\Data\\sub\\f.txt");
+    char buf[MAX_PATH];
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof buf, buf), 7u);
+    EXPECT_STREQ(buf, "C:\\Data");
+    ASSERT_EQ(::chdir(cwd), 0);
+}
+
+TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
+{
+    struct Case { const char* text; const char* bytes; } writes[] = {
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"no end", "no end"},
+        {"cr\r\nlf", "cr\r\r\nlf"},  // a CR already there is written as is
+    };
+    for (const auto& k : writes) {
+        CStdioFile f;
+        ASSERT_TRUE(f.Open("C:\\Data\\t.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeText));
+        f.WriteString(k.text);
+        f.Close();
+        EXPECT_EQ(disk(root / "c" / "Data" / "t.txt"), k.bytes) << k.text;
+    }
+
+    // Reading: a CR before LF is dropped in text mode, other CRs stay; binary keeps all.
+    put(root / "c" / "Data" / "r.txt", "one\r\n\r\ntwo\r\r\nthree\rx\nlast");
+    std::vector<std::string> text_lines, binary_lines;
+    for (UINT type : {UINT(CFile::typeText), UINT(CFile::typeBinary)}) {
+        CStdioFile f("C:\\Data\\r.txt", CFile::modeRead | CFile::shareDenyWrite | type);
+        CString line;
+        while (f.ReadString(line)) (type == CFile::typeText ? text_lines : binary_lines).push_back(line.str());
+        EXPECT_FALSE(f.ReadString(line));
+    }
+    EXPECT_EQ(text_lines, (std::vector<std::string>{"one", "", "two\r", "three\rx", "last"}));
+    EXPECT_EQ(binary_lines, (std::vector<std::string>{"one\r", "\r", "two\r\r", "three\rx", "last"}));
+
+    // The buffer form keeps the "\n" and splits a long line; Read translates too.
+    CStdioFile f("C:\\Data\\r.txt", CFile::modeRead | CFile::shareDenyWrite);
+    char buf[4];
+    EXPECT_STREQ(f.ReadString(buf, sizeof buf), "one");
+    EXPECT_STREQ(f.ReadString(buf, sizeof buf), "\n");
+    char block[64] = {};
+    UINT n = f.Read(block, sizeof block - 1);
+    EXPECT_EQ(std::string(block, n), "\ntwo\r\nthree\rx\nlast");
+    EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
+
+    // An empty file has no lines.
+    put(root / "c" / "Data" / "empty.txt", "");
+    CStdioFile e("C:\\Data\\empty.txt", CFile::modeRead);
+    CString line = "x";
+    EXPECT_FALSE(e.ReadString(line));
+    EXPECT_EQ(line, "");
+}
+
+TEST_F(Files, AppendKeepsContentAndSeeksWork)
+{
+    put(root / "c" / "Data" / "log.txt", "old\r\n");
+    {
+        CStdioFile f("C:\\Data\\log.txt", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
+                                              CFile::shareDenyWrite | CFile::typeText);
+        EXPECT_EQ(f.SeekToEnd(), 5u);
+        f.WriteString("new\n");
+        EXPECT_EQ(f.GetLength(), 10u);
+    }
+    EXPECT_EQ(disk(root / "c" / "Data" / "log.txt"), "old\r\nnew\r\n");
+
+    CFile f("C:\\Data\\log.txt", CFile::modeReadWrite);
+    EXPECT_EQ(f.Seek(3, CFile::begin), 3u);
+    EXPECT_EQ(f.GetPosition(), 3u);
+    f.SetLength(4);
+    EXPECT_EQ(f.GetLength(), 4u);
+    f.SeekToBegin();
+    EXPECT_EQ(read_all(f), "old\r");
+    char c;
+    EXPECT_EQ(f.Read(&c, 1), 0u);  // at the end
+    try {
+        f.Seek(-10, CFile::begin);
+        FAIL() << "a seek before the start must throw";
+    } catch (CFileException* e) {
+        EXPECT_EQ(e->m_cause, CFileException::badSeek);
+        e->Delete();
+    }
+}
+
+TEST_F(Files, ShareModesRefuseConflictingOpens)
+{
+    put(root / "c" / "Data" / "s.txt", "keep");
+    const UINT R = CFile::modeRead, W = CFile::modeWrite, C = CFile::modeCreate;
+    struct Case { UINT first, second; bool ok; } cases[] = {
+        {R | CFile::shareDenyWrite, W | CFile::shareDenyNone, false},
+        {R | CFile::shareDenyWrite, C | W | CFile::shareDenyNone, false},
+        {R | CFile::shareDenyWrite, R | CFile::shareDenyWrite, true},
+        {R | CFile::shareDenyWrite, R | CFile::shareDenyNone, true},
+        {W | CFile::shareDenyWrite, R | CFile::shareDenyNone, true},
+        {W | CFile::shareDenyWrite, R | CFile::shareDenyWrite, false},  // would deny the first writer
+        {R | CFile::shareDenyNone, W | CFile::shareDenyNone, true},
+        {R, R | CFile::shareDenyNone, false},  // no share flag: exclusive
+        {R | CFile::shareExclusive, R | CFile::shareDenyNone, false},
+        {R | CFile::shareDenyRead, R | CFile::shareDenyNone, false},
+        {R | CFile::shareDenyRead, W | CFile::shareDenyNone, true},
+    };
+    for (const auto& k : cases) {
+        CFile first;
+        ASSERT_TRUE(first.Open("C:\\Data\\s.txt", k.first));
+        CFile second;
+        CFileException err;
+        EXPECT_EQ(second.Open("C:\\DATA\\S.TXT", k.second, &err) != FALSE, k.ok) << k.first << " " << k.second;
+        if (!k.ok) {
+            EXPECT_EQ(err.m_cause, CFileException::sharingViolation);
+            EXPECT_EQ(err.m_lOsError, ERROR_SHARING_VIOLATION);
+        }
+    }
+    // A refused create leaves the file untouched; closing the first open frees it.
+    EXPECT_EQ(disk(root / "c" / "Data" / "s.txt"), "keep");
+    CStdioFile reader("C:\\Data\\s.txt", R | CFile::shareDenyWrite);
+    EXPECT_FALSE(DeleteFileA("C:\\Data\\s.txt"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFileA("C:\\Data\\s.txt", "C:\\Data\\t.txt"));
+    reader.Close();
+    CFile writer;
+    EXPECT_TRUE(writer.Open("C:\\Data\\s.txt", W | CFile::shareDenyWrite));
+}
+
+TEST_F(Files, OpenFailuresGiveCausesAndTexts)
+{
+    fs::create_directories(root / "c" / "Data" / "sub");
+    struct Case { const char* path; UINT flags; int cause; LONG os; } cases[] = {
+        {"C:\\Data\\missing.txt", CFile::modeRead, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
+        {"C:\\Nowhere\\x.txt", CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
+        {"C:\\Nowhere\\x.txt", CFile::modeCreate | CFile::modeWrite, CFileException::badPath, ERROR_PATH_NOT_FOUND},
+        {"C:\\Data\\sub", CFile::modeRead, CFileException::accessDenied, ERROR_ACCESS_DENIED},
+        {"C:\\Data\\x\\", CFile::modeCreate | CFile::modeWrite, CFileException::badPath, ERROR_INVALID_NAME},
+        {"", CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
+    };
+    for (const auto& k : cases) {
+        CFile f;
+        CFileException err;
+        EXPECT_FALSE(f.Open(k.path, k.flags, &err)) << k.path;
+        EXPECT_EQ(err.m_cause, k.cause) << k.path;
+        EXPECT_EQ(err.m_lOsError, k.os) << k.path;
+        EXPECT_EQ(GetLastError(), DWORD(k.os)) << k.path;
+    }
+
+    CFileException e(CFileException::fileNotFound, ERROR_FILE_NOT_FOUND, "C:\\Data\\missing.txt");
+    char text[256];
+    EXPECT_TRUE(e.GetErrorMessage(text, sizeof text));
+    EXPECT_STREQ(text, "C:\\Data\\missing.txt was not found.");
+    char small[10];
+    EXPECT_TRUE(e.GetErrorMessage(small, sizeof small));
+    EXPECT_STREQ(small, "C:\\Data\\m");
+    EXPECT_FALSE(e.GetErrorMessage(nullptr, 10));
+    CFileException unnamed(CFileException::sharingViolation);
+    unnamed.GetErrorMessage(text, sizeof text);
+    EXPECT_STREQ(text, "A sharing violation occurred while accessing an unnamed file.");
+
+    // The constructor form throws.
+    try {
+        CStdioFile f("C:\\Data\\missing.txt", CFile::modeRead);
+        FAIL();
+    } catch (CFileException* ex) {
+        EXPECT_EQ(ex->m_cause, CFileException::fileNotFound);
+        ex->Delete();
+    }
+}
+
+TEST_F(Files, ReadOnlyRefusesWritersEvenAsRoot)
+{
+    put(root / "c" / "Data" / "ro.txt", "x");
+    ASSERT_TRUE(SetFileAttributesA("C:\\Data\\ro.txt", FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\ro.txt"), DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+    CFile f;
+    CFileException err;
+    EXPECT_FALSE(f.Open("C:\\Data\\ro.txt", CFile::modeWrite, &err));
+    EXPECT_EQ(err.m_cause, CFileException::accessDenied);
+    EXPECT_EQ(_access("C:\\Data\\ro.txt", 0), 0);
+    EXPECT_EQ(_access("C:\\Data\\ro.txt", 2), -1);
+    EXPECT_FALSE(DeleteFileA("C:\\Data\\ro.txt"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(SetFileAttributesA("C:\\Data\\ro.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(_access("C:\\Data\\ro.txt", 6), 0);
+    EXPECT_TRUE(f.Open("C:\\Data\\ro.txt", CFile::modeWrite));
+}
+
+TEST_F(Files, StatusOfFilesAndFolders)
+{
+    put(root / "c" / "Data" / "f.bin", std::string(1234, 'z'));
+    CFileStatus st;
+    ASSERT_TRUE(CFile::GetStatus("c:\\data\\F.BIN", st));
+    EXPECT_EQ(st.m_size, 1234u);
+    EXPECT_EQ(st.m_attribute & 0x11, 0);
+    EXPECT_STREQ(st.m_szFullName, "c:\\data\\F.BIN");
+    EXPECT_LE(std::abs(double(st.m_mtime.GetTime() - CTime::GetCurrentTime().GetTime())), 5.0);
+
+    ASSERT_TRUE(CFile::GetStatus("C:\\Data", st));
+    EXPECT_EQ(st.m_attribute & 0x10, 0x10);
+    EXPECT_FALSE(CFile::GetStatus("C:\\Data\\", st));  // a trailing separator is not found
+    EXPECT_FALSE(CFile::GetStatus("C:\\Data\\*.bin", st));
+    EXPECT_FALSE(CFile::GetStatus("C:\\Data\\none", st));
+
+    SetFileAttributesA("C:\\Data\\f.bin", FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(CFile::GetStatus("C:\\Data\\f.bin", st));
+    EXPECT_EQ(st.m_attribute & 0x01, 0x01);
+
+    struct _stat s;
+    ASSERT_EQ(_stat("C:\\Data\\f.bin", &s), 0);
+    EXPECT_EQ(s.st_size, 1234);
+    EXPECT_EQ(s.st_mode & (_S_IFREG | _S_IWRITE), _S_IFREG);
+    EXPECT_EQ(s.st_mtime, st.m_mtime.GetTime());
+    ASSERT_EQ(_stat("C:\\Data", &s), 0);
+    EXPECT_EQ(s.st_mode & _S_IFMT, _S_IFDIR);
+    EXPECT_EQ(_stat("C:\\Data\\f.bin\\", &s), -1);
+
+    // Setting the last-write time back moves the creation time with it.
+    SetFileAttributesA("C:\\Data\\f.bin", 0);
+    __utimbuf64 times{1000000000, 1000000000};
+    ASSERT_EQ(_utime64("C:\\Data\\f.bin", &times), 0);
+    ASSERT_TRUE(CFile::GetStatus("C:\\Data\\f.bin", st));
+    EXPECT_EQ(st.m_mtime.GetTime(), 1000000000);
+    EXPECT_EQ(st.m_ctime.GetTime(), 1000000000);
+}
+
+TEST_F(Files, FaultHooksFailOpenAndWrite)
+{
+    zev_fault_inject(zev_fault::open);
+    CStdioFile f;
+    CFileException err;
+    EXPECT_FALSE(f.Open("C:\\Data\\w.txt", CFile::modeCreate | CFile::modeWrite, &err));
+    EXPECT_EQ(err.m_cause, CFileException::accessDenied);
+    ASSERT_TRUE(f.Open("C:\\Data\\w.txt", CFile::modeCreate | CFile::modeWrite));
+    zev_fault_inject(zev_fault::write);
+    try {
+        f.WriteString("lost");
+        FAIL();
+    } catch (CFileException* e) {
+        EXPECT_EQ(e->m_cause, CFileException::diskFull);
+        e->Delete();
+    }
+    f.WriteString("kept");
+    f.Close();
+    EXPECT_EQ(disk(root / "c" / "Data" / "w.txt"), "kept");
+}
+
+TEST_F(Files, FolderCallsFollowTheSystemRules)
+{
+    EXPECT_EQ(_mkdir("C:\\Data\\one"), 0);
+    EXPECT_EQ(_mkdir("C:\\Data\\one"), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(_mkdir("C:\\Data\\two\\three"), -1);  // one level only
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(CreateDirectoryA("C:\\Data\\one", nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryA("C:\\Data\\two\\three", nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+
+    put(root / "c" / "Data" / "one" / "f.txt", "1");
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Data\\one"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_EMPTY));
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\ONE\\"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\one\\f.txt\\"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA("C:\\Data\\one\\none"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributesA("C:\\Nowhere\\none"), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+
+    // Copy: refuses to overwrite when asked, keeps the bytes and the time.
+    put(root / "c" / "Data" / "one" / "g.txt", "2");
+    EXPECT_FALSE(CopyFileA("C:\\Data\\one\\f.txt", "C:\\Data\\one\\G.TXT", TRUE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+    EXPECT_TRUE(CopyFileA("C:\\Data\\one\\f.txt", "C:\\Data\\one\\G.TXT", FALSE));
+    EXPECT_EQ(disk(root / "c" / "Data" / "one" / "g.txt"), "1");
+    EXPECT_TRUE(CopyFileA("C:\\Data\\one\\f.txt", "C:\\Data\\copy.txt", TRUE));
+    EXPECT_EQ(disk(root / "c" / "Data" / "copy.txt"), "1");
+
+    // Move: refuses an existing target unless asked to replace; a case-only rename works.
+    EXPECT_FALSE(MoveFileA("C:\\Data\\copy.txt", "C:\\Data\\one\\f.txt"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileExA("C:\\Data\\copy.txt", "C:\\Data\\one\\f.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_TRUE(MoveFileA("C:\\Data\\one\\f.txt", "C:\\Data\\one\\F.txt"));
+    EXPECT_TRUE(fs::exists(root / "c" / "Data" / "one" / "F.txt"));
+    EXPECT_FALSE(fs::exists(root / "c" / "Data" / "one" / "f.txt"));
+    EXPECT_EQ(rename(CString("C:\\Data\\one\\F.txt"), CString("C:\\Data\\one\\g.txt")), -1);
+    EXPECT_EQ(remove(CString("C:\\Data\\one\\F.txt")), 0);
+    EXPECT_EQ(_unlink("C:\\Data\\one\\g.txt"), 0);
+    EXPECT_EQ(_unlink("C:\\Data\\one\\g.txt"), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(_rmdir("C:\\Data\\one"), 0);
+}
+
+TEST_F(Files, SystemTextsForErrorCodes)
+{
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, ERROR_SHARING_VIOLATION, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    ASSERT_GT(n, 0u);
+    EXPECT_STREQ(text, "The process cannot access the file because it is being used by another process.\r\n");
+    LocalFree(text);
+    char buf[8];
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, buf, sizeof buf, nullptr), 0u);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 987654, 0, buf, sizeof buf, nullptr), 0u);
+
+    struct Case { int err; DWORD code; } cases[] = {
+        {ENOENT, ERROR_FILE_NOT_FOUND}, {EACCES, ERROR_ACCESS_DENIED}, {EEXIST, ERROR_ALREADY_EXISTS},
+        {ENOSPC, ERROR_DISK_FULL},      {ENOTEMPTY, ERROR_DIR_NOT_EMPTY}, {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
+    };
+    for (const auto& k : cases) EXPECT_EQ(zev_errno_to_win32(k.err), k.code) << k.err;
+}
