@@ -21,13 +21,18 @@ CZipperFile::~CZipperFile()
 
 bool CZipperFile::Open(const char* path, UINT flags, bool throw_on_failure)
 {
+    CFileException error;
+    if (Open(path, flags, &error)) return true;
+    if (throw_on_failure) throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
+    return false;
+}
+
+BOOL CZipperFile::Open(LPCSTR path, UINT flags, CFileException* error)
+{
     Abort();
     m_pos = 0;
     m_windowLength = 0;
-    CFileException error;
-    if (CFile::Open(path, flags | CFile::shareDenyWrite, &error)) return true;
-    if (throw_on_failure) throw new CFileException(error.m_cause, error.m_lOsError, error.m_strFileName);
-    return false;
+    return CFile::Open(path, (flags & ~UINT(0x70)) | CFile::shareDenyWrite, error);
 }
 
 void CZipperFile::Close()

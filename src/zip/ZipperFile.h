@@ -16,10 +16,13 @@ public:
     // Opens with the framework's flags plus deny-write sharing. On failure throws
     // CFileException when asked to, else returns false.
     bool Open(const char* path, UINT flags, bool throw_on_failure) override;
+    // The framework's form, with the same sharing added.
+    BOOL Open(LPCSTR path, UINT flags, CFileException* error = nullptr) override;
     void Close() override;
     void Flush() override {}
     ULONGLONG GetPosition() const override { return m_pos; }
     ULONGLONG Seek(LONGLONG offset, int from) override;
+    ULONGLONG Seek(LONGLONG offset, UINT from) override { return Seek(offset, int(from)); }
     ULONGLONG SeekToBegin() override { return Seek(0, CZipperAbstractFile::begin); }
     ULONGLONG SeekToEnd() override { return Seek(0, CZipperAbstractFile::end); }
     ULONGLONG GetLength() const override { return CFile::GetLength(); }
