@@ -2,8 +2,29 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "zip/ZipperAbstractFile.h"
+
+// The bytes of a memory file handed on to a new owner, who keeps them until it is destroyed.
+class CZipperMemBlock {
+public:
+    CZipperMemBlock() = default;
+    CZipperMemBlock(char* data, size_t capacity, bool mapped) : m_pData(data), m_nCapacity(capacity), m_bMapped(mapped) {}
+    CZipperMemBlock(CZipperMemBlock&& other) noexcept { *this = std::move(other); }
+    CZipperMemBlock& operator=(CZipperMemBlock&& other) noexcept;
+    CZipperMemBlock(const CZipperMemBlock&) = delete;
+    CZipperMemBlock& operator=(const CZipperMemBlock&) = delete;
+    ~CZipperMemBlock() { Release(); }
+
+    void Release();
+    char* GetData() const { return m_pData; }
+
+private:
+    char* m_pData = nullptr;
+    size_t m_nCapacity = 0;
+    bool m_bMapped = false;
+};
 
 class CZipperMemFile : public CZipperAbstractFile {
 public:
@@ -36,14 +57,18 @@ public:
     char* PrepareWrite(size_t count);
     void CommitWrite(size_t count);
 
-    // Hands the data block (malloc'd, `GetLength()` bytes of data) to the caller, who frees it
-    // with free(); the file is left empty and closed.
-    char* Detach();
+    // Hands the data block (`GetLength()` bytes of data) to a new owner; the file is left
+    // empty and closed. A borrowed block is not handed on: the result is then empty.
+    CZipperMemBlock Detach();
 
     const char* GetData() const { return m_lpBuf; }
 
 private:
     void Grow(size_t needed);
+    // Moves the data to a block of the given capacity. Large blocks are mapped from the system
+    // and asked for huge pages: a member of hundreds of megabytes is written into them
+    // without a fault and a missed translation every four kilobytes.
+    void Resize(size_t capacity);
 
     size_t m_nGrowBy;
     size_t m_nPosition = 0;
@@ -51,4 +76,5 @@ private:
     size_t m_nFileSize = 0;
     char* m_lpBuf = nullptr;
     bool m_bAutoDelete = true;
+    bool m_bMapped = false;
 };

@@ -38,9 +38,25 @@ TEST(ZipperMemFile, ReadsWritesSeeksAndGrows)
     f.SetLength(1000);
     EXPECT_EQ(f.GetLength(), 1000u);
     EXPECT_EQ(f.GetPosition(), 3u);
-    char* data = f.Detach();
+    CZipperMemBlock data = f.Detach();
+    EXPECT_NE(data.GetData(), nullptr);
     EXPECT_TRUE(f.IsClosed());
-    std::free(data);
+}
+
+TEST(ZipperMemFile, LargeFilesGrowInPlaceAndHandTheirBytesOn)
+{
+    CZipperMemFile f;
+    std::string chunk = sample_text(1 << 20);
+    for (int i = 0; i < 10; ++i) f.Write(chunk.data(), UINT(chunk.size()));  // past the mapping size
+    ASSERT_EQ(f.GetLength(), 10u << 20);
+    EXPECT_EQ(std::string(f.GetData() + (9 << 20), chunk.size()), chunk);
+    f.Reserve(64 << 20);
+    EXPECT_EQ(std::string(f.GetData(), chunk.size()), chunk);
+    CZipperMemBlock block = f.Detach();
+    EXPECT_EQ(std::string(block.GetData() + (5 << 20), 100), chunk.substr(0, 100));
+    CZipperMemBlock moved = std::move(block);
+    EXPECT_EQ(block.GetData(), nullptr);
+    EXPECT_NE(moved.GetData(), nullptr);
 }
 
 TEST(ZipperMemFile, BorrowedOrStepLessBufferDoesNotGrow)
