@@ -1,0 +1,86 @@
+// cl_skp_dll_app: start-up of the application object and its initialisation for a named application.
+#include "skp_dll_app.h"
+
+#include "zev/zev_application_data.h"
+#include "zev/zev_length_units.h"
+#include "zev/zev_ruby_unwind.h"
+#include "zev/zev_std_folders.h"
+#include "zev/zev_trace.h"
+
+const char* const zev_module_debug_folder = "VosTools\\Debug";
+
+namespace {
+cl_skp_dll_app* g_skp_dll_app = nullptr;
+}
+
+cl_skp_dll_app* get_skp_dll_app() { return g_skp_dll_app; }
+
+bool zev_is_host_closing() { return g_skp_dll_app && g_skp_dll_app->m_closing; }
+
+CString zev_ruby_command_prefix() { return g_skp_dll_app ? g_skp_dll_app->m_ruby_prefix : CString(); }
+
+CString zev_application_folder_override()
+{
+    return g_skp_dll_app ? g_skp_dll_app->m_application_folder : CString();
+}
+
+cl_skp_dll_app::cl_skp_dll_app() { g_skp_dll_app = this; }
+
+cl_skp_dll_app::~cl_skp_dll_app()
+{
+    if (g_skp_dll_app == this) g_skp_dll_app = nullptr;
+}
+
+BOOL cl_skp_dll_app::InitInstance()
+{
+    CWinApp::InitInstance();
+    g_tracing_on = true;
+    // The main window (the owner of the module's windows) and the dialog-command table are set
+    // up by the window and dialog-language code as those land.
+    return TRUE;
+}
+
+int cl_skp_dll_app::ExitInstance()
+{
+    m_closing = 1;
+    return CWinApp::ExitInstance();
+}
+
+CString cl_skp_dll_app::get_application_name() { return current_application_data.name; }
+
+void cl_skp_dll_app::set_sketchup_window(CWnd* window) { m_host_window = window; }
+
+void cl_skp_dll_app::set_length_unit(int host_length_unit)
+{
+    static const int codes[] = {1, 0, 11, 12, 10};
+    if (host_length_unit < 0 || host_length_unit > 4) return;
+    m_length_unit = codes[host_length_unit];
+    get_current_units().unit_code = m_length_unit;
+}
+
+void cl_skp_dll_app::do_dll_init(const CString& prefix, const CString& /*unused*/, const CString& application_name,
+                                 int host_length_unit, const CString& host_version)
+{
+    cl_application_data& app = current_application_data;
+    g_application_table.select_application_by_name(application_name, true);
+    app.host_version = host_version;
+    m_ruby_prefix = prefix;
+    app.number = 11;
+    app.debug_folder = zev_module_debug_folder;
+    if (application_name == "QuilloTools") app.product_code = "quillo";
+    app.product_name.Replace(' ', '_');
+    app.version = get_version_text();
+    app.build_code = get_version_code();
+    set_app_name(app.product_name);
+    set_registry_key(nullptr);
+    SetRegistryKey(app.company);
+    ZNOTE("after SetRegistryKey  m_pszRegistryKey: %s (m_pszAppName: %s)", m_pszRegistryKey ? m_pszRegistryKey : "",
+          m_pszAppName ? m_pszAppName : "");
+    set_length_unit(host_length_unit);
+}
+
+// The host window is found among the desktop's windows, which the window system provides.
+CWnd* cl_skp_dll_app::get_sketchup_window()
+{
+    throw zev_not_built("cl_skp_dll_app::get_sketchup_window (the search of the desktop's windows)");
+}

@@ -1,0 +1,97 @@
+// The Ruby method frame of every dll_call_ method, the failure crossing into Ruby, and the
+// registry through which each group of methods binds its handlers to ZEV_VosTools.
+//
+// A handler looks like this (one per method, in the file of its group):
+//
+//     // call-seq: dll_call_get_user_folder -> String
+//     static VALUE dll_call_get_user_folder(VALUE self)
+//     {
+//         return ZUZE_CALL(dll_call_get_user_folder, [&] {
+//             return cl_ruby::CString_to_value(get_documents_product_folder());
+//         });
+//     }
+//     ZEV_RUBY_METHOD(dll_call_get_user_folder, 0);
+//
+// The body converts its arguments (through get_cl_ruby()), does the work and returns the Ruby
+// result. Whatever it throws is caught by the frame: a Ruby exception met on the way goes on to
+// Ruby unchanged, a fatal trace raises its Exception, a part not built yet raises
+// NotImplementedError, and anything else is reported by do_dll_catch and raised as an
+// Exception "Unknown error during Quorvane DLL CALL". The raise happens after the body's
+// C++ objects are gone.
+#pragma once
+
+#include <ruby.h>
+
+#include "skp_ruby.h"
+
+// The frame: runs body(data) and returns its value, or raises the failure into Ruby.
+VALUE zev_dll_call_frame(const char* function_name, const char* source_file, int line, VALUE (*body)(void*),
+                         void* data);
+
+template <class F>
+VALUE zev_dll_call(const char* function_name, const char* source_file, int line, F&& body)
+{
+    return zev_dll_call_frame(
+        function_name, source_file, line, [](void* d) -> VALUE { return (*static_cast<std::remove_reference_t<F>*>(d))(); },
+        &body);
+}
+
+// The source names the failure reports give for the shared and the module's own methods.
+#define ZUZE_CALLS_FILE "..\\skp_ruby\\skp_ruby_call"
+#define VOSTOOLS_CALLS_FILE "..\\VosTools_dll_def"
+#define ZUZE_CALL(name, ...) zev_dll_call("ZUZE_calls::" #name, ZUZE_CALLS_FILE, __LINE__, __VA_ARGS__)
+#define VOSTOOLS_CALL(name, ...) zev_dll_call("VosTools_calls::" #name, VOSTOOLS_CALLS_FILE, __LINE__, __VA_ARGS__)
+
+// Reports a failure of a handler ("Unknown error during DLL CALL: ...") and returns the Ruby
+// Exception to raise; the caller raises it once its C++ objects are gone.
+VALUE do_dll_catch(const char* function_name, const char* source_file, int line);
+
+// ---- registration ----------------------------------------------------------------------------
+
+typedef VALUE (*zev_ruby_method_func)(ANYARGS);
+
+// Registers the handler of one dll_call_ method (from a static initialiser of its group file).
+// A built handler takes the place of a not-built one; two built handlers for one name, or an
+// argument count that differs from the method table, stop the extension from loading.
+bool zev_register_ruby_method(const char* name, int argc, zev_ruby_method_func func, bool built);
+
+#define ZEV_RUBY_METHOD(name, argc)                                                                            \
+    [[maybe_unused]] static const bool name##_registered =                                                     \
+        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&name), true)
+
+// A method whose part is not built yet: raises NotImplementedError naming itself.
+#define ZEV_RUBY_ARGS_0
+#define ZEV_RUBY_ARGS_1 , VALUE
+#define ZEV_RUBY_ARGS_2 , VALUE, VALUE
+#define ZEV_RUBY_ARGS_3 , VALUE, VALUE, VALUE
+#define ZEV_RUBY_ARGS_4 , VALUE, VALUE, VALUE, VALUE
+#define ZEV_RUBY_ARGS_5 , VALUE, VALUE, VALUE, VALUE, VALUE
+#define ZEV_RUBY_ARGS_6 , VALUE, VALUE, VALUE, VALUE, VALUE, VALUE
+#define ZEV_RUBY_NOT_BUILT(name, argc)                                                                         \
+    static VALUE name##_not_built(VALUE ZEV_RUBY_ARGS_##argc) { zev_raise_not_built(#name); }                 \
+    [[maybe_unused]] static const bool name##_registered =                                                     \
+        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&name##_not_built), false)
+
+[[noreturn]] void zev_raise_not_built(const char* name);
+
+// One row of a method table: the Ruby name and its fixed argument count.
+struct zev_ruby_method_row {
+    const char* name;
+    int argc;
+};
+
+// Binds the rows, in order, to their registered handlers. Raises a LoadError when a row has no
+// handler or the counts differ.
+void zev_bind_ruby_methods(VALUE klass, const zev_ruby_method_row* rows, int count);
+
+// Binds the shared methods of the bridge.
+void Init_DLL_calls(VALUE klass);
+
+// The shared and the module's own method tables, in binding order.
+extern const zev_ruby_method_row zev_shared_methods[];
+extern const int zev_shared_method_count;
+extern const zev_ruby_method_row zev_own_methods[];
+extern const int zev_own_method_count;
+
+// Defines ZEV_Bridge, the look inside the bridge for tests and the demo.
+void zev_define_bridge_probe();

@@ -1,0 +1,130 @@
+// Ruby methods whose parts are not built yet: each raises NotImplementedError naming itself.
+//
+// To build one, write its handler in the file of its group (with ZEV_RUBY_METHOD) and delete its
+// line here.
+#include "skp_ruby_call.h"
+
+// ---- shared methods ----------------------------------------------------------------------------
+
+ZEV_RUBY_NOT_BUILT(dll_call_do_trace, 2);  // call-seq: dll_call_do_trace(message, location) -> nil
+ZEV_RUBY_NOT_BUILT(dll_call_do_error, 2);  // call-seq: dll_call_do_error(message, location) -> nil
+ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_unit, 1);  // call-seq: dll_call_set_unit(length_unit) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_application_folder, 2);  // call-seq: dll_call_set_application_folder(folder, unused) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_exe_folder, 0);  // call-seq: dll_call_get_exe_folder -> String
+ZEV_RUBY_NOT_BUILT(dll_call_get_module_version, 1);  // call-seq: dll_call_get_module_version(path) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_getini, 4);  // call-seq: dll_call_getini(section, key, default, ini_file) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_putini, 4);  // call-seq: dll_call_putini(section, key, value, ini_file) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_dump_calls, 0);  // call-seq: dll_call_dump_calls -> nil
+ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_check_file_for_write, 4);  // call-seq: dll_call_check_file_for_write(file, flag1, flag2, flag3) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_load_default_settings, 0);  // call-seq: dll_call_load_default_settings -> true
+ZEV_RUBY_NOT_BUILT(dll_call_sleep_dialog, 3);  // call-seq: dll_call_sleep_dialog(text1, text2, position) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_load_support_dlg, 1);  // call-seq: dll_call_load_support_dlg(dialog_name) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_load_toolbar_dlg, 1);  // call-seq: dll_call_load_toolbar_dlg(unused) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_load_dialog, 1);  // call-seq: dll_call_load_dialog(dialog_name) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_load_dialog_special, 3);  // call-seq: dll_call_load_dialog_special(dialog_name, file_path, parent_dialog_name) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_enable_control, 3);  // call-seq: dll_call_enable_control(dialog_name, control_name, enable) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_item_text, 3);  // call-seq: dll_call_set_item_text(dialog_name, control_name, text) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_dialog_title, 2);  // call-seq: dll_call_set_dialog_title(dialog_name, title) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_is_dialog_up, 1);  // call-seq: dll_call_is_dialog_up(dialog_name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_dialog_do_getvals, 1);  // call-seq: dll_call_dialog_do_getvals(dialog_name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_unload_dialog, 1);  // call-seq: dll_call_unload_dialog(dialog_name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_current_dialog, 0);  // call-seq: dll_call_get_current_dialog -> String
+ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_get_keystate, 1);  // call-seq: dll_call_get_keystate(key_name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progress(dialog_name, control_name, low, high, position, text) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_update_dialog, 1);  // call-seq: dll_call_update_dialog(dialog_name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_is_option_dialog_up, 0);  // call-seq: dll_call_is_option_dialog_up -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_close_options_dialog, 0);  // call-seq: dll_call_close_options_dialog -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_image_data, 2);  // call-seq: dll_call_get_image_data(image_file, data) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_adjust_illumination, 2);  // call-seq: dll_call_adjust_illumination(source_file, output_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_merge_alpha_image, 3);  // call-seq: dll_call_merge_alpha_image(color_file, alpha_file, output_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_trim_alpha, 2);  // call-seq: dll_call_trim_alpha(source_file, output_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_make_alpha, 4);  // call-seq: dll_call_make_alpha(source_file, output_file, key_color, tolerance) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_make_alpha2, 5);  // call-seq: dll_call_make_alpha2(source_file, output_file, key_color, tolerance, option) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_make_tileable, 3);  // call-seq: dll_call_make_tileable(source_file, output_file, blend) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_load_image, 4);  // call-seq: dll_call_load_image(dialog_name, control_name, application_name, image_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_map(source_file, output_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_skp_thumbnail, 4);  // call-seq: dll_call_get_skp_thumbnail(model_file, image_file, width, height) -> false
+ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_save_type, 1);  // call-seq: dll_call_get_global_save_type(name) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_String, 1);  // call-seq: dll_call_get_global_String(name) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_int, 1);  // call-seq: dll_call_get_global_int(name) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_bool, 1);  // call-seq: dll_call_get_global_bool(name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_double, 1);  // call-seq: dll_call_get_global_double(name) -> Float
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_COLORREF, 1);  // call-seq: dll_call_get_global_COLORREF(name) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_set_global_String, 2);  // call-seq: dll_call_set_global_String(name, value) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_global_int, 2);  // call-seq: dll_call_set_global_int(name, value) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_global_bool, 2);  // call-seq: dll_call_set_global_bool(name, value) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_global_double, 2);  // call-seq: dll_call_set_global_double(name, value) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_global_COLORREF, 2);  // call-seq: dll_call_set_global_COLORREF(name, value) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_preset_global_String, 4);  // call-seq: dll_call_preset_global_String(name, save_type, default, set_only) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_preset_global_int, 4);  // call-seq: dll_call_preset_global_int(name, save_type, default, set_only) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_preset_global_bool, 4);  // call-seq: dll_call_preset_global_bool(name, save_type, default, set_only) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_preset_global_COLORREF, 4);  // call-seq: dll_call_preset_global_COLORREF(name, save_type, default, set_only) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_preset_global_double, 4);  // call-seq: dll_call_preset_global_double(name, save_type, default, set_only) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_globals, 2);  // call-seq: dll_call_get_globals(model_only, set_only) -> Hash
+ZEV_RUBY_NOT_BUILT(dll_call_reset_globals, 0);  // call-seq: dll_call_reset_globals -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_global_value, 2);  // call-seq: dll_call_set_global_value(name, value) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_keyword, 1);  // call-seq: dll_call_get_global_keyword(name) -> String or nil
+ZEV_RUBY_NOT_BUILT(dll_call_get_global_display_string, 1);  // call-seq: dll_call_get_global_display_string(name) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_install_target_dir, 2);  // call-seq: dll_call_get_install_target_dir(maker, product) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_launch_file_dialog, 3);  // call-seq: dll_call_launch_file_dialog(file, what, direct) -> nil
+ZEV_RUBY_NOT_BUILT(dll_call_show_text_box, 2);  // call-seq: dll_call_show_text_box(text, title) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_load_language_handler, 1);  // call-seq: dll_call_load_language_handler(file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_save_language_handler_strings, 1);  // call-seq: dll_call_save_language_handler_strings(file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_translate, 1);  // call-seq: dll_call_translate(text) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_encrypt, 1);  // call-seq: dll_call_encrypt(text) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_format_currency, 1);  // call-seq: dll_call_format_currency(amount) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_format_value, 2);  // call-seq: dll_call_format_value(decimals, value) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_scan_currency, 1);  // call-seq: dll_call_scan_currency(text) -> Float
+ZEV_RUBY_NOT_BUILT(dll_call_browse_file, 4);  // call-seq: dll_call_browse_file(title, initial_file, mode, kind) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_browse_for_folder, 2);  // call-seq: dll_call_browse_for_folder(title, initial_folder) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_get_uuid, 0);  // call-seq: dll_call_get_uuid -> String
+ZEV_RUBY_NOT_BUILT(dll_call_escape_bad_chars, 1);  // call-seq: dll_call_escape_bad_chars(text) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_unescape_bad_chars, 1);  // call-seq: dll_call_unescape_bad_chars(text) -> String
+ZEV_RUBY_NOT_BUILT(dll_call_create_folder_from_zip_file, 2);  // call-seq: dll_call_create_folder_from_zip_file(zip_file, folder) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_create_zip_file_from_folder, 2);  // call-seq: dll_call_create_zip_file_from_folder(folder, zip_file) -> true or false
+
+// ---- the module's own methods ------------------------------------------------------------------
+
+ZEV_RUBY_NOT_BUILT(dll_call_select_component, 0);  // call-seq: dll_call_select_component -> true
+ZEV_RUBY_NOT_BUILT(dll_call_display_component, 0);  // call-seq: dll_call_display_component -> true
+ZEV_RUBY_NOT_BUILT(dll_call_redisplay_selection, 0);  // call-seq: dll_call_redisplay_selection -> true
+ZEV_RUBY_NOT_BUILT(dll_call_reload_selection, 0);  // call-seq: dll_call_reload_selection -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_in_adjacent_place_command, 1);  // call-seq: dll_call_set_in_adjacent_place_command(flag) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_add_edge, 6);  // call-seq: dll_call_add_edge(x1, y1, z1, x2, y2, z2) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_add_face, 1);  // call-seq: dll_call_add_face(color) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_send_transform, 2);  // call-seq: dll_call_send_transform(unused1, unused2) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_add_vertex_full, 6);  // call-seq: dll_call_add_vertex_full(x, y, z, nx, ny, nz) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_start_new_face, 1);  // call-seq: dll_call_start_new_face(unused) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_start_new_mesh, 0);  // call-seq: dll_call_start_new_mesh -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_aim_parameters, 2);  // call-seq: dll_call_get_aim_parameters(aim_text, vector_string) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_define_shortcuts, 0);  // call-seq: dll_call_define_shortcuts -> true
+ZEV_RUBY_NOT_BUILT(dll_call_rtf_to_png, 3);  // call-seq: dll_call_rtf_to_png(rtf_file, png_file, width) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_edit_sign, 2);  // call-seq: dll_call_edit_sign(entity, options) -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_plot_to_pdf, 0);  // call-seq: dll_call_plot_to_pdf -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_add_alpha, 5);  // call-seq: dll_call_add_alpha(source_file, output_file, key_color, key_from_first_pixel, trim) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_merge_shadows, 3);  // call-seq: dll_call_merge_shadows(color_file, shadow_file, output_file) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_merge_images, 4);  // call-seq: dll_call_merge_images(file1, file2, output_file, option) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_merge_edges, 5);  // call-seq: dll_call_merge_edges(color_file, edge_file, output_file, option1, option2) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_combine_images, 4);  // call-seq: dll_call_combine_images(file1, file2, output_file, option) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_trim_image2, 3);  // call-seq: dll_call_trim_image2(source_file, output_file, option) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_test_image, 3);  // call-seq: dll_call_test_image(file, option1, option2) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_color, 0);  // call-seq: dll_call_get_cursor_color -> Integer
+ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_position, 2);  // call-seq: dll_call_get_cursor_position(dialog_name, control_name) -> Array
+ZEV_RUBY_NOT_BUILT(dll_call_get_dialog_size, 2);  // call-seq: dll_call_get_dialog_size(dialog_name, control_name) -> Array
+ZEV_RUBY_NOT_BUILT(dll_call_get_up_and_in_vectors, 5);  // call-seq: dll_call_get_up_and_in_vectors(p1, p2, p3, up_string, in_string) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_store_chunks_in_sketchup, 1);  // call-seq: dll_call_store_chunks_in_sketchup(entity) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_get_chunks_from_sketchup, 1);  // call-seq: dll_call_get_chunks_from_sketchup(entity) -> true or false
+ZEV_RUBY_NOT_BUILT(dll_call_select_material, 0);  // call-seq: dll_call_select_material -> true
+ZEV_RUBY_NOT_BUILT(dll_call_set_model_material, 2);  // call-seq: dll_call_set_model_material(material_name, library_name) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_bezier_curves, 2);  // call-seq: dll_call_get_bezier_curves(curves, points) -> true
+ZEV_RUBY_NOT_BUILT(dll_call_get_bezier_pts, 3);  // call-seq: dll_call_get_bezier_pts(curve, segments, points) -> true

@@ -1,0 +1,89 @@
+// Records the application object keeps for the material, component and document subsystems.
+// Each starts as its subsystem's construction gives it; the subsystems add their own fields.
+#pragma once
+
+#include "platform/containers.h"
+#include "platform/cstring.h"
+
+// A model layer, kept for the material wizard.
+struct cl_model_layer_data {
+    CString name;
+};
+
+// One entry of the TLK cross reference of the material wizard.
+struct CL_TLK_info {
+    int apm_index = -1;
+    CString caller;
+};
+
+// A button of the plot-to-PDF options.
+struct cl_pdf_button {
+    CString name;
+};
+
+// A font of the component parts report.
+struct cl_report_font {
+    CString name;
+};
+
+// The settings block inside every material record.
+struct cl_material_settings {
+    bool flag = false;
+    CString texts[3];
+    long long numbers1[4] = {0, 0, 0, 0};
+    COLORREF colors[2] = {0xFFFFFF, 0xFFFFFF};
+    long long numbers2[2] = {0, 0};
+    double factor = double(1.3f);
+    COLORREF color3 = 0xFFFFFF;
+    long long number3 = 0;
+};
+
+// One material of the model, as the material wizard reads it.
+struct cl_material_info {
+    CString display_name;
+    CString material_name;
+    CString uniq_mat_name;
+    CString orig_mat_name;
+    int material_type = 0;
+    int use_alpha = 0;
+    COLORREF texture_average_color = 0xFFFFFF;
+    double texture_height2 = 1.0;
+    double texture_width = 1.0;
+    double texture_height = 5.0;
+    int texture_width_int = 0;
+    CArray<int> tlk_indices;
+    bool saved_by_renderer = false;
+    CString size_text;
+    bool flag = false;
+    CString text;
+    CString color_text;
+    COLORREF color = 0xFFFFFF;
+    COLORREF colors[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    double transparency = 0.0;
+    double highlight_intensity = 0.0;
+    bool daylight = false;
+    double glow_intensity = 0.0;
+    cl_material_settings settings;
+};
+
+// The model's materials: records in the order added, an index by name, the TLK cross reference.
+class cl_app_material_array : public CArray<cl_material_info> {
+public:
+    CMapStringToPtr name_index;  // decoded name -> APM index (as a pointer-sized integer)
+    CArray<CL_TLK_info> tlk_xref;
+    CArray<int> numbers;
+};
+
+// The component library tree: categories with their parts, and the part search results.
+struct cl_component_libtree_data {
+    cl_component_libtree_data() { selected = -1; }
+    CStringArray category_names;
+    CArray<int> category_levels;
+    int selected = -1;
+    CString part_texts[7];
+};
+
+// The component library data held by the application object.
+struct cl_skp_component_data {
+    cl_component_libtree_data libtree;
+};

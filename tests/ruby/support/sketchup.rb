@@ -1,0 +1,177 @@
+# A Ruby stand-in for the host's object model: the parts the module reaches by method name.
+# Objects hold real state, so tests can set up a model and read back what the module changed.
+
+module Geom
+  # A point in inches.
+  class Point3d
+    attr_accessor :x, :y, :z
+
+    def initialize(x = 0.0, y = 0.0, z = 0.0)
+      @x = x.to_f
+      @y = y.to_f
+      @z = z.to_f
+    end
+
+    def to_a = [@x, @y, @z]
+    def ==(other) = other.respond_to?(:to_a) && to_a == other.to_a
+    def to_s = "Point3d(#{@x}, #{@y}, #{@z})"
+  end
+
+  # A direction.
+  class Vector3d < Point3d
+    def to_s = "Vector3d(#{@x}, #{@y}, #{@z})"
+  end
+end
+
+module Sketchup
+  # A colour; to_i has red in the low byte.
+  class Color
+    attr_accessor :red, :green, :blue, :alpha
+
+    def initialize(red = 0, green = 0, blue = 0, alpha = 255)
+      @red = red
+      @green = green
+      @blue = blue
+      @alpha = alpha
+    end
+
+    def to_i = @red | (@green << 8) | (@blue << 16)
+    def to_a = [@red, @green, @blue, @alpha]
+  end
+
+  # Anything that carries attribute dictionaries.
+  class Entity
+    def attribute_dictionaries = (@dictionaries ||= {})
+
+    def get_attribute(dictionary, key, default = nil)
+      dict = attribute_dictionaries[dictionary.to_s]
+      return default unless dict&.key?(key.to_s)
+
+      dict[key.to_s]
+    end
+
+    def set_attribute(dictionary, key, value)
+      (attribute_dictionaries[dictionary.to_s] ||= {})[key.to_s] = value
+    end
+  end
+
+  class Face < Entity; end
+  class Edge < Entity; end
+
+  class Camera
+    attr_accessor :eye, :target, :up
+
+    def initialize(eye = Geom::Point3d.new(0, -100, 50), target = Geom::Point3d.new(0, 0, 0),
+                   up = Geom::Vector3d.new(0, 0, 1))
+      @eye = eye
+      @target = target
+      @up = up
+    end
+
+    def direction
+      d = [@target.x - @eye.x, @target.y - @eye.y, @target.z - @eye.z]
+      len = Math.sqrt(d.sum { |c| c * c })
+      len.zero? ? Geom::Vector3d.new(0, 0, 0) : Geom::Vector3d.new(*d.map { |c| c / len })
+    end
+  end
+
+  class View
+    attr_accessor :camera, :field_of_view, :vpwidth, :vpheight
+
+    def initialize
+      @camera = Camera.new
+      @field_of_view = 35.0
+      @vpwidth = 1280
+      @vpheight = 720
+    end
+  end
+
+  # A named collection answering [] by name.
+  class Collection
+    include Enumerable
+
+    def initialize = @items = {}
+    def [](name) = @items[name.to_s]
+    def add(name, item) = (@items[name.to_s] = item)
+    def each(&block) = @items.each_value(&block)
+    def size = @items.size
+  end
+
+  class Material < Entity
+    attr_accessor :name, :color
+
+    def initialize(name, color = Color.new(255, 255, 255))
+      @name = name
+      @color = color
+    end
+
+    def display_name = @name
+  end
+
+  class ComponentDefinition < Entity
+    attr_reader :name
+
+    def initialize(name) = @name = name
+  end
+
+  class RenderingOptions
+    def initialize = @options = {}
+    def [](key) = @options[key.to_s]
+    def []=(key, value)
+      @options[key.to_s] = value
+    end
+  end
+
+  class Model < Entity
+    attr_accessor :path, :active_view, :definitions, :materials, :rendering_options
+
+    def initialize(path = '')
+      @path = path
+      @active_view = View.new
+      @definitions = Collection.new
+      @materials = Collection.new
+      @rendering_options = RenderingOptions.new
+    end
+  end
+
+  class << self
+    attr_writer :active_model
+
+    def active_model = @active_model
+  end
+end
+
+# The host-side script functions the module runs by Ruby text. Calls are recorded so tests
+# can see what the module asked for.
+module ZevHostScripts
+  class << self
+    def calls = (@calls ||= [])
+  end
+
+  def self.rb_eval(text)
+    calls << [:rb_eval, text]
+    TOPLEVEL_BINDING.eval(text)
+  end
+
+  def self.save_model_image(path)
+    calls << [:save_model_image, path]
+    true
+  end
+
+  def self.method_missing(name, *args)
+    return super unless name.to_s.start_with?('rb_')
+
+    calls << [name, *args]
+    nil
+  end
+
+  def self.respond_to_missing?(name, include_private = false) = name.to_s.start_with?('rb_') || super
+end
+
+def rb_eval(text)
+  ZevHostScripts.rb_eval(text)
+end
+
+def save_model_image(path)
+  ZevHostScripts.save_model_image(path)
+end

@@ -1,0 +1,37 @@
+# Loads the built extension the way the host does, with every folder of the module pointed at
+# a temporary root, and the Ruby stand-in of the host in place first.
+require 'fileutils'
+require 'tmpdir'
+
+ZEV_TEST_ROOT = Dir.mktmpdir('zev_ruby_')
+ENV['ZEV_ROOT'] = ZEV_TEST_ROOT
+ENV['ZEV_DRIVE_C'] = File.join(ZEV_TEST_ROOT, 'drive_c')
+%w[ZEV_APPDATA ZEV_LOCAL_APPDATA ZEV_COMMON_APPDATA ZEV_DOCUMENTS ZEV_DESKTOP ZEV_PROFILE ZEV_PROGRAM_FILES
+   ZEV_PROGRAM_FILES_X86 ZEV_WINDOWS_DIR TEMP ZEV_DEBUG_OUTPUT].each { |v| ENV.delete(v) }
+FileUtils.mkdir_p(ENV['ZEV_DRIVE_C'])
+at_exit { FileUtils.rm_rf(ZEV_TEST_ROOT) }
+
+require_relative 'sketchup'
+require 'ZEV_VosTools_22_2015'
+require 'minitest/autorun'
+
+module ZevTestHelpers
+  # The Linux path of a Windows path on the test's drive C.
+  def c_path(windows_path)
+    File.join(ENV['ZEV_DRIVE_C'], windows_path.sub(/\A[cC]:/, '').tr('\\', '/'))
+  end
+
+  # Runs the block with the collector stressed: values held by the module must survive it.
+  def with_gc_stress
+    GC.stress = true
+    yield
+  ensure
+    GC.stress = false
+  end
+
+  def debug_lines_during
+    ZEV_Bridge.clear_debug_output
+    yield
+    ZEV_Bridge.debug_output
+  end
+end
