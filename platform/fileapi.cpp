@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -552,4 +553,51 @@ int rename(const CString& old_name, const CString& new_name)
     if (MoveFileA(old_name, new_name)) return 0;
     DWORD e = GetLastError();
     return fail_errno((e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? ENOENT : EACCES);
+}
+
+namespace {
+
+void put_part(char* out, size_t max, const std::string& part)
+{
+    if (!out) return;
+    size_t n = std::min(part.size(), max - 1);
+    std::memcpy(out, part.data(), n);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
+{
+    std::string p = path ? path : "";
+    std::string d;
+    if (p.size() >= 2 && p[1] == ':') {
+        d = p.substr(0, 2);
+        p = p.substr(2);
+    }
+    size_t sep = p.find_last_of("\\/");
+    std::string folder = sep == std::string::npos ? std::string() : p.substr(0, sep + 1);
+    std::string name = sep == std::string::npos ? p : p.substr(sep + 1);
+    size_t dot = name.rfind('.');
+    std::string e = dot == std::string::npos ? std::string() : name.substr(dot);
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    put_part(drive, _MAX_DRIVE, d);
+    put_part(dir, _MAX_DIR, folder);
+    put_part(fname, _MAX_FNAME, name);
+    put_part(ext, _MAX_EXT, e);
+}
+
+char* _fullpath(char* buffer, const char* path, size_t size)
+{
+    CString full = zev_full_path(path && *path ? path : ".");
+    size_t n = size_t(full.GetLength());
+    if (!buffer) {
+        buffer = static_cast<char*>(std::malloc(n + 1));
+        if (!buffer) { errno = ENOMEM; return nullptr; }
+    } else if (size <= n) {
+        errno = ERANGE;
+        return nullptr;
+    }
+    std::memcpy(buffer, full.GetString(), n + 1);
+    return buffer;
 }

@@ -127,5 +127,17 @@ int _chdir(const char* path);
 // Windows form of the current folder; null when it does not fit.
 char* _getcwd(char* buffer, int size);
 int remove(const CString& path);
+
+#define _MAX_PATH 260
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
+// Splits a path into drive ("C:"), folder (with its trailing separator), name and extension
+// (with its "."); each part is cut to its _MAX_ size. Any output may be null.
+void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
+// The full Windows form of a path (see zev_full_path); a block the caller frees when
+// `buffer` is null; null when it does not fit.
+char* _fullpath(char* buffer, const char* path, size_t size);
 // Fails when the target exists, as the run-time's rename does on Windows.
 int rename(const CString& old_name, const CString& new_name);

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -533,7 +534,8 @@ ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from)
 ULONGLONG CStdioFile::GetLength() const
 {
     if (!m_pStream) AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
-    std::fflush(m_pStream);
+    // Only pending output is flushed: flushing a reading stream would drop a pushed-back byte.
+    if (__fwriting(m_pStream)) std::fflush(m_pStream);
     struct stat st;
     if (::fstat(::fileno(m_pStream), &st) != 0)
         AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);

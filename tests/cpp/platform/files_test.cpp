@@ -137,6 +137,17 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
     EXPECT_EQ(std::string(block, n), "\ntwo\r\nthree\rx\nlast");
     EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
 
+    // A bare CR read alone, then a length query, loses nothing.
+    put(root / "c" / "Data" / "cr.txt", "a\rb");
+    CStdioFile cr("C:\\Data\\cr.txt", CFile::modeRead | CFile::shareDenyNone);
+    char one[2] = {};
+    ASSERT_EQ(cr.Read(one, 1), 1u);
+    ASSERT_EQ(cr.Read(one, 1), 1u);
+    EXPECT_EQ(one[0], '\r');
+    EXPECT_EQ(cr.GetLength(), 3u);
+    ASSERT_EQ(cr.Read(one, 1), 1u);
+    EXPECT_EQ(one[0], 'b');
+
     // An empty file has no lines.
     put(root / "c" / "Data" / "empty.txt", "");
     CStdioFile e("C:\\Data\\empty.txt", CFile::modeRead);
@@ -397,4 +408,29 @@ TEST_F(Files, SystemTextsForErrorCodes)
         {ENOSPC, ERROR_DISK_FULL},      {ENOTEMPTY, ERROR_DIR_NOT_EMPTY}, {EMFILE, ERROR_TOO_MANY_OPEN_FILES},
     };
     for (const auto& k : cases) EXPECT_EQ(zev_errno_to_win32(k.err), k.code) << k.err;
+}
+
+TEST(SplitPath, PartsAsTheRunTimeGivesThem)
+{
+    struct Case { const char* in; const char* drive; const char* dir; const char* name; const char* ext; } cases[] = {
+        {"C:\\dir\\sub\\file.tar.gz", "C:", "\\dir\\sub\\", "file.tar", ".gz"},
+        {"\\\\server\\share\\x", "", "\\\\server\\share\\", "x", ""},
+        {"name.txt", "", "", "name", ".txt"},
+        {"C:rel/a.b/c", "C:", "rel/a.b/", "c", ""},
+        {"", "", "", "", ""},
+    };
+    for (const auto& k : cases) {
+        char drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
+        _splitpath(k.in, drive, dir, name, ext);
+        EXPECT_STREQ(drive, k.drive) << k.in;
+        EXPECT_STREQ(dir, k.dir) << k.in;
+        EXPECT_STREQ(name, k.name) << k.in;
+        EXPECT_STREQ(ext, k.ext) << k.in;
+    }
+    char small[8];
+    EXPECT_EQ(_fullpath(small, "C:\\a\\long\\path", sizeof small), nullptr);
+    char* full = _fullpath(nullptr, "C:\\a\\.\\b", 0);
+    ASSERT_NE(full, nullptr);
+    EXPECT_STREQ(full, "C:\\a\\b");
+    std::free(full);
 }

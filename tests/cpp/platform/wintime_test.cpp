@@ -58,12 +58,17 @@ TEST_F(Zone, LocalFieldsLeaveDaylightSavingToTheSystem)
     EXPECT_EQ(CompareFileTime(&back, &ft), 0);
     EXPECT_EQ(CTime(ft), summer);
 
-    for (int bad : {0, 13}) EXPECT_THROW(CTime(2017, bad, 1, 0, 0, 0), CInvalidArgException*) << bad;
-    try {
-        CTime(1899, 12, 31, 0, 0, 0);
-        FAIL();
-    } catch (CException* e) {
-        e->Delete();
+    struct Bad { int y, mo, d, h, mi, s; } bad[] = {{2017, 0, 1, 0, 0, 0}, {2017, 13, 1, 0, 0, 0},
+                                                   {1899, 12, 31, 0, 0, 0}, {2017, 1, 1, 24, 0, 0}};
+    for (const auto& k : bad) {
+        bool thrown = false;
+        try {
+            CTime(k.y, k.mo, k.d, k.h, k.mi, k.s);
+        } catch (CInvalidArgException* e) {
+            thrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown) << k.y << "-" << k.mo << "-" << k.d << " " << k.h;
     }
 }
 
