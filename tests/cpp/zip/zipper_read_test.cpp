@@ -330,3 +330,66 @@ TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
         EXPECT_TRUE(archive.IsClosed());
     }
 }
+
+namespace {
+
+class StopAfter : public CZipperActionCallback {
+public:
+    explicit StopAfter(int calls) : m_left(calls) {}
+    void SetTotal(DWORD total) override { this->total = total; }
+    bool Callback(DWORD progress) override
+    {
+        done += progress;
+        return --m_left > 0;
+    }
+    DWORD total = 0, done = 0;
+
+private:
+    int m_left;
+};
+
+}  // namespace
+
+TEST_F(PeerArchives, ProgressCallbackCanStopAnExtraction)
+{
+    CZipperArchive archive;
+    archive.Open(paths["deflated.zip"].c_str(), CZipperArchive::zipOpenReadOnly);
+    // Stopped with more to come, and stopped when nothing was left: the two abort codes.
+    struct Case { const char* member; int code; } cases[] = {{"big.txt", 105}, {"hello.txt", 106}};
+    for (const Case& c : cases) {
+        StopAfter stop(1);
+        archive.SetCallback(&stop, CZipperArchive::cbExtract);
+        CZipperMemFile mem;
+        try {
+            archive.ExtractFile(WORD(archive.FindFile(c.member, 2)), mem);
+            ADD_FAILURE() << c.member;
+        } catch (CException* e) {
+            EXPECT_EQ(code_of(e), c.code) << c.member;
+        }
+        EXPECT_EQ(stop.total, source_files().at(c.member).size());
+        EXPECT_EQ(stop.done, std::min<size_t>(65536, stop.total));
+        archive.SetCallback(nullptr, CZipperArchive::cbExtract);
+    }
+    // Without it, the next extraction runs to its end.
+    EXPECT_EQ(extract(archive, archive.FindFile("big.txt", 2)), source_files().at("big.txt"));
+}
+
+TEST_F(PeerArchives, ExtractingToAPathSetsItsTime)
+{
+    CZipperArchive archive;
+    archive.Open(paths["deflated.zip"].c_str(), CZipperArchive::zipOpenReadOnly);
+    int index = archive.FindFile("hello.txt", 2);
+    fs::path out = *dir / "hello_out.txt";
+    write_file(out, "hello, world\n");
+    ASSERT_TRUE(archive.BeginExtract(WORD(index)));
+    char buffer[64];
+    EXPECT_EQ(archive.ReadExtracted(buffer, sizeof buffer), 13u);
+    EXPECT_EQ(archive.EndExtract(out.c_str()), 1);
+    time_t stored = archive.GetHeader(WORD(index))->ModificationTime();
+    auto written = fs::last_write_time(out);
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        written.time_since_epoch() - std::filesystem::file_time_type::clock::now().time_since_epoch() +
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_NEAR(double(seconds), double(stored), 2.0);
+    EXPECT_EQ(archive.EndExtract(), 0);  // nothing open any more
+}
