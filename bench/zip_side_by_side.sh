@@ -76,11 +76,15 @@ run "one member of $LARGE_MB MB" "$work/large.json" \
 
 python3 - "$work/many.json" "$work/large.json" <<'PY'
 import json, sys
+# Wall time (median) is what a user waits; processor time (user + system, mean) is steadier on a
+# busy machine.
 print()
-print('%-34s %10s %10s %10s %9s %9s %12s' % ('case (median seconds)', 'ours', 'unzip', 'bsdtar', 'ours/unzip', 'ours/bsdtar', 'ours/faster'))
+print('%-20s %-8s %8s %8s %8s %10s %11s %11s' % ('case', 'measure', 'ours', 'unzip', 'bsdtar',
+                                                 'ours/unzip', 'ours/bsdtar', 'ours/faster'))
 for path, label in zip(sys.argv[1:], ['many small members', 'one large member']):
-    results = {r['command']: r['median'] for r in json.load(open(path))['results']}
-    ours, unzip, bsdtar = results['ours'], results['unzip'], results['bsdtar']
-    print('%-34s %10.3f %10.3f %10.3f %9.2f %9.2f %12.2f' % (label, ours, unzip, bsdtar, ours / unzip, ours / bsdtar,
-                                                             ours / min(unzip, bsdtar)))
+    results = {r['command']: r for r in json.load(open(path))['results']}
+    for measure, value in (('wall', lambda r: r['median']), ('cpu', lambda r: r['user'] + r['system'])):
+        ours, unzip, bsdtar = (value(results[n]) for n in ('ours', 'unzip', 'bsdtar'))
+        print('%-20s %-8s %8.3f %8.3f %8.3f %10.2f %11.2f %11.2f' % (label, measure, ours, unzip, bsdtar, ours / unzip,
+                                                                     ours / bsdtar, ours / min(unzip, bsdtar)))
 PY
