@@ -1,6 +1,9 @@
 # Packing a folder into a zip file and unpacking it again, from Ruby.
 require 'support/zev_test_helper'
 
+# An archiver that hangs cannot hold the suite.
+ENV['ZEV_CHILD_TIMEOUT_MS'] = '60000'
+
 class TestZipFolder < Minitest::Test
   include ZevTestHelpers
 

@@ -38,6 +38,7 @@ protected:
         g_reports.clear();
         zev_fault_clear();
         zev_launches_clear();
+        setenv("ZEV_CHILD_TIMEOUT_MS", "60000", 1);  // an archiver that hangs cannot hold the test
         // A small tree with blanks in its names, a sub-folder and a hidden file.
         write_file(root.c("My Styles/Oak Style/Oak Board.skm"), sample_noise(3000));
         write_file(root.c("My Styles/Oak Style/zev_model_style_image.jpg"), sample_noise(2000, 3));
