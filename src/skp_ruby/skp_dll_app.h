@@ -6,6 +6,7 @@
 #include "platform/cstring.h"
 #include "platform/winapp.h"
 #include "zev/zev_app_records.h"
+#include "zev/zev_zip_file.h"
 
 class cl_skp_dll_app : public CWinApp {
 public:
@@ -43,6 +44,9 @@ public:
     CArray<cl_report_font> m_report_fonts;
     CString m_pair[2];
     void* m_pointer = nullptr;
+    // The archives the image loaders keep open from call to call.
+    cl_zip_file comm_image_zip_file;
+    cl_zip_file appl_image_zip_file;
     intptr_t m_size_fields[2] = {0, 0};
 };
 

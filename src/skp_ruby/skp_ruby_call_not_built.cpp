@@ -65,8 +65,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_browse_for_folder, 2);  // call-seq: dll_call_browse
 ZEV_RUBY_NOT_BUILT(dll_call_get_uuid, 0);  // call-seq: dll_call_get_uuid -> String
 ZEV_RUBY_NOT_BUILT(dll_call_escape_bad_chars, 1);  // call-seq: dll_call_escape_bad_chars(text) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_unescape_bad_chars, 1);  // call-seq: dll_call_unescape_bad_chars(text) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_create_folder_from_zip_file, 2);  // call-seq: dll_call_create_folder_from_zip_file(zip_file, folder) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_create_zip_file_from_folder, 2);  // call-seq: dll_call_create_zip_file_from_folder(folder, zip_file) -> true or false
 
 // ---- the module's own methods ------------------------------------------------------------------
 

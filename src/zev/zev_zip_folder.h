@@ -1,0 +1,16 @@
+// Packing a folder into a zip file and unpacking one into a folder with the archiver "7z.exe".
+#pragma once
+
+#include "platform/cstring.h"
+
+// The archiver in the module's folder; reported when it is missing, returned in either case.
+CString get_7Zip();
+
+// Unpacks the zip file into the folder, which is made when missing and emptied first. True
+// only when the archiver ran and reported success.
+bool create_folder_from_zip_file(CString zip_file, CString folder);
+
+// Packs everything below the folder into the zip file (names relative to the folder). The new
+// archive replaces an older file of that name only once it is complete. True only when the
+// archiver reported success.
+bool create_zip_file_from_folder(CString folder, CString zip_file);

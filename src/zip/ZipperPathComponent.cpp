@@ -1,0 +1,83 @@
+// CZipperPathComponent: splitting and joining of paths with their long-path and network prefixes.
+#include "zip/ZipperPathComponent.h"
+
+#include <cctype>
+
+namespace {
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+void CZipperPathComponent::SetFullPath(const char* full_path)
+{
+    std::string path = full_path ? full_path : "";
+    static const char kUnc[] = "\\\\?\\unc\\";
+    size_t common = 0;
+    while (common < 8 && common < path.size() &&
+           std::tolower(static_cast<unsigned char>(path[common])) == kUnc[common])
+        ++common;
+    size_t prefix = common >= 8 ? 8 : common >= 4 ? 4 : common >= 2 ? 2 : 0;
+    m_szPrefix = path.substr(0, prefix);
+    std::string rest = path.substr(prefix);
+
+    // The drive: a letter and a colon.
+    m_szDrive.Empty();
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        m_szDrive = rest.substr(0, 2);
+        rest = rest.substr(2);
+    }
+    // The folder: up to the last separator.
+    size_t last = rest.find_last_of("\\/");
+    std::string dir, name;
+    if (last == std::string::npos) {
+        name = rest;
+    } else {
+        dir = rest.substr(0, last + 1);
+        name = rest.substr(last + 1);
+    }
+    size_t a = 0, b = dir.size();
+    while (a < b && is_sep(dir[a])) ++a;
+    while (b > a && is_sep(dir[b - 1])) --b;
+    m_szDirectory = dir.substr(a, b - a);
+    // A rooted path without a drive ("\home\u\x.zip", as Linux paths come in) keeps its root.
+    if (m_szPrefix.IsEmpty() && m_szDrive.IsEmpty() && a > 0) m_szDirectory = CString("\\") + m_szDirectory;
+
+    // The extension: from the last dot of the name.
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        m_szFileTitle = name;
+        m_szFileExt.Empty();
+    } else {
+        m_szFileTitle = name.substr(0, dot);
+        m_szFileExt = name.substr(dot + 1);
+    }
+}
+
+CString CZipperPathComponent::GetFileName() const
+{
+    CString name = m_szFileTitle;
+    if (!m_szFileExt.IsEmpty()) name += CString(".") + m_szFileExt;
+    return name;
+}
+
+CString CZipperPathComponent::GetFilePath() const
+{
+    CString path = m_szPrefix + m_szDrive;
+    if (!m_szDrive.IsEmpty() && !m_szDirectory.IsEmpty()) path += "\\";
+    path += m_szDirectory;
+    return path;
+}
+
+CString CZipperPathComponent::GetFullPath() const
+{
+    CString path = GetFilePath();
+    if (!path.IsEmpty() && !is_sep(path[path.GetLength() - 1])) path += "\\";
+    return path + GetFileName();
+}
+
+void CZipperPathComponent::SetExtension(const char* extension)
+{
+    m_szFileExt = extension;
+    m_szFileExt.TrimLeft('.');
+}

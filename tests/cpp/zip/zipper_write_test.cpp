@@ -1,0 +1,370 @@
+// Writing archives through the library: single files, encryption, split files, removable disks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "platform/fault.h"
+#include "zip/ZipperArchive.h"
+#include "zip/ZipperException.h"
+#include "zip/ZipperPlatform.h"
+#include "zip_test_support.h"
+
+using namespace zip_test;
+
+namespace {
+
+int code_of(CException* e)
+{
+    auto* z = dynamic_cast<CZipperException*>(e);
+    int code = z ? z->m_iCause : -1;
+    e->Delete();
+    return code;
+}
+
+std::string extract_named(CZipperArchive& archive, const char* name)
+{
+    int index = archive.FindFile(name, CZipperArchive::ffNoCaseSens);
+    EXPECT_GE(index, 0) << name;
+    if (index < 0) return std::string();
+    CZipperMemFile mem;
+    EXPECT_TRUE(archive.ExtractFile(WORD(index), mem)) << name;
+    return std::string(mem.GetData() ? mem.GetData() : "", size_t(mem.GetLength()));
+}
+
+struct Member {
+    const char* name;      // as the module writes it
+    const char* peer_name; // as a peer lists it
+    int level;
+    std::string data;
+};
+
+std::vector<Member> members()
+{
+    return {
+        {"readme.txt", "readme.txt", 0, "stored bytes\n"},
+        {"fast.txt", "fast.txt", 1, sample_text(20000, 2)},
+        {"best.txt", "best.txt", 9, sample_text(20000, 3)},
+        {"empty.txt", "empty.txt", -1, ""},
+        {"sub\\", "sub/", 0, ""},
+        {"sub\\deep\\big.txt", "sub/deep/big.txt", -1, sample_text(400000, 4)},
+        {"noise.bin", "noise.bin", -1, sample_noise(70000)},
+    };
+}
+
+void add_all(CZipperArchive& archive, const std::vector<Member>& list)
+{
+    for (const Member& m : list) ASSERT_TRUE(archive.AddMember(m.name, m.data.data(), DWORD(m.data.size()), m.level)) << m.name;
+}
+
+class Writing : public ::testing::Test {
+protected:
+    void SetUp() override { zev_fault_clear(); }
+    void TearDown() override { zev_fault_clear(); }
+    ScratchDir dir{"zip_write"};
+};
+
+}  // namespace
+
+TEST_F(Writing, NewArchiveReadsBackAndPassesThePeer)
+{
+    fs::path path = dir / "new.zip";
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        add_all(archive, members());
+        archive.SetGlobalComment("made by the test");
+        archive.Close();
+    }
+    int status = 0;
+    run("unzip -tq " + quote(path) + " >/dev/null", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(run("unzip -z " + quote(path)).find("made by the test"), std::string::npos);
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+    ASSERT_EQ(archive.GetCount(), members().size());
+    for (const Member& m : members()) {
+        SCOPED_TRACE(m.name);
+        const CZipperFileHeader* h = archive.GetHeader(WORD(archive.FindFile(m.name, 2)));
+        EXPECT_EQ(h->m_uMethod, m.level == 0 ? 0 : 8);
+        EXPECT_FALSE(h->IsDataDescriptor());
+        if (h->IsFolder()) continue;
+        EXPECT_EQ(extract_named(archive, m.name), m.data);
+        EXPECT_EQ(run("unzip -p " + quote(path) + " " + quote(m.peer_name)), m.data);
+    }
+}
+
+TEST_F(Writing, EncryptedMembersOpenWithTheirPasswordOnly)
+{
+    fs::path path = dir / "secret.zip";
+    std::vector<Member> list = {members()[0], members()[1], members()[5]};
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        ASSERT_TRUE(archive.SetPassword("tiger"));
+        add_all(archive, list);
+        archive.Close();
+    }
+    for (const Member& m : list) EXPECT_EQ(run("unzip -P tiger -p " + quote(path) + " " + quote(m.peer_name)), m.data);
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+    archive.SetPassword("tiger");
+    for (const Member& m : list) {
+        EXPECT_TRUE(archive.GetHeader(WORD(archive.FindFile(m.name, 2)))->IsEncrypted());
+        EXPECT_EQ(extract_named(archive, m.name), m.data);
+    }
+    archive.SetPassword(nullptr);
+    CZipperMemFile mem;
+    try {
+        archive.ExtractFile(0, mem);
+        ADD_FAILURE();
+    } catch (CException* e) {
+        EXPECT_EQ(code_of(e), CZipperException::badPassword);
+    }
+}
+
+TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
+{
+    fs::path path = dir / "data.zip";
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreateSpan, 65536);
+        add_all(archive, members());
+        archive.Close();
+    }
+    // The volumes in order, the last under the archive's own name.
+    EXPECT_TRUE(fs::exists(dir / "data.z01"));
+    EXPECT_TRUE(fs::exists(dir / "data.z02"));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
+    for (const char* v : {"data.z01", "data.z02"}) EXPECT_EQ(fs::file_size(dir / v), 65536u) << v;
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+        EXPECT_TRUE(archive.m_storage.IsSplit());
+        for (const Member& m : members()) {
+            if (!archive.GetHeader(WORD(archive.FindFile(m.name, 2)))->IsFolder()) {
+                EXPECT_EQ(extract_named(archive, m.name), m.data);
+            }
+        }
+    }
+    // The peer joins the volumes into one archive that its extractor accepts.
+    int status = 0;
+    run("cd " + quote(dir.path) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Writing, HundredthVolumeIsRefused)
+{
+    fs::path path = dir / "many.zip";
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipCreateSpan, 1000);
+    std::string noise = sample_noise(120000);
+    try {
+        archive.AddMember("noise.bin", noise.data(), DWORD(noise.size()), 0);
+        ADD_FAILURE();
+    } catch (CException* e) {
+        EXPECT_EQ(code_of(e), CZipperException::tooManyVolumes);
+    }
+    archive.Close(1);
+    EXPECT_TRUE(fs::exists(dir / "many.z99"));
+    EXPECT_FALSE(fs::exists(dir / "many.z100"));
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(Writing, SpannedArchiveThatStayedInOneVolumeBecomesAPlainOne)
+{
+    fs::path path = dir / "one.zip";
+    std::vector<Member> list = {members()[0], members()[1], members()[3]};
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreateSpan, 10 << 20);
+        add_all(archive, list);
+        archive.SetPassword("tiger");
+        std::string secret = "kept with its descriptor\n";
+        ASSERT_TRUE(archive.AddMember("secret.txt", secret.data(), DWORD(secret.size())));
+        archive.Close();
+    }
+    EXPECT_FALSE(fs::exists(dir / "one.z01"));
+    std::string bytes = read_file(path);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    int status = 0;
+    run("unzip -P tiger -tq " + quote(path) + " >/dev/null", &status);
+    EXPECT_EQ(status, 0);
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+    EXPECT_FALSE(archive.m_storage.IsSpanMode());
+    for (const Member& m : list) {
+        EXPECT_FALSE(archive.GetHeader(WORD(archive.FindFile(m.name, 2)))->IsDataDescriptor()) << m.name;
+        EXPECT_EQ(extract_named(archive, m.name), m.data);
+    }
+    EXPECT_TRUE(archive.GetHeader(WORD(archive.FindFile("secret.txt", 2)))->IsDataDescriptor());
+    archive.SetPassword("tiger");
+    EXPECT_EQ(extract_named(archive, "secret.txt"), "kept with its descriptor\n");
+}
+
+TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
+{
+    fs::path path = dir / "keep.zip";
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        add_all(archive, {members()[0]});
+        archive.Close();
+    }
+    std::string before = read_file(path);
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        zev_fault_inject(zev_fault::write);
+        try {
+            add_all(archive, {members()[5]});
+            archive.Close();
+            ADD_FAILURE() << "the write fault was not felt";
+        } catch (CException* e) {
+            e->Delete();
+            archive.Close(1);
+        }
+    }
+    EXPECT_EQ(read_file(path), before);
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+    // An archive never closed is dropped, not left half written.
+    {
+        CZipperArchive archive;
+        archive.Open((dir / "dropped.zip").c_str(), CZipperArchive::zipCreate);
+        add_all(archive, {members()[0]});
+    }
+    EXPECT_FALSE(fs::exists(dir / "dropped.zip"));
+}
+
+TEST_F(Writing, WritingNeedsANewArchive)
+{
+    fs::path path = dir / "ro.zip";
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        add_all(archive, {members()[0]});
+        EXPECT_FALSE(archive.BeginExtract(0));  // nothing is read while writing
+        archive.Close();
+    }
+    std::string before = read_file(path);
+    for (int mode : {CZipperArchive::zipOpen, CZipperArchive::zipOpenReadOnly}) {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), mode);
+        EXPECT_FALSE(archive.AddMember("x.txt", "x", 1));
+        archive.Close();
+    }
+    EXPECT_EQ(read_file(path), before);
+}
+
+namespace {
+
+// Simulated removable drive A: each disk is a folder under `disks`; putting a disk in moves
+// its file into the drive's folder.
+class DiskChanger : public CZipperSpanCallback {
+public:
+    DiskChanger(fs::path drive, fs::path disks) : m_drive(std::move(drive)), m_disks(std::move(disks)) {}
+    bool RequestDisk(DWORD disk, LONGLONG code) override
+    {
+        calls.push_back(code);
+        if (calls.size() > 50 || refuse) return false;
+        // Take out what is in the drive and keep it as the disk it was.
+        for (const auto& e : fs::directory_iterator(m_drive)) {
+            std::string label = read_file(m_drive / ".zev_volume_label");
+            if (e.path().filename() == ".zev_volume_label") continue;
+            fs::path keep = m_disks / (label.empty() ? "unlabelled" : label);
+            fs::create_directories(keep);
+            fs::rename(e.path(), keep / e.path().filename());
+        }
+        fs::remove(m_drive / ".zev_volume_label");
+        // A wanted disk for reading is put back with its file.
+        if (code == -1) {
+            char label[32];
+            std::snprintf(label, sizeof label, "pkback# %.3u", unsigned(disk));
+            fs::path from = m_disks / label;
+            if (fs::exists(from))
+                for (const auto& e : fs::directory_iterator(from)) fs::rename(e.path(), m_drive / e.path().filename());
+        }
+        return true;
+    }
+    std::vector<LONGLONG> calls;
+    bool refuse = false;
+
+private:
+    fs::path m_drive, m_disks;
+};
+
+}  // namespace
+
+TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
+{
+    fs::path drive = dir / "drive_a", disks = dir / "disks";
+    fs::create_directories(drive);
+    setenv("ZEV_DRIVE_A", drive.c_str(), 1);
+    setenv("ZEV_DRIVE_TYPE_A", "removable", 1);
+    setenv("ZEV_REMOVABLE_CAPACITY", "70000", 1);
+    std::string noise = sample_noise(150000);
+    DiskChanger changer(drive, disks);
+    {
+        CZipperArchive archive;
+        try {
+            archive.Open("A:\\arch.zip", CZipperArchive::zipCreateSpan);
+            ADD_FAILURE();
+        } catch (CException* e) {
+            EXPECT_EQ(code_of(e), CZipperException::noCallback);
+        }
+        try {
+            archive.SetSpanCallback(&changer);
+            archive.Open((dir / "not_removable.zip").c_str(), CZipperArchive::zipCreateSpan);
+            ADD_FAILURE();
+        } catch (CException* e) {
+            EXPECT_EQ(code_of(e), CZipperException::nonRemovable);
+        }
+        archive.Open("A:\\arch.zip", CZipperArchive::zipCreateSpan);
+        ASSERT_TRUE(archive.AddMember("noise.bin", noise.data(), DWORD(noise.size()), 0));
+        archive.Close();
+    }
+    EXPECT_GE(changer.calls.size(), 3u);
+    EXPECT_GT(changer.calls[0], 0);  // bytes needed for the first disk
+    EXPECT_TRUE(fs::exists(disks / "pkback# 001" / "arch.zip"));
+    EXPECT_TRUE(fs::exists(disks / "pkback# 002" / "arch.zip"));
+    EXPECT_EQ(ZipperPlatform::GetVolLabel("A:\\arch.zip"), CString("pkback# 003"));
+    {
+        // Reading asks for each disk in turn.
+        CZipperArchive archive;
+        archive.SetSpanCallback(&changer);
+        archive.Open("A:\\arch.zip", CZipperArchive::zipOpenReadOnly);
+        EXPECT_TRUE(archive.m_storage.IsRemovable());
+        EXPECT_EQ(extract_named(archive, "noise.bin"), noise);
+    }
+    changer.refuse = true;
+    {
+        CZipperArchive archive;
+        archive.SetSpanCallback(&changer);
+        // The last disk is in the drive again after reading; asking for the first is refused.
+        try {
+            archive.Open("A:\\arch.zip", CZipperArchive::zipOpenReadOnly);
+            extract_named(archive, "noise.bin");
+            ADD_FAILURE();
+        } catch (CException* e) {
+            EXPECT_EQ(code_of(e), CZipperException::aborted);
+        }
+    }
+    {
+        CZipperArchive archive;
+        try {
+            archive.Open("A:\\arch.zip", CZipperArchive::zipOpenReadOnly);
+            ADD_FAILURE();
+        } catch (CException* e) {
+            EXPECT_EQ(code_of(e), CZipperException::noCallback);
+        }
+    }
+    unsetenv("ZEV_DRIVE_TYPE_A");
+    unsetenv("ZEV_REMOVABLE_CAPACITY");
+    unsetenv("ZEV_DRIVE_A");
+}
