@@ -118,6 +118,7 @@ public:
     bool skip = false;
     int depth = 0;
     cl_dialog_item* current_record = nullptr;
+    bool recovery_discarded = false;  // the parser dropped a token while recovering
 
 private:
     void resolve_item(cl_dialog_item* item, std::vector<CString>& chain);

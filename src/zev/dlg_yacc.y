@@ -11,6 +11,7 @@ struct dlg_semantic_value {
 
 %code {
 #include <cstdlib>
+#include <cstring>
 
 #include "dlg_commands.h"
 #include "dlg_dcl.h"
@@ -74,6 +75,10 @@ void set_quoted_string(cl_dcl_loader* loader, int row, CString text)
 %token <row> TK_STRING_VARIABLE 268
 %token TK_VALUE_TABLE 269
 %token <text> TK_MEMBER 270
+
+/* After an error in recovery the lookahead is dropped; a recovery that only follows such a
+   drop is no new error statement (it is not reported again). */
+%destructor { if (yymsg && std::strncmp(yymsg, "Error: discarding", 17) == 0) loader->recovery_discarded = true; } <*> <>
 
 %start dcl_file
 
@@ -190,7 +195,10 @@ next_token
 
 bad_statement
     : error
-        { loader->dlg_error("Unknown Syntax error in dialog"); }
+        {
+            if (!loader->recovery_discarded) loader->dlg_error("Unknown Syntax error in dialog");
+            loader->recovery_discarded = false;
+        }
     | TK_VALUE_TABLE '(' filter_value
         { loader->dlg_error("Value table filter must be an integer followed by ')'", text_of($<text>3)); }
     | TK_DOUBLE_VARIABLE '=' TK_STRING_CONSTANT
@@ -283,6 +291,7 @@ static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader)
 
 static void dlg_yyerror(cl_dcl_loader* loader, const char* message)
 {
+    loader->recovery_discarded = false;
     if (CString(message) == "memory exhausted")
         loader->dlg_report("Parser stack overflow");
     else
