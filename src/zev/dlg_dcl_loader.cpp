@@ -234,6 +234,7 @@ int cl_dcl_loader::dlg_wrap()
     if (m_common_input.is_open()) m_common_input.close();
     if (!m_common_started) {
         m_common_started = true;
+        m_saved_base_line = line_number;
         if (error_count > 0) {
             ZNOTE("There were errors in the main dialog. Common controls are being skipped");
         } else {
@@ -244,7 +245,6 @@ int cl_dcl_loader::dlg_wrap()
                 reset_input();
                 m_current_input = &m_common_input;
                 current_file_name = "comm_vode_common.dcl";
-                m_saved_base_line = line_number;
                 line_number = 1;
                 return 0;
             }
