@@ -29,6 +29,7 @@ protected:
     {
         g_tracing_on = true;
         g_trace_settings = cl_trace_settings();
+        g_trace_settings.show_traces_in_release = true;
         zev_debug_output_clear();
         current_application_data = cl_application_data();
         current_application_data.name = "test";
