@@ -80,6 +80,8 @@ void cl_dcl_loader::dcl_start_control(int row, CString name)
     item->index = dialog->add_item(item);
     item->dcl_data.sid.Format("%s-%d", name.GetString(), item->index);
     item->control_id = UINT((item->index + 700) * 10);
+    item->source_file = current_file_name;
+    item->source_line = line_number;
     current_record = item;
     dialog->set_parent_at(depth, item);
     ++depth;
@@ -219,6 +221,8 @@ cl_dialog_item* cl_dcl_loader::replace_with_class(cl_dialog_item* item, unsigned
     copy->modeless = item->modeless;
     copy->always_on_top = item->always_on_top;
     copy->minimizable = item->minimizable;
+    copy->source_file = item->source_file;
+    copy->source_line = item->source_line;
     copy->dcl_values = item->dcl_values;
     for (int i = 0; i < DCL_COMMAND_LIST_COUNT; ++i) std::swap(copy->command_lists[i].lines.vec(), item->command_lists[i].lines.vec());
     copy->parent = item->parent;
@@ -240,17 +244,37 @@ cl_dialog_item* cl_dcl_loader::replace_with_class(cl_dialog_item* item, unsigned
     return copy;
 }
 
+// Reports an error about an item at the place where the file wrote it.
+void cl_dcl_loader::item_error(const cl_dialog_item* item, const CString& message)
+{
+    CString saved_file = current_file_name;
+    int saved_line = line_number;
+    if (!item->source_file.IsEmpty()) {
+        current_file_name = item->source_file;
+        line_number = item->source_line;
+    }
+    try {
+        dlg_error(message);
+    } catch (...) {
+        current_file_name = saved_file;
+        line_number = saved_line;
+        throw;
+    }
+    current_file_name = saved_file;
+    line_number = saved_line;
+}
+
 void cl_dcl_loader::resolve_item(cl_dialog_item* item, std::vector<CString>& chain)
 {
     bool pushed = false;
     if (item->control_type == DCL_TYPE_INCLUDE && !dialog->prototypes.IsEmpty()) {
         cl_dialog_item* prototype = dialog->find_prototype(item->name);
         if (prototype && std::find(chain.begin(), chain.end(), item->name) != chain.end()) {
-            dlg_error(CString("Control includes itself: ") + item->name);
+            item_error(item, CString("Control includes itself: ") + item->name);
             return;
         }
         if (prototype && dialog->items.GetSize() + subtree_size(prototype) > DCL_MAX_DIALOG_ITEMS) {
-            dlg_error(CString("Too many controls in dialog: ") + item->name);
+            item_error(item, CString("Too many controls in dialog: ") + item->name);
             return;
         }
         if (prototype) {
@@ -262,7 +286,7 @@ void cl_dcl_loader::resolve_item(cl_dialog_item* item, std::vector<CString>& cha
             pushed = true;
         }
     }
-    if (item->control_type == DCL_TYPE_INCLUDE) dlg_error(CString("Control to include not found: ") + item->name);
+    if (item->control_type == DCL_TYPE_INCLUDE) item_error(item, CString("Control to include not found: ") + item->name);
     for (cl_dialog_item* child = item->first_child; child;) {
         cl_dialog_item* next = child->next_sibling;
         resolve_item(child, chain);

@@ -59,6 +59,8 @@ void dlg_copy_prototype(cl_dynamic_dialog* dialog, cl_dialog_item* item, cl_dial
         cl_dialog_item* copy = new_dialog_item_of_type(child->name, child->control_type, item);
         copy->index = dialog->add_item(copy);
         copy->control_id = UINT((copy->index + 700) * 10);
+        copy->source_file = child->source_file;
+        copy->source_line = child->source_line;
         dlg_copy_prototype(dialog, copy, child);
     }
 }

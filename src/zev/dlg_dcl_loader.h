@@ -122,6 +122,7 @@ public:
 
 private:
     void resolve_item(cl_dialog_item* item, std::vector<CString>& chain);
+    void item_error(const cl_dialog_item* item, const CString& message);
     cl_dialog_item* replace_with_class(cl_dialog_item* item, unsigned control_type);
     void close_includes();
 

@@ -49,6 +49,10 @@ public:
     int always_on_top = 0;
     int minimizable = 0;
 
+    // Where the dialog file wrote the control (for messages about it after the parse).
+    CString source_file;
+    int source_line = 0;
+
     // Tree links (not owning: the dialog owns its items).
     cl_dialog_item* first_child = nullptr;
     cl_dialog_item* next_sibling = nullptr;

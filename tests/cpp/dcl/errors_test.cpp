@@ -114,8 +114,11 @@ TEST_F(DclTest, TruncatedFilesFailCleanly)
 
 TEST_F(DclTest, UnresolvedIncludeIsReportedWhenIncludesAreResolved)
 {
-    EXPECT_EQ(compile("test_dlg : dialog {\nunknown_proto;\n}\n"), 0);
-    EXPECT_NE(errors.find("test:test_dlg.dcl(4):  Control to include not found: unknown_proto"), std::string::npos)
+    write("test", "inc.dcl", "\n\nrow { another_unknown; }\n");
+    EXPECT_EQ(compile("test_dlg : dialog {\nunknown_proto;\n#include \"inc.dcl\"\n}\n"), 0);
+    EXPECT_EQ(errors,
+              "test:test_dlg.dcl(2):  Control to include not found: unknown_proto\n\n"
+              "inc.dcl(3):  Control to include not found: another_unknown\n\n")
         << errors;
     EXPECT_EQ(dialog->items[1]->control_type, DCL_TYPE_INCLUDE);
 }
