@@ -29,6 +29,8 @@ const error_case error_cases[] = {
     {"#define\tX\n", "#define line not properly formed: #define\tX", 2},
     {"#include \"\"x\n", "Missing semicolon after string: '#include'", 2},
     {"= ;", "Syntax error", 2},
+    {"width = 1.;", "Syntax error", 2},
+    {"label = \"x\";\r\n\r\nfoo = 1;", "Unknown variable to left of '=': 'foo'", 4},
     {"label = \"x\";\n\x01;", "Syntax error", 3},
     {"label = \"\xff\"; \xff", "Syntax error", 2},
     {"label = \"x\"; \n\n", "Zero byte in dialog file", 4},
@@ -97,6 +99,14 @@ TEST_F(DclTest, HugeTokensAndLongStrings)
     EXPECT_EQ(compile("test_dlg : dialog {\nlabel = " + std::string(499, 'n') + ";\n}\n"), 0) << errors;
     EXPECT_EQ(compile("test_dlg : dialog {\nlabel = \"" + std::string(10000, 's') + "\";\n}\n"), 0) << errors;
     EXPECT_EQ(dialog->dialog_item.dcl_data.label.GetLength(), 10000);
+}
+
+TEST_F(DclTest, ElseAtTheEndOfAFileWithoutLineFeedIsAName)
+{
+    EXPECT_EQ(compile("test_dlg : dialog { label = \"x\"; }\n#else"), -1);
+    // The name's statement goes on with the first token of the common control file.
+    EXPECT_EQ(errors.find("comm_vode_common.dcl(2):  Missing semicolon after string: '#else'"), 0u) << errors;
+    EXPECT_EQ(compile("test_dlg : dialog { label = \"x\"; }\n#else\n"), 0) << errors;
 }
 
 TEST_F(DclTest, TruncatedFilesFailCleanly)
