@@ -336,8 +336,9 @@ int dlg__scan::dlg_lex()
 
         // NORMAL
         if (c == '\n' || is_blank(c)) {
+            // A run of blanks makes no token, so a long run is taken in parts.
             int n = 1;
-            while (is_blank(peek(n))) ++n;
+            while (n < 256 && is_blank(peek(n))) ++n;
             consume(n);
             continue;
         }

@@ -99,6 +99,8 @@ TEST_F(DclTest, HugeTokensAndLongStrings)
     EXPECT_EQ(compile("test_dlg : dialog {\nlabel = " + std::string(499, 'n') + ";\n}\n"), 0) << errors;
     EXPECT_EQ(compile("test_dlg : dialog {\nlabel = \"" + std::string(10000, 's') + "\";\n}\n"), 0) << errors;
     EXPECT_EQ(dialog->dialog_item.dcl_data.label.GetLength(), 10000);
+    // Blanks make no token: a long run of them is no overflow.
+    EXPECT_EQ(compile("test_dlg : dialog {\nlabel = " + std::string(5000, ' ') + "\"x\";\n}\n"), 0) << errors;
 }
 
 TEST_F(DclTest, ElseAtTheEndOfAFileWithoutLineFeedIsAName)
