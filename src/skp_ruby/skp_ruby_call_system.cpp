@@ -13,7 +13,8 @@
 static VALUE dll_call_set_application_folder(VALUE self, VALUE folder, VALUE unused)
 {
     return ZUZE_CALL(dll_call_set_application_folder, [&] {
-        application_folder_override() = get_cl_ruby()->value_to_string(folder);
+        CString text = get_cl_ruby()->value_to_string(folder);
+        if (cl_skp_dll_app* app = get_skp_dll_app()) app->m_application_folder = text;
         return Qtrue;
     });
 }
