@@ -2,10 +2,12 @@
 #include "zev_language_handler.h"
 
 #include "platform/exceptions.h"
+#include "platform/fileapi.h"
 
 #include "zev_globals.h"
 #include "zev_std_csv.h"
 #include "zev_std_files.h"
+#include "zev_std_folders.h"
 #include "zev_std_strings.h"
 #include "zev_trace.h"
 
@@ -77,8 +79,17 @@ bool cl_language_handler::load_language_file(const CString& file_name, bool repl
 
 bool cl_language_handler::write_translation_file(const CString& file_name)
 {
+    // Written under a temporary name beside the file and renamed into place, so a failure
+    // never leaves a cut language file behind.
+    CString path = get_application_path("", "", file_name);
+    CString temporary = path + ".zevtmp";
     cl_output_file file;
-    if (!file.open(file_name, 0)) return false;
+    if (!file.open(temporary, 1)) {
+        ZERROR("Cannot create file: '%s'. \n\nMake sure that the file path exists and that the file is not in use by "
+               "another program.",
+               path.GetString());
+        return false;
+    }
     try {
         file.write_csv_cell("English", true, ';');
         file.write_csv_cell("Translated", false, ';');
@@ -103,7 +114,14 @@ bool cl_language_handler::write_translation_file(const CString& file_name)
         file.Close();
     } catch (CException* e) {
         e->Delete();
-        ZERROR("Cannot write language file: %s", file_name.GetString());
+        file.Abort();
+        zev_remove(temporary);
+        ZERROR("Cannot write language file: %s", path.GetString());
+        return false;
+    }
+    if (!MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        zev_remove(temporary);
+        ZERROR("Cannot write language file: %s", path.GetString());
         return false;
     }
     return true;

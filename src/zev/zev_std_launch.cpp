@@ -173,3 +173,42 @@ CString get_LumivexBatch_exe()
     if (!does_file_exist(path, "Batch executable", 1)) ZERROR("Cannot locate Batch executable:\n\t%s", path.GetString());
     return path;
 }
+
+int run_launch_file_command(const CString& mode)
+{
+    CString file = get_global_variable_array().get_global_String("scomm_launch_file_name", true, 0);
+    fix_path_slashes(file);
+    CString program = get_launch_application(file);
+    if (mode == "open_file") {
+        if (program.IsEmpty() || !does_file_exist(program, "Launch File", 1)) return 0;
+        if (run_program_with_file(program, file, false)) return 1;
+        ZERROR("Could not launch file with: %s", program.GetString());
+        return 0;
+    }
+    if (mode == "open_folder") {
+        int cut = file.ReverseFind('\\');
+        if (cut <= 0) {
+            ZERROR("Cannot launch folder for: %s", file.GetString());
+            return 0;
+        }
+        CString folder = file.Left(cut);
+        if (!does_file_exist(folder, "Launch Folder", 1)) {
+            ZERROR("Cannot launch folder for: %s", folder.GetString());
+            return 0;
+        }
+        CString line = "explorer \"" + folder + "\"";
+        std::string buffer = line.str();
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            ZERROR("Could not launch folder: %s", folder.GetString());
+            return 0;
+        }
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        return 1;
+    }
+    if (mode == "browse") throw zev_not_built("choosing the program for a file (browse_for_file)");
+    return 0;
+}

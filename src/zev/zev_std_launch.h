@@ -23,3 +23,8 @@ CString get_batch_exe_path(CString folder, CString program);
 CString get_LumivexBatch_exe();
 // Runs "\"program\" \"file\"" and leaves it running. False (after an error) when it cannot start.
 bool run_program_with_file(const CString& program, const CString& file, bool show_normal);
+// The work of the launch dialog's command (dc_launch_file) for the file in the setting
+// scomm_launch_file_name: "open_file" opens it with its program, "open_folder" opens its
+// folder; 1 when something was started, else 0. "browse" (choosing the program with the file
+// dialog) belongs to the dialog runtime; any other mode does nothing.
+int run_launch_file_command(const CString& mode);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/fault.h"
 #include "zev/zev_globals.h"
 #include "zev/zev_language_handler.h"
 #include "zev/zev_trace.h"
@@ -88,6 +89,25 @@ TEST_F(Language, WrittenFileReadsBackToTheSameTable)
     EXPECT_EQ("", translation(back, "padded"));
     EXPECT_EQ("Zweite", translation(back, "Second"));
     EXPECT_EQ(0, size_increase());
+}
+
+TEST_F(Language, AFailedWriteLeavesTheOldFile)
+{
+    cl_language_handler h;
+    h.SetAt("Open", "Auf");
+    CString file = write("keep.csv", "English;Translated\r\n1: Old;1: Alt\r\n");
+    zev_fault_inject(zev_fault::write, 1);
+    EXPECT_FALSE(h.write_translation_file(file));
+    zev_fault_clear();
+    std::ifstream in(file.GetString(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ("English;Translated\r\n1: Old;1: Alt\r\n", text.str());
+    EXPECT_FALSE(fs::exists(std::string(file.GetString()) + ".zevtmp"));
+    EXPECT_TRUE(h.write_translation_file(file));
+    cl_language_handler back;
+    ASSERT_TRUE(back.load_language_file(file, true));
+    EXPECT_EQ("Auf", translation(back, "Open"));
 }
 
 TEST_F(Language, AddingKeepsTranslationsAlreadyHeld)

@@ -53,6 +53,8 @@ protected:
         g_trace_settings = cl_trace_settings();
         g_zev_ui_hooks = zev_ui_hooks();
     }
+    // A program that ends at once (a link to true: nothing is read after the start).
+    static void program(const fs::path& p) { fs::create_symlink("/bin/true", p); }
     static void script(const fs::path& p, const std::string& body)
     {
         std::ofstream(p) << "#!/bin/sh\n" << body;
@@ -124,7 +126,7 @@ TEST_F(Launch, WaitingEndsAtTheLimitInHalfSecondSteps)
 
 TEST_F(Launch, RememberedProgramThatIsGoneIsReplacedByTheRegisteredOne)
 {
-    script(root.c("Editors/edit.exe"), "exit 0\n");
+    program(root.c("Editors/edit.exe"));
     setenv("ZEV_FILE_ASSOCIATIONS", ".txt=C:\\Editors\\edit.exe;.log=C:\\Editors\\edit.sh", 1);
     cl_global_variable_array& store = get_global_variable_array();
     store.preset_global_String("scomm_launch_txt_file_name", 2, "", 0, 0, false, 0);
@@ -141,7 +143,7 @@ TEST_F(Launch, RememberedProgramThatIsGoneIsReplacedByTheRegisteredOne)
 
 TEST_F(Launch, DirectLaunchWithTheProgram)
 {
-    script(root.c("Editors/edit.exe"), "exit 0\n");
+    program(root.c("Editors/edit.exe"));
     setenv("ZEV_FILE_ASSOCIATIONS", ".txt=C:\\Editors\\edit.exe", 1);
     EXPECT_TRUE(launch_file_dialog("C:\\Data\\a.txt", "Report", true));
     auto launches = zev_launches();
@@ -170,6 +172,40 @@ TEST_F(Launch, BatchProgramPath)
     EXPECT_EQ("C:\\Batch\\LumivexBatch.exe", get_batch_exe_path("C:\\Batch", "LumivexBatch.exe").str());
     set_global_bool("blx_run_32_bit_batch_exe", &off, 0);
     EXPECT_EQ("C:\\Other\\LumivexBatch.exe", get_batch_exe_path("C:\\Other", "LumivexBatch.exe").str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Launch, LaunchDialogCommands)
+{
+    program(root.c("Editors/edit.exe"));
+    setenv("ZEV_FILE_ASSOCIATIONS", ".txt=C:\\Editors\\edit.exe", 1);
+    set_global_String("scomm_launch_file_name", "C:/Data/a.txt", 0);
+    EXPECT_EQ(1, run_launch_file_command("open_file"));
+    EXPECT_EQ(1, run_launch_file_command("open_folder"));
+    EXPECT_EQ(0, run_launch_file_command("ZynImage"));
+    auto launches = zev_launches();
+    ASSERT_EQ(2u, launches.size());
+    EXPECT_EQ("\"C:\\Editors\\edit.exe\" \"C:\\Data\\a.txt\"", launches[0].command);
+    EXPECT_EQ("explorer \"C:\\Data\"", launches[1].command);
+    EXPECT_TRUE(g_errors.empty());
+
+    // A name without a folder part, and a folder that is gone.
+    set_global_String("scomm_launch_file_name", "a.txt", 0);
+    EXPECT_EQ(0, run_launch_file_command("open_folder"));
+    set_global_String("scomm_launch_file_name", "C:\\Gone\\a.txt", 0);
+    EXPECT_EQ(0, run_launch_file_command("open_folder"));
+    ASSERT_EQ(2u, g_errors.size());
+    EXPECT_EQ("Cannot launch folder for: a.txt", g_errors[0]);
+    EXPECT_EQ("Cannot launch folder for: C:\\Gone", g_errors[1]);
+
+    // No program for the extension: nothing to open.
+    set_global_String("scomm_launch_file_name", "C:\\Data\\a.txt", 0);
+    unsetenv("ZEV_FILE_ASSOCIATIONS");
+    set_global_String("scomm_launch_txt_file_name", "", 2);
+    EXPECT_EQ(0, run_launch_file_command("open_file"));
 }
 
 }  // namespace
