@@ -39,7 +39,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_make_alpha2, 5);  // call-seq: dll_call_make_alpha2(
 ZEV_RUBY_NOT_BUILT(dll_call_make_tileable, 3);  // call-seq: dll_call_make_tileable(source_file, output_file, blend) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_load_image, 4);  // call-seq: dll_call_load_image(dialog_name, control_name, application_name, image_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_map(source_file, output_file) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_skp_thumbnail, 4);  // call-seq: dll_call_get_skp_thumbnail(model_file, image_file, width, height) -> false
 ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
