@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileapi.h"
 
+#include "zev_application_data.h"
 #include "zev_globals.h"
 #include "zev_std_csv.h"
 #include "zev_std_files.h"
@@ -26,6 +27,13 @@ bool strip_number(CString& field)
 }
 
 void set_size_increase(int value) { set_global_int("icomm_translation_size_increase", &value, 0); }
+
+// Words shown by the identity table pass through the handler.
+CString translate_word(const CString& word) { return get_language_handler().translate_string(word); }
+[[maybe_unused]] const bool g_translate_hook_set = [] {
+    g_zev_translate = translate_word;
+    return true;
+}();
 
 }  // namespace
 

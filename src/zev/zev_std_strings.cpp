@@ -225,7 +225,8 @@ int locale_atoi(CString& text)
     return zev_atoi(text);
 }
 
-// The process-wide currency record: the user locale's currency form, read when first used.
+// The currency record: the user locale's currency form with a symbol of the caller's. It is
+// read afresh for each amount, so a change of the user locale shows at once.
 struct cl_currency_format : CURRENCYFMTA {
     cl_currency_format()
     {
@@ -275,7 +276,8 @@ CString format_currency(double amount)
             GetCurrencyFormatA(LOCALE_USER_DEFAULT, 0, number, nullptr, result.data(), size);
         }
     }
-    return CString(result.c_str());
+    // A number the locale cannot show (not a number, infinite) stays as printed.
+    return size > 0 ? CString(result.c_str()) : number;
 }
 
 // ---- lengths, colours, debug texts ---------------------------------------------------------
