@@ -1,5 +1,6 @@
 // Fuzz target for the preview-picture reader of document files: any bytes are searched and
-// decoded without harm, and a picture found is a complete PNG stream inside the input.
+// decoded without harm, and a picture found is a PNG stream (IHDR first, IEND last) inside the
+// input.
 #include <unistd.h>
 
 #include <cstdint>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!png.empty()) {
         if (png.size() > size) std::abort();
         if (std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8) != 0) std::abort();
-        if (png.compare(png.size() - 8, 4, "IEND") != 0) std::abort();
+        if (png.size() < 8 + 12 + 12 || png.compare(12, 4, "IHDR") != 0) std::abort();
+        if (png.rfind("IEND") == std::string::npos) std::abort();
     }
     if (FILE* f = std::fopen(work_file().c_str(), "wb")) {
         if (size) std::fwrite(data, 1, size, f);

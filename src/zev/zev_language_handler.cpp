@@ -71,7 +71,11 @@ bool cl_language_handler::load_language_file(const CString& file_name, bool repl
             set_size_increase(zev_atoi(translated));
             continue;
         }
-        if (!strip_number(english) || !strip_number(translated) || english.IsEmpty()) continue;
+        if (!strip_number(english) || !strip_number(translated)) continue;
+        // The table holds C texts: a zero byte ends a text.
+        english = CString(english.GetString());
+        translated = CString(translated.GetString());
+        if (english.IsEmpty()) continue;
         CString held;
         if (!replace && Lookup(english, held) && !held.IsEmpty()) {
             ZTRACE("Already had string: '%s' = '%s', count: %d", english.GetString(), held.GetString(), GetCount());

@@ -49,7 +49,9 @@ TEST_F(Language, ReadsNumberedFieldsAndTheFactor)
                          "1002: ;1002: leer\r\n"
                          "\"1003: a;b\";\"1003: say \"\"hi\"\"\"\r\n"
                          "   \r\n"
-                         "1004 Close;1004 Schliessen\r\n");
+                         "1004 Close;1004 Schliessen\r\n"
+                         // A zero byte ends a text: this English text is empty.
+                         + std::string("1005: \0zero;1005: x\r\n", 20));
     cl_language_handler h;
     ASSERT_TRUE(h.load_language_file(file, true));
     EXPECT_TRUE(h.m_loaded);
