@@ -51,7 +51,7 @@ TEST_F(Language, ReadsNumberedFieldsAndTheFactor)
                          "   \r\n"
                          "1004 Close;1004 Schliessen\r\n"
                          // A zero byte ends a text: this English text is empty.
-                         + std::string("1005: \0zero;1005: x\r\n", 20));
+                         + std::string("1005: \0zero;1005: x\r\n", 21));
     cl_language_handler h;
     ASSERT_TRUE(h.load_language_file(file, true));
     EXPECT_TRUE(h.m_loaded);
