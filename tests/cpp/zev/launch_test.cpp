@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/debug.h"
+#include "platform/fault.h"
 #include "platform/process.h"
 #include "zev/zev_error_report.h"
 #include "zev/zev_globals.h"
@@ -155,6 +156,13 @@ TEST_F(Launch, DirectLaunchWithTheProgram)
     EXPECT_EQ("Report file saved.", store.get_global_String("scomm_launch_file_message", false, 0).str());
 
     EXPECT_FALSE(launch_file_dialog("C:\\Data\\none.txt", "Report", true));
+    // A program that cannot start is reported, and the launch dialog is offered instead.
+    g_errors.clear();
+    zev_fault_inject(zev_fault::process, 1);
+    EXPECT_THROW(launch_file_dialog("C:\\Data\\a.txt", "Report", true), zev_not_built);
+    zev_fault_clear();
+    ASSERT_EQ(1u, g_errors.size());
+    EXPECT_EQ("Could not launch file with: C:\\Editors\\edit.exe", g_errors[0]);
     // Without a program the launch dialog is offered, which belongs to the dialog runtime.
     unsetenv("ZEV_FILE_ASSOCIATIONS");
     store.set_global_String("scomm_launch_txt_file_name", "", 2);
@@ -201,8 +209,17 @@ TEST_F(Launch, LaunchDialogCommands)
     EXPECT_EQ("Cannot launch folder for: a.txt", g_errors[0]);
     EXPECT_EQ("Cannot launch folder for: C:\\Gone", g_errors[1]);
 
-    // No program for the extension: nothing to open.
+    // A program that cannot start is reported.
     set_global_String("scomm_launch_file_name", "C:\\Data\\a.txt", 0);
+    zev_fault_inject(zev_fault::process, 2);
+    EXPECT_EQ(0, run_launch_file_command("open_file"));
+    EXPECT_EQ(0, run_launch_file_command("open_folder"));
+    zev_fault_clear();
+    ASSERT_EQ(4u, g_errors.size());
+    EXPECT_EQ("Could not launch file with: C:\\Editors\\edit.exe", g_errors[2]);
+    EXPECT_EQ("Could not launch folder: C:\\Data", g_errors[3]);
+
+    // No program for the extension: nothing to open.
     unsetenv("ZEV_FILE_ASSOCIATIONS");
     set_global_String("scomm_launch_txt_file_name", "", 2);
     EXPECT_EQ(0, run_launch_file_command("open_file"));
