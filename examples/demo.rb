@@ -54,3 +54,32 @@ vos.dll_call_reset_globals
 puts "  after a reset    cdemo_back = #{format('0x%06x', vos.dll_call_get_global_COLORREF('cdemo_back'))}"
 vos.dll_call_putini('Demo', 'last_run', Time.now.strftime('%Y-%m-%d %H:%M:%S'), '')
 puts "  application INI  last run #{vos.dll_call_getini('Demo', 'last_run', '?', '')}"
+
+# Numbers and currency in the user's locale (ZEV_LOCALE=de-DE for German (Germany)).
+puts 'Numbers'
+[nil, 'de-DE'].each do |locale|
+  locale ? ENV['ZEV_LOCALE'] = locale : ENV.delete('ZEV_LOCALE')
+  puts format('  %-17s%s   %s   scanned back: %s', locale || 'en-US', vos.dll_call_format_value(2, 1234567.891),
+              vos.dll_call_format_currency(-1234.5), vos.dll_call_scan_currency(vos.dll_call_format_currency(-1234.5)))
+end
+ENV.delete('ZEV_LOCALE')
+
+# Texts: a name made safe for a file or a key, and a stored password kept scrambled.
+name = 'Living room (2) 50% off'
+puts 'Texts'
+puts "  escaped name     #{vos.dll_call_escape_bad_chars(name)} -> #{vos.dll_call_unescape_bad_chars(vos.dll_call_escape_bad_chars(name))}"
+scrambled = vos.dll_call_encrypt('C:\\secret\\pass')
+puts "  scrambled        #{scrambled.inspect} -> #{vos.dll_call_encrypt(scrambled)}"
+puts "  UUID             #{vos.dll_call_get_uuid}"
+
+# Geometry: points along a Bezier curve, and the vectors at a corner of a path.
+Curve = Struct.new(:pt1, :pt2, :control1, :control2)
+points = []
+vos.dll_call_get_bezier_pts(Curve.new(Geom::Point3d.new(0, 0, 0), Geom::Point3d.new(100, 0, 0),
+                                      Geom::Point3d.new(0, 50, 0), Geom::Point3d.new(100, 50, 0)), 4, points)
+puts 'Geometry'
+puts "  Bezier points    #{points.map { |p| format('(%g, %g)', p.x, p.y) }.join(' ')}"
+inward = [0, 0, 0].pack('E3')
+up = [0, 0, 0].pack('E3')
+vos.dll_call_get_up_and_in_vectors([0, 1, 0].pack('E3'), [0, 0, 0].pack('E3'), [1, 0, 0].pack('E3'), inward, up)
+puts "  corner vectors   in #{inward.unpack('E3').map { |v| v.round(4) }}  up #{up.unpack('E3')}"
