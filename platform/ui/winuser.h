@@ -504,7 +504,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 #define LoadCursor LoadCursorA
 BOOL MessageBeep(UINT type);
-DWORD GetTickCount();
 #define IDC_ARROW ((LPCSTR)32512)
 #define IDC_HAND ((LPCSTR)32649)
 #define IDC_WAIT ((LPCSTR)32514)
@@ -559,7 +558,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 // ---- our own calls ----------------------------------------------------------------------------
 
-// The virtual clock in milliseconds (GetTickCount reads it). Advancing it fires due timers and
+// The virtual clock of timers and hover, in milliseconds (GetTickCount keeps the real one). Advancing it fires due timers and
 // hover notices by posting WM_TIMER, WM_MOUSEHOVER and WM_MOUSELEAVE, then dispatches them.
 DWORD zev_clock_now();
 void zev_clock_advance(DWORD milliseconds);

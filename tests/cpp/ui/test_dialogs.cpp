@@ -195,10 +195,10 @@ TEST_F(UiTest, TimersAndHoverRunOnTheVirtualClock)
     TestDialog d(small_dialog());
     zev_dialog_template t = small_dialog();
     ASSERT_TRUE(d.CreateIndirect(t.get()));
-    DWORD start = GetTickCount();
+    DWORD start = zev_clock_now();
     d.SetTimer(1, 100);
     zev_clock_advance(350);
-    EXPECT_EQ(GetTickCount(), start + 350);
+    EXPECT_EQ(zev_clock_now(), start + 350);
     EXPECT_EQ(std::count(d.log.begin(), d.log.end(), "timer 1"), 3);
     d.KillTimer(1);
     zev_clock_advance(1000);

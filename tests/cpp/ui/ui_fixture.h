@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/debug.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/dlgtemplate.h"
