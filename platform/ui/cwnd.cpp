@@ -116,13 +116,15 @@ CWnd::CWnd() { install(); }
 CWnd::~CWnd()
 {
     *zev_alive = false;
-    if (m_hWnd && maps().permanent.count(m_hWnd) && maps().permanent[m_hWnd] == this) {
-        // A window whose object goes first is destroyed with it.
+    auto& m = maps();
+    auto it = m_hWnd ? m.permanent.find(m_hWnd) : m.permanent.end();
+    if (it != m.permanent.end() && it->second == this) {
+        // A window whose object goes first is destroyed with it, without the object: its
+        // messages go to the window's own procedure.
         HWND h = m_hWnd;
-        if (IsWindow(h)) {
-            ::DestroyWindow(h);
-        }
-        maps().permanent.erase(h);
+        m.permanent.erase(it);
+        if (m_pfnSuper && IsWindow(h)) SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        if (IsWindow(h)) ::DestroyWindow(h);
     }
 }
 
@@ -517,4 +519,12 @@ int AfxMessageBox(LPCSTR text, UINT type, UINT)
     CWnd* owner = CWnd::GetSafeOwner();
     const char* caption = AfxGetApp() && AfxGetApp()->m_pszAppName ? AfxGetApp()->m_pszAppName : "";
     return ::MessageBoxA(owner ? owner->m_hWnd : nullptr, text, caption, type);
+}
+
+BOOL CWinApp::PumpMessage()
+{
+    MSG m;
+    if (!::GetMessageA(&m, nullptr, 0, 0)) return FALSE;
+    zev_pump_one(m);
+    return TRUE;
 }
