@@ -97,6 +97,14 @@ bool act(HWND target, const zev_ui_action& a)
         SendMessageA(target, WM_CLOSE, 0, 0);
         return true;
     }
+    if (kind == "snapshot") {
+        zev_ui_event(zev_ui_snapshot(target, a.target.c_str()) ? "snapshot" : "snapshot failed", a.target);
+        return true;
+    }
+    if (kind == "dump") {
+        zev_ui_event("dump", zev_ui_dump(target));
+        return true;
+    }
     HWND c = zev_ui_find_control(target, a.target);
     if (kind == "hover") {
         if (!c) c = target;
