@@ -26,7 +26,7 @@ CString zev_dialog_line_ends(CString text)
 
 cl_error_dialog::cl_error_dialog(UINT resource, int kind, CWnd* parent) : CDialog(resource, parent), m_kind(kind)
 {
-    zev_register_common_resources();
+    zev_ensure_common_resources();
     CString word = kind == 0 ? "Error" : "Information";
     m_title = g_zev_translate ? g_zev_translate(word) : word;
 }

@@ -23,7 +23,7 @@ public:
 
 CDialog* load_own(CWnd* parent)
 {
-    zev_register_common_resources();
+    zev_ensure_common_resources();
     auto* d = new cl_progress_window;
     d->m_parent = parent;
     if (!d->CreateIndirect(zev_find_dialog_template(IDD_ZEV_PROGRESS), parent)) {

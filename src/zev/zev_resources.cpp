@@ -6,9 +6,6 @@
 
 void zev_register_common_resources()
 {
-    static bool done = false;
-    if (done) return;
-    done = true;
     const DWORD dialog = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     const DWORD report_text = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 
@@ -38,4 +35,9 @@ void zev_register_common_resources()
     progress.add_item(ZEV_DLG_STATIC, "", IDC_ZEV_PROGRESS_MESSAGE, 7, 7, 186, 24, WS_VISIBLE | SS_LEFT);
     progress.add_item(PROGRESS_CLASSA, "", IDC_ZEV_PROGRESS_BAR, 7, 36, 186, 12, WS_VISIBLE | WS_BORDER | PBS_SMOOTH);
     zev_register_dialog_template(IDD_ZEV_PROGRESS, progress.get(), progress.size());
+}
+
+void zev_ensure_common_resources()
+{
+    if (!zev_find_dialog_template(IDD_ZEV_ERROR)) zev_register_common_resources();
 }

@@ -20,5 +20,7 @@ constexpr int IDC_ZEV_SLEEP_PROGRESS = 12093;
 constexpr int IDC_ZEV_PROGRESS_MESSAGE = 12096;  // the item "smess"
 constexpr int IDC_ZEV_PROGRESS_BAR = 12097;      // the item "progress"
 
-// Registers the templates under their numbers (once; later calls do nothing).
+// Registers the templates under their numbers (again on every call, replacing what is there).
 void zev_register_common_resources();
+// Registers them when they are not there yet.
+void zev_ensure_common_resources();

@@ -7,7 +7,7 @@
 
 cl_sleep_dialog::cl_sleep_dialog(CString title, CString message, CWnd* owner)
 {
-    zev_register_common_resources();
+    zev_ensure_common_resources();
     if (!owner) {
         if (cl_skp_dll_app* app = get_skp_dll_app()) owner = app->get_sketchup_window();
     }
