@@ -266,8 +266,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
         return TRUE;
     }
     if (message == WM_NOTIFY) {
-        auto* h = reinterpret_cast<NMHDR*>(lp);
-        if (!h || !h->hwndFrom) return FALSE;
+        if (!lp) return FALSE;
         return OnNotify(wp, lp, result ? result : &r);
     }
     // Messages a control sends about itself go back to the control first.
@@ -307,7 +306,13 @@ BOOL CWnd::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result)
         CWnd* c = FromHandlePermanent(h->hwndFrom);
         if (c && c->OnChildNotify(WM_NOTIFY, wp, lp, result)) return TRUE;
     }
-    return dispatch(this, WM_NOTIFY, true, h->code, true, UINT(h->idFrom), wp, lp, result);
+    UINT id = UINT(h->idFrom);
+    // A tip for a control names the control by its handle; the map matches its id.
+    if (h->code == TTN_NEEDTEXTA || h->code == TTN_NEEDTEXTW) {
+        HWND control = reinterpret_cast<HWND>(h->idFrom);
+        if (IsWindow(control)) id = UINT(::GetDlgCtrlID(control));
+    }
+    return dispatch(this, WM_NOTIFY, true, h->code, true, id, wp, lp, result);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)

@@ -566,6 +566,10 @@ void zev_clock_advance(DWORD milliseconds);
 void zev_set_key_state(int key, bool down);
 void zev_set_cursor_pos(POINT point);
 
+// Tips for a window's child controls (the framework's EnableToolTips): when the pointer comes
+// to rest on a child, the window is asked for the text with TTN_NEEDTEXTA (then W).
+void zev_enable_tooltips(HWND window, bool enable);
+
 // The number of live windows, for leak tests; and every top-level window in creation order.
 int zev_window_count();
 // Destroys every window (tests start from a clean desktop).

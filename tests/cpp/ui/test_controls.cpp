@@ -52,9 +52,6 @@ protected:
 
 }  // namespace
 
-namespace zui {
-bool driver_step(HWND target, bool keys_only);
-}
 void ControlTest::zui_step() { zui::driver_step(dlg, false); }
 
 TEST_F(ControlTest, ListBoxMessages)

@@ -14,6 +14,10 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/uidriver.h"
 
+namespace zui {
+bool driver_step(HWND target, bool keys_only);
+}
+
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override
