@@ -34,6 +34,7 @@ protected:
         zev_destroy_all_windows();
         zev_ui_clear();
         zev_free_temporary_windows();
+        zev_clipboard_reset();
         EXPECT_EQ(zev_window_count(), 0);
     }
     static void queue(const std::string& kind, const std::string& target = "", const std::string& text = "")
