@@ -15,6 +15,11 @@
 #include "platform/ui/winuser.h"
 #include "platform/winapp.h"
 
+// The framework's module-state guard: one module, nothing to switch.
+struct AFX_MAINTAIN_STATE2 {
+    explicit AFX_MAINTAIN_STATE2(AFX_MODULE_STATE*) {}
+};
+
 // ---- run-time classes ------------------------------------------------------------------------
 class CObject;
 struct CRuntimeClass {
