@@ -385,3 +385,20 @@ TEST_F(UiTest, HoverAsksADialogWithTipsForTheControlsTip)
     zui::driver_step(d.m_hWnd, false);
     EXPECT_TRUE(has_event("tip: tip of 101"));
 }
+
+TEST_F(UiTest, AWindowThatKeepsPostingToItselfCannotHoldAModalLoop)
+{
+    struct Echo : TestDialog {
+        using TestDialog::TestDialog;
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override
+        {
+            if (m == WM_APP + 7) PostMessage(WM_APP + 7);
+            if (m == WM_INITDIALOG) PostMessage(WM_APP + 7);
+            return TestDialog::WindowProc(m, wp, lp);
+        }
+    } d(small_dialog("Echo"));
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
