@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 16) return 0;
     // Templates are read from a DWORD-aligned block, as the dialog manager gets them.
     std::vector<uint32_t> block((size + 3) / 4 + 1, 0);
-    memcpy(block.data(), data, size);
+    if (size) memcpy(block.data(), data, size);
     zev_template t;
     std::string error;
     if (!zev_read_dialog_template(block.data(), size, &t, &error)) return 0;
