@@ -19,6 +19,7 @@ struct Driver {
     std::deque<zev_ui_action> queue;
     std::deque<std::string> events;
     HWND (*resolver)(HWND, const char*) = nullptr;
+    HWND (*window_resolver)(const char*) = nullptr;
 };
 
 Driver& driver()
@@ -307,8 +308,12 @@ int zev_ui_key_code(const std::string& name_in, bool* shift, bool* control)
     return 0;
 }
 
+void zev_ui_set_window_resolver(HWND (*resolver)(const char*)) { driver().window_resolver = resolver; }
+
 HWND zev_ui_find_window(const std::string& caption)
 {
+    if (driver().window_resolver)
+        if (HWND h = driver().window_resolver(caption.c_str()); h && live(h)) return h;
     HWND found = nullptr;
     struct Ctx {
         const std::string* want;
