@@ -175,6 +175,12 @@ bool act(HWND target, const zev_ui_action& a)
     if (kind == "check") {
         SetFocus(c);
         int want = a.has_value ? int(a.value) : 1;
+        // Checking an automatic radio button is a click on it: its group follows.
+        bool auto_radio = live(c) && (DWORD(GetWindowLongA(c, GWL_STYLE)) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+        if (auto_radio && want == 1) {
+            if (!SendMessageA(c, BM_GETCHECK, 0, 0)) SendMessageA(c, BM_CLICK, 0, 0);
+            return true;
+        }
         if (live(c) && int(SendMessageA(c, BM_GETCHECK, 0, 0)) != want) {
             SendMessageA(c, BM_SETCHECK, WPARAM(want), 0);
             notify_parent_command(c, BN_CLICKED);
