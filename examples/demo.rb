@@ -83,3 +83,32 @@ inward = [0, 0, 0].pack('E3')
 up = [0, 0, 0].pack('E3')
 vos.dll_call_get_up_and_in_vectors([0, 1, 0].pack('E3'), [0, 0, 0].pack('E3'), [1, 0, 0].pack('E3'), inward, up)
 puts "  corner vectors   in #{inward.unpack('E3').map { |v| v.round(4) }}  up #{up.unpack('E3')}"
+
+# Windows: the headless window system. A user is played by the UI driver's queue; with an
+# empty queue every dialog ends as cancelled, so nothing waits.
+require 'tmpdir'
+require 'fileutils'
+pictures = File.join(Dir.tmpdir, 'zev_demo_windows')
+FileUtils.mkdir_p(pictures)
+puts 'Windows'
+ZEV_Headless.clear
+ZEV_Headless.queue(:snapshot, File.join(pictures, 'error_report.png'))
+ZEV_Headless.queue(:click, 'More...')
+ZEV_Headless.queue(:click, 'Copy to Clipboard')
+ZEV_Headless.queue(:click, 'OK')
+begin
+  ZEV_Bridge.fail(:cpp)
+rescue Exception => e # rubocop:disable Lint/RescueException
+  puts "  failing method   #{e.class}: #{e.message}"
+end
+ZEV_Headless.events.grep(/\Adialog opened/).each { |ev| puts "  #{ev}" }
+puts "  clipboard        #{ZEV_Headless.clipboard.lines.first.strip}"
+[[10, 'Step 1'], [60, 'Step 2'], [100, 'Done']].each do |percent, step|
+  ZEV_Headless.show_progress(percent, 'Demo progress', step)
+end
+ZEV_Headless.snapshot('Demo progress', File.join(pictures, 'progress.png'))
+ZEV_Headless.queue(:key, 'Escape')
+ZEV_Headless.queue(:answer, 'Yes')
+puts "  Escape, then Yes stops the work: #{ZEV_Headless.show_progress(100, 'Demo progress', 'Done')}"
+ZEV_Headless.close_progress
+puts "  pictures in      #{pictures}"

@@ -10,7 +10,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
 ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_sleep_dialog, 3);  // call-seq: dll_call_sleep_dialog(text1, text2, position) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_load_support_dlg, 1);  // call-seq: dll_call_load_support_dlg(dialog_name) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_toolbar_dlg, 1);  // call-seq: dll_call_load_toolbar_dlg(unused) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_dialog, 1);  // call-seq: dll_call_load_dialog(dialog_name) -> Integer

@@ -39,9 +39,11 @@ class TestSystem < Minitest::Test
 
     # nil counts as set: the question is asked (and answered OK when nobody is there).
     File.write(c_path(file), 'old')
-    lines = debug_lines_during { assert_equal true, @z.dll_call_check_file_for_write(file, nil, false, true) }
-    assert lines.any? { |l| l.include?('ruby file file exists') && l.include?('already exists. OK to Overwrite?') },
-           lines.inspect
+    ZEV_Headless.clear
+    assert_equal true, @z.dll_call_check_file_for_write(file, nil, false, true)
+    boxes = ZEV_Headless.events.grep(/\Amessage box: /)
+    assert boxes.any? { |l| l.include?('ruby file file exists') && l.include?('already exists. OK to Overwrite?') },
+           boxes.inspect
     refute File.exist?(c_path(file))
 
     missing = 'C:\\no\\such\\folder\\a.rb'

@@ -1,0 +1,322 @@
+// The list view: icon and report views, items with sub-item texts, images, data and state,
+// columns, image lists, colours, selection with LVN_ITEMCHANGED, clicks and hit tests.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/ui/commctrl.h"
+#include "platform/ui/ui_internal.h"
+#include "platform/ui/uipaint.h"
+
+using namespace zui;
+
+namespace {
+
+struct LvItem {
+    std::vector<std::string> texts{std::string()};
+    int image = 0;
+    UINT state = 0;
+    LPARAM param = 0;
+};
+
+struct LvState : ControlState {
+    std::vector<LvItem> items;
+    std::vector<std::pair<std::string, int>> columns;
+    HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
+    COLORREF background = 0, text = 0, text_background = 0;
+    DWORD ex_style = 0;
+    int spacing_x = 75, spacing_y = 75;
+};
+
+bool report(const Window& w) { return (w.style & LVS_TYPEMASK) == LVS_REPORT || (w.style & LVS_TYPEMASK) == LVS_LIST; }
+
+RECT item_rect(HWND h, const LvState& s, int i)
+{
+    Window* w = find(h);
+    RECT c;
+    GetClientRect(h, &c);
+    if (w && report(*w)) {
+        int top = 20 + i * 17;
+        return RECT{0, top, c.right, top + 17};
+    }
+    int per_row = std::max(1, int(c.right) / std::max(1, s.spacing_x));
+    int x = (i % per_row) * s.spacing_x, y = (i / per_row) * s.spacing_y;
+    return RECT{x, y, x + s.spacing_x, y + s.spacing_y};
+}
+
+void change_state(HWND h, int i, UINT state, UINT mask)
+{
+    auto* s = state_of<LvState>(h);
+    if (!s || i < 0 || size_t(i) >= s->items.size()) return;
+    UINT old = s->items[size_t(i)].state;
+    UINT now = (old & ~mask) | (state & mask);
+    if (now == old) return;
+    s->items[size_t(i)].state = now;
+    NMLISTVIEW nm{};
+    nm.iItem = i;
+    nm.uNewState = now;
+    nm.uOldState = old;
+    nm.uChanged = LVIF_STATE;
+    nm.lParam = s->items[size_t(i)].param;
+    notify_parent(h, &nm.hdr, LVN_ITEMCHANGED);
+}
+
+// Selects one item as a click does: single-selection views drop the other selections.
+void user_select(HWND h, int i)
+{
+    auto* s = state_of<LvState>(h);
+    if (!s) return;
+    for (int k = 0; k < int(s->items.size()); ++k) {
+        if (k == i) continue;
+        if (!(s = state_of<LvState>(h))) return;
+        if (s->items[size_t(k)].state & (LVIS_SELECTED | LVIS_FOCUSED)) change_state(h, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    change_state(h, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void paint(HWND h, HDC dc)
+{
+    Window* w = find(h);
+    auto* s = state_of<LvState>(h);
+    if (!w || !s) return;
+    RECT r;
+    GetClientRect(h, &r);
+    HBRUSH bg = CreateSolidBrush(s->background);
+    FillRect(dc, &r, bg);
+    DeleteObject(bg);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
+    for (int i = 0; i < int(s->items.size()); ++i) {
+        RECT ir = item_rect(h, *s, i);
+        if (ir.top > r.bottom) break;
+        if (s->items[size_t(i)].state & LVIS_SELECTED) FillRect(dc, &ir, GetSysColorBrush(COLOR_HIGHLIGHT));
+        RECT tr = ir;
+        if (!report(*w)) tr.top = tr.bottom - 16;
+        zev_paint_text(dc, font, s->items[size_t(i)].texts[0], tr, (report(*w) ? DT_LEFT : DT_CENTER) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, false, false);
+    }
+}
+
+LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    Window* w = find(h);
+    if (!w) return 0;
+    auto* s = state_of<LvState>(h);
+    auto valid = [&](int i) { return s && i >= 0 && size_t(i) < s->items.size(); };
+    switch (m) {
+    case WM_NCCREATE: {
+        auto st = std::make_unique<LvState>();
+        st->background = GetSysColor(COLOR_WINDOW);
+        st->text = GetSysColor(COLOR_WINDOWTEXT);
+        st->text_background = GetSysColor(COLOR_WINDOW);
+        w->state = std::move(st);
+        return TRUE;
+    }
+    case LVM_INSERTITEMA: {
+        auto* it = reinterpret_cast<const LVITEMA*>(lp);
+        if (!s || !it || it->iSubItem != 0 || s->items.size() >= (1u << 20)) return -1;
+        size_t at = std::clamp<int>(it->iItem, 0, int(s->items.size()));
+        LvItem item;
+        if ((it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACKA) item.texts[0] = it->pszText;
+        if (it->mask & LVIF_IMAGE) item.image = it->iImage;
+        if (it->mask & LVIF_PARAM) item.param = it->lParam;
+        if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
+        if (w->style & LVS_SORTASCENDING) {
+            at = 0;
+            while (at < s->items.size() && s->items[at].texts[0] <= item.texts[0]) ++at;
+        }
+        s->items.insert(s->items.begin() + long(at), item);
+        InvalidateRect(h, nullptr, TRUE);
+        return LRESULT(at);
+    }
+    case LVM_SETITEMA:
+    case LVM_SETITEMTEXTA: {
+        auto* it = reinterpret_cast<const LVITEMA*>(lp);
+        int i = m == LVM_SETITEMTEXTA ? int(wp) : (it ? it->iItem : -1);
+        if (!it || !valid(i) || it->iSubItem < 0 || it->iSubItem > 255) return FALSE;
+        LvItem& item = s->items[size_t(i)];
+        if (m == LVM_SETITEMTEXTA || (it->mask & LVIF_TEXT)) {
+            if (size_t(it->iSubItem) >= item.texts.size()) item.texts.resize(size_t(it->iSubItem) + 1);
+            item.texts[size_t(it->iSubItem)] = it->pszText && it->pszText != LPSTR_TEXTCALLBACKA ? it->pszText : "";
+        }
+        if (m == LVM_SETITEMA) {
+            if (it->mask & LVIF_IMAGE) item.image = it->iImage;
+            if (it->mask & LVIF_PARAM) item.param = it->lParam;
+            if (it->mask & LVIF_STATE) change_state(h, i, it->state, it->stateMask);
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case LVM_GETITEMA:
+    case LVM_GETITEMTEXTA: {
+        auto* it = reinterpret_cast<LVITEMA*>(lp);
+        int i = m == LVM_GETITEMTEXTA ? int(wp) : (it ? it->iItem : -1);
+        if (!it || !valid(i) || it->iSubItem < 0) return m == LVM_GETITEMA ? FALSE : 0;
+        const LvItem& item = s->items[size_t(i)];
+        std::string t = size_t(it->iSubItem) < item.texts.size() ? item.texts[size_t(it->iSubItem)] : std::string();
+        size_t n = 0;
+        if ((m == LVM_GETITEMTEXTA || (it->mask & LVIF_TEXT)) && it->pszText && it->cchTextMax > 0) {
+            n = std::min(t.size(), size_t(it->cchTextMax - 1));
+            memcpy(it->pszText, t.data(), n);
+            it->pszText[n] = 0;
+        }
+        if (m == LVM_GETITEMTEXTA) return LRESULT(n);
+        if (it->mask & LVIF_IMAGE) it->iImage = item.image;
+        if (it->mask & LVIF_PARAM) it->lParam = item.param;
+        if (it->mask & LVIF_STATE) it->state = item.state & it->stateMask;
+        return TRUE;
+    }
+    case LVM_DELETEITEM:
+        if (!valid(int(wp))) return FALSE;
+        s->items.erase(s->items.begin() + long(wp));
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case LVM_DELETEALLITEMS:
+        if (s) s->items.clear();
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    case LVM_GETITEMCOUNT: return s ? LRESULT(s->items.size()) : 0;
+    case LVM_GETNEXTITEM: {
+        if (!s) return -1;
+        UINT want = UINT(LOWORD(lp)) & (LVNI_SELECTED | LVNI_FOCUSED);
+        for (int i = int(intptr_t(wp)) + 1; i < int(s->items.size()); ++i) {
+            if (i < 0) continue;
+            UINT st = s->items[size_t(i)].state;
+            if ((want & LVNI_SELECTED) && !(st & LVIS_SELECTED)) continue;
+            if ((want & LVNI_FOCUSED) && !(st & LVIS_FOCUSED)) continue;
+            return i;
+        }
+        return -1;
+    }
+    case LVM_GETSELECTEDCOUNT:
+        return s ? std::count_if(s->items.begin(), s->items.end(), [](const LvItem& i) { return i.state & LVIS_SELECTED; }) : 0;
+    case LVM_SETITEMSTATE: {
+        auto* it = reinterpret_cast<const LVITEMA*>(lp);
+        if (!s || !it) return FALSE;
+        if (intptr_t(wp) == -1) {
+            for (int i = 0; s && i < int(s->items.size()); ++i, s = state_of<LvState>(h)) change_state(h, i, it->state, it->stateMask);
+            return TRUE;
+        }
+        if (!valid(int(wp))) return FALSE;
+        change_state(h, int(wp), it->state, it->stateMask);
+        return TRUE;
+    }
+    case LVM_GETITEMSTATE: return valid(int(wp)) ? LRESULT(s->items[wp].state & UINT(lp)) : 0;
+    case LVM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lp);
+        if (!valid(int(wp)) || !r) return FALSE;
+        RECT ir = item_rect(h, *s, int(wp));
+        if (r->left == LVIR_LABEL) ir.top = report(*w) ? ir.top : ir.bottom - 16;
+        else if (r->left == LVIR_ICON && !report(*w)) ir.bottom -= 16;
+        *r = ir;
+        return TRUE;
+    }
+    case LVM_HITTEST: {
+        auto* hit = reinterpret_cast<LVHITTESTINFO*>(lp);
+        if (!s || !hit) return -1;
+        hit->flags = LVHT_NOWHERE;
+        hit->iItem = -1;
+        for (int i = 0; i < int(s->items.size()); ++i) {
+            RECT ir = item_rect(h, *s, i);
+            if (!PtInRect(&ir, hit->pt)) continue;
+            hit->iItem = i;
+            hit->flags = report(*w) || hit->pt.y >= ir.bottom - 16 ? LVHT_ONITEMLABEL : LVHT_ONITEMICON;
+            return i;
+        }
+        return -1;
+    }
+    case LVM_ENSUREVISIBLE:
+    case LVM_ARRANGE: return TRUE;
+    case LVM_INSERTCOLUMNA: {
+        auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
+        if (!s || !c || s->columns.size() >= 256) return -1;
+        size_t at = std::min<size_t>(size_t(std::max<intptr_t>(0, intptr_t(wp))), s->columns.size());
+        s->columns.insert(s->columns.begin() + long(at), {(c->mask & LVCF_TEXT) && c->pszText ? c->pszText : "", (c->mask & LVCF_WIDTH) ? c->cx : 50});
+        return LRESULT(at);
+    }
+    case LVM_DELETECOLUMN:
+        if (!s || wp >= s->columns.size()) return FALSE;
+        s->columns.erase(s->columns.begin() + long(wp));
+        return TRUE;
+    case LVM_SETCOLUMNWIDTH:
+        if (!s || wp >= s->columns.size()) return FALSE;
+        s->columns[wp].second = short(LOWORD(lp));
+        return TRUE;
+    case LVM_SETIMAGELIST: {
+        if (!s || wp > 2) return 0;
+        HIMAGELIST old = s->images[wp];
+        s->images[wp] = reinterpret_cast<HIMAGELIST>(lp);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST: return s && wp <= 2 ? reinterpret_cast<LRESULT>(s->images[wp]) : 0;
+    case LVM_GETBKCOLOR: return s ? LRESULT(s->background) : 0;
+    case LVM_SETBKCOLOR:
+        if (s) s->background = COLORREF(lp);
+        return TRUE;
+    case LVM_SETTEXTCOLOR:
+        if (s) s->text = COLORREF(lp);
+        return TRUE;
+    case LVM_SETTEXTBKCOLOR:
+        if (s) s->text_background = COLORREF(lp);
+        return TRUE;
+    case LVM_SETICONSPACING: {
+        if (!s) return 0;
+        LRESULT old = MAKELONG(WORD(s->spacing_x), WORD(s->spacing_y));
+        if (short(LOWORD(lp)) > 0) s->spacing_x = LOWORD(lp);
+        if (short(HIWORD(lp)) > 0) s->spacing_y = HIWORD(lp);
+        return old;
+    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        if (!s) return 0;
+        DWORD old = s->ex_style;
+        DWORD mask = wp ? DWORD(wp) : ~0u;
+        s->ex_style = (s->ex_style & ~mask) | (DWORD(lp) & mask);
+        return old;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case ZEV_UM_USER_SELECT: {
+        if (!s) return 0;
+        int i = int(intptr_t(wp));
+        if (lp) {
+            i = -1;
+            for (size_t k = 0; k < s->items.size(); ++k)
+                if (s->items[k].texts[0] == reinterpret_cast<const char*>(lp)) {
+                    i = int(k);
+                    break;
+                }
+        }
+        if (!valid(i)) return 0;
+        user_select(h, i);
+        if (live(h)) {
+            NMITEMACTIVATE nm{};
+            nm.iItem = i;
+            notify_parent(h, &nm.hdr, NM_CLICK);
+        }
+        return 1;
+    }
+    case ZEV_UM_DESCRIBE:
+        if (auto* out = reinterpret_cast<std::string*>(lp); out && s) {
+            int sel = int(SendMessageA(h, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+            *out = std::to_string(s->items.size()) + " items, selected " + std::to_string(sel);
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc) paint(h, dc);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    }
+    return DefWindowProcA(h, m, wp, lp);
+}
+
+}  // namespace
+
+namespace zui {
+void register_listview_class()
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CALLBACK_listview;
+    wc.lpszClassName = WC_LISTVIEWA;
+    RegisterClassA(&wc);
+}
+}  // namespace zui

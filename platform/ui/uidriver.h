@@ -1,0 +1,59 @@
+// The UI driver: a queue of user actions that modal loops, message boxes, common dialogs and
+// popup menus take their input from, and the record of what the user would have seen.
+//
+// When the queue is empty a message box returns its default answer, and a modal dialog, a
+// common dialog or a menu ends as cancelled, after a debugger-output line: no loop can wait.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/winuser.h"
+
+struct zev_ui_action {
+    // "click", "set_text", "check", "select", "key", "answer", "file", "folder", "color",
+    // "menu", "advance", "hover", "close"; and for tests, "snapshot" (a PNG of the dialog at
+    // that moment, the target naming the file) and "dump" (the dialog's controls as an event).
+    std::string kind;
+    std::string target;  // control (sid, id or label), key name, answer, path or menu text
+    std::string text;    // set_text's text, select's item text
+    long long value = 0;
+    bool has_value = false;  // select by index, check state, colour, milliseconds
+};
+
+void zev_ui_queue(const zev_ui_action& action);
+// Empties the queue and the event record; releases Shift and Ctrl.
+void zev_ui_clear();
+size_t zev_ui_pending();
+// The next action without taking it (null when none).
+const zev_ui_action* zev_ui_peek();
+// Takes the next action when it is of the kind; false otherwise (the action stays).
+bool zev_ui_take(const char* kind, zev_ui_action* out);
+
+// What the user would have seen, one line each ("dialog opened: <caption>", "message box:
+// <caption>: <text>", "menu: <items>", ...); the last 10,000 are kept.
+void zev_ui_event(const char* kind, const std::string& text);
+std::vector<std::string> zev_ui_events();
+
+// The dialog runtime names its controls; the driver asks it first (null: not known).
+void zev_ui_set_name_resolver(HWND (*resolver)(HWND dialog, const char* name));
+// The control of a dialog that a driver target names: the resolver, a number (control id),
+// or a control's text without its "&" marks (case-insensitive).
+HWND zev_ui_find_control(HWND dialog, const std::string& target);
+
+// A virtual-key code for a key name ("Escape", "Enter", "Tab", "Left", "F1", "A", ...), 0 when
+// unknown; modifiers "Shift-" and "Ctrl-" in front set the flags.
+int zev_ui_key_code(const std::string& name, bool* shift, bool* control);
+
+// One line per control of a dialog and its descendants: id, class, rectangle in the dialog's
+// client coordinates, text and value.
+std::string zev_ui_dump(HWND dialog);
+// Paints a window and its children into a new 32-bit DIB section of the window's size (its
+// frame and caption drawn plainly); null for a dead window.
+HBITMAP zev_ui_paint_to_bitmap(HWND window);
+// Writes zev_ui_paint_to_bitmap's picture as a PNG.
+bool zev_ui_snapshot(HWND window, const char* png_path);
+// The window a name gives: the dialog runtime's resolver first (its dialogs by their names),
+// else the newest top-level window whose caption matches (case-insensitive).
+HWND zev_ui_find_window(const std::string& name);
+void zev_ui_set_window_resolver(HWND (*resolver)(const char* name));
