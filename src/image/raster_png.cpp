@@ -74,6 +74,10 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     }
     png_set_read_fn(png, hFile, png_read_cb);
     png_set_user_limits(png, RIMG_MAX_SIDE, RIMG_MAX_SIDE);
+    // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
+    // the colour-space chunks are not read.
+    static const png_byte kColourChunks[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kColourChunks, 4);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;
@@ -91,8 +95,7 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
             png_color_16 grey;
             memset(&grey, 0, sizeof(grey));
             grey.red = grey.green = grey.blue = grey.gray = 192;
-            if (bit_depth == 16) grey.red = grey.green = grey.blue = grey.gray = 192 * 257;
-            else if (bit_depth < 8 && color_type == PNG_COLOR_TYPE_GRAY)
+            if (bit_depth < 8 && color_type == PNG_COLOR_TYPE_GRAY)
                 grey.gray = png_uint_16(192 >> (8 - bit_depth));
             png_set_background(png, &grey, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
         }

@@ -66,11 +66,13 @@ struct Rgba {
 inline bool peer_decode(const std::string& file, Rgba* out, const std::string& options = "")
 {
     std::string raw = file + ".rgba";
-    std::string size = file + ".size";
     if (!run("convert " + options + " '" + file + "' -depth 8 rgba:'" + raw + "'")) return false;
-    if (!run("identify -format '%w %h' '" + file + "' > '" + size + "'")) return false;
-    std::ifstream s(size);
-    s >> out->width >> out->height;
+    std::string cmd = "identify -format '%w %h\\n' " + options + " '" + file + "' 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return false;
+    int ok = fscanf(p, "%d %d", &out->width, &out->height);
+    pclose(p);
+    if (ok != 2) return false;
     out->px = read_bytes(raw);
     return out->px.size() == size_t(out->width) * out->height * 4;
 }
