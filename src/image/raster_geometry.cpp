@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "image/raster_image.h"
@@ -112,6 +114,33 @@ float CRasterImage::KernelBSpline(float x)
 }
 
 namespace {
+
+// Runs body(first row, end row, is the calling thread) over bands of rows on up to 8 cores; small
+// jobs stay on the calling thread. The bands write disjoint rows.
+template <class F>
+void for_row_bands(long rows, uint64_t work, F&& body)
+{
+    unsigned n = std::thread::hardware_concurrency();
+    if (n > 8) n = 8;
+    if (n <= 1 || work < (uint64_t(1) << 20) || rows < long(2 * n)) {
+        body(0L, rows, true);
+        return;
+    }
+    long step = (rows + long(n) - 1) / long(n);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < n; ++i) {
+        long a = long(i) * step, b = std::min(rows, a + step);
+        if (a >= b) break;
+        try {
+            threads.emplace_back([&body, a, b] { body(a, b, false); });
+        } catch (...) {
+            body(a, b, false);
+        }
+    }
+    body(0L, std::min(rows, step), true);
+    for (auto& t : threads) t.join();
+}
+
 inline BYTE* pixel24(BYTE* bits, DWORD eff, long x, long y)
 {
     return bits + size_t(y) * eff + size_t(x) * 3;
@@ -142,22 +171,32 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     BYTE* dst = newImage.info.pImage;
     const DWORD seff = info.dwEffWidth, deff = newImage.info.dwEffWidth;
     bool stopped = false;
+    // Bands of rows may run on several threads: they share the stop request.
+    std::atomic<bool> stop{false};
+    std::atomic_ref<LONG> escape(info.nEscape);
 
     if (mode == 1) {
         std::vector<long> sx(static_cast<size_t>(newx));
         for (long x = 0; x < newx; ++x) sx[size_t(x)] = std::min(long(float(x) * xScale), w - 1);
-        for (long y = 0; y < newy && !stopped; ++y) {
-            info.nProgress = LONG(y * 100 / newy);
-            if (info.nEscape) { stopped = true; break; }
-            long sy = std::min(long(float(y) * yScale), h - 1);
-            if (rgb) {
-                const BYTE* s = src + size_t(sy) * seff;
-                BYTE* d = dst + size_t(y) * deff;
-                for (long x = 0; x < newx; ++x) memcpy(d + 3 * x, s + 3 * sx[size_t(x)], 3);
-            } else {
-                for (long x = 0; x < newx; ++x) newImage.SetPixelColor(x, y, GetPixelColor(sx[size_t(x)], sy), false);
+        auto rows = [&](long y0, long y1, bool main) {
+            for (long y = y0; y < y1; ++y) {
+                if (main) info.nProgress = LONG(y * 100 / newy);
+                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+                    stop = true;
+                    return;
+                }
+                long sy = std::min(long(float(y) * yScale), h - 1);
+                if (rgb) {
+                    const BYTE* s = src + size_t(sy) * seff;
+                    BYTE* d = dst + size_t(y) * deff;
+                    for (long x = 0; x < newx; ++x) memcpy(d + 3 * x, s + 3 * sx[size_t(x)], 3);
+                } else {
+                    for (long x = 0; x < newx; ++x) newImage.SetPixelColor(x, y, GetPixelColor(sx[size_t(x)], sy), false);
+                }
             }
-        }
+        };
+        if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
+        else rows(0, newy, true);
     } else if (mode == 2) {
         // Weights and clamped source columns are the same for every row (and every column).
         std::vector<float> wx(size_t(newx) * 4);
@@ -171,52 +210,59 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                 cx[size_t(x) * 4 + size_t(n + 1)] = std::clamp(ix + n, 0L, w - 1);
             }
         }
-        for (long y = 0; y < newy && !stopped; ++y) {
-            info.nProgress = LONG(y * 100 / newy);
-            if (info.nEscape) { stopped = true; break; }
-            float fy = float(y) * yScale - 0.5f;
-            long iy = long(std::floor(fy));
-            float dy = fy - float(iy);
-            float wy[4];
-            long ry[4];
-            for (int m = -1; m <= 2; ++m) {
-                wy[m + 1] = KernelBSpline(float(m) - dy);
-                ry[m + 1] = std::clamp(iy + m, 0L, h - 1);
-            }
-            BYTE* d = dst + size_t(y) * deff;
-            for (long x = 0; x < newx; ++x) {
-                float r = 0, g = 0, b = 0;
-                const float* wxx = &wx[size_t(x) * 4];
-                const long* cxx = &cx[size_t(x) * 4];
-                for (int m = 0; m < 4; ++m) {
-                    if (rgb) {
-                        const BYTE* row = src + size_t(ry[m]) * seff;
-                        for (int n = 0; n < 4; ++n) {
-                            float k = wy[m] * wxx[n];
-                            const BYTE* p = row + size_t(cxx[n]) * 3;
-                            b += k * p[0];
-                            g += k * p[1];
-                            r += k * p[2];
-                        }
-                    } else {
-                        for (int n = 0; n < 4; ++n) {
-                            float k = wy[m] * wxx[n];
-                            RGBQUAD c = GetPixelColor(cxx[n], ry[m]);
-                            b += k * c.rgbBlue;
-                            g += k * c.rgbGreen;
-                            r += k * c.rgbRed;
+        auto rows = [&](long y0, long y1, bool main) {
+            for (long y = y0; y < y1; ++y) {
+                if (main) info.nProgress = LONG(y * 100 / newy);
+                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+                    stop = true;
+                    return;
+                }
+                float fy = float(y) * yScale - 0.5f;
+                long iy = long(std::floor(fy));
+                float dy = fy - float(iy);
+                float wy[4];
+                long ry[4];
+                for (int m = -1; m <= 2; ++m) {
+                    wy[m + 1] = KernelBSpline(float(m) - dy);
+                    ry[m + 1] = std::clamp(iy + m, 0L, h - 1);
+                }
+                BYTE* d = dst + size_t(y) * deff;
+                for (long x = 0; x < newx; ++x) {
+                    float r = 0, g = 0, b = 0;
+                    const float* wxx = &wx[size_t(x) * 4];
+                    const long* cxx = &cx[size_t(x) * 4];
+                    for (int m = 0; m < 4; ++m) {
+                        if (rgb) {
+                            const BYTE* row = src + size_t(ry[m]) * seff;
+                            for (int n = 0; n < 4; ++n) {
+                                float k = wy[m] * wxx[n];
+                                const BYTE* p = row + size_t(cxx[n]) * 3;
+                                b += k * p[0];
+                                g += k * p[1];
+                                r += k * p[2];
+                            }
+                        } else {
+                            for (int n = 0; n < 4; ++n) {
+                                float k = wy[m] * wxx[n];
+                                RGBQUAD c = GetPixelColor(cxx[n], ry[m]);
+                                b += k * c.rgbBlue;
+                                g += k * c.rgbGreen;
+                                r += k * c.rgbRed;
+                            }
                         }
                     }
-                }
-                if (rgb) {
-                    d[3 * x] = BYTE(int(b));
-                    d[3 * x + 1] = BYTE(int(g));
-                    d[3 * x + 2] = BYTE(int(r));
-                } else {
-                    newImage.SetPixelColor(x, y, RGB(BYTE(int(r)), BYTE(int(g)), BYTE(int(b))));
+                    if (rgb) {
+                        d[3 * x] = BYTE(int(b));
+                        d[3 * x + 1] = BYTE(int(g));
+                        d[3 * x + 2] = BYTE(int(r));
+                    } else {
+                        newImage.SetPixelColor(x, y, RGB(BYTE(int(r)), BYTE(int(g)), BYTE(int(b))));
+                    }
                 }
             }
-        }
+        };
+        if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
+        else rows(0, newy, true);
     } else if (newx >= w || newy >= h || head.biBitCount != 24) {
         // Bilinear.
         std::vector<long> ix0(static_cast<size_t>(newx)), ix1(static_cast<size_t>(newx));
@@ -228,41 +274,48 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
             ix1[size_t(x)] = std::min(ix + 1, w - 1);
             fdx[size_t(x)] = fx - float(ix);
         }
-        for (long y = 0; y < newy && !stopped; ++y) {
-            info.nProgress = LONG(y * 100 / newy);
-            if (info.nEscape) { stopped = true; break; }
-            float fy = float(y) * yScale;
-            long iy = long(fy);
-            long iy1 = std::min(iy + 1, h - 1);
-            iy = std::min(iy, h - 1);
-            float dy = fy - float(long(fy));
-            BYTE* d = dst + size_t(y) * deff;
-            const BYTE* r0 = src + size_t(iy) * seff;
-            const BYTE* r1 = src + size_t(iy1) * seff;
-            for (long x = 0; x < newx; ++x) {
-                float dx = fdx[size_t(x)];
-                if (rgb) {
-                    const BYTE* a = r0 + size_t(ix0[size_t(x)]) * 3;
-                    const BYTE* b = r0 + size_t(ix1[size_t(x)]) * 3;
-                    const BYTE* c = r1 + size_t(ix0[size_t(x)]) * 3;
-                    const BYTE* e = r1 + size_t(ix1[size_t(x)]) * 3;
-                    for (int k = 0; k < 3; ++k) {
-                        float v = (1 - dx) * (a[k] * (1 - dy) + c[k] * dy) + dx * (b[k] * (1 - dy) + e[k] * dy);
-                        d[3 * x + k] = BYTE(int(v));
+        auto rows = [&](long y0, long y1, bool main) {
+            for (long y = y0; y < y1; ++y) {
+                if (main) info.nProgress = LONG(y * 100 / newy);
+                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+                    stop = true;
+                    return;
+                }
+                float fy = float(y) * yScale;
+                long iy = long(fy);
+                long iy1 = std::min(iy + 1, h - 1);
+                iy = std::min(iy, h - 1);
+                float dy = fy - float(long(fy));
+                BYTE* d = dst + size_t(y) * deff;
+                const BYTE* r0 = src + size_t(iy) * seff;
+                const BYTE* r1 = src + size_t(iy1) * seff;
+                for (long x = 0; x < newx; ++x) {
+                    float dx = fdx[size_t(x)];
+                    if (rgb) {
+                        const BYTE* a = r0 + size_t(ix0[size_t(x)]) * 3;
+                        const BYTE* b = r0 + size_t(ix1[size_t(x)]) * 3;
+                        const BYTE* c = r1 + size_t(ix0[size_t(x)]) * 3;
+                        const BYTE* e = r1 + size_t(ix1[size_t(x)]) * 3;
+                        for (int k = 0; k < 3; ++k) {
+                            float v = (1 - dx) * (a[k] * (1 - dy) + c[k] * dy) + dx * (b[k] * (1 - dy) + e[k] * dy);
+                            d[3 * x + k] = BYTE(int(v));
+                        }
+                    } else {
+                        RGBQUAD a = GetPixelColor(ix0[size_t(x)], iy), b = GetPixelColor(ix1[size_t(x)], iy);
+                        RGBQUAD c = GetPixelColor(ix0[size_t(x)], iy1), e = GetPixelColor(ix1[size_t(x)], iy1);
+                        auto mix = [&](BYTE A, BYTE B, BYTE C, BYTE E) {
+                            float v = (1 - dx) * (A * (1 - dy) + C * dy) + dx * (B * (1 - dy) + E * dy);
+                            return BYTE(int(v));
+                        };
+                        newImage.SetPixelColor(x, y, RGB(mix(a.rgbRed, b.rgbRed, c.rgbRed, e.rgbRed),
+                                                         mix(a.rgbGreen, b.rgbGreen, c.rgbGreen, e.rgbGreen),
+                                                         mix(a.rgbBlue, b.rgbBlue, c.rgbBlue, e.rgbBlue)));
                     }
-                } else {
-                    RGBQUAD a = GetPixelColor(ix0[size_t(x)], iy), b = GetPixelColor(ix1[size_t(x)], iy);
-                    RGBQUAD c = GetPixelColor(ix0[size_t(x)], iy1), e = GetPixelColor(ix1[size_t(x)], iy1);
-                    auto mix = [&](BYTE A, BYTE B, BYTE C, BYTE E) {
-                        float v = (1 - dx) * (A * (1 - dy) + C * dy) + dx * (B * (1 - dy) + E * dy);
-                        return BYTE(int(v));
-                    };
-                    newImage.SetPixelColor(x, y, RGB(mix(a.rgbRed, b.rgbRed, c.rgbRed, e.rgbRed),
-                                                     mix(a.rgbGreen, b.rgbGreen, c.rgbGreen, e.rgbGreen),
-                                                     mix(a.rgbBlue, b.rgbBlue, c.rgbBlue, e.rgbBlue)));
                 }
             }
-        }
+        };
+        if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
+        else rows(0, newy, true);
     } else {
         // Box averaging of a 24-bit shrink, in fixed point with 1000 units a source pixel.
         size_t cols = size_t(newx) + 1;
@@ -342,7 +395,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     }
 
     // A stopped resample leaves the image (or the destination) as it was.
-    if (stopped) return false;
+    if (stopped || stop) return false;
 
     if (pAlpha && newImage.AlphaCreate()) {
         for (long y = 0; y < newy; ++y) {
@@ -354,6 +407,37 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     if (iDst) iDst->Transfer(newImage);
     else Transfer(newImage);
     return true;
+}
+
+// Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
+// so that both pictures are walked in cache-sized pieces.
+void CRasterImage::rotate24(CRasterImage& dest, bool left)
+{
+    const long w = head.biWidth, h = head.biHeight;
+    const long dw = dest.head.biWidth, dh = dest.head.biHeight;
+    const BYTE* src = info.pImage;
+    BYTE* dst = dest.info.pImage;
+    const size_t seff = info.dwEffWidth, deff = dest.info.dwEffWidth;
+    constexpr long kTile = 32;
+    for_row_bands(dh, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
+        for (long yb = y0; yb < y1; yb += kTile) {
+            if (main) info.nProgress = LONG((yb - y0) * 100 / (y1 - y0));
+            const long ye = std::min(y1, yb + kTile);
+            for (long xb = 0; xb < dw; xb += kTile) {
+                const long xe = std::min(dw, xb + kTile);
+                for (long yd = yb; yd < ye; ++yd) {
+                    BYTE* d = dst + size_t(yd) * deff;
+                    if (left) {
+                        // Result (x', y') = source (y', h - 1 - x').
+                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(h - 1 - xd) * seff + size_t(yd) * 3, 3);
+                    } else {
+                        // Result (x', y') = source (w - 1 - y', x').
+                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(xd) * seff + size_t(w - 1 - yd) * 3, 3);
+                    }
+                }
+            }
+        }
+    });
 }
 
 bool CRasterImage::RotateLeft(CRasterImage* iDst)
@@ -376,13 +460,7 @@ bool CRasterImage::RotateLeft(CRasterImage* iDst)
                 if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(h - 1 - y, x, 1);
         }
     } else if (head.biBitCount == 24) {
-        for (long y = 0; y < h; ++y) {
-            info.nProgress = LONG(y * 100 / h);
-            const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
-            long xd = h - 1 - y;
-            for (long x = 0; x < w; ++x)
-                memcpy(imgDest.info.pImage + size_t(x) * imgDest.info.dwEffWidth + size_t(xd) * 3, s + size_t(x) * 3, 3);
-        }
+        rotate24(imgDest, true);
     } else {
         for (long y = 0; y < h; ++y) {
             info.nProgress = LONG(y * 100 / h);
@@ -418,12 +496,7 @@ bool CRasterImage::RotateRight(CRasterImage* iDst)
                 if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(y, w - 1 - x, 1);
         }
     } else if (head.biBitCount == 24) {
-        for (long y = 0; y < h; ++y) {
-            info.nProgress = LONG(y * 100 / h);
-            const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
-            for (long x = 0; x < w; ++x)
-                memcpy(imgDest.info.pImage + size_t(w - 1 - x) * imgDest.info.dwEffWidth + size_t(y) * 3, s + size_t(x) * 3, 3);
-        }
+        rotate24(imgDest, false);
     } else {
         for (long y = 0; y < h; ++y) {
             info.nProgress = LONG(y * 100 / h);

@@ -255,6 +255,7 @@ public:
 
 protected:
     void Startup(DWORD imagetype);
+    void rotate24(CRasterImage& dest, bool left);
 
     void* pDib;
     BITMAPINFOHEADER head;

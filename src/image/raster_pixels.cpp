@@ -339,7 +339,7 @@ bool CRasterImage::Bitfield2RGB(BYTE* src, DWORD redmask, DWORD greenmask, DWORD
         mask_shape(greenmask, &gs, &gb);
         mask_shape(bluemask, &bs, &bb);
         // Each channel must be one run of bits inside the 16-bit word.
-        auto contiguous = [](DWORD m, int s, int b) { return m && (m >> s) == ((1u << b) - 1) && s + b <= 16; };
+        auto contiguous = [](DWORD m, int s, int b) { return m && s + b <= 16 && (m >> s) == ((1u << b) - 1); };
         if (!contiguous(redmask, rs, rb) || !contiguous(greenmask, gs, gb) || !contiguous(bluemask, bs, bb))
             return false;
         size_t src_row = size_t((w + 1) / 2) * 4;

@@ -186,6 +186,26 @@ TEST(RasterJpeg, ResolutionFromExifBeforeJfif)
     }
 }
 
+TEST(RasterJpeg, JfifDensityUnits)
+{
+    CRasterImage img(8, 8, 24);
+    std::vector<unsigned char> jpeg = encode(img, RIMG_FORMAT_JPG);
+    ASSERT_EQ(memcmp(&jpeg[6], "JFIF", 4), 0);
+    struct Case { unsigned char unit; unsigned density; long dpi; };
+    // Unit 0 is an aspect ratio only: the default resolution stands rather than 1 dot per inch.
+    const Case cases[] = {{2, 38, 97}, {1, 300, 300}, {0, 1, 96}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> d = jpeg;
+        d[13] = c.unit;
+        d[14] = d[16] = (unsigned char)(c.density >> 8);
+        d[15] = d[17] = (unsigned char)c.density;
+        CRasterImage out;
+        ASSERT_TRUE(out.Decode(d.data(), DWORD(d.size()), RIMG_FORMAT_JPG));
+        EXPECT_EQ(out.GetXDPI(), c.dpi) << int(c.unit);
+        EXPECT_EQ(out.GetYDPI(), c.dpi) << int(c.unit);
+    }
+}
+
 TEST(RasterExif, SegmentsCommentsAndLimits)
 {
     CRasterImage img(8, 8, 24);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/raster_image.h"
+#include "image/raster_row_iterator.h"
 
 TEST(RasterImageObject, CreateRaisesBitCountsAndSizesRows)
 {
@@ -100,4 +101,23 @@ TEST(RasterImageObject, TransferEmptiesTheSourceAndGhostsOwnNothing)
     // The source's buffers outlive the ghost.
     b.Clear(0x5A);
     EXPECT_EQ(b.GetBits(0)[0], 0x5A);
+}
+
+TEST(RasterImageObject, RowIteratorStaysInsideThePixels)
+{
+    CRasterImage img(3, 4, 8);
+    img.Clear(0);
+    CRasterRowIterator it(&img);
+    it.Upset();
+    EXPECT_EQ(it.GetRowPointer(), img.GetBits(3));
+    const BYTE row[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    it.SetRow(row, sizeof(row));  // cut to the row width
+    EXPECT_EQ(img.GetBits(3)[3], 4);
+    EXPECT_EQ(img.GetPixelIndex(0, 2), 0);
+    it.SetY(4);  // one past the last row: ignored
+    EXPECT_EQ(it.GetY(), 3);
+    int steps = 0;
+    while (it.PrevRow()) ++steps;
+    EXPECT_EQ(steps, 3);
+    it.SetRow(row, sizeof(row));  // past the bottom: nothing is written
 }
