@@ -5,6 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+// A resolution from a file, kept within what the 32-bit fields hold.
+LONG clamp_long(double v)
+{
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return LONG(v);
+}
+}  // namespace
+
 CRasterImage::CRasterImage(DWORD imagetype)
 {
     Startup(imagetype);
@@ -259,14 +269,14 @@ bool CRasterImage::IsInside(long x, long y) const
 
 void CRasterImage::SetXDPI(long dpi)
 {
-    info.xDPI = LONG(dpi);
-    head.biXPelsPerMeter = LONG(std::floor(double(dpi) * 10000.0 / 254.0 + 0.5));
+    info.xDPI = clamp_long(dpi);
+    head.biXPelsPerMeter = clamp_long(std::floor(double(info.xDPI) * 10000.0 / 254.0 + 0.5));
     if (pDib) static_cast<BITMAPINFOHEADER*>(pDib)->biXPelsPerMeter = head.biXPelsPerMeter;
 }
 
 void CRasterImage::SetYDPI(long dpi)
 {
-    info.yDPI = LONG(dpi);
-    head.biYPelsPerMeter = LONG(std::floor(double(dpi) * 10000.0 / 254.0 + 0.5));
+    info.yDPI = clamp_long(dpi);
+    head.biYPelsPerMeter = clamp_long(std::floor(double(info.yDPI) * 10000.0 / 254.0 + 0.5));
     if (pDib) static_cast<BITMAPINFOHEADER*>(pDib)->biYPelsPerMeter = head.biYPelsPerMeter;
 }

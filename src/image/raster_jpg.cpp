@@ -171,10 +171,16 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     Clear(0);
 
     if (m_exifinfo.IsExif) {
+        // Values from the file: kept to what a resolution can be before the conversion.
+        auto dpi = [](float res, float unit) {
+            double v = double(res) / double(unit);
+            if (std::isnan(v)) return 96L;
+            return long(v > 1e9 ? 1e9 : v < -1e9 ? -1e9 : v);
+        };
         if (m_exifinfo.Xresolution != 0 && m_exifinfo.ResolutionUnit != 0)
-            SetXDPI(long(m_exifinfo.Xresolution / m_exifinfo.ResolutionUnit));
+            SetXDPI(dpi(m_exifinfo.Xresolution, m_exifinfo.ResolutionUnit));
         if (m_exifinfo.Yresolution != 0 && m_exifinfo.ResolutionUnit != 0)
-            SetYDPI(long(m_exifinfo.Yresolution / m_exifinfo.ResolutionUnit));
+            SetYDPI(dpi(m_exifinfo.Yresolution, m_exifinfo.ResolutionUnit));
     } else if (cinfo.density_unit == 2) {
         SetXDPI(long(std::floor(cinfo.X_density * 2.54 + 0.5)));
         SetYDPI(long(std::floor(cinfo.Y_density * 2.54 + 0.5)));
