@@ -77,7 +77,9 @@ TEST(RasterMemFile, MatchesAReferenceModel)
                 size_t n = std::min(size * count, avail);
                 ASSERT_EQ(got, count ? n / size : 0);
                 if (count) {
-                    if (n) ASSERT_EQ(0, memcmp(out.data(), model.data() + pos, n));
+                    if (n) {
+                        ASSERT_EQ(0, memcmp(out.data(), model.data() + pos, n));
+                    }
                     pos += long(n);
                 }
             } else if (kind == 2) {

@@ -42,6 +42,7 @@ TEST(RasterPng, PeerFilesOfEveryColourTypeAndDepth)
         {"rgba8i", "-interlace PNG png32", 24, true, true},
         {"grey2i", "-alpha off -colorspace gray -depth 2 -interlace PNG png", 4, false, true},
         {"pal8i", "-alpha off -colors 50 -interlace PNG png8", 8, false, true},
+        {"greyalpha16", "-colorspace gray -alpha on -depth 16 -define png:color-type=4 png", 24, true, true},
     };
     for (const Case& c : cases) {
         std::string file = imgtest::scratch(std::string("png_") + c.name + ".png");
@@ -75,6 +76,18 @@ TEST(RasterPng, TransparencyComposedOrKeptAsTheFileSays)
     ASSERT_TRUE(imgtest::run("convert '" + f16 + "' -background 'rgb(192,192,192)' -flatten -depth 8 png24:'" + flattened + "'"));
     ASSERT_TRUE(imgtest::peer_decode(flattened, &flat));
     EXPECT_LE(imgtest::max_diff(imgtest::ours(a), flat), 1);
+
+    // 8-bit grey with alpha: composed onto grey 192 into an 8-bit grey image.
+    std::string fga = imgtest::scratch("ga8.png");
+    ASSERT_TRUE(imgtest::run("convert '" + base_rgba() + "' -colorspace gray -depth 8 -define png:color-type=4 -define png:exclude-chunk=bKGD png:'" + fga + "'"));
+    CRasterImage ga;
+    ASSERT_TRUE(ga.Load(fga.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_EQ(ga.GetBpp(), 8);
+    EXPECT_FALSE(ga.AlphaIsValid());
+    std::string gaflat = imgtest::scratch("ga8_flat.png");
+    ASSERT_TRUE(imgtest::run("convert '" + fga + "' -background 'rgb(192,192,192)' -flatten -depth 8 png24:'" + gaflat + "'"));
+    ASSERT_TRUE(imgtest::peer_decode(gaflat, &flat));
+    EXPECT_LE(imgtest::max_diff(imgtest::ours(ga), flat), 1);
 
     // Palette with several transparency values: the palette alpha is switched on.
     std::string ftr = imgtest::scratch("paltrns.png");
