@@ -1,7 +1,9 @@
 // The EXIF reader: JPEG marker segments, comment, frame header and the EXIF directories.
 #include "image/raster_exif.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -416,7 +418,8 @@ bool CRasterExifReader::ProcessExifDir(unsigned char* DirStart, unsigned char* O
         case TAG_EXPOSURE_PROGRAM: r->ExposureProgram = as_int(); break;
         case TAG_ISO_EQUIVALENT: {
             int iso = as_int();
-            r->ISOequivalent = iso < 50 ? iso * 200 : iso;
+            long long v = iso < 50 ? iso * 200LL : iso;
+            r->ISOequivalent = int(v < INT32_MIN ? INT32_MIN : v);
             break;
         }
         case TAG_COMPRESSION_LEVEL: r->CompressionLevel = as_int(); break;
