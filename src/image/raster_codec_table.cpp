@@ -8,6 +8,8 @@
 
 namespace {
 
+// A type code without an entry here is reported as not available by the dispatch. Formats with
+// several images in a file take the image's frame: raster_decode_with<Codec, true>.
 const CRasterCodecEntry kCodecs[] = {
     {RIMG_FORMAT_BMP, raster_decode_with<CRasterImageBMP>, raster_encode_with<CRasterImageBMP>},
     {RIMG_FORMAT_JPG, raster_decode_with<CRasterImageJPG>, raster_encode_with<CRasterImageJPG>},
