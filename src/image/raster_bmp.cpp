@@ -96,7 +96,6 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
         if (bh.biWidth <= 0 || height <= 0 || height > 0x7FFFFFFF) throw "Error reading BMP info";
 
         if (!Create(DWORD(bh.biWidth), DWORD(height), bitcount, RIMG_FORMAT_BMP)) throw "Can't allocate memory";
-        Clear(0);
         SetXDPI(long(bh.biXPelsPerMeter * 254.0 / 10000.0 + 0.5));
         SetYDPI(long(bh.biYPelsPerMeter * 254.0 / 10000.0 + 0.5));
         if (info.nEscape) throw "Cancelled";

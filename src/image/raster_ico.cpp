@@ -56,7 +56,6 @@ bool CRasterImageICO::Decode(CRasterFile* hFile)
     if (bitcount != 1 && bitcount != 4 && bitcount != 8 && bitcount != 24 && bitcount != 32) return false;
     if (le32(ih) > 40) hFile->Seek(long(le32(ih)) - 40, 1);
     if (!Create(width, height, bitcount, RIMG_FORMAT_ICO)) return false;
-    Clear(0);
     if (head.biClrUsed) {
         DWORD n = clrused && clrused < head.biClrUsed ? clrused : head.biClrUsed;
         std::vector<RGBQUAD> pal(head.biClrUsed, RGBQUAD{0, 0, 0, 0});

@@ -107,7 +107,8 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype
     head.biClrImportant = 0;
     head.biSizeImage = DWORD(image_size);
 
-    pDib = malloc(size_t(total));
+    // Zeroed, so that rows a decoder never reaches (a short file) hold black, not old heap bytes.
+    pDib = calloc(size_t(total), 1);
     if (!pDib) {
         SetLastError("CRasterImage::Create can't allocate memory");
         memset(&head, 0, sizeof(head));

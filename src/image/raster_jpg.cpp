@@ -168,7 +168,6 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     }
     if (!Create(cinfo.output_width, cinfo.output_height, DWORD(8 * components), RIMG_FORMAT_JPG))
         longjmp(jerr.setjmp_buffer, 1);
-    Clear(0);
 
     if (m_exifinfo.IsExif) {
         // Values from the file: kept to what a resolution can be before the conversion.
