@@ -41,7 +41,7 @@ run_case() {
     done
     case_n=$((case_n + 1))
     echo "$name" > "case$case_n.name"
-    hyperfine -N --warmup 1 --runs "$RUNS" --style none --export-json "case$case_n.json" "${args[@]}" >/dev/null
+    hyperfine -N --warmup 1 --runs "$RUNS" --style none --export-json "case$case_n.json" "${args[@]}" >/dev/null 2>&1
 }
 
 for size in $SIZES; do

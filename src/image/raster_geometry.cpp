@@ -211,6 +211,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
             }
         }
         auto rows = [&](long y0, long y1, bool main) {
+            std::vector<float> col(rgb ? size_t(w) * 3 : 0);
             for (long y = y0; y < y1; ++y) {
                 if (main) info.nProgress = LONG(y * 100 / newy);
                 if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
@@ -227,37 +228,47 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                     ry[m + 1] = std::clamp(iy + m, 0L, h - 1);
                 }
                 BYTE* d = dst + size_t(y) * deff;
+                if (rgb) {
+                    // 24 bits: the four rows are weighted first, column by column, then each
+                    // result pixel weighs four of those columns (the same products, summed in
+                    // another order).
+                    const BYTE* r0 = src + size_t(ry[0]) * seff;
+                    const BYTE* r1 = src + size_t(ry[1]) * seff;
+                    const BYTE* r2 = src + size_t(ry[2]) * seff;
+                    const BYTE* r3 = src + size_t(ry[3]) * seff;
+                    const size_t n3 = size_t(w) * 3;
+                    for (size_t i = 0; i < n3; ++i)
+                        col[i] = wy[0] * r0[i] + wy[1] * r1[i] + wy[2] * r2[i] + wy[3] * r3[i];
+                    for (long x = 0; x < newx; ++x) {
+                        const float* wxx = &wx[size_t(x) * 4];
+                        const long* cxx = &cx[size_t(x) * 4];
+                        float b = 0, g = 0, r = 0;
+                        for (int n = 0; n < 4; ++n) {
+                            const float* c = &col[size_t(cxx[n]) * 3];
+                            b += wxx[n] * c[0];
+                            g += wxx[n] * c[1];
+                            r += wxx[n] * c[2];
+                        }
+                        d[3 * x] = BYTE(int(b));
+                        d[3 * x + 1] = BYTE(int(g));
+                        d[3 * x + 2] = BYTE(int(r));
+                    }
+                    continue;
+                }
+                // Palette images: the source colours through the palette, the nearest entry.
                 for (long x = 0; x < newx; ++x) {
                     float r = 0, g = 0, b = 0;
                     const float* wxx = &wx[size_t(x) * 4];
                     const long* cxx = &cx[size_t(x) * 4];
-                    for (int m = 0; m < 4; ++m) {
-                        if (rgb) {
-                            const BYTE* row = src + size_t(ry[m]) * seff;
-                            for (int n = 0; n < 4; ++n) {
-                                float k = wy[m] * wxx[n];
-                                const BYTE* p = row + size_t(cxx[n]) * 3;
-                                b += k * p[0];
-                                g += k * p[1];
-                                r += k * p[2];
-                            }
-                        } else {
-                            for (int n = 0; n < 4; ++n) {
-                                float k = wy[m] * wxx[n];
-                                RGBQUAD c = GetPixelColor(cxx[n], ry[m]);
-                                b += k * c.rgbBlue;
-                                g += k * c.rgbGreen;
-                                r += k * c.rgbRed;
-                            }
+                    for (int m = 0; m < 4; ++m)
+                        for (int n = 0; n < 4; ++n) {
+                            float k = wy[m] * wxx[n];
+                            RGBQUAD c = GetPixelColor(cxx[n], ry[m]);
+                            b += k * c.rgbBlue;
+                            g += k * c.rgbGreen;
+                            r += k * c.rgbRed;
                         }
-                    }
-                    if (rgb) {
-                        d[3 * x] = BYTE(int(b));
-                        d[3 * x + 1] = BYTE(int(g));
-                        d[3 * x + 2] = BYTE(int(r));
-                    } else {
-                        newImage.SetPixelColor(x, y, RGB(BYTE(int(r)), BYTE(int(g)), BYTE(int(b))));
-                    }
+                    newImage.SetPixelColor(x, y, RGB(BYTE(int(r)), BYTE(int(g)), BYTE(int(b))));
                 }
             }
         };

@@ -1,6 +1,10 @@
 // Tests of crop, flip, mirror, resample and the quarter turns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "image/raster_image.h"
 #include "image_test_util.h"
 
@@ -92,8 +96,43 @@ TEST(RasterGeometry, ResamplePathsAndSamplingPoints)
             EXPECT_NEAR(c.rgbRed, 100, 1);
             EXPECT_NEAR(c.rgbBlue, 200, 1);
         }
+    // Every mode on a palette image: colours through the palette, written as nearest entries.
+    for (int mode : {0, 1, 2}) {
+        CRasterImage grey(9, 9, 8);
+        grey.SetGrayPalette();
+        grey.Clear(120);
+        ASSERT_TRUE(grey.Resample(5, 13, mode)) << mode;
+        EXPECT_EQ(grey.GetBpp(), 8);
+        for (long y = 0; y < 13; ++y)
+            for (long x = 0; x < 5; ++x) EXPECT_NEAR(grey.GetPixelIndex(x, y), 120, 1) << mode;
+    }
     EXPECT_NEAR(CRasterImage::KernelBSpline(0), 2.0f / 3.0f, 1e-6);
     EXPECT_EQ(CRasterImage::KernelBSpline(2.0f), 0.0f);
+}
+
+// The bicubic result against the sum of the sixteen weighted source pixels, computed here.
+TEST(RasterGeometry, BicubicMatchesTheWeightedSum)
+{
+    CRasterImage src(23, 17, 24);
+    imgtest::fill_pattern(src);
+    for (auto [nw, nh] : {std::pair{15L, 11L}, std::pair{40L, 29L}}) {
+        CRasterImage out;
+        ASSERT_TRUE(src.Resample(nw, nh, 2, &out));
+        const float xs = 23.0f / float(nw), ys = 17.0f / float(nh);
+        for (long y = 0; y < nh; ++y)
+            for (long x = 0; x < nw; ++x) {
+                float fx = float(x) * xs - 0.5f, fy = float(y) * ys - 0.5f;
+                long ix = long(std::floor(fx)), iy = long(std::floor(fy));
+                float dx = fx - float(ix), dy = fy - float(iy), red = 0;
+                for (int m = -1; m <= 2; ++m)
+                    for (int n = -1; n <= 2; ++n) {
+                        long sx = std::clamp(ix + n, 0L, 22L), sy = std::clamp(iy + m, 0L, 16L);
+                        red += CRasterImage::KernelBSpline(float(m) - dy) * CRasterImage::KernelBSpline(dx - float(n)) *
+                               float(src.GetPixelColor(sx, sy).rgbRed);
+                    }
+                EXPECT_NEAR(out.GetPixelColor(x, y).rgbRed, int(red), 1) << x << "," << y;
+            }
+    }
 }
 
 TEST(RasterGeometry, StoppedResampleLeavesTheImage)
