@@ -22,8 +22,11 @@ TEST_P(GifRoundTrip, DecodesToTheSamePixelsHereAndInThePeer)
 {
     const GifCase c = GetParam();
     CRasterImage src;
-    if (c.bpp == 24) make_rgb(src, c.w, c.h);
-    else make_indexed(src, c.w, c.h, c.bpp);
+    if (c.bpp == 24) {
+        make_rgb(src, c.w, c.h);
+    } else {
+        make_indexed(src, c.w, c.h, c.bpp);
+    }
     src.SetEncodeOption(c.option);
     std::vector<unsigned char> bytes = encode(src, RIMG_FORMAT_GIF);
     ASSERT_FALSE(bytes.empty()) << src.GetLastError();
