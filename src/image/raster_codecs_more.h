@@ -2,6 +2,7 @@
 #pragma once
 
 #include "image/raster_gif.h"
+#include "image/raster_jas.h"
 #include "image/raster_pcx.h"
 #include "image/raster_tga.h"
 #include "image/raster_tif.h"
@@ -12,7 +13,12 @@
     {RIMG_FORMAT_TIF, raster_decode_with<CRasterImageTIF, true>, raster_encode_with<CRasterImageTIF>},  \
     {RIMG_FORMAT_TGA, raster_decode_with<CRasterImageTGA>, raster_encode_with<CRasterImageTGA>},        \
     {RIMG_FORMAT_PCX, raster_decode_with<CRasterImagePCX>, raster_encode_with<CRasterImagePCX>},        \
-    {RIMG_FORMAT_WBMP, raster_decode_with<CRasterImageWBMP>, raster_encode_with<CRasterImageWBMP>},
+    {RIMG_FORMAT_WBMP, raster_decode_with<CRasterImageWBMP>, raster_encode_with<CRasterImageWBMP>},        \
+    {RIMG_FORMAT_JP2, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
+    {RIMG_FORMAT_JPC, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
+    {RIMG_FORMAT_PGX, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
+    {RIMG_FORMAT_PNM, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
+    {RIMG_FORMAT_RAS, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},
 
 // GIF comes between ICO and PNG when type 0 guesses; the rest follow PNG.
 #define RASTER_GUESS_GIF {raster_decode_with<CRasterImageGIF, true>, RIMG_FORMAT_GIF},
@@ -20,4 +26,5 @@
     {raster_decode_with<CRasterImageTIF, true>, RIMG_FORMAT_TIF}, \
     {raster_decode_with<CRasterImageTGA>, RIMG_FORMAT_TGA},   \
     {raster_decode_with<CRasterImagePCX>, RIMG_FORMAT_PCX},   \
-    {raster_decode_with<CRasterImageWBMP>, RIMG_FORMAT_WBMP},
+    {raster_decode_with<CRasterImageWBMP>, RIMG_FORMAT_WBMP}, \
+    {raster_decode_with<CRasterImageJAS, true>, RIMG_FORMAT_UNKNOWN},
