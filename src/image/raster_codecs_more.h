@@ -7,6 +7,7 @@
 #include "image/raster_tga.h"
 #include "image/raster_tif.h"
 #include "image/raster_wbmp.h"
+#include "image/raster_wmf.h"
 
 #define RASTER_MORE_CODECS                                                                              \
     {RIMG_FORMAT_GIF, raster_decode_with<CRasterImageGIF, true>, raster_encode_with<CRasterImageGIF>},  \
@@ -14,6 +15,7 @@
     {RIMG_FORMAT_TGA, raster_decode_with<CRasterImageTGA>, raster_encode_with<CRasterImageTGA>},        \
     {RIMG_FORMAT_PCX, raster_decode_with<CRasterImagePCX>, raster_encode_with<CRasterImagePCX>},        \
     {RIMG_FORMAT_WBMP, raster_decode_with<CRasterImageWBMP>, raster_encode_with<CRasterImageWBMP>},        \
+    {RIMG_FORMAT_WMF, raster_decode_with<CRasterImageWMF>, raster_encode_with<CRasterImageWMF>},        \
     {RIMG_FORMAT_JP2, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
     {RIMG_FORMAT_JPC, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
     {RIMG_FORMAT_PGX, raster_decode_with<CRasterImageJAS, true>, raster_encode_with<CRasterImageJAS>},   \
@@ -27,4 +29,5 @@
     {raster_decode_with<CRasterImageTGA>, RIMG_FORMAT_TGA},   \
     {raster_decode_with<CRasterImagePCX>, RIMG_FORMAT_PCX},   \
     {raster_decode_with<CRasterImageWBMP>, RIMG_FORMAT_WBMP}, \
+    {raster_decode_with<CRasterImageWMF>, RIMG_FORMAT_WMF},   \
     {raster_decode_with<CRasterImageJAS, true>, RIMG_FORMAT_UNKNOWN},
