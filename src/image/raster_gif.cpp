@@ -641,9 +641,14 @@ bool CRasterImageGIF::Encode(CRasterFile* hFile)
     const int bits = GetBpp() == 24 ? 0 : GetBpp() == 1 ? 1 : GetBpp() == 4 ? 4 : 8;
     std::vector<BYTE> out;
     out.reserve(size_t(w) * size_t(h) / 2 + 4096);
+    // The screen holds the frame where its offset puts it (a frame outside the screen would
+    // not be read back).
+    long ox = 0, oy = 0;
+    if (bits) GetOffset(&ox, &oy);
+    if (ox < 0 || oy < 0 || ox + w > 0xFFFF || oy + h > 0xFFFF) ox = oy = 0;
     out.insert(out.end(), {'G', 'I', 'F', '8', '9', 'a'});
-    put16(out, unsigned(w));
-    put16(out, unsigned(h));
+    put16(out, unsigned(ox + w));
+    put16(out, unsigned(oy + h));
     const RGBQUAD* pal = GetPalette();
     if (bits) {
         out.push_back(BYTE(0x80 | ((bits - 1) << 4) | (bits - 1)));
@@ -681,8 +686,6 @@ bool CRasterImageGIF::Encode(CRasterFile* hFile)
                 d[x] = bits == 8 ? row[x] : bits == 4 ? BYTE((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15)
                                                       : BYTE((row[x >> 3] >> (7 - (x & 7))) & 1);
         }
-        long ox = 0, oy = 0;
-        GetOffset(&ox, &oy);
         WriteBody(out, ox, oy, w, h, bits, nullptr, 0, idx.data());
     } else {
         // The mosaic: tiles of at most 17 x 15 pixels, each with its own 256-colour table in

@@ -43,8 +43,12 @@ bool CRasterImagePCX::Decode(CRasterFile* hFile)
         if (bits != 1 && bits != 2 && bits != 4 && bits != 8) throw "Error: Not a PCX file";
         if (planes > 1 && bits != 1 && bits != 8) throw "Can't handle packed pixels with more than 1 plane.";
         if (bits == 8 && planes == 2) throw "Can't handle packed pixels with more than 1 plane.";
-        // Every row must hold the pixels the width asks for.
-        if (uint64_t(bpl) * 8 < uint64_t(width) * bits) throw "corrupted PCX";
+        // Every row must hold the pixels the width asks for, with little more than padding.
+        const uint64_t needed = (uint64_t(width) * bits + 7) / 8;
+        if (bpl < needed || bpl > needed * 2 + 16) throw "corrupted PCX";
+        // Two coded bytes give at most 63: the data must be able to fill the picture.
+        const long coded = hFile->Size() - hFile->Tell();
+        if (coded <= 0 || uint64_t(bpl) * planes * uint64_t(height) > uint64_t(coded) * 32) throw "corrupted PCX";
 
         DWORD bpp = (planes >= 3 && bits == 8) ? 24 : (planes == 4 && bits == 1) ? 4 : DWORD(bits * planes);
         if (!Create(DWORD(width), DWORD(height), bpp, RIMG_FORMAT_PCX)) throw "Can't read PCX image";
