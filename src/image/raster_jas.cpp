@@ -262,7 +262,14 @@ bool CRasterImageJAS::Decode(CRasterFile* hFile, DWORD imagetype)
         case Kind::JP2: read_jpeg2000(hFile, true, pl); break;
         case Kind::J2K: read_jpeg2000(hFile, false, pl); break;
         case Kind::PGX: if (!raster_read_pgx(hFile, pl, err)) throw Fail{err}; break;
-        case Kind::PNM: if (!raster_read_pnm(hFile, pl, err)) throw Fail{err}; break;
+        case Kind::PNM:
+            if (raster_read_pnm_direct(hFile, *this, info.dwType)) {
+                info.nNumFrames = 1;
+                if (info.nFrame != 0) throw Fail{"wrong frame!"};
+                return true;
+            }
+            if (!raster_read_pnm(hFile, pl, err)) throw Fail{err};
+            break;
         case Kind::RAS: if (!raster_read_ras(hFile, pl, err)) throw Fail{err}; break;
         default: throw Fail{"error: cannot load image data"};
         }

@@ -27,6 +27,12 @@ struct CRasterPlanes {
 bool raster_read_pgx(CRasterFile* f, CRasterPlanes& out, std::string& error);
 bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error);
 bool raster_read_ras(CRasterFile* f, CRasterPlanes& out, std::string& error);
+// Raw 8-bit grey and pixel maps (P5, P6 with a maximum of 255) straight into `img` (a grey
+// 8-bit or a 24-bit picture of the type code); false, with the stream where it was, for other
+// files, which go through the planes.
+class CRasterImage;
+bool raster_read_pnm_direct(CRasterFile* f, CRasterImage& img, unsigned long type);
+
 // Writers of 8-bit planes (one grey, or three for red, green and blue).
 bool raster_write_pgx(CRasterFile* f, const CRasterPlanes& in);
 bool raster_write_pnm(CRasterFile* f, const CRasterPlanes& in);

@@ -1,6 +1,7 @@
 // PNM files (P1 to P6): bit maps, grey maps and pixel maps, plain and raw, read and written.
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "image/raster_image.h"
 #include "image/raster_jas_planes.h"
@@ -98,6 +99,32 @@ bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error)
             }
     }
     error.clear();
+    return true;
+}
+
+bool raster_read_pnm_direct(CRasterFile* f, CRasterImage& img, unsigned long type)
+{
+    const long start = f->Tell();
+    auto fail = [&]() {
+        f->Seek(start, 0);
+        return false;
+    };
+    char m[2];
+    if (f->Read(m, 1, 2) != 2 || m[0] != 'P' || (m[1] != '5' && m[1] != '6')) return fail();
+    const bool rgb = m[1] == '6';
+    long w = pnm_number(f), h = pnm_number(f), maxval = pnm_number(f);
+    if (w <= 0 || h <= 0 || maxval != 255) return fail();
+    const size_t row = size_t(w) * (rgb ? 3 : 1);
+    long avail = f->Size() - f->Tell();
+    if (avail < 0 || uint64_t(avail) < uint64_t(row) * uint64_t(h)) return fail();
+    if (!img.Create(DWORD(w), DWORD(h), rgb ? 24 : 8, DWORD(type))) return fail();
+    if (!rgb) img.SetGrayPalette();
+    for (long y = 0; y < h; ++y) {
+        BYTE* dst = img.GetBits(DWORD(h - 1 - y));
+        if (f->Read(dst, 1, row) != row) return fail();
+        if (rgb)
+            for (size_t x = 0; x < row; x += 3) std::swap(dst[x], dst[x + 2]);
+    }
     return true;
 }
 

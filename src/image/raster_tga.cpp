@@ -61,6 +61,13 @@ bool CRasterImageTGA::Decode(CRasterFile* hFile)
         if (maptype != 1 && maptype != 0) throw "bad TGA header";
         if (kind == 1 && maptype != 1) throw "bad TGA header";
         if (idlen && !hFile->Seek(idlen, 1)) throw "corrupted TGA";
+        // The data must be able to fill the picture: a pixel a stored pixel, or up to 128 pixels
+        // for every 2 bytes of run-length data.
+        const long avail = hFile->Size() - hFile->Tell();
+        const uint64_t pixels = uint64_t(width) * height;
+        const uint64_t bytes = pixels * uint64_t((depth + 7) / 8);
+        if (avail <= 0 || (!rle && uint64_t(avail) < bytes) || (rle && uint64_t(avail) * 64 < pixels))
+            throw "corrupted TGA";
 
         if (!Create(width, height, DWORD(depth), RIMG_FORMAT_TGA)) throw "TGA Create failed";
         Clear(0);
