@@ -163,6 +163,14 @@ TEST(Tga, BadHeadersAndShortData)
     EXPECT_STREQ(img.GetLastError(), "bad TGA header");
 }
 
+TEST(Tga, OnlyEightAndTwentyFourBitPicturesAreWritten)
+{
+    CRasterImage img;
+    make_indexed(img, 8, 8, 4);
+    EXPECT_TRUE(encode(img, RIMG_FORMAT_TGA).empty());
+    EXPECT_STREQ(img.GetLastError(), "Bit depth must be 8 or 24");
+}
+
 TEST(Pcx, RunsOfSingleHighBytes)
 {
     CRasterImage img;

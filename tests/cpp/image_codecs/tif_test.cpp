@@ -104,6 +104,31 @@ INSTANTIATE_TEST_SUITE_P(Compressions, TifRoundTrip,
                                            TifEncodeCase{24, 1, 0}, TifEncodeCase{24, 5, 0},
                                            TifEncodeCase{24, 32773, 0}));
 
+TEST(Tif, AlphaChannelsRoundTrip)
+{
+    for (int bpp : {8, 24}) {
+        CRasterImage src;
+        if (bpp == 24) {
+            make_rgb(src, 30, 20);
+        } else {
+            src.Create(30, 20, 8, 0);
+            src.SetGrayPalette();
+            for (long y = 0; y < 20; ++y)
+                for (long x = 0; x < 30; ++x) src.SetPixelIndex(x, y, BYTE(x * 8 + y));
+        }
+        src.AlphaCreate();
+        for (long y = 0; y < 20; ++y)
+            for (long x = 0; x < 30; ++x) src.AlphaSet(x, y, BYTE(x * 8 + y * 3));
+        src.SetEncodeOption(5);
+        std::vector<unsigned char> b = encode(src, RIMG_FORMAT_TIF);
+        ASSERT_FALSE(b.empty()) << bpp << ": " << src.GetLastError();
+        CRasterImage back;
+        ASSERT_TRUE(decode(back, b, RIMG_FORMAT_TIF)) << back.GetLastError();
+        ASSERT_TRUE(back.AlphaIsValid());
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(src), imgtest::ours(back), true), 0) << bpp;
+    }
+}
+
 TEST(Tif, DefaultCompressionsByDepth)
 {
     struct {
