@@ -2,6 +2,7 @@
 // bitmaps and the window mapping of 16-bit metafiles, and the same for enhanced metafiles.
 #include "image/raster_metafile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,9 +239,63 @@ bool raster_play_wmf(HDC dc, const uint8_t* data, size_t size)
     return true;
 }
 
-bool raster_play_emf(HDC dc, const uint8_t* data, size_t size)
+namespace {
+
+// The mapping an enhanced metafile sets up, composed with the one that lays its bounds onto the
+// output: device = (logical - window origin) x viewport extent / window extent + viewport
+// origin, then output = (device - bounds corner) x output size / bounds size.
+struct EmfMapping {
+    int mode = 1;  // MM_TEXT
+    double wox = 0, woy = 0, wex = 1, wey = 1, vox = 0, voy = 0, vex = 1, vey = 1;
+    double bx = 0, by = 0, bw = 1, bh = 1, ow = 1, oh = 1;
+    double dev_px_x = 1, dev_px_y = 1;  // reference pixels per millimetre
+
+    void Apply(HDC dc) const
+    {
+        double wx = wex, wy = wey, vx = vex, vy = vey;
+        switch (mode) {
+        case 1: wx = wy = vx = vy = 1; break;                           // MM_TEXT
+        case 2: wx = wy = 10; vx = dev_px_x; vy = -dev_px_y; break;     // 0.1 mm
+        case 3: wx = wy = 100; vx = dev_px_x; vy = -dev_px_y; break;    // 0.01 mm
+        case 4: wx = wy = 100; vx = 25.4 * dev_px_x; vy = -25.4 * dev_px_y; break;   // 0.01 inch
+        case 5: wx = wy = 1000; vx = 25.4 * dev_px_x; vy = -25.4 * dev_px_y; break;  // 0.001 inch
+        case 6: wx = wy = 1440; vx = 25.4 * dev_px_x; vy = -25.4 * dev_px_y; break;  // twips
+        default: break;
+        }
+        if (wx == 0 || wy == 0) return;
+        const double sx = ow / bw, sy = oh / bh;
+        // Logical extents at a fixed scale keep the integer extents of the context precise.
+        constexpr double kScale = 1 << 16;
+        auto clampi = [](double v) { return int(v > 2e9 ? 2e9 : v < -2e9 ? -2e9 : v); };
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(dc, clampi(wox), clampi(woy), nullptr);
+        SetWindowExtEx(dc, clampi(kScale), clampi(kScale), nullptr);
+        SetViewportExtEx(dc, clampi(kScale * vx / wx * sx), clampi(kScale * vy / wy * sy), nullptr);
+        SetViewportOrgEx(dc, clampi((vox - bx) * sx), clampi((voy - by) * sy), nullptr);
+    }
+};
+
+}  // namespace
+
+bool raster_play_emf(HDC dc, const uint8_t* data, size_t size, int width, int height)
 {
     ObjectTable objs;
+    EmfMapping map;
+    if (size >= 88) {
+        map.bx = s32(data + 8);
+        map.by = s32(data + 12);
+        map.bw = std::max(1.0, double(s32(data + 16)) - map.bx + 1);
+        map.bh = std::max(1.0, double(s32(data + 20)) - map.by + 1);
+        const double dx = s32(data + 72), dy = s32(data + 76), mx = s32(data + 80), my = s32(data + 84);
+        if (dx > 0 && dy > 0 && mx > 0 && my > 0) {
+            map.dev_px_x = dx / mx;
+            map.dev_px_y = dy / my;
+        }
+    }
+    map.ow = width;
+    map.oh = height;
+    map.Apply(dc);
+    std::vector<EmfMapping> saved;
     size_t pos = 0;
     std::vector<POINT> pts;
     while (pos + 8 <= size) {
@@ -293,8 +348,11 @@ bool raster_play_emf(HDC dc, const uint8_t* data, size_t size)
             }
             break;
         }
-        case 17: break;  // mapping modes: the picture is laid out in reference-device units
-        case 9: case 10: case 11: case 12: break;
+        case 17: map.mode = i32(0); map.Apply(dc); break;
+        case 9: if (i32(0) && i32(1) && map.mode >= 7) { map.wex = i32(0); map.wey = i32(1); map.Apply(dc); } break;
+        case 10: map.wox = i32(0); map.woy = i32(1); map.Apply(dc); break;
+        case 11: if (i32(0) && i32(1) && map.mode >= 7) { map.vex = i32(0); map.vey = i32(1); map.Apply(dc); } break;
+        case 12: map.vox = i32(0); map.voy = i32(1); map.Apply(dc); break;
         case 18: SetBkMode(dc, i32(0)); break;
         case 19: SetPolyFillMode(dc, i32(0)); break;
         case 20: SetROP2(dc, i32(0)); break;
@@ -306,8 +364,22 @@ bool raster_play_emf(HDC dc, const uint8_t* data, size_t size)
         case 15: if (n >= 12) SetPixelV(dc, i32(0), i32(1), colorref(p + 8)); break;
         case 29: ExcludeClipRect(dc, i32(0), i32(1), i32(2), i32(3)); break;
         case 30: IntersectClipRect(dc, i32(0), i32(1), i32(2), i32(3)); break;
-        case 33: SaveDC(dc); break;
-        case 34: RestoreDC(dc, i32(0)); break;
+        case 33:
+            SaveDC(dc);
+            if (saved.size() < 4096) saved.push_back(map);
+            break;
+        case 34: {
+            // A negative count goes back that many saves; the mapping follows.
+            int k = i32(0);
+            size_t back = k < 0 ? size_t(-int64_t(k)) : 0;
+            if (back >= 1 && back <= saved.size()) {
+                map = saved[saved.size() - back];
+                saved.resize(saved.size() - back);
+            }
+            RestoreDC(dc, k);
+            map.Apply(dc);
+            break;
+        }
         case 42: Ellipse(dc, i32(0), i32(1), i32(2), i32(3)); break;
         case 43: Rectangle(dc, i32(0), i32(1), i32(2), i32(3)); break;
         case 44: RoundRect(dc, i32(0), i32(1), i32(2), i32(3), i32(4), i32(5)); break;

@@ -144,13 +144,16 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
 
     // The metafile's rectangle is mapped onto the whole bitmap.
     SaveDC(dc);
-    SetMapMode(dc, MM_ANISOTROPIC);
-    SetWindowOrgEx(dc, m.box.left, m.box.top, nullptr);
-    SetWindowExtEx(dc, m.box.right - m.box.left, m.box.bottom - m.box.top, nullptr);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetViewportExtEx(dc, int(w), int(h), nullptr);
-    if (m.placeable) raster_play_wmf(dc, m.data.data(), m.data.size());
-    else raster_play_emf(dc, m.data.data(), m.data.size());
+    if (m.placeable) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowOrgEx(dc, m.box.left, m.box.top, nullptr);
+        SetWindowExtEx(dc, m.box.right - m.box.left, m.box.bottom - m.box.top, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        SetViewportExtEx(dc, int(w), int(h), nullptr);
+        raster_play_wmf(dc, m.data.data(), m.data.size());
+    } else {
+        raster_play_emf(dc, m.data.data(), m.data.size(), int(w), int(h));
+    }
     RestoreDC(dc, -1);
     SelectObject(dc, old);
 

@@ -208,6 +208,42 @@ TEST(Wmf, EnhancedMetafile)
     EXPECT_TRUE(decode(img, bad, RIMG_FORMAT_WMF));
 }
 
+TEST(Wmf, EnhancedMetafileMappingRecords)
+{
+    // Bounds 0..99 x 0..49; the records draw in a window of 1000 x 500 logical units.
+    Bytes e;
+    e.u32(1);
+    e.u32(108);
+    for (int v : {0, 0, 99, 49, 0, 0, 2645, 1322}) e.u32(uint32_t(v));
+    e.u32(0x464D4520);
+    e.u32(0x10000);
+    e.u32(0);
+    e.u32(9);
+    e.u16(3);
+    e.u16(0);
+    e.u32(0);
+    e.u32(0);
+    e.u32(0);
+    for (int v : {1920, 1080, 508, 286}) e.u32(uint32_t(v));
+    e.b.resize(108, 0);
+    for (uint32_t v : {17u, 12u, 8u}) e.u32(v);                 // MM_ANISOTROPIC
+    for (uint32_t v : {9u, 16u, 1000u, 500u}) e.u32(v);         // window extent
+    for (uint32_t v : {11u, 16u, 100u, 50u}) e.u32(v);          // viewport extent
+    for (uint32_t v : {39u, 24u, 1u, 0u, 0x0000FF00u, 0u}) e.u32(v);
+    for (uint32_t v : {37u, 12u, 1u}) e.u32(v);
+    for (uint32_t v : {37u, 12u, 0x80000008u}) e.u32(v);
+    for (uint32_t v : {43u, 24u, 0u, 0u, 250u, 500u}) e.u32(v);  // the left quarter
+    for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) e.u32(v);
+    uint32_t total = uint32_t(e.b.size());
+    memcpy(&e.b[48], &total, 4);
+    CRasterImage img;
+    ASSERT_TRUE(decode(img, e.b, RIMG_FORMAT_WMF)) << img.GetLastError();
+    ASSERT_EQ(img.GetWidth(), 100u);
+    EXPECT_EQ(at_top(img, 10, 25).rgbGreen, 255);
+    EXPECT_EQ(at_top(img, 10, 25).rgbRed, 0);
+    EXPECT_NE(at_top(img, 40, 25).rgbRed, 0);
+}
+
 TEST(Wmf, EncodingIsRefused)
 {
     CRasterImage img;
