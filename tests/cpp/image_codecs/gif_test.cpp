@@ -33,7 +33,9 @@ TEST_P(GifRoundTrip, DecodesToTheSamePixelsHereAndInThePeer)
     CRasterImage back;
     ASSERT_TRUE(decode(back, bytes, RIMG_FORMAT_GIF)) << back.GetLastError();
     EXPECT_EQ(imgtest::max_diff(imgtest::ours(src), imgtest::ours(back)), 0);
-    if (c.bpp != 24) EXPECT_EQ(back.GetBpp(), c.bpp);
+    if (c.bpp != 24) {
+        EXPECT_EQ(back.GetBpp(), c.bpp);
+    }
     if (!imgtest::have_tool("convert")) return;
     std::string path = save_bytes("rt" + std::to_string(c.bpp) + "_" + std::to_string(c.option) + "_" +
                                       std::to_string(c.w) + ".gif", bytes);
@@ -155,6 +157,66 @@ TEST(Gif, AnimationWithDisposalOneBuildsOnTheLastFrame)
     Rgba peer;
     ASSERT_TRUE(peer_rgba(path, &peer, "-coalesce -delete 0-1"));
     EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer), 0);
+}
+
+// A one-frame GIF of 2 x 2 pixels with a global table of `n` entries (entry i grey 10 * i) and
+// optionally a graphic control block naming index 1 transparent.
+std::vector<unsigned char> tiny_gif(int n, bool transparent)
+{
+    int bits = 0;
+    while ((2 << bits) < n) ++bits;
+    std::vector<unsigned char> b = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, BYTE(0x80 | bits), 0, 0};
+    for (int i = 0; i < (2 << bits); ++i) b.insert(b.end(), {BYTE(10 * i), BYTE(10 * i), BYTE(10 * i)});
+    if (transparent) b.insert(b.end(), {'!', 0xF9, 4, 1, 0, 0, 1, 0});
+    // Pixels 0, 1, 1, 0 as plain codes of 3 bits (code size 2): clear, 0, 1, 1, 0, end.
+    b.insert(b.end(), {',', 0, 0, 0, 0, 2, 0, 2, 0, 0, 2});
+    uint32_t acc = 0;
+    int nb = 0;
+    std::vector<unsigned char> data;
+    int width = 3;
+    unsigned codes[] = {4, 0, 1, 1, 0, 5};
+    for (int k = 0; k < 6; ++k) {
+        acc |= codes[k] << nb;
+        nb += width;
+        // The decoder widens once its next slot (6 + entries) reaches 8.
+        if (k == 2) width = 4;
+        while (nb >= 8) {
+            data.push_back(BYTE(acc));
+            acc >>= 8;
+            nb -= 8;
+        }
+    }
+    if (nb) data.push_back(BYTE(acc));
+    b.push_back(BYTE(data.size()));
+    b.insert(b.end(), data.begin(), data.end());
+    b.insert(b.end(), {0, ';'});
+    return b;
+}
+
+TEST(Gif, DepthAndPaletteFollowTheTable)
+{
+    struct {
+        int entries;
+        bool transparent;
+        int bpp;
+        DWORD colours;
+    } cases[] = {{2, false, 1, 2}, {4, false, 4, 16}, {16, true, 4, 16}, {32, false, 8, 256}, {32, true, 8, 256}};
+    for (auto c : cases) {
+        CRasterImage img;
+        ASSERT_TRUE(decode(img, tiny_gif(c.entries, c.transparent), RIMG_FORMAT_GIF)) << c.entries;
+        EXPECT_EQ(img.GetBpp(), c.bpp) << c.entries;
+        EXPECT_EQ(img.GetPixelIndex(1, 1), 1);
+        EXPECT_EQ(img.GetPixelIndex(0, 0), 1);
+        EXPECT_EQ(img.GetPixelIndex(1, 0), 0);
+        EXPECT_EQ(img.GetTransIndex(), c.transparent ? 1 : -1);
+        if (c.bpp == 8) {
+            // A transparent picture offers 256 entries, those past the file's table white;
+            // otherwise only the file's entries are set.
+            RGBQUAD last = img.GetPaletteColor(200);
+            EXPECT_EQ(last.rgbRed, c.transparent ? 255 : 0) << c.entries;
+            EXPECT_EQ(img.GetPaletteColor(31).rgbRed, 310 & 255);
+        }
+    }
 }
 
 TEST(Gif, InterlacedRowsLandInPassOrder)
