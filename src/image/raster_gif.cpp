@@ -296,10 +296,36 @@ bool CRasterImageGIF::ReadExtension(const BYTE*& p, const BYTE* end)
     return skip_blocks(p, end);
 }
 
-void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, std::vector<BYTE>& out)
+void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, long height,
+                                void (*row)(void*, const BYTE*), void* ctx)
 {
-    const size_t total = out.size();
+    std::vector<BYTE> line(size_t(width), 0);
     size_t pos = 0;
+    long rows = 0;
+    auto emit = [&](BYTE v) {
+        if (rows >= height) return;
+        line[pos++] = v;
+        if (pos == line.size()) {
+            row(ctx, line.data());
+            pos = 0;
+            ++rows;
+        }
+    };
+    struct Flush {
+        std::vector<BYTE>& line;
+        size_t& pos;
+        long& rows;
+        long height;
+        void (*row)(void*, const BYTE*);
+        void* ctx;
+        ~Flush()
+        {
+            if (pos > 0 && rows < height) {
+                std::fill(line.begin() + long(pos), line.end(), 0);
+                row(ctx, line.data());
+            }
+        }
+    } flush{line, pos, rows, height, row, ctx};
     if (p >= end) return;
     int min = *p++;
     if (min < 2 || min > 9) {
@@ -360,7 +386,7 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, std::vector<BYT
             if (code >= clear) code = 0;
             first = BYTE(code);
             oldcode = int(code);
-            if (pos < total) out[pos++] = first;
+            emit(first);
             continue;
         }
         unsigned in = code;
@@ -387,7 +413,11 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, std::vector<BYT
             }
         }
         oldcode = int(in >= next ? next - 1 : in);
-        while (sp > 0 && pos < total) out[pos++] = stack[--sp];
+        while (sp > 0) emit(stack[--sp]);
+        if (rows >= height) {
+            ended = true;
+            break;
+        }
     }
     // Past the end code, the rest of the frame's blocks.
     if (left > 0) p += std::min<size_t>(left, size_t(end - p));
@@ -449,7 +479,6 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
     bool tiles = false;
     std::unique_ptr<CRasterImage> back;
     std::unique_ptr<CRasterImage> truecolor;
-    std::vector<BYTE> idx;
     p = body;
     bool got = false;
     while (p < end) {
@@ -502,32 +531,47 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             std::copy(fr.pal, fr.pal + fr.ncolors, pal);
             SetPalette(pal, info.nBkgndIndex >= 0 ? 256 : DWORD(fr.ncolors));
         }
-        idx.assign(size_t(fr.width) * size_t(fr.height), 0);
-        DecodeLZW(p, end, idx);
-        if (GetEscape()) return false;
         // Stored rows to picture rows (interlaced frames: passes from rows 0, 4, 2, 1).
-        long stored = 0;
-        auto put_row = [&](long prow) {
-            const BYTE* src = &idx[size_t(stored++) * size_t(fr.width)];
+        struct RowSink {
+            CRasterImageGIF* self;
+            const Frame* fr;
+            int depth;
+            long stored;
+        } sink{this, &fr, depth, 0};
+        auto put_row = [](void* ctx, const BYTE* src) {
+            RowSink& k = *static_cast<RowSink*>(ctx);
+            const Frame& fr = *k.fr;
+            const int depth = k.depth;
+            long prow = k.stored++;
+            if (fr.interlaced) {
+                static const int start_row[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+                long n = prow;
+                prow = -1;
+                for (int pass = 0; pass < 4; ++pass) {
+                    long in_pass = fr.height > start_row[pass] ? (fr.height - start_row[pass] + step[pass] - 1) / step[pass] : 0;
+                    if (n < in_pass) {
+                        prow = start_row[pass] + n * step[pass];
+                        break;
+                    }
+                    n -= in_pass;
+                }
+                if (prow < 0) return;
+            }
             long iy = fr.height - 1 - prow;
-            BYTE* dst = GetBits(DWORD(iy));
+            CRasterImageGIF* self = k.self;
+            BYTE* dst = self->GetBits(DWORD(iy));
             if (depth == 8) {
                 memcpy(dst, src, size_t(fr.width));
             } else {
-                memset(dst, 0, GetEffWidth());
+                memset(dst, 0, self->GetEffWidth());
                 for (long x = 0; x < fr.width; ++x) {
                     if (depth == 4) dst[x >> 1] |= BYTE((src[x] & 15) << ((x & 1) ? 0 : 4));
                     else if (src[x] & 1) dst[x >> 3] |= BYTE(0x80 >> (x & 7));
                 }
             }
         };
-        if (fr.interlaced) {
-            static const int start_row[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (long y = start_row[pass]; y < fr.height; y += step[pass]) put_row(y);
-        } else {
-            for (long y = 0; y < fr.height; ++y) put_row(y);
-        }
+        DecodeLZW(p, end, fr.width, fr.height, put_row, &sink);
+        if (GetEscape()) return false;
 
         if (keep && back) {
             const long bh = long(back->GetHeight()), bw = long(back->GetWidth());
@@ -549,7 +593,7 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
                 for (long x = 0; x < fr.width; ++x) {
                     long tx = fr.left + x, ty = fr.top + y;
                     if (tx >= bw || ty >= bh) continue;
-                    BYTE i = idx.empty() ? 0 : GetPixelIndex(x, fr.height - 1 - y);
+                    BYTE i = GetPixelIndex(x, fr.height - 1 - y);
                     if (info.nBkgndIndex >= 0 && i == info.nBkgndIndex) continue;
                     if (back->IsIndexed()) back->SetPixelIndex(tx, bh - 1 - ty, i);
                     else back->SetPixelColor(tx, bh - 1 - ty, GetPixelColor(x, fr.height - 1 - y));

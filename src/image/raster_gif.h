@@ -27,8 +27,10 @@ public:
 private:
     struct Frame;
     bool ReadExtension(const BYTE*& p, const BYTE* end);
-    // Decodes the frame's LZW data into `out` (width x height indices, rows in stored order).
-    void DecodeLZW(const BYTE*& p, const BYTE* end, std::vector<BYTE>& out);
+    // Decodes the frame's LZW data row by row: `row` gets each stored row of `width` indices
+    // (a last partial row is completed with 0); rows past `height` are dropped.
+    void DecodeLZW(const BYTE*& p, const BYTE* end, long width, long height, void (*row)(void*, const BYTE*),
+                   void* ctx);
     void WriteBody(std::vector<BYTE>& out, long left, long top, long w, long h, int bits,
                    const RGBQUAD* pal, int ncolors, const BYTE* idx);
 
