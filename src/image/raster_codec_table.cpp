@@ -2,6 +2,7 @@
 #include "image/raster_codec_table.h"
 
 #include "image/raster_bmp.h"
+#include "image/raster_codecs_more.h"
 #include "image/raster_ico.h"
 #include "image/raster_jpg.h"
 #include "image/raster_png.h"
@@ -15,6 +16,7 @@ const CRasterCodecEntry kCodecs[] = {
     {RIMG_FORMAT_JPG, raster_decode_with<CRasterImageJPG>, raster_encode_with<CRasterImageJPG>},
     {RIMG_FORMAT_PNG, raster_decode_with<CRasterImagePNG>, raster_encode_with<CRasterImagePNG>},
     {RIMG_FORMAT_ICO, raster_decode_with<CRasterImageICO, true>, raster_encode_with<CRasterImageICO>},
+    RASTER_MORE_CODECS
 };
 
 // BMP, JPEG, ICO, GIF, PNG, TIFF, TGA, PCX, WBMP, WMF, then the JPEG-2000 family with type 0.
@@ -22,7 +24,9 @@ const CRasterGuess kGuessOrder[] = {
     {raster_decode_with<CRasterImageBMP>, RIMG_FORMAT_BMP},
     {raster_decode_with<CRasterImageJPG>, RIMG_FORMAT_JPG},
     {raster_decode_with<CRasterImageICO, true>, RIMG_FORMAT_ICO},
+    RASTER_GUESS_GIF
     {raster_decode_with<CRasterImagePNG>, RIMG_FORMAT_PNG},
+    RASTER_MORE_GUESSES
 };
 
 }  // namespace
