@@ -1,0 +1,39 @@
+// The command table: the one process-wide map from a dialog command's name ("dc_..." or
+// "rb_...") to its handler, consulted when dialog files are read and when commands run.
+#pragma once
+
+#include "platform/containers.h"
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+
+class cl_dialog_command;
+
+typedef int (*dialog_command_handler)(cl_dialog_command* command);
+
+class cl_dialog_command_table_entry {
+public:
+    UINT category = 0;  // 0 acts outside the dialog, 2 on the dialog, 0xFFFFFFFF a Ruby command
+    CString name;
+    dialog_command_handler handler = nullptr;
+    CString signature;  // one letter per parameter: s, i or r
+    UINT parameter_count = 0;
+};
+
+class cl_dialog_command_table : public CMapStringToPtr {
+public:
+    cl_dialog_command_table();
+    ~cl_dialog_command_table() override;
+
+    // Stores a new entry under its name; a second add of a name replaces the map slot.
+    void add_command(UINT category, const CString& name, dialog_command_handler handler, UINT parameter_count,
+                     const CString& signature);
+    // The entry of a command name; "rb_" names are added on first sight, unknown "dc_" names
+    // give the "dc_command_not_found" entry; a name with neither prefix gives null.
+    cl_dialog_command_table_entry* find_command(const CString& name);
+    // Deletes every entry.
+    void delete_all();
+};
+
+// The process-wide table and the flag that says it has been filled.
+cl_dialog_command_table& get_dialog_command_table();
+extern bool g_dialog_command_table_initialized;

@@ -1,0 +1,29 @@
+// The item classes of the control kinds with behaviour of their own, and the choice of class by
+// control type. Their window behaviour lives with the dialog runtime.
+#pragma once
+
+#include "zev_dialog_item.h"
+
+#define ZEV_DIALOG_ITEM_CLASS(cls, base)                                              \
+    class cls : public base {                                                         \
+    public:                                                                           \
+        cls(const CString& name, UINT control_type, cl_dialog_item* parent)           \
+            : base(name, control_type, parent) {}                                     \
+    };
+
+ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_value_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_tabs_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_tab_ctrl_box, cl_tabs_box)
+ZEV_DIALOG_ITEM_CLASS(cl_tree_ctrl_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_thumbnail_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(dlg_selection_list_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_date_ctrl_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_dlg_progress_bar, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_richedit_box, cl_dialog_item)
+ZEV_DIALOG_ITEM_CLASS(cl_html_box, cl_dialog_item)
+
+#undef ZEV_DIALOG_ITEM_CLASS
+
+// A new item of the class that its control type asks for (type 35 is made type 22).
+cl_dialog_item* new_dialog_item_of_type(const CString& name, UINT control_type, cl_dialog_item* parent);
