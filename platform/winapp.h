@@ -23,6 +23,8 @@ public:
 
     virtual BOOL InitInstance();
     virtual int ExitInstance();
+    // Takes and delivers the next message (the window system's pump); FALSE for WM_QUIT.
+    virtual BOOL PumpMessage();
 
     // Keeps the profile in the registry under HKEY_CURRENT_USER\Software\<key>\<profile name>;
     // the profile name becomes the application name.

@@ -191,6 +191,16 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD message_id, DWORD langua
     return DWORD(text.size());
 }
 
+HLOCAL LocalAlloc(UINT flags, size_t bytes)
+{
+    if (bytes == 0) bytes = 1;
+    return (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes) : std::malloc(bytes);
+}
+
+LPVOID LocalLock(HLOCAL mem) { return mem; }
+
+BOOL LocalUnlock(HLOCAL) { return FALSE; }
+
 HLOCAL LocalFree(HLOCAL mem)
 {
     std::free(mem);

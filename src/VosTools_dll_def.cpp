@@ -46,6 +46,7 @@ void Init_ZEV_VosTools()
     Init_DLL_calls(klass);
     zev_bind_ruby_methods(klass, zev_own_methods, zev_own_method_count);
     zev_define_bridge_probe();
+    zev_define_headless();
 }
 
 static void do_init_VosTools(const char* initialiser)

@@ -323,6 +323,24 @@ BOOL CListCtrl::GetItemRect(int i, LPRECT r, UINT code) const
     return BOOL(SendMessage(LVM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(r)));
 }
 
+namespace {
+
+// A tool is a window of its parent (by handle) or an id of a window.
+void tool_of(CWnd* window, UINT_PTR id, TOOLINFOA* ti)
+{
+    if (id) {
+        ti->hwnd = window->m_hWnd;
+        ti->uId = id;
+        return;
+    }
+    HWND parent = ::GetParent(window->m_hWnd);
+    ti->hwnd = parent ? parent : window->m_hWnd;
+    ti->uId = reinterpret_cast<UINT_PTR>(window->m_hWnd);
+    ti->uFlags = TTF_IDISHWND;
+}
+
+}  // namespace
+
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
 {
     return CWnd::CreateEx(0, TOOLTIPS_CLASSA, "", WS_POPUP | style, 0, 0, 0, 0, parent ? parent->m_hWnd : nullptr, nullptr);
@@ -333,9 +351,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* window, LPCSTR text, LPCRECT rect, UINT_PTR id)
     if (!window) return FALSE;
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
-    ti.hwnd = window->m_hWnd;
-    ti.uId = id ? id : reinterpret_cast<UINT_PTR>(window->m_hWnd);
-    ti.uFlags = id ? 0 : TTF_IDISHWND;
+    tool_of(window, id, &ti);
     if (rect) ti.rect = *rect;
     ti.lpszText = const_cast<LPSTR>(text);
     return BOOL(SendMessage(TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
@@ -346,8 +362,7 @@ void CToolTipCtrl::UpdateTipText(LPCSTR text, CWnd* window, UINT_PTR id)
     if (!window) return;
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
-    ti.hwnd = window->m_hWnd;
-    ti.uId = id ? id : reinterpret_cast<UINT_PTR>(window->m_hWnd);
+    tool_of(window, id, &ti);
     ti.lpszText = const_cast<LPSTR>(text);
     SendMessage(TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&ti));
 }
@@ -357,7 +372,6 @@ void CToolTipCtrl::DelTool(CWnd* window, UINT_PTR id)
     if (!window) return;
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
-    ti.hwnd = window->m_hWnd;
-    ti.uId = id ? id : reinterpret_cast<UINT_PTR>(window->m_hWnd);
+    tool_of(window, id, &ti);
     SendMessage(TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
 }

@@ -136,6 +136,7 @@ protected:                                          \
 
 #define ZEV_PT(lp) CPoint(short(LOWORD(lp)), short(HIWORD(lp)))
 #define ON_WM_CREATE() ZEV_MSG_ENTRY(WM_CREATE, 0, 0, 0, *r_ = ZEV_MSG_THIS(w_)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lp_)); return TRUE;)
+#define ON_WM_NCCREATE() ZEV_MSG_ENTRY(WM_NCCREATE, 0, 0, 0, *r_ = ZEV_MSG_THIS(w_)->OnNcCreate(reinterpret_cast<LPCREATESTRUCT>(lp_)); return TRUE;)
 #define ON_WM_DESTROY() ZEV_MSG_ENTRY(WM_DESTROY, 0, 0, 0, ZEV_MSG_THIS(w_)->OnDestroy(); return TRUE;)
 #define ON_WM_NCDESTROY() ZEV_MSG_ENTRY(WM_NCDESTROY, 0, 0, 0, ZEV_MSG_THIS(w_)->OnNcDestroy(); return TRUE;)
 #define ON_WM_SIZE() ZEV_MSG_ENTRY(WM_SIZE, 0, 0, 0, ZEV_MSG_THIS(w_)->OnSize(UINT(wp_), short(LOWORD(lp_)), short(HIWORD(lp_))); return TRUE;)
@@ -336,12 +337,18 @@ public:
     int ReleaseDC(CDC* dc);
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
     void DragAcceptFiles(BOOL accept = TRUE) { ::DragAcceptFiles(m_hWnd, accept); }
-    BOOL EnableToolTips(BOOL enable = TRUE) { return enable; }
+    BOOL EnableToolTips(BOOL enable = TRUE)
+    {
+        zev_enable_tooltips(m_hWnd, enable != FALSE);
+        return TRUE;
+    }
     void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
     CMenu* GetMenu() const { return nullptr; }
 
     // Default handlers: each passes the message on to the window's procedure.
     int OnCreate(LPCREATESTRUCT) { return int(Default()); }
+    BOOL OnNcCreate(LPCREATESTRUCT) { return BOOL(Default()); }
+    void OnHelp() {}
     void OnDestroy() { Default(); }
     void OnNcDestroy() { Default(); }
     void OnSize(UINT, int, int) { Default(); }

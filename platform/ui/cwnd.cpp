@@ -116,13 +116,15 @@ CWnd::CWnd() { install(); }
 CWnd::~CWnd()
 {
     *zev_alive = false;
-    if (m_hWnd && maps().permanent.count(m_hWnd) && maps().permanent[m_hWnd] == this) {
-        // A window whose object goes first is destroyed with it.
+    auto& m = maps();
+    auto it = m_hWnd ? m.permanent.find(m_hWnd) : m.permanent.end();
+    if (it != m.permanent.end() && it->second == this) {
+        // A window whose object goes first is destroyed with it, without the object: its
+        // messages go to the window's own procedure.
         HWND h = m_hWnd;
-        if (IsWindow(h)) {
-            ::DestroyWindow(h);
-        }
-        maps().permanent.erase(h);
+        m.permanent.erase(it);
+        if (m_pfnSuper && IsWindow(h)) SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+        if (IsWindow(h)) ::DestroyWindow(h);
     }
 }
 
@@ -264,8 +266,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
         return TRUE;
     }
     if (message == WM_NOTIFY) {
-        auto* h = reinterpret_cast<NMHDR*>(lp);
-        if (!h || !h->hwndFrom) return FALSE;
+        if (!lp) return FALSE;
         return OnNotify(wp, lp, result ? result : &r);
     }
     // Messages a control sends about itself go back to the control first.
@@ -305,7 +306,13 @@ BOOL CWnd::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result)
         CWnd* c = FromHandlePermanent(h->hwndFrom);
         if (c && c->OnChildNotify(WM_NOTIFY, wp, lp, result)) return TRUE;
     }
-    return dispatch(this, WM_NOTIFY, true, h->code, true, UINT(h->idFrom), wp, lp, result);
+    UINT id = UINT(h->idFrom);
+    // A tip for a control names the control by its handle; the map matches its id.
+    if (h->code == TTN_NEEDTEXTA || h->code == TTN_NEEDTEXTW) {
+        HWND control = reinterpret_cast<HWND>(h->idFrom);
+        if (IsWindow(control)) id = UINT(::GetDlgCtrlID(control));
+    }
+    return dispatch(this, WM_NOTIFY, true, h->code, true, id, wp, lp, result);
 }
 
 BOOL CWnd::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
@@ -517,4 +524,12 @@ int AfxMessageBox(LPCSTR text, UINT type, UINT)
     CWnd* owner = CWnd::GetSafeOwner();
     const char* caption = AfxGetApp() && AfxGetApp()->m_pszAppName ? AfxGetApp()->m_pszAppName : "";
     return ::MessageBoxA(owner ? owner->m_hWnd : nullptr, text, caption, type);
+}
+
+BOOL CWinApp::PumpMessage()
+{
+    MSG m;
+    if (!::GetMessageA(&m, nullptr, 0, 0)) return FALSE;
+    zev_pump_one(m);
+    return TRUE;
 }

@@ -275,7 +275,6 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
     return TRUE;
 }
 
-DWORD GetTickCount() { return queue().now; }
 DWORD zev_clock_now() { return queue().now; }
 
 void zev_clock_advance(DWORD ms)

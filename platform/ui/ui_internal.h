@@ -42,6 +42,7 @@ struct Window {
     bool modal = false, ended = false;
     INT_PTR end_result = 0;
     HWND last_focus = nullptr;
+    bool tooltips = false;  // the framework shows tips for its child controls
 };
 
 Window* find(HWND handle);

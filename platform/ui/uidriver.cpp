@@ -76,6 +76,35 @@ void press_key(HWND target, int vk, bool shift, bool control, bool post)
     zev_set_key_state(VK_CONTROL, false);
 }
 
+// A control under the resting pointer: its parent, when it shows tips, is asked for the text.
+void ask_tip(HWND control)
+{
+    Window* w = live(control);
+    Window* parent = w ? live(w->parent) : nullptr;
+    if (!parent || !parent->tooltips) return;
+    HWND parent_h = parent->handle;
+    NMTTDISPINFOA a{};
+    a.hdr = NMHDR{nullptr, reinterpret_cast<UINT_PTR>(control), TTN_NEEDTEXTA};
+    a.uFlags = TTF_IDISHWND;
+    std::string text;
+    SendMessageA(parent_h, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&a));
+    a.szText[sizeof a.szText - 1] = 0;
+    if (a.lpszText && a.lpszText != LPSTR_TEXTCALLBACKA) text = a.lpszText;
+    else text = a.szText;
+    if (text.empty() && live(parent_h)) {
+        // No answer in 8-bit text: the wide form is asked.
+        NMTTDISPINFOW wide{};
+        wide.hdr = NMHDR{nullptr, reinterpret_cast<UINT_PTR>(control), TTN_NEEDTEXTW};
+        wide.uFlags = TTF_IDISHWND;
+        SendMessageA(parent_h, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+        wide.szText[79] = 0;
+        const wchar_t* t = wide.lpszText ? wide.lpszText : wide.szText;
+        for (size_t i = 0; t[i] && i < 4096; ++i) text += t[i] < 0x100 ? char(t[i]) : '?';
+    }
+    if (text.empty()) return;
+    zev_ui_event("tip", text);
+}
+
 bool act(HWND target, const zev_ui_action& a)
 {
     const std::string kind = a.kind;
@@ -97,12 +126,21 @@ bool act(HWND target, const zev_ui_action& a)
         SendMessageA(target, WM_CLOSE, 0, 0);
         return true;
     }
+    if (kind == "snapshot") {
+        zev_ui_event(zev_ui_snapshot(target, a.target.c_str()) ? "snapshot" : "snapshot failed", a.target);
+        return true;
+    }
+    if (kind == "dump") {
+        zev_ui_event("dump", zev_ui_dump(target));
+        return true;
+    }
     HWND c = zev_ui_find_control(target, a.target);
     if (kind == "hover") {
         if (!c) c = target;
         RECT r;
         GetWindowRect(c, &r);
         zev_set_cursor_pos(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        ask_tip(c);
         return true;
     }
     if (!c) {

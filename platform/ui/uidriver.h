@@ -12,7 +12,8 @@
 
 struct zev_ui_action {
     // "click", "set_text", "check", "select", "key", "answer", "file", "folder", "color",
-    // "menu", "advance", "hover", "close".
+    // "menu", "advance", "hover", "close"; and for tests, "snapshot" (a PNG of the dialog at
+    // that moment, the target naming the file) and "dump" (the dialog's controls as an event).
     std::string kind;
     std::string target;  // control (sid, id or label), key name, answer, path or menu text
     std::string text;    // set_text's text, select's item text

@@ -921,3 +921,8 @@ bool zev_is_dialog(HWND h)
     Window* w = find(h);
     return w && w->is_dialog;
 }
+
+void zev_enable_tooltips(HWND h, bool enable)
+{
+    if (Window* w = live(h)) w->tooltips = enable;
+}

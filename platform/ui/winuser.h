@@ -504,7 +504,6 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 #define LoadCursor LoadCursorA
 BOOL MessageBeep(UINT type);
-DWORD GetTickCount();
 #define IDC_ARROW ((LPCSTR)32512)
 #define IDC_HAND ((LPCSTR)32649)
 #define IDC_WAIT ((LPCSTR)32514)
@@ -559,13 +558,17 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 // ---- our own calls ----------------------------------------------------------------------------
 
-// The virtual clock in milliseconds (GetTickCount reads it). Advancing it fires due timers and
+// The virtual clock of timers and hover, in milliseconds (GetTickCount keeps the real one). Advancing it fires due timers and
 // hover notices by posting WM_TIMER, WM_MOUSEHOVER and WM_MOUSELEAVE, then dispatches them.
 DWORD zev_clock_now();
 void zev_clock_advance(DWORD milliseconds);
 // Holds Shift or Ctrl down (GetKeyState) for the driver's key presses.
 void zev_set_key_state(int key, bool down);
 void zev_set_cursor_pos(POINT point);
+
+// Tips for a window's child controls (the framework's EnableToolTips): when the pointer comes
+// to rest on a child, the window is asked for the text with TTN_NEEDTEXTA (then W).
+void zev_enable_tooltips(HWND window, bool enable);
 
 // The number of live windows, for leak tests; and every top-level window in creation order.
 int zev_window_count();

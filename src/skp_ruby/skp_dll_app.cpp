@@ -1,10 +1,15 @@
 // cl_skp_dll_app: start-up of the application object and its initialisation for a named application.
 #include "skp_dll_app.h"
 
+#include <unistd.h>
+
+#include "platform/ui/afxwin.h"
+
 #include "zev/zev_application_data.h"
 #include "zev/zev_length_units.h"
 #include "zev/zev_ruby_unwind.h"
 #include "zev/zev_std_folders.h"
+#include "zev/zev_std_windows.h"
 #include "zev/zev_trace.h"
 
 const char* const zev_module_debug_folder = "VosTools\\Debug";
@@ -35,8 +40,9 @@ BOOL cl_skp_dll_app::InitInstance()
 {
     CWinApp::InitInstance();
     g_tracing_on = true;
-    // The main window (the owner of the module's windows) and the dialog-command table are set
-    // up by the window and dialog-language code as those land.
+    // Message boxes and the error report go through the window system from now on. The
+    // dialog-command table is set up by the dialog-language code as it lands.
+    zev_start_window_system();
     return TRUE;
 }
 
@@ -79,8 +85,38 @@ void cl_skp_dll_app::do_dll_init(const CString& prefix, const CString& /*unused*
     set_length_unit(host_length_unit);
 }
 
-// The host window is found among the desktop's windows, which the window system provides.
+CWnd* check_for_sketchup_window(CWnd* window, const char* label)
+{
+    if (!window || !IsWindow(window->m_hWnd)) {
+        ZNOTE("Bad window to check: %#lx %s", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window ? window->m_hWnd : nullptr)),
+              label);
+        return nullptr;
+    }
+    CString title;
+    window->GetWindowText(title);
+    static DWORD own_process = DWORD(getpid());
+    DWORD process = 0;
+    GetWindowThreadProcessId(window->m_hWnd, &process);
+    if (process != own_process) return nullptr;
+    return title.Find(" - SketchUp") >= 0 ? window : nullptr;
+}
+
 CWnd* cl_skp_dll_app::get_sketchup_window()
 {
-    throw zev_not_built("cl_skp_dll_app::get_sketchup_window (the search of the desktop's windows)");
+    if (m_host_window && IsWindow(m_host_window->m_hWnd)) return CWnd::FromHandle(m_host_window->m_hWnd);
+    ZTRACE("before while(pwndChild)");
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (CWnd* w = check_for_sketchup_window(CWnd::FromHandle(h), "Desktop Child")) {
+            // A wrapper of our own keeps the found window: the pointer outlives temporary
+            // wrappers and never owns the window.
+            static CWnd* host = new CWnd;
+            host->m_hWnd = h;
+            m_host_window = host;
+            (void)w;
+            return host;
+        }
+    }
+    ZTRACE("after while(pwndChild)");
+    ZDEVERROR("GET SKETCHUP WINDOW: return null");
+    return CWnd::GetForegroundWindow();
 }

@@ -50,6 +50,10 @@ public:
     intptr_t m_size_fields[2] = {0, 0};
 };
 
+// The window object when it is the host's main window (a window of this process whose title
+// holds " - SketchUp"), else null; the label names the caller in the trace of a bad window.
+CWnd* check_for_sketchup_window(CWnd* window, const char* label);
+
 // The application object (null before it is built or after it is gone).
 cl_skp_dll_app* get_skp_dll_app();
 

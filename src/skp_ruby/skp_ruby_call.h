@@ -95,3 +95,5 @@ extern const int zev_own_method_count;
 
 // Defines ZEV_Bridge, the look inside the bridge for tests and the demo.
 void zev_define_bridge_probe();
+// Defines ZEV_Headless, the automation class of the headless window system.
+void zev_define_headless();

@@ -17,7 +17,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_get_module_version, 1);  // call-seq: dll_call_get_m
 ZEV_RUBY_NOT_BUILT(dll_call_dump_calls, 0);  // call-seq: dll_call_dump_calls -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_check_file_for_write, 4);  // call-seq: dll_call_check_file_for_write(file, flag1, flag2, flag3) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_sleep_dialog, 3);  // call-seq: dll_call_sleep_dialog(text1, text2, position) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_load_support_dlg, 1);  // call-seq: dll_call_load_support_dlg(dialog_name) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_toolbar_dlg, 1);  // call-seq: dll_call_load_toolbar_dlg(unused) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_dialog, 1);  // call-seq: dll_call_load_dialog(dialog_name) -> Integer

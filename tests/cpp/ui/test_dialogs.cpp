@@ -195,10 +195,10 @@ TEST_F(UiTest, TimersAndHoverRunOnTheVirtualClock)
     TestDialog d(small_dialog());
     zev_dialog_template t = small_dialog();
     ASSERT_TRUE(d.CreateIndirect(t.get()));
-    DWORD start = GetTickCount();
+    DWORD start = zev_clock_now();
     d.SetTimer(1, 100);
     zev_clock_advance(350);
-    EXPECT_EQ(GetTickCount(), start + 350);
+    EXPECT_EQ(zev_clock_now(), start + 350);
     EXPECT_EQ(std::count(d.log.begin(), d.log.end(), "timer 1"), 3);
     d.KillTimer(1);
     zev_clock_advance(1000);
@@ -350,4 +350,38 @@ TEST_F(UiTest, PopupMenusReturnTheQueuedChoiceOrNothing)
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, nullptr), 0);
     EXPECT_TRUE(has_event("menu: &First|-|Grey|Third"));
     EXPECT_EQ(menu.GetMenuItemCount(), 4u);
+}
+
+namespace {
+
+class TipDialog : public CDialog {
+public:
+    BOOL on_tip(UINT, NMHDR* h, LRESULT*)
+    {
+        auto* di = reinterpret_cast<NMTTDISPINFOA*>(h);
+        snprintf(di->szText, sizeof di->szText, "tip of %d", ::GetDlgCtrlID(reinterpret_cast<HWND>(h->idFrom)));
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TipDialog, CDialog)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, &TipDialog::on_tip)
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(UiTest, HoverAsksADialogWithTipsForTheControlsTip)
+{
+    TipDialog d;
+    zev_dialog_template t = small_dialog("Tips");
+    ASSERT_TRUE(d.CreateIndirect(t.get()));
+    d.ShowWindow(SW_SHOW);
+    queue("hover", "Check");
+    zui::driver_step(d.m_hWnd, false);
+    EXPECT_FALSE(has_event("tip: "));  // tips are off until enabled
+    d.EnableToolTips(TRUE);
+    queue("hover", "Check");
+    zui::driver_step(d.m_hWnd, false);
+    EXPECT_TRUE(has_event("tip: tip of 101"));
 }

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/debug.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/uidriver.h"
+
+namespace zui {
+bool driver_step(HWND target, bool keys_only);
+}
 
 class UiTest : public ::testing::Test {
 protected:
@@ -29,6 +34,7 @@ protected:
         zev_destroy_all_windows();
         zev_ui_clear();
         zev_free_temporary_windows();
+        zev_clipboard_reset();
         EXPECT_EQ(zev_window_count(), 0);
     }
     static void queue(const std::string& kind, const std::string& target = "", const std::string& text = "")
