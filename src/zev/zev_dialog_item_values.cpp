@@ -466,11 +466,17 @@ void cl_dialog_item::select_combo_box_from_variable()
     const cl_dcl_data& d = dcl_data;
     CString text_value;
     int int_value = 0;
+    // The global is declared with the item's save type first, so that the value chosen later
+    // is persisted where the dialog file says.
     auto read = [&](const CString& n, bool report) {
-        if (n[0] == 's')
+        int zero = 0;
+        if (n[0] == 's') {
+            store().preset_global_String(n, get_global_save_type(), "", 1, 0, true, 0);
             text_value = store().get_global_String(n, report, 0);
-        else
+        } else {
+            store().preset_global_int(n, get_global_save_type(), &zero, 1, 0, true, 0);
             int_value = store().get_global_int(n, report, 0);
+        }
     };
     if (!d.profile.IsEmpty()) {
         read(d.profile, true);
@@ -495,6 +501,8 @@ void cl_dialog_item::select_list_box_from_variable()
     if (!is_list(this)) return;
     CString n = get_global_name();
     if (n.IsEmpty()) return;
+    int zero = 0;
+    store().preset_global_int(n, get_global_save_type(), &zero, 1, 0, true, 0);
     select_list_box_by_value(store().get_global_int(n, dcl_data.global_variable.IsEmpty(), 0));
 }
 
