@@ -21,8 +21,10 @@ struct click_guard {
     }
     ~click_guard()
     {
+        // A dialog that died meanwhile stays dead for an outer run on the same dialog.
+        bool died_here = !g_click_dialog_alive && g_click_dialog == saved_dialog;
         g_click_dialog = saved_dialog;
-        g_click_dialog_alive = saved_alive;
+        g_click_dialog_alive = saved_alive && !died_here;
     }
     bool dialog_died() const { return !g_click_dialog_alive; }
 };

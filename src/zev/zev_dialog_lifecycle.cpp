@@ -314,8 +314,10 @@ void cl_dynamic_dialog::do_close_dialog()
         bool a;
         ~restore_guard()
         {
+            // A dialog that died meanwhile stays dead for an outer run on the same dialog.
+            bool died_here = !g_click_dialog_alive && g_click_dialog == d;
             g_click_dialog = d;
-            g_click_dialog_alive = a;
+            g_click_dialog_alive = a && !died_here;
         }
     } restore{saved_dialog, saved_alive};
     auto died = [&] { return !*alive || !g_click_dialog_alive; };

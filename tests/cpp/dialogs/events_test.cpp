@@ -1,0 +1,263 @@
+// Events through the UI driver: OK, Cancel and Enter, exit and cleanup commands that keep a
+// dialog open, retire buttons, commands that close their own dialog, arrow keys, the model
+// callbacks, dialog groups, saved positions; and the command table and command lines.
+#include "dialogs_fixture.h"
+#include "zev/zev_std_profile.h"
+
+namespace {
+
+// "dc_test_global": records the string setting named by its first parameter.
+int dialog_test_global(cl_dialog_command* c)
+{
+    CString name = c->get_string_parameter(1, "");
+    dialog_test_log().push_back("global " + get_global_variable_array().get_global_String(name, false, 0).str());
+    return 0;
+}
+
+}  // namespace
+
+class EventsTest : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        get_dialog_command_table().add_command(2, "dc_test_global", dialog_test_global, 0, "");
+    }
+};
+
+TEST_F(EventsTest, OkAndCancelBothCollectTheValues)
+{
+    const char* text = R"(test_dlg : dialog { label = "E%";
+        edit_box { sid = "name"; global = "stest_name"; }
+        button_row { comm_ok; push_button { sid = "IDCANCEL"; label = "Cancel"; } } })";
+    queue("set_text", "name", "typed");
+    queue("click", "OK");
+    EXPECT_EQ(run(text), 1);
+    EXPECT_EQ(global_string("stest_name"), "typed");
+    queue("set_text", "name", "then cancelled");
+    queue("key", "Escape");
+    EXPECT_EQ(run(text), 2);
+    EXPECT_EQ(global_string("stest_name"), "then cancelled");
+    EXPECT_TRUE(get_dialog_table().dialogs().empty());
+}
+
+TEST_F(EventsTest, NegativeExitCommandKeepsTheDialogOpen)
+{
+    queue("click", "OK");
+    queue("dump");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "X%"; exit_command = dc_test_rec(-1);
+        cleanup_command = dc_test_rec(0, "cleanup"); comm_ok; })"), 2);
+    // OK ran the exit command and stayed; the driver then ran dry and cancelled.
+    EXPECT_EQ(log(), (std::vector<std::string>{"dc_test_rec -1", "dc_test_rec 0 cleanup"}));
+    int dumps = 0;
+    for (const std::string& e : zev_ui_events()) dumps += e.rfind("dump: ", 0) == 0;
+    EXPECT_EQ(dumps, 1);  // the dialog was still there after OK
+}
+
+TEST_F(EventsTest, ButtonsRunTheirCommandsAfterCollecting)
+{
+    queue("set_text", "name", "seen by the command");
+    queue("click", "go");
+    queue("click", "done");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "B%";
+        edit_box { sid = "name"; global = "stest_b"; }
+        push_button { sid = "go"; label = "Go"; command = dc_test_global("stest_b"); }
+        retirement_button { sid = "done"; label = "Done"; command = dc_test_rec(0, "retiring"); } })"),
+              1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"global seen by the command", "dc_test_rec 0 retiring"}));
+}
+
+TEST_F(EventsTest, CommandThatClosesItsDialogEndsTheClick)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "C%"; modeless = 1;
+        push_button { sid = "close"; label = "Close"; command { dc_test_close(); dc_test_rec(5); } } })");
+    ASSERT_NE(d, nullptr);
+    HWND button = d->get_control("close")->GetSafeHwnd();
+    SendMessageA(button, BM_CLICK, 0, 0);  // the dialog is gone when the click returns
+    EXPECT_EQ(log(), (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(get_dialog_table().dialogs().empty());
+    EXPECT_FALSE(IsWindow(button));
+}
+
+TEST_F(EventsTest, EnterRunsTheFocusedControlsCrCommandAndStaysOpen)
+{
+    queue("set_text", "name", "x");
+    queue("key", "Enter");
+    queue("dump");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "R%";
+        edit_box { sid = "name"; cr_command = dc_test_rec(1, "enter"); } comm_ok; })"),
+              2);
+    ASSERT_EQ(log().size(), 1u);
+    EXPECT_EQ(log()[0], "dc_test_rec 1 enter");
+}
+
+TEST_F(EventsTest, ArrowKeysRunTheDialogsArrowCommandsWithTheKey)
+{
+    queue("set_text", "name", "x");
+    queue("key", "Ctrl-Shift-Up");
+    queue("key", "Left");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "A%"; arrow_command = rb_arrow("%KEY%", "%dlg%");
+        edit_box { sid = "name"; } })"),
+              2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"ruby rb_arrow('Ctrl-Shift-Up', 'test_dlg')",
+                                               "ruby rb_arrow('Left', 'test_dlg')"}));
+}
+
+TEST_F(EventsTest, ModelSettingsAreAskedForAndHandedBack)
+{
+    queue("key", "Escape");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "M%"; use_database_globals = 1; comm_ok; })"), 2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"ruby rb_get_globals_from_sketchup_model",
+                                               "ruby rb_save_globals_to_sketchup_model"}));
+}
+
+TEST_F(EventsTest, OpeningADialogOfAClassClosesTheOthersOfIt)
+{
+    cl_dynamic_dialog* a = open(R"(test_a : dialog { label = "A%"; modeless = 1; class = "grp"; })", "test_a");
+    cl_dynamic_dialog* b = open(R"(test_b : dialog { label = "B%"; modeless = 1; class = "grp"; })", "test_b");
+    ASSERT_EQ(get_dialog_table().dialogs().size(), 1u);  // b closed a
+    EXPECT_EQ(get_dialog_table().dialogs()[0], b);
+    (void)a;
+    // The same name opened again plainly returns the open dialog.
+    long long again = dlg_load_dialog_or_sub("test_b", nullptr, "", 0, 0, true);
+    EXPECT_EQ(reinterpret_cast<cl_dynamic_dialog*>(static_cast<intptr_t>(again)), b);
+}
+
+TEST_F(EventsTest, PositionIsSavedAndRestored)
+{
+    queue("key", "Escape");
+    run(R"(test_dlg : dialog { label = "P%"; comm_ok; })");
+    EXPECT_EQ(get_profile_int("Dialogs", "test_dlg_x", -1, 1), 30);
+    write_profile_int("Dialogs", "test_dlg_x", 200);
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "P%"; modeless = 1; })");
+    ASSERT_NE(d, nullptr);
+    RECT r;
+    d->GetWindowRect(&r);
+    POINT origin{0, 0};
+    zev_dialog_host_window()->ClientToScreen(&origin);
+    EXPECT_EQ(r.left - origin.x, 200);
+}
+
+TEST_F(EventsTest, BadNamesAndFiles)
+{
+    EXPECT_EQ(dlg_load_dialog_or_sub("settings", nullptr, "", 0, 0, true), 0);
+    EXPECT_TRUE(traced("Dialog name must contain an underscore: appl_name: 'settings'"));
+    EXPECT_EQ(dlg_load_dialog_or_sub("test_missing", nullptr, "", 0, 0, true), 0);
+    EXPECT_EQ(run("test_dlg : dialog { label = \"x\" }\n"), 0) << debug_text();
+    // A control that names no prototype is reported; the dialog shows without it.
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "U%"; INCLUDE_NOTHING; })"), 2);
+    EXPECT_TRUE(traced("INCLUDE_NOTHING")) << debug_text();
+    EXPECT_TRUE(get_dialog_table().dialogs().empty());
+}
+
+// ---- command lines -------------------------------------------------------------------------------
+
+class CommandsTest : public DialogTest {
+protected:
+    cl_dialog_command_list list;
+    int run_list(cl_dynamic_dialog* d)
+    {
+        return list.run_commands(d, d->get_main_item());
+    }
+    void add(const char* name, std::initializer_list<const char*> params, UINT type = 1)
+    {
+        auto* line = new cl_dialog_command_line(name);
+        for (const char* p : params) line->add_parameter(p, type);
+        list.lines.Add(line);
+    }
+};
+
+TEST_F(CommandsTest, ListResultsAndStops)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "L%"; modeless = 1; })");
+    ASSERT_NE(d, nullptr);
+    add("dc_test_rec", {"0"});
+    add("dc_test_rec", {"7"});
+    add("dc_test_rec", {"3"});
+    EXPECT_EQ(run_list(d), 3);
+    list.lines.RemoveAll();
+    dialog_test_log().clear();
+    add("dc_test_rec", {"0"});
+    add("dc_test_rec", {"-2"});
+    add("dc_test_rec", {"9"});
+    EXPECT_EQ(run_list(d), -1);  // a line's negative result comes back as -1 and stops the list
+    EXPECT_EQ(log().size(), 2u);
+    EXPECT_EQ(list.run_commands(nullptr, nullptr), -1);
+}
+
+TEST_F(CommandsTest, ParametersExpandByType)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "P%"; modeless = 1;
+        edit_box { sid = "ok"; global = "stest_g"; } })");
+    ASSERT_NE(d, nullptr);
+    cl_dialog_command_line line("dc_test_rec");
+    line.add_parameter("%dlg%_%sid%", 1);
+    line.add_parameter("%dlg%_%sid%", 2);
+    line.add_parameter("%global%", 1);
+    cl_dialog_command c(&line, d, d->get_control("ok"));
+    EXPECT_EQ(c.get_string_parameter(1, "d"), "test_dlg_ok");
+    EXPECT_EQ(c.get_string_parameter(2, "d"), "%dlg%_%sid%");
+    EXPECT_EQ(c.get_string_parameter(3, "d"), "stest_g");
+    EXPECT_EQ(c.get_string_parameter(4, "d"), "d");
+    EXPECT_EQ(c.get_string_parameter(0, "d"), "d");
+    EXPECT_EQ(c.get_int_parameter(4, 17), 17);
+    EXPECT_EQ(line.format_parameters("test_dlg", d->get_control("ok")), "(\"test_dlg_ok\", \"%dlg%_%sid%\", \"stest_g\")");
+}
+
+TEST_F(CommandsTest, FailuresAreCaughtPerLine)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "F%"; modeless = 1; })");
+    ASSERT_NE(d, nullptr);
+    add("dc_test_throw", {});
+    add("dc_test_rec", {"1"});
+    EXPECT_EQ(run_list(d), -1);
+    EXPECT_TRUE(g_current_command_text.IsEmpty());
+    EXPECT_TRUE(traced("Unknown error while running command : 'dc_test_throw()'"));
+    EXPECT_TRUE(log().empty());
+    list.lines.RemoveAll();
+    add("no_prefix", {});
+    EXPECT_EQ(run_list(d), -1);
+    EXPECT_TRUE(traced("dialog command : 'no_prefix()' not found."));
+    list.lines.RemoveAll();
+    add("dc_never_heard_of", {});
+    EXPECT_EQ(run_list(d), 0);
+    EXPECT_TRUE(traced("Command not defined in this project: dc_never_heard_of"));
+}
+
+TEST_F(CommandsTest, RunByNamePassesAtMostTwoParameters)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "N%"; modeless = 1; })");
+    ASSERT_NE(d, nullptr);
+    run_dc_command(d, "dc_test_rec", 3, "1", "2");
+    run_dc_command(d, "dc_test_rec", 2, "%dlg%", "2");
+    EXPECT_EQ(log(), (std::vector<std::string>{"dc_test_rec 1", "dc_test_rec test_dlg 2"}));
+}
+
+TEST_F(CommandsTest, TheTableOfCommands)
+{
+    cl_dialog_command_table& t = get_dialog_command_table();
+    t.delete_all();
+    add_dialog_commands();
+    EXPECT_EQ(t.GetCount(), 59);
+    cl_dialog_command_table_entry* rb = t.find_command("rb_new_method");
+    ASSERT_NE(rb, nullptr);
+    EXPECT_EQ(rb->category, 0xFFFFFFFFu);
+    EXPECT_EQ(rb->handler, &dc_run_rb_auto);
+    EXPECT_EQ(t.find_command("rb_new_method"), rb);
+    EXPECT_EQ(t.GetCount(), 60);
+    EXPECT_EQ(t.find_command("dc_unknown"), t.find_command("dc_command_not_found"));
+    EXPECT_EQ(t.find_command("Dc_load_dialog"), nullptr);
+    EXPECT_EQ(t.find_command("load_dialog"), nullptr);
+    EXPECT_EQ(t.find_command("rb_lumivex_support_dlg")->handler, &rb_lumivex_support_dlg);
+    EXPECT_EQ(t.find_command("dc_show_stats")->handler, t.find_command("dc_window_add_rect")->handler);
+}
+
+TEST_F(CommandsTest, RubyCommandsQuoteTheirParameters)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "Q%"; modeless = 1; })");
+    ASSERT_NE(d, nullptr);
+    add("rb_plain", {});
+    add("rb_quoted", {"it's", "back\\slash", "%dlg%"});
+    run_list(d);
+    EXPECT_EQ(log(), (std::vector<std::string>{"ruby rb_plain", "ruby rb_quoted('it\\'s', 'back\\\\slash', 'test_dlg')"}));
+}
