@@ -80,3 +80,61 @@ puts "  quality          #{vos.dll_call_get_global_int('idemo_quality')}"
 puts "  model callbacks  #{ZevHostScripts.calls.map(&:first).grep(/globals/).join(', ')}"
 puts "  seen by the user #{ZEV_Headless.events.grep(/dialog (opened|closed)/).join('; ')}"
 puts "  picture          #{png}" if File.exist?(png)
+
+# Numbers and currency in the user's locale (ZEV_LOCALE=de-DE for German (Germany)).
+puts 'Numbers'
+[nil, 'de-DE'].each do |locale|
+  locale ? ENV['ZEV_LOCALE'] = locale : ENV.delete('ZEV_LOCALE')
+  puts format('  %-17s%s   %s   scanned back: %s', locale || 'en-US', vos.dll_call_format_value(2, 1234567.891),
+              vos.dll_call_format_currency(-1234.5), vos.dll_call_scan_currency(vos.dll_call_format_currency(-1234.5)))
+end
+ENV.delete('ZEV_LOCALE')
+
+# Texts: a name made safe for a file or a key, and a stored password kept scrambled.
+name = 'Living room (2) 50% off'
+puts 'Texts'
+puts "  escaped name     #{vos.dll_call_escape_bad_chars(name)} -> #{vos.dll_call_unescape_bad_chars(vos.dll_call_escape_bad_chars(name))}"
+scrambled = vos.dll_call_encrypt('C:\\secret\\pass')
+puts "  scrambled        #{scrambled.inspect} -> #{vos.dll_call_encrypt(scrambled)}"
+puts "  UUID             #{vos.dll_call_get_uuid}"
+
+# Geometry: points along a Bezier curve, and the vectors at a corner of a path.
+Curve = Struct.new(:pt1, :pt2, :control1, :control2)
+points = []
+vos.dll_call_get_bezier_pts(Curve.new(Geom::Point3d.new(0, 0, 0), Geom::Point3d.new(100, 0, 0),
+                                      Geom::Point3d.new(0, 50, 0), Geom::Point3d.new(100, 50, 0)), 4, points)
+puts 'Geometry'
+puts "  Bezier points    #{points.map { |p| format('(%g, %g)', p.x, p.y) }.join(' ')}"
+inward = [0, 0, 0].pack('E3')
+up = [0, 0, 0].pack('E3')
+vos.dll_call_get_up_and_in_vectors([0, 1, 0].pack('E3'), [0, 0, 0].pack('E3'), [1, 0, 0].pack('E3'), inward, up)
+puts "  corner vectors   in #{inward.unpack('E3').map { |v| v.round(4) }}  up #{up.unpack('E3')}"
+
+# Windows: the headless window system. A user is played by the UI driver's queue; with an
+# empty queue every dialog ends as cancelled, so nothing waits.
+require 'tmpdir'
+require 'fileutils'
+pictures = File.join(Dir.tmpdir, 'zev_demo_windows')
+FileUtils.mkdir_p(pictures)
+puts 'Windows'
+ZEV_Headless.clear
+ZEV_Headless.queue(:snapshot, File.join(pictures, 'error_report.png'))
+ZEV_Headless.queue(:click, 'More...')
+ZEV_Headless.queue(:click, 'Copy to Clipboard')
+ZEV_Headless.queue(:click, 'OK')
+begin
+  ZEV_Bridge.fail(:cpp)
+rescue Exception => e # rubocop:disable Lint/RescueException
+  puts "  failing method   #{e.class}: #{e.message}"
+end
+ZEV_Headless.events.grep(/\Adialog opened/).each { |ev| puts "  #{ev}" }
+puts "  clipboard        #{ZEV_Headless.clipboard.lines.first.strip}"
+[[10, 'Step 1'], [60, 'Step 2'], [100, 'Done']].each do |percent, step|
+  ZEV_Headless.show_progress(percent, 'Demo progress', step)
+end
+ZEV_Headless.snapshot('Demo progress', File.join(pictures, 'progress.png'))
+ZEV_Headless.queue(:key, 'Escape')
+ZEV_Headless.queue(:answer, 'Yes')
+puts "  Escape, then Yes stops the work: #{ZEV_Headless.show_progress(100, 'Demo progress', 'Done')}"
+ZEV_Headless.close_progress
+puts "  pictures in      #{pictures}"

@@ -15,6 +15,11 @@
 #include "platform/ui/winuser.h"
 #include "platform/winapp.h"
 
+// The framework's module-state guard: one module, nothing to switch.
+struct AFX_MAINTAIN_STATE2 {
+    explicit AFX_MAINTAIN_STATE2(AFX_MODULE_STATE*) {}
+};
+
 // ---- run-time classes ------------------------------------------------------------------------
 class CObject;
 struct CRuntimeClass {
@@ -163,6 +168,8 @@ protected:                                          \
     ZEV_MSG_ENTRY(WM_HSCROLL, 0, 0, 0, ZEV_MSG_THIS(w_)->OnHScroll(LOWORD(wp_), HIWORD(wp_), reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lp_)))); return TRUE;)
 #define ON_WM_VSCROLL() \
     ZEV_MSG_ENTRY(WM_VSCROLL, 0, 0, 0, ZEV_MSG_THIS(w_)->OnVScroll(LOWORD(wp_), HIWORD(wp_), reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lp_)))); return TRUE;)
+#define ON_WM_HSCROLL_REFLECT() ZEV_MSG_ENTRY(WM_REFLECT_BASE + WM_HSCROLL, 0, 0, 0, ZEV_MSG_THIS(w_)->HScroll(LOWORD(wp_), HIWORD(wp_)); return TRUE;)
+#define ON_WM_VSCROLL_REFLECT() ZEV_MSG_ENTRY(WM_REFLECT_BASE + WM_VSCROLL, 0, 0, 0, ZEV_MSG_THIS(w_)->VScroll(LOWORD(wp_), HIWORD(wp_)); return TRUE;)
 #define ON_WM_DRAWITEM() ZEV_MSG_ENTRY(WM_DRAWITEM, 0, 0, 0, ZEV_MSG_THIS(w_)->OnDrawItem(int(wp_), reinterpret_cast<LPDRAWITEMSTRUCT>(lp_)); *r_ = TRUE; return TRUE;)
 #define ON_WM_MEASUREITEM() ZEV_MSG_ENTRY(WM_MEASUREITEM, 0, 0, 0, ZEV_MSG_THIS(w_)->OnMeasureItem(int(wp_), reinterpret_cast<LPMEASUREITEMSTRUCT>(lp_)); *r_ = TRUE; return TRUE;)
 // WM_CTLCOLOR stands for every WM_CTLCOLOR* message in a map.

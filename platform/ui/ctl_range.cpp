@@ -45,6 +45,18 @@ void paint_range(HWND h, HDC dc, const char* kind)
         int x = r.left + 8 + int((r.right - r.left - 16) * f);
         RECT thumb{x - 5, r.top + 2, x + 6, r.bottom - 2};
         DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+    } else if (!strcmp(kind, "scrollbar")) {
+        // Arrows at both ends and a thumb in the trough between them.
+        FillRect(dc, &r, GetSysColorBrush(COLOR_SCROLLBAR));
+        bool vert = (w->style & SBS_VERT) != 0;
+        int len = vert ? r.bottom - r.top : r.right - r.left, side = vert ? r.right - r.left : r.bottom - r.top;
+        RECT a = vert ? RECT{r.left, r.top, r.right, r.top + side} : RECT{r.left, r.top, r.left + side, r.bottom};
+        RECT b = vert ? RECT{r.left, r.bottom - side, r.right, r.bottom} : RECT{r.right - side, r.top, r.right, r.bottom};
+        DrawFrameControl(dc, &a, DFC_SCROLL, vert ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
+        DrawFrameControl(dc, &b, DFC_SCROLL, vert ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
+        int track = std::max(0, len - 3 * side), at = side + int(track * f);
+        RECT thumb = vert ? RECT{r.left, r.top + at, r.right, r.top + at + side} : RECT{r.left + at, r.top, r.left + at + side, r.bottom};
+        DrawEdge(dc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     } else if (!strcmp(kind, "updown")) {
         RECT up{r.left, r.top, r.right, (r.top + r.bottom) / 2}, down{r.left, up.bottom, r.right, r.bottom};
         DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP);

@@ -406,6 +406,9 @@ INT_PTR zev_run_modal_loop(HWND dialog, INT_PTR dry_result)
         }
     } pop{dialog};
     INT_PTR result = -1;
+    // Messages that keep posting more would never let the loop ask the driver: after this
+    // many in a row the loop counts as dry.
+    int posted_in_a_row = 0;
     for (;;) {
         w = find(dialog);
         if (!w || w->destroying) break;
@@ -414,7 +417,8 @@ INT_PTR zev_run_modal_loop(HWND dialog, INT_PTR dry_result)
             break;
         }
         MSG m;
-        if (take(&m, nullptr, 0, 0, true)) {
+        if (posted_in_a_row < 100000 && take(&m, nullptr, 0, 0, true)) {
+            ++posted_in_a_row;
             if (m.message == WM_QUIT) {
                 // The quit stays for the outer loops; this dialog ends as cancelled.
                 PostQuitMessage(int(m.wParam));
@@ -424,7 +428,9 @@ INT_PTR zev_run_modal_loop(HWND dialog, INT_PTR dry_result)
             zev_pump_one(m);
             continue;
         }
-        if (!driver_step(dialog, false)) {
+        bool flooded = posted_in_a_row >= 100000;
+        posted_in_a_row = 0;
+        if (flooded || !driver_step(dialog, false)) {
             char line[160];
             snprintf(line, sizeof line, "UI DRIVER: no more actions - \"%s\" ends with %d\n", w->text.c_str(), int(dry_result));
             OutputDebugStringA(line);

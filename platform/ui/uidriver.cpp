@@ -19,6 +19,7 @@ struct Driver {
     std::deque<zev_ui_action> queue;
     std::deque<std::string> events;
     HWND (*resolver)(HWND, const char*) = nullptr;
+    HWND (*window_resolver)(const char*) = nullptr;
 };
 
 Driver& driver()
@@ -174,6 +175,12 @@ bool act(HWND target, const zev_ui_action& a)
     if (kind == "check") {
         SetFocus(c);
         int want = a.has_value ? int(a.value) : 1;
+        // Checking an automatic radio button is a click on it: its group follows.
+        bool auto_radio = live(c) && (DWORD(GetWindowLongA(c, GWL_STYLE)) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+        if (auto_radio && want == 1) {
+            if (!SendMessageA(c, BM_GETCHECK, 0, 0)) SendMessageA(c, BM_CLICK, 0, 0);
+            return true;
+        }
         if (live(c) && int(SendMessageA(c, BM_GETCHECK, 0, 0)) != want) {
             SendMessageA(c, BM_SETCHECK, WPARAM(want), 0);
             notify_parent_command(c, BN_CLICKED);
@@ -307,8 +314,12 @@ int zev_ui_key_code(const std::string& name_in, bool* shift, bool* control)
     return 0;
 }
 
+void zev_ui_set_window_resolver(HWND (*resolver)(const char*)) { driver().window_resolver = resolver; }
+
 HWND zev_ui_find_window(const std::string& caption)
 {
+    if (driver().window_resolver)
+        if (HWND h = driver().window_resolver(caption.c_str()); h && live(h)) return h;
     HWND found = nullptr;
     struct Ctx {
         const std::string* want;

@@ -53,5 +53,7 @@ std::string zev_ui_dump(HWND dialog);
 HBITMAP zev_ui_paint_to_bitmap(HWND window);
 // Writes zev_ui_paint_to_bitmap's picture as a PNG.
 bool zev_ui_snapshot(HWND window, const char* png_path);
-// The top-level visible window whose caption or class-name text matches, newest first.
-HWND zev_ui_find_window(const std::string& caption);
+// The window a name gives: the dialog runtime's resolver first (its dialogs by their names),
+// else the newest top-level window whose caption matches (case-insensitive).
+HWND zev_ui_find_window(const std::string& name);
+void zev_ui_set_window_resolver(HWND (*resolver)(const char* name));

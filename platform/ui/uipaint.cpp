@@ -222,7 +222,10 @@ std::string zev_ui_dump(HWND dialog)
 {
     Window* d = find(dialog);
     if (!d) return {};
-    std::string out = "dialog \"" + d->text + "\" " + std::string(d->cls) + "\n";
+    RECT wr;
+    GetWindowRect(dialog, &wr);
+    std::string out = "dialog \"" + d->text + "\" " + std::string(d->cls) + " " + std::to_string(wr.right - wr.left) + "x" +
+                      std::to_string(wr.bottom - wr.top) + "\n";
     dump_tree(dialog, dialog, out);
     return out;
 }

@@ -575,7 +575,7 @@ int zev_window_count();
 // Destroys every window (tests start from a clean desktop).
 void zev_destroy_all_windows();
 
-// The window's class name as created ("Button" is kept as given; compare without case).
+// The window's class name as its class was registered ("Button" for "BUTTON").
 const char* zev_window_class(HWND window);
 // True for a dialog (the dialog manager's class).
 bool zev_is_dialog(HWND window);

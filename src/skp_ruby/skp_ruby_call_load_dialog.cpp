@@ -193,15 +193,3 @@ static VALUE dll_call_set_dialog_title(VALUE self, VALUE dialog_name, VALUE titl
     });
 }
 ZEV_RUBY_METHOD(dll_call_set_dialog_title, 2);
-
-// call-seq: dll_call_set_application_folder(folder, unused) -> true
-//
-// The folder whose "appl" folder holds the applications' dialog files and images.
-static VALUE dll_call_set_application_folder(VALUE self, VALUE folder, VALUE)
-{
-    return ZUZE_CALL(dll_call_set_application_folder, [&] {
-        app().m_application_folder = rb_access().value_to_string(folder);
-        return Qtrue;
-    });
-}
-ZEV_RUBY_METHOD(dll_call_set_application_folder, 2);

@@ -6,16 +6,10 @@
 
 // ---- shared methods ----------------------------------------------------------------------------
 
-ZEV_RUBY_NOT_BUILT(dll_call_do_trace, 2);  // call-seq: dll_call_do_trace(message, location) -> nil
-ZEV_RUBY_NOT_BUILT(dll_call_do_error, 2);  // call-seq: dll_call_do_error(message, location) -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
-ZEV_RUBY_NOT_BUILT(dll_call_get_exe_folder, 0);  // call-seq: dll_call_get_exe_folder -> String
-ZEV_RUBY_NOT_BUILT(dll_call_get_module_version, 1);  // call-seq: dll_call_get_module_version(path) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_dump_calls, 0);  // call-seq: dll_call_dump_calls -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_check_file_for_write, 4);  // call-seq: dll_call_check_file_for_write(file, flag1, flag2, flag3) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_get_keystate, 1);  // call-seq: dll_call_get_keystate(key_name) -> true or false
@@ -32,25 +26,12 @@ ZEV_RUBY_NOT_BUILT(dll_call_make_alpha2, 5);  // call-seq: dll_call_make_alpha2(
 ZEV_RUBY_NOT_BUILT(dll_call_make_tileable, 3);  // call-seq: dll_call_make_tileable(source_file, output_file, blend) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_load_image, 4);  // call-seq: dll_call_load_image(dialog_name, control_name, application_name, image_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_map(source_file, output_file) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_skp_thumbnail, 4);  // call-seq: dll_call_get_skp_thumbnail(model_file, image_file, width, height) -> false
 ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_install_target_dir, 2);  // call-seq: dll_call_get_install_target_dir(maker, product) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_launch_file_dialog, 3);  // call-seq: dll_call_launch_file_dialog(file, what, direct) -> nil
 ZEV_RUBY_NOT_BUILT(dll_call_show_text_box, 2);  // call-seq: dll_call_show_text_box(text, title) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_load_language_handler, 1);  // call-seq: dll_call_load_language_handler(file) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_save_language_handler_strings, 1);  // call-seq: dll_call_save_language_handler_strings(file) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_translate, 1);  // call-seq: dll_call_translate(text) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_encrypt, 1);  // call-seq: dll_call_encrypt(text) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_format_currency, 1);  // call-seq: dll_call_format_currency(amount) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_format_value, 2);  // call-seq: dll_call_format_value(decimals, value) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_scan_currency, 1);  // call-seq: dll_call_scan_currency(text) -> Float
 ZEV_RUBY_NOT_BUILT(dll_call_browse_file, 4);  // call-seq: dll_call_browse_file(title, initial_file, mode, kind) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_browse_for_folder, 2);  // call-seq: dll_call_browse_for_folder(title, initial_folder) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_get_uuid, 0);  // call-seq: dll_call_get_uuid -> String
-ZEV_RUBY_NOT_BUILT(dll_call_escape_bad_chars, 1);  // call-seq: dll_call_escape_bad_chars(text) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_unescape_bad_chars, 1);  // call-seq: dll_call_unescape_bad_chars(text) -> String
 
 // ---- the module's own methods ------------------------------------------------------------------
 
@@ -66,7 +47,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_add_vertex_full, 6);  // call-seq: dll_call_add_vert
 ZEV_RUBY_NOT_BUILT(dll_call_start_new_face, 1);  // call-seq: dll_call_start_new_face(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_start_new_mesh, 0);  // call-seq: dll_call_start_new_mesh -> true
 ZEV_RUBY_NOT_BUILT(dll_call_get_aim_parameters, 2);  // call-seq: dll_call_get_aim_parameters(aim_text, vector_string) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_define_shortcuts, 0);  // call-seq: dll_call_define_shortcuts -> true
 ZEV_RUBY_NOT_BUILT(dll_call_rtf_to_png, 3);  // call-seq: dll_call_rtf_to_png(rtf_file, png_file, width) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_edit_sign, 2);  // call-seq: dll_call_edit_sign(entity, options) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_plot_to_pdf, 0);  // call-seq: dll_call_plot_to_pdf -> Integer
@@ -80,10 +60,7 @@ ZEV_RUBY_NOT_BUILT(dll_call_test_image, 3);  // call-seq: dll_call_test_image(fi
 ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_color, 0);  // call-seq: dll_call_get_cursor_color -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_position, 2);  // call-seq: dll_call_get_cursor_position(dialog_name, control_name) -> Array
 ZEV_RUBY_NOT_BUILT(dll_call_get_dialog_size, 2);  // call-seq: dll_call_get_dialog_size(dialog_name, control_name) -> Array
-ZEV_RUBY_NOT_BUILT(dll_call_get_up_and_in_vectors, 5);  // call-seq: dll_call_get_up_and_in_vectors(p1, p2, p3, up_string, in_string) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_store_chunks_in_sketchup, 1);  // call-seq: dll_call_store_chunks_in_sketchup(entity) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_get_chunks_from_sketchup, 1);  // call-seq: dll_call_get_chunks_from_sketchup(entity) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_select_material, 0);  // call-seq: dll_call_select_material -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_model_material, 2);  // call-seq: dll_call_set_model_material(material_name, library_name) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_get_bezier_curves, 2);  // call-seq: dll_call_get_bezier_curves(curves, points) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_get_bezier_pts, 3);  // call-seq: dll_call_get_bezier_pts(curve, segments, points) -> true

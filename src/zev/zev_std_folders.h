@@ -30,6 +30,3 @@ CString get_windows_version_text();
 CString get_time_text();
 CTime get_thumbnail_cutoff_time();
 CString keep_last_text(const char* text);
-
-// The application-folder override that only the Ruby method dll_call_set_application_folder sets.
-CString& application_folder_override();

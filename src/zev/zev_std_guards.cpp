@@ -1,9 +1,13 @@
-// clear_folder: the name guards, then the walk that deletes the files.
+// File guards: clear_folder (the name guards, then the walk that deletes the files) and
+// check_file_for_write (the overwrite question and the retry loop).
 #include "zev_std_guards.h"
 
 #include "platform/fileapi.h"
+#include "zev_language_handler.h"
+#include "zev_std_csv.h"
 #include "zev_std_files.h"
 #include "zev_trace.h"
+#include "zev_ui_hooks.h"
 
 namespace {
 
@@ -62,5 +66,50 @@ void clear_folder(CString folder, bool recursive, CString extension)
         }
         if (!extension.IsEmpty() && dir.name.Right(extension.GetLength()).CompareNoCase(extension) != 0) continue;
         remove(path);
+    }
+}
+
+namespace {
+
+// Creates the file and deletes it again: true when that worked.
+bool try_create(const CString& file)
+{
+    cl_output_file test;
+    if (!test.open(file, 1)) return false;
+    test.Close();
+    zev_remove(file);
+    return true;
+}
+
+CString tr(const char* text) { return get_language_handler().translate(text); }
+
+}  // namespace
+
+bool check_file_for_write(CString file, CString what, int ask, int retry, int quiet)
+{
+    if (ask == 1 && zev_access(file, 0) == 0) {
+        CString title, message;
+        title.Format(tr("%s file exists"), what.GetString());
+        message.Format(tr("File %s already exists. OK to Overwrite?"), file.GetString());
+        if (zev_show_message_box(message, title, ZEV_MB_OKCANCEL, nullptr) != ZEV_IDOK) return false;
+    }
+    zev_remove(file);
+    if (try_create(file)) return true;
+    if (retry != 1) {
+        if (!quiet) ZERROR("Cannot write to %s file: %s", what.GetString(), file.GetString());
+        return false;
+    }
+    CString title;
+    title.Format(tr("Cannot create %s file"), what.GetString());
+    CString message = tr("Cannot write to ") + what + tr(" file: \n\n'") + file +
+                      tr("'\n\nPerhaps the file is already in use.") +
+                      tr("\n\nTry closing the program using it and click OK to retry.");
+    while (true) {
+        if (zev_show_message_box(message, title, ZEV_MB_OKCANCEL, nullptr) != ZEV_IDOK) return false;
+        zev_remove(file);
+        if (try_create(file)) return true;
+        message = tr("Still cannot write to file: \n\n'") + file + tr("'. ") +
+                  tr("\n\nYou may need to reboot your computer to clear it.") +
+                  tr("\nOr make sure the directory is not read only.") + tr("\n\nClick OK to retry or Cancel to exit.");
     }
 }

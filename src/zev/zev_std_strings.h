@@ -1,5 +1,6 @@
 // Strings and numbers: the standard conversions with the module's (32-bit, clamped) semantics,
-// the point reader and the numeric locale switch.
+// the point reader, the numeric locale switch, the escape of names, numbers and currency in the
+// user's locale, feet and inches, colour texts and debug texts.
 #pragma once
 
 #include "platform/cstring.h"
@@ -26,3 +27,47 @@ void set_c_numeric_locale();
 
 // "%.9g" of a value, written as 0 when its magnitude is below 1e-7.
 CString format_double_9g(double value);
+
+// ---- escaping names ------------------------------------------------------------------------
+
+// Every byte outside a-z, A-Z, 0-9, "-" and "_" as "%" and two hexadecimal digits ("%%%2x":
+// a blank pads values below 0x10, so a tab is "% 9"). A "%" is always escaped, so the escape
+// is undone by unescape_bad_chars for every text.
+CString escape_bad_chars(CString text);
+// "%xx" back to its byte ("% 9" reads as 0x09); a "%" not followed by two hexadecimal digits
+// stays as it is.
+CString unescape_bad_chars(CString text);
+
+// ---- numbers in the user's locale ----------------------------------------------------------
+
+// The C-form number text ("-1234.5") in the user locale's number form with `decimals` places;
+// -1 keeps the places the text has. A text of another form comes back unchanged.
+CString* format_number_for_locale(CString* out, const char* number, int decimals);
+// A C-form number (with an optional unit letter, or a feet-and-inches text 12'5") with the
+// locale's thousands separators and decimal separator: the display form of value boxes.
+void add_thousands_separators(CString& text);
+// Trims blanks and removes every thousands separator of the locale.
+void remove_thousands_separator(CString& text);
+// A number typed in the user's locale; the text is changed in place to the C form.
+double locale_atof(CString& text);
+int locale_atoi(CString& text);
+// The amount in the locale's currency form, with the symbol of the setting
+// "squarn_currency_sign" when it is set ("@" standing for a blank).
+CString format_currency(double amount);
+
+// ---- lengths, colours, debug texts ---------------------------------------------------------
+
+// Inches as feet and inches: 5'6, 5'6.25, 5', 6", 0.
+CString format_feet_inches(double inches);
+int replace_text(CString& text, CString from, CString to);
+// True when the text holds one of the product macros that the identity table expands.
+bool has_text_macro(CString text);
+
+CString format_color(COLORREF color);
+void parse_color_text(COLORREF* out, CString text);
+COLORREF get_color_from_string(CString text);
+
+CString float3_to_text(const float v[3]);
+CString float3_to_text_precise(const float v[3]);
+CString double3_to_text(const double v[3]);
+CString rect_to_text(const RECT& rect, const char* name);

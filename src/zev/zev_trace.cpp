@@ -15,6 +15,7 @@
 #include "zev_ruby_unwind.h"
 #include "zev_std_files.h"
 #include "zev_std_folders.h"
+#include "zev_std_launch.h"
 #include "zev_ui_hooks.h"
 
 cl_trace_settings g_trace_settings;
@@ -320,8 +321,7 @@ void write_log_file(const CString& line)
 void show_log_file()
 {
     if (!g_log_file_name.IsEmpty()) {
-        if (!g_zev_ui_hooks.launch_file) throw zev_not_built("launch_file");
-        g_zev_ui_hooks.launch_file(g_log_file_name, "Log file");
+        launch_file(g_log_file_name, "Log file");
         return;
     }
     CString text = CString("No log file saved. Please Check \"Write Traces to Log File\" on the Support dialog, and "

@@ -15,10 +15,6 @@ struct zev_ui_hooks {
     // Shows the error report dialog modally: its result, negative when it cannot be made.
     // Unset: error traces write their error line only.
     int (*error_dialog)(const cl_error_report& report) = nullptr;
-
-    // Opens a file with its program for the user (what: the description in messages).
-    // Unset: opening a file is reported as not built.
-    bool (*launch_file)(const CString& file, const CString& what) = nullptr;
 };
 extern zev_ui_hooks g_zev_ui_hooks;
 
@@ -27,3 +23,6 @@ int zev_show_message_box(const CString& text, const CString& title, unsigned typ
 
 constexpr unsigned ZEV_MB_OK = 0x0;
 constexpr unsigned ZEV_MB_SYSTEMMODAL = 0x1000;
+constexpr unsigned ZEV_MB_OKCANCEL = 0x1;
+constexpr int ZEV_IDOK = 1;
+constexpr int ZEV_IDCANCEL = 2;

@@ -107,7 +107,8 @@ class TestHeadless < Minitest::Test
     refute_match(/[^\r]\n/, clip)
 
     picture = PngPicture.new(png)
-    assert picture.width > 400 && picture.height > 100, [picture.width, picture.height].inspect
+    width, height = small.lines.first[/ (\d+x\d+)$/, 1].split('x').map(&:to_i)
+    assert_equal [width, height], [picture.width, picture.height]
     assert_equal [153, 180, 209], picture.pixel(picture.width - 6, 10)      # the caption bar
     assert_equal [240, 240, 240], picture.pixel(picture.width - 6, picture.height - 6) # the dialog's face
   end
@@ -156,7 +157,7 @@ class TestHeadless < Minitest::Test
     png = File.join(ZEV_TEST_ROOT, 'progress.png')
     assert ZEV_Headless.snapshot('Working', png)
     picture = PngPicture.new(png)
-    assert picture.width > 300
+    assert_equal dump.lines.first[/ (\d+x\d+)$/, 1], "#{picture.width}x#{picture.height}"
     ZEV_Headless.close_progress
     refute_includes ZEV_Headless.windows, 'Working'
     assert_nil ZEV_Headless.dump('Working')

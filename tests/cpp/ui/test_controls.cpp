@@ -154,6 +154,11 @@ TEST_F(ControlTest, AutoRadioButtonsUncheckTheirGroup)
     EXPECT_EQ(IsDlgButtonChecked(dlg, 1), 0u);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 3), 1u);
     EXPECT_EQ(IsDlgButtonChecked(dlg, 4), 1u);  // another group
+    queue_value("check", "B", 1);  // checking one is a click: the group follows
+    drive();
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 2), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 3), 0u);
+    CheckRadioButton(dlg, 1, 3, 3);
     // DDX_Radio reads the group that starts at the first button.
     CWnd* w = CWnd::FromHandle(dlg);
     CDataExchange dx(w, TRUE);

@@ -385,3 +385,101 @@ TEST_F(UiTest, HoverAsksADialogWithTipsForTheControlsTip)
     zui::driver_step(d.m_hWnd, false);
     EXPECT_TRUE(has_event("tip: tip of 101"));
 }
+
+TEST_F(UiTest, AWindowThatKeepsPostingToItselfCannotHoldAModalLoop)
+{
+    struct Echo : TestDialog {
+        using TestDialog::TestDialog;
+        LRESULT WindowProc(UINT m, WPARAM wp, LPARAM lp) override
+        {
+            if (m == WM_APP + 7) PostMessage(WM_APP + 7);
+            if (m == WM_INITDIALOG) PostMessage(WM_APP + 7);
+            return TestDialog::WindowProc(m, wp, lp);
+        }
+    } d(small_dialog("Echo"));
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+namespace {
+
+// A button that handles its own click (reflected) and draws itself.
+class OwnButton : public CButton {
+public:
+    int clicks = 0, draws = 0;
+    void on_clicked() { ++clicks; }
+    void DrawItem(LPDRAWITEMSTRUCT d) override
+    {
+        ++draws;
+        FillRect(d->hDC, &d->rcItem, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(OwnButton, CButton)
+    ON_CONTROL_REFLECT(BN_CLICKED, &OwnButton::on_clicked)
+END_MESSAGE_MAP()
+
+// A dialog from an empty template that makes every control itself when it starts, as a
+// run-time dialog does.
+class RuntimeDialog : public CDialog {
+public:
+    OwnButton own;
+    CWnd controls[13];
+    std::vector<std::string> notes;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        static const char* const classes[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR", "msctls_updown32",
+                                              "msctls_trackbar32", "msctls_progress32", "SysTabControl32", "SysTreeView32",
+                                              "SysListView32", "SysDateTimePick32"};
+        for (int i = 0; i < 13; ++i) {
+            RECT r{5, 5 + i * 14, 150, 17 + i * 14};
+            if (!controls[i].CreateEx(0, classes[i], "x", WS_CHILD | WS_VISIBLE | WS_TABSTOP, r, this, UINT(1000 + i))) return FALSE;
+            controls[i].SetFont(GetFont());
+        }
+        RECT r{160, 5, 220, 25};
+        own.Create("Own", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, r, this, 2000);
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override
+    {
+        notes.push_back("command " + std::to_string(LOWORD(wp)) + " " + std::to_string(HIWORD(wp)));
+        return CDialog::OnCommand(wp, lp);
+    }
+    explicit RuntimeDialog(const zev_dialog_template& t) : m_t(t) { InitModalIndirect(m_t.get()); }
+    zev_dialog_template m_t;
+};
+
+}  // namespace
+
+TEST_F(UiTest, ARunTimeDialogMakesEveryStandardControlItself)
+{
+    // The template of a run-time dialog holds no items: the dialog makes them.
+    zev_dialog_template empty(WS_POPUP | WS_VISIBLE | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 240, 200, "Runtime");
+    RuntimeDialog d(empty);
+    std::string png = ::testing::TempDir() + "runtime.png";
+    queue("snapshot", png);
+    queue("click", "Own");
+    queue("set_text", "1001", "typed");
+    queue("dump");
+    queue("key", "Escape");
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(d.own.clicks, 1);  // the button took its own click
+    EXPECT_GE(d.own.draws, 1);   // and drew itself in the picture
+    EXPECT_TRUE(has_event("snapshot: " + png));
+    std::string dump;
+    for (auto& e : zev_ui_events())
+        if (e.rfind("dump: ", 0) == 0) dump = e;
+    // Windows answer with the class names as registered.
+    for (const char* cls : {"Button", "Edit", "Static", "ListBox", "ComboBox", "ScrollBar", "msctls_updown32", "msctls_trackbar32",
+                            "msctls_progress32", "SysTabControl32", "SysTreeView32", "SysListView32", "SysDateTimePick32"})
+        EXPECT_NE(dump.find(std::string(" ") + cls + " "), std::string::npos) << cls;
+    EXPECT_NE(dump.find("\"typed\""), std::string::npos);
+    // The edit's change and the click both came to the dialog (the click went on to the button).
+    EXPECT_NE(std::find(d.notes.begin(), d.notes.end(), "command 1001 768"), d.notes.end());
+    EXPECT_NE(std::find(d.notes.begin(), d.notes.end(), "command 2000 0"), d.notes.end());
+    for (auto& c : d.controls) EXPECT_EQ(c.m_hWnd, nullptr);  // the wrappers let go with the window
+}

@@ -326,3 +326,33 @@ TEST_F(Windows, TheParentWindowIsTheHostWindowWhenThereIsOne)
     DestroyWindow(h);
     DestroyWindow(o);
 }
+
+TEST_F(Windows, TheSizeGripIsThreeWhiteAndSixShadowLines)
+{
+    zev_dialog_template t(WS_POPUP, 0, 0, 0, 60, 60, "Grip");  // no frame: the window is its client area
+    CDialog d;
+    ASSERT_TRUE(d.CreateIndirect(t.get()));
+    RECT r;
+    d.GetClientRect(&r);
+    // A bitmap of the client size stands in for the window's surface.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap b;
+    b.CreateBitmap(r.right, r.bottom, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&b);
+    dc.FillSolidRect(&r, RGB(1, 2, 3));
+    draw_size_grip_fixed(&d, &dc);
+    RECT wr;
+    d.GetWindowRect(&wr);
+    d.ScreenToClient(&wr);
+    int x0 = wr.right - 19, y = wr.bottom - 2;
+    struct Case {
+        int k;
+        COLORREF color;
+    } cases[] = {{0, RGB(255, 255, 255)}, {1, GetSysColor(COLOR_BTNSHADOW)}, {2, GetSysColor(COLOR_BTNSHADOW)},
+                 {3, RGB(1, 2, 3)},       {4, RGB(255, 255, 255)},          {8, RGB(255, 255, 255)}, {10, GetSysColor(COLOR_BTNSHADOW)}};
+    ASSERT_LT(y, r.bottom);
+    for (auto& c : cases) EXPECT_EQ(dc.GetPixel(x0 + c.k, y), c.color) << c.k;
+    dc.SelectObject(old);
+    d.DestroyWindow();
+}

@@ -1,0 +1,55 @@
+// The thumbnail of a model file: the preview picture the file carries, written to an image file.
+#include <algorithm>
+
+#include "platform/gdi.h"
+#include "platform/gdi_png.h"
+#include "platform/shell_thumbnail.h"
+#include "skp_ruby_call.h"
+#include "zev/zev_std_files.h"
+#include "zev/zev_trace.h"
+
+// True when the model file exists; *bitmap receives its preview picture, fitted within
+// width x height, when the file carries one (null otherwise). The caller deletes the bitmap.
+bool get_skp_thumbnail(HBITMAP* bitmap, CString file, int width, int height)
+{
+    *bitmap = nullptr;
+    if (!does_file_exist(file, "Thumbnail file", 1)) return false;
+    int cut = file.ReverseFind('\\');
+    ZTRACE("get_skp_thumbnail sfile: %s spath: %s", (cut >= 0 ? file.Mid(cut + 1) : file).GetString(),
+           (cut >= 0 ? file.Left(cut) : CString()).GetString());
+    *bitmap = zev_extract_file_thumbnail(file, width, height);
+    if (!*bitmap) ZDEVERROR("No preview picture in: %s", file.GetString());
+    return true;
+}
+
+// call-seq: dll_call_get_skp_thumbnail(model_file, image_file, width, height) -> true or false
+//
+// Writes the preview picture of the model file, fitted within width x height, into the image
+// file in the format of its extension. True when the image file was written; false when the
+// model file is missing or carries no picture, or the image file has no extension. Formats
+// other than PNG come with the raster image library.
+static VALUE dll_call_get_skp_thumbnail(VALUE self, VALUE model_file, VALUE image_file, VALUE width, VALUE height)
+{
+    return ZUZE_CALL(dll_call_get_skp_thumbnail, [&] {
+        cl_ruby& r = *get_cl_ruby();
+        CString model = r.value_to_string(model_file);
+        CString image = r.value_to_string(image_file);
+        int w = r.value_to_int(width);
+        int h = r.value_to_int(height);
+        int dot = image.ReverseFind('.');
+        int sep = std::max(image.ReverseFind('\\'), image.ReverseFind('/'));
+        CString extension = dot > sep && dot + 1 < image.GetLength() ? image.Mid(dot + 1) : CString();
+        extension.MakeLower();
+        if (!extension.IsEmpty() && extension != "png")
+            throw zev_not_built(CString("dll_call_get_skp_thumbnail saving ." + extension + " images").GetString());
+        HBITMAP bitmap = nullptr;
+        get_skp_thumbnail(&bitmap, model, w, h);
+        bool written = false;
+        if (bitmap) {
+            if (!extension.IsEmpty()) written = zev_png_save_bitmap(bitmap, image);
+            DeleteObject(bitmap);
+        }
+        return cl_ruby::bool_to_value(written);
+    });
+}
+ZEV_RUBY_METHOD(dll_call_get_skp_thumbnail, 4);

@@ -1,0 +1,14 @@
+// Vector helpers: the cross product of plain arrays and a horizontal perpendicular.
+#pragma once
+
+#include "zev_fpt.h"
+
+// out := a x b.
+void cross_product(double out[3], const double a[3], const double b[3]);
+// (-v.y, v.x, 0) scaled to the length; for a vertical v, (v.z, 0, 0) scaled instead.
+fpt make_perpendicular_xy(const fpt& v, double length);
+
+// At the middle point p2 of the path p1, p2, p3: the "in" vector (in plan, along the bisector
+// of the two edges, lengthened as a mitre) and the "up" vector (the mean of the edges' upward
+// normals). Traces each step.
+void get_up_and_in_vectors(const fpt& p1, const fpt& p2, const fpt& p3, fpt& in, fpt& up);
