@@ -1,6 +1,8 @@
 // The command table: entries by name, and the lookup rules for "dc_" and "rb_" names.
 #include "dlg_commands.h"
 
+#include "zev_cmenu.h"
+
 bool g_dialog_command_table_initialized = false;
 
 cl_dialog_command_table& get_dialog_command_table()
@@ -120,7 +122,7 @@ void add_dialog_commands()
         {2, "dc_get_item_radio", not_built, 1, "s"},
         {2, "dc_dynamic_tab", not_built, 0, "s"},
         {2, "dc_select_material", not_built, 2, "ss"},
-        {2, "dc_set_color", not_built, 1, "sss"},
+        {2, "dc_set_color", dc_set_color, 1, "sss"},
         {2, "dc_material_styles", not_built, 1, "s"},
         {2, "dc_material_picker", not_built, 1, "s"},
         {2, "dc_skp_cameras", not_built, 1, "s"},

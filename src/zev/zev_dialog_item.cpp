@@ -7,6 +7,7 @@
 
 #include "dlg_dcl_loader.h"
 #include "dlg_layout.h"
+#include "zev_cmenu.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_trace.h"
@@ -38,6 +39,13 @@ cl_dialog_item::~cl_dialog_item()
     }
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
     delete own_font;
+    delete cmenu;
+}
+
+cl_cmenu_values& cl_dialog_item::cmenu_values()
+{
+    if (!cmenu) cmenu = new cl_cmenu_values;
+    return *cmenu;
 }
 
 void cl_dialog_item::set_type_defaults()

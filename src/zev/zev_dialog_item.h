@@ -12,6 +12,7 @@
 
 class cl_dynamic_dialog;
 class cl_dlg_label;
+class cl_cmenu_values;
 struct cl_control_defaults;
 
 // Control types that the dialog language and the runtime rely on.
@@ -169,6 +170,8 @@ public:
     void OnMouseHover(UINT flags, CPoint point);
     int show_tool_tip(CPoint point);
     int show_help_tip(CPoint point);
+    // The item's pop-up menu (made on first use).
+    cl_cmenu_values& cmenu_values();
 
     // ---- template part, filled by the layout ----------------------------------------------------
     UINT style = 0;
@@ -196,6 +199,7 @@ public:
     int hover = 0;
     int tracking = 0;
     CFont* own_font = nullptr;  // a font of the item's own size (owned)
+    cl_cmenu_values* cmenu = nullptr;  // owned
 
     // Where the dialog file wrote the control (for messages about it after the parse).
     CString source_file;

@@ -2,6 +2,7 @@
 // notifications, arrow keys with their modifiers, hover tracking and tool tips.
 #include "platform/exceptions.h"
 #include "zev_application_data.h"
+#include "zev_cmenu.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_ruby_unwind.h"
@@ -43,7 +44,12 @@ void cl_dialog_item::OnBnClicked()
     try {
         const cl_dcl_data& d = dcl_data;
         bool colour = control_type == DCL_TYPE_COLOR_BOX || control_type == DCL_TYPE_COLOR_BUTTON;
-        if (!colour || d.sid.Find("inactive_color_box") >= 0) {
+        if (colour && d.sid.Find("inactive_color_box") < 0) {
+            if (!d.read_only && zev_choose_color(color, dialog)) {
+                SetWindowText(d.label);
+                Invalidate();
+            }
+        } else {
             if (d.sid == "IDCANCEL" || control_id == IDCANCEL) {
                 dialog->OnCancel();
                 return;
@@ -52,6 +58,11 @@ void cl_dialog_item::OnBnClicked()
                 dialog->OnOK();
                 return;
             }
+        }
+        if (control_type == DCL_TYPE_CMENU) {
+            POINT p{0, 0};
+            GetCursorPos(&p);
+            cmenu_values().show_cmenu(this, p);
         }
         cl_dialog_item* leader = control_type == DCL_TYPE_RADIO_BUTTON ? radio_first : nullptr;
         bool own_lines = has_lines(DCL_LIST_COMMAND);
