@@ -17,7 +17,9 @@ int cl_skp_dll_app::do_load_dialog(const CString& dialog_name, const CString& fi
         get_global_variable_array().save_all_globals();
         return 1;
     }
-    if (result == 0 || result == 2) return 2;
+    // A dialog that could not be loaded is no cancel by the user: it answers 0, as a dialog
+    // that stays open does.
+    if (result == 2) return 2;
     return 0;
 }
 
@@ -31,7 +33,7 @@ cl_ruby& rb_access() { return *get_cl_ruby(); }
 // call-seq: dll_call_load_dialog(dialog_name) -> Integer
 //
 // Opens the dialog "<application>_<name>" and, for a modal dialog, waits until it closes:
-// 1 closed by OK, 2 cancelled (or not loaded), 0 for a dialog that stays open.
+// 1 closed by OK, 2 cancelled, 0 for a dialog that could not be loaded or that stays open.
 static VALUE dll_call_load_dialog(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_load_dialog, [&] {

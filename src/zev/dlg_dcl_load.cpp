@@ -91,6 +91,11 @@ long long dlg_load_dialog_or_sub(const CString& name, CWnd* parent, const CStrin
         }
         bool modeless = dialog->dialog_item.modeless != 0;
         if (!*alive) return modeless ? 0 : 2;
+        if (modeless && !dialog->GetSafeHwnd()) {
+            // A modeless dialog whose window could not be made is not left behind.
+            delete dialog;
+            return 0;
+        }
 
         if (option == "move_to_cursor" && dialog->GetSafeHwnd()) {
             POINT cursor{0, 0};

@@ -102,7 +102,8 @@ int cl_cmenu_values::load_from_file(const CString& name)
             }
         CString keyword = delimiter < 0 ? body : body.Left(delimiter);
         keyword.Trim();
-        CString value = delimiter < 0 ? CString() : body.Mid(delimiter + 2);
+        // The value starts after the delimiter and the blanks after it ("label=Copy" is "Copy").
+        CString value = delimiter < 0 ? CString() : body.Mid(delimiter + 1);
         value.Trim();
         if (!value.IsEmpty() && value[0] == '"') {
             value = take_quoted(value);

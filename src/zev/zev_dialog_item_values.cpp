@@ -584,7 +584,8 @@ int cl_dialog_item::add_list_box_value(const CString& value_text, int value)
     v.value = value;
     int index = dcl_values.Add(v);
     int row = static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value_text.GetString())));
-    if (row >= 0) SendMessage(LB_SETITEMDATA, row, value);
+    // The row's data names its entry, as for every other row; the value lives in the entry.
+    if (row >= 0) SendMessage(LB_SETITEMDATA, row, index);
     return index;
 }
 

@@ -214,7 +214,10 @@ int cl_dynamic_dialog::load_dialog()
     (void)names_installed;
     if (dialog_item.modeless) {
         get_dialog_table().add(this);
-        return CreateIndirect(tmpl.get(), parent) ? 1 : 0;
+        if (CreateIndirect(tmpl.get(), parent)) return 1;
+        // No window will ever take it off the list.
+        get_dialog_table().remove_dialog(this);
+        return 0;
     }
     InitModalIndirect(tmpl.get(), parent);
     get_dialog_table().add(this);

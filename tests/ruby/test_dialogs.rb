@@ -8,6 +8,7 @@ ENV['ZEV_APPDATA'] = 'C:\\AppData'
 $dialog_calls = []
 def rb_dialog_test_note(*args) = ($dialog_calls << [:note, *args])
 def rb_dialog_test_raise(*_args) = raise('callback failed')
+def rb_dialog_test_close(name) = ($dialog_calls << [:close, $dialog_tools.dll_call_unload_dialog(name)])
 def rb_get_globals_from_sketchup_model = ($dialog_calls << [:get_globals])
 def rb_save_globals_to_sketchup_model = ($dialog_calls << [:save_globals])
 
@@ -17,7 +18,7 @@ class TestDialogs < Minitest::Test
   APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
 
   def setup
-    @z = ZEV_VosTools.new
+    @z = $dialog_tools = ZEV_VosTools.new
     @z.dll_call_init('', '', 'VosTools', 0, '17')
     assert @z.dll_call_set_application_folder(APP_FOLDER, '')
     write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; is_default = 1; }\n")
@@ -92,11 +93,11 @@ class TestDialogs < Minitest::Test
   end
 
   def test_bad_names_files_and_commands
-    assert_equal 2, @z.dll_call_load_dialog('settings')
+    assert_equal 0, @z.dll_call_load_dialog('settings')
     assert(ZEV_Bridge.debug_output.any? { |l| l.include?('Dialog name must contain an underscore') })
-    assert_equal 2, @z.dll_call_load_dialog('vode_missing')
+    assert_equal 0, @z.dll_call_load_dialog('vode_missing')
     write_dcl('vode', 'vode_broken.dcl', "vode_broken : dialog { label = ; }\n")
-    assert_equal 2, @z.dll_call_load_dialog('vode_broken')
+    assert_equal 0, @z.dll_call_load_dialog('vode_broken')
     write_dcl('vode', 'vode_cmds.dcl', <<~DCL)
       vode_cmds : dialog {
           push_button { sid = "bad"; label = "Bad"; command = dc_no_such_command(); command = rb_dialog_test_raise("x"); }
@@ -108,6 +109,25 @@ class TestDialogs < Minitest::Test
     assert_equal 2, @z.dll_call_load_dialog('vode_cmds')
     out = ZEV_Bridge.debug_output
     assert(out.any? { |l| l.include?('Command not defined in this project: dc_no_such_command') }, out.join("\n"))
+  end
+
+  def test_a_command_that_closes_its_own_dialog
+    write_dcl('vode', 'vode_self.dcl', <<~DCL)
+      vode_self : dialog {
+          label = "Self";
+          edit_box { sid = "text"; profile = "svode_self"; }
+          push_button { sid = "quit"; label = "Quit";
+                        command { rb_dialog_test_close("%dlg%"); rb_dialog_test_note("after"); } }
+      }
+    DCL
+    ZEV_Headless.queue(:set_text, 'text', 'kept on close')
+    ZEV_Headless.queue(:click, 'quit')
+    ZEV_Headless.queue(:click, 'quit')
+    assert_equal 2, @z.dll_call_load_dialog('vode_self')
+    assert_equal [[:close, true], [:note, 'after']], $dialog_calls
+    assert_equal 'kept on close', @z.dll_call_get_global_String('svode_self')
+    assert_equal 1, ZEV_Headless.pending # the second click found no dialog
+    assert_equal false, @z.dll_call_is_dialog_up('vode_self')
   end
 
   def test_modeless_dialog_is_found_updated_and_closed_by_name

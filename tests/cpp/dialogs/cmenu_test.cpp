@@ -37,7 +37,7 @@ color = 0, 128, 255
     EXPECT_EQ(menu.type, "color_list");
     EXPECT_EQ(menu.select_global, "itest_sel");
     EXPECT_EQ(menu.command, "dc_test_rec(0, \"menu\")");
-    EXPECT_EQ(menu.items[0]->label, "opy");  // the character after the delimiter is skipped
+    EXPECT_EQ(menu.items[0]->label, "Copy");  // no blank after "=": nothing of the value is lost
     EXPECT_EQ(menu.items[1]->label, "a;b");
     EXPECT_EQ(menu.items[1]->color, RGB(255, 0, 0));
     EXPECT_TRUE(menu.items[1]->has_color);

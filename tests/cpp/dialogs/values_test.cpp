@@ -137,8 +137,10 @@ TEST_F(ValuesTest, ListBoxRules)
     int v = 0;
     list->get_item_value(&v);
     EXPECT_EQ(v, 3);
-    EXPECT_EQ(list->add_list_box_value("Delta", 3), 3);
+    EXPECT_EQ(list->add_list_box_value("Delta", 40), 3);
     EXPECT_EQ(list->find_list_box_string("Delta"), 2);  // the list sorts its rows
+    EXPECT_EQ(list->get_value_from_list_box(), 40);     // a value unlike its index reads back
+    EXPECT_EQ(list->get_item_text(), "Delta");
     list->select_list_box_by_value(99);
     EXPECT_EQ(list->get_value_from_list_box(), -1);
 }
