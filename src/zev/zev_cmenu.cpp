@@ -23,8 +23,9 @@ bool parse_menu_color(CString text, COLORREF* out)
 {
     text.Trim();
     if (text.GetLength() == 7 && text[0] == '#') {
+        CString hex = text.Mid(1);
         char* end = nullptr;
-        long v = std::strtol(text.Mid(1).GetString(), &end, 16);
+        long v = std::strtol(hex.GetString(), &end, 16);
         if (!end || *end) return false;
         *out = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
         return true;

@@ -159,6 +159,11 @@ protected:
     {
         return list.run_commands(d, d->get_main_item());
     }
+    void clear_list()
+    {
+        for (cl_dialog_command_line* l : list.lines) delete l;
+        list.lines.RemoveAll();
+    }
     void add(const char* name, std::initializer_list<const char*> params, UINT type = 1)
     {
         auto* line = new cl_dialog_command_line(name);
@@ -175,7 +180,7 @@ TEST_F(CommandsTest, ListResultsAndStops)
     add("dc_test_rec", {"7"});
     add("dc_test_rec", {"3"});
     EXPECT_EQ(run_list(d), 3);
-    list.lines.RemoveAll();
+    clear_list();
     dialog_test_log().clear();
     add("dc_test_rec", {"0"});
     add("dc_test_rec", {"-2"});
@@ -214,11 +219,11 @@ TEST_F(CommandsTest, FailuresAreCaughtPerLine)
     EXPECT_TRUE(g_current_command_text.IsEmpty());
     EXPECT_TRUE(traced("Unknown error while running command : 'dc_test_throw()'"));
     EXPECT_TRUE(log().empty());
-    list.lines.RemoveAll();
+    clear_list();
     add("no_prefix", {});
     EXPECT_EQ(run_list(d), -1);
     EXPECT_TRUE(traced("dialog command : 'no_prefix()' not found."));
-    list.lines.RemoveAll();
+    clear_list();
     add("dc_never_heard_of", {});
     EXPECT_EQ(run_list(d), 0);
     EXPECT_TRUE(traced("Command not defined in this project: dc_never_heard_of"));
