@@ -111,6 +111,23 @@ class TestDialogs < Minitest::Test
     assert(out.any? { |l| l.include?('Command not defined in this project: dc_no_such_command') }, out.join("\n"))
   end
 
+  def test_special_support_and_toolbar_entries
+    path = File.join(ZEV_TEST_ROOT, 'elsewhere.dcl')
+    File.binwrite(path, "vode_file : dialog { label = \"From a path %\"; edit_box { sid = \"e\"; global = \"svode_file\"; } comm_ok; }\n")
+    ZEV_Headless.queue(:set_text, 'e', 'by path')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog_special('vode_file', path, 'vode_parent')
+    assert_equal 'by path', @z.dll_call_get_global_String('svode_file')
+    write_dcl('vode', 'vode_support.dcl', "vode_support : dialog { label = \"Support %\"; comm_ok; }\n")
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 0, @z.dll_call_load_support_dlg('vode_support')
+    assert_includes ZEV_Headless.events, 'dialog opened: Support %'
+    write_dcl('vostools', 'vostools_toolbar.dcl', "vostools_toolbar : dialog { label = \"Tools %\"; modeless = 1; }\n")
+    assert_equal true, @z.dll_call_load_toolbar_dlg(nil)
+    assert @z.dll_call_is_dialog_up('vostools_toolbar')
+    assert @z.dll_call_unload_dialog('vostools_toolbar')
+  end
+
   def test_a_command_that_closes_its_own_dialog
     write_dcl('vode', 'vode_self.dcl', <<~DCL)
       vode_self : dialog {
