@@ -9,7 +9,6 @@
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
-ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_get_keystate, 1);  // call-seq: dll_call_get_keystate(key_name) -> true or false

@@ -128,6 +128,21 @@ class TestDialogs < Minitest::Test
     assert @z.dll_call_unload_dialog('vostools_toolbar')
   end
 
+  def test_programs_started_for_ruby
+    ZEV_Bridge.trace_switches(true, false, false, false, false)
+    lines = debug_lines_during { assert_equal 0, @z.dll_call_execute_command('text', '/no/such/program', 1, 2) }
+    batch = lines.find { |l| l.include?('BATCH FILE:') }
+    refute_nil batch, lines.join("\n")
+    assert(lines.any? { |l| l.include?('Cannot start program: /no/such/program') })
+    path = ZEV_Bridge.os_path(batch[/BATCH FILE: '(.*)'/, 1])
+    assert_equal "rem - run this batch file if requested by customer support\r\n/no/such/program\r\n", File.binread(path)
+    started = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+    assert_equal 0, @z.dll_call_execute_command('', '/bin/true', 0, 0) # it opens no progress window
+    assert_operator Process.clock_gettime(Process::CLOCK_MONOTONIC) - started, :<, 5
+  ensure
+    ZEV_Bridge.trace_switches(false, false, false, false, false)
+  end
+
   def test_a_command_that_closes_its_own_dialog
     write_dcl('vode', 'vode_self.dcl', <<~DCL)
       vode_self : dialog {
