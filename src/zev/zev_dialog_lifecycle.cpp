@@ -452,3 +452,68 @@ LRESULT cl_dynamic_dialog::init_html(WPARAM, LPARAM)
     ZTRACE("init_html()");
     return 0;
 }
+
+BOOL cl_dynamic_dialog::OnToolTipText(UINT, NMHDR* header, LRESULT* result)
+{
+    if (!header) return FALSE;
+    HWND from = reinterpret_cast<HWND>(header->idFrom);
+    cl_dialog_item* found = nullptr;
+    for (int i = items.GetSize() - 1; i >= 0 && !found; --i)
+        if (items[i] && !items[i]->skip && items[i]->GetSafeHwnd() && items[i]->GetSafeHwnd() == from) found = items[i];
+    if (!found) return FALSE;
+    CString tip = found->dcl_data.tool_tip.IsEmpty() ? found->dcl_data.help_label : found->dcl_data.tool_tip;
+    if (tip.IsEmpty()) return FALSE;
+    tip = tip.Left(79);
+    if (header->code == TTN_NEEDTEXTA) {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
+        strncpy(info->szText, tip.GetString(), sizeof info->szText - 1);
+        info->szText[sizeof info->szText - 1] = '\0';
+    } else {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+        int n = 0;
+        for (; n < tip.GetLength() && n < 79; ++n) info->szText[n] = static_cast<wchar_t>(static_cast<unsigned char>(tip[n]));
+        info->szText[n] = 0;
+    }
+    if (result) *result = 0;
+    return TRUE;
+}
+
+BOOL cl_dynamic_dialog::OnNcCreate(LPCREATESTRUCT create)
+{
+    if (!CWnd::OnNcCreate(create)) return FALSE;
+    ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+    return TRUE;
+}
+
+BOOL cl_dynamic_dialog::OnHelpInfo(HELPINFO*) { return TRUE; }
+
+void cl_dynamic_dialog::OnDropFiles(HDROP drop)
+{
+    char buffer[261] = {0};
+    DragQueryFileA(drop, 0, buffer, 260);
+    CString path = buffer;
+    int slash = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    CString file = path.Mid(slash + 1);
+    int dot = file.ReverseFind('.');
+    CString extension = dot >= 0 ? file.Mid(dot) : CString();
+    extension.MakeLower();
+    CString base = dot >= 0 ? file.Left(dot) : file;
+    if (extension == ".rpc") {
+        if (cl_dynamic_dialog* target = find_open_dialog("kwodll_get_rpc_obj")) {
+            get_global_variable_array().set_global_String("skwodll_rpc_obj_name", base, 0);
+            get_global_variable_array().set_global_String("slx_last_rpc_fullpath", path, 0);
+            target->refresh_dialog();
+        }
+    }
+    CWnd::OnDropFiles(drop);
+}
+
+void cl_dynamic_dialog::OnHeaderItemClick(UINT, NMHDR* header, LRESULT* result)
+{
+    auto* h = reinterpret_cast<NMHEADERA*>(header);
+    int item = h ? h->iItem : 0, button = h ? h->iButton : 0;
+    get_global_variable_array().set_global_int("ilx_list_hdr_item", &item, 0);
+    get_global_variable_array().set_global_int("ilx_list_hdr_subitem", &button, 0);
+    if (dialog_item.has_lines(DCL_LIST_LIST_BOX_HDR)) dialog_item.list(DCL_LIST_LIST_BOX_HDR).run_commands(this, &dialog_item);
+    if (result) *result = 0;
+}

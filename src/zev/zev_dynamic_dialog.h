@@ -65,6 +65,11 @@ public:
     void OnSize(UINT type, int cx, int cy);
     void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
     LRESULT init_html(WPARAM wp, LPARAM lp);
+    virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+    BOOL OnNcCreate(LPCREATESTRUCT create);
+    BOOL OnHelpInfo(HELPINFO* info);
+    void OnDropFiles(HDROP drop);
+    void OnHeaderItemClick(UINT id, NMHDR* header, LRESULT* result);
 
     void do_close_dialog();
     void do_getvals(int mode);

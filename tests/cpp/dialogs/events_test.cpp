@@ -266,3 +266,47 @@ TEST_F(CommandsTest, RubyCommandsQuoteTheirParameters)
     run_list(d);
     EXPECT_EQ(log(), (std::vector<std::string>{"ruby rb_plain", "ruby rb_quoted('it\\'s', 'back\\\\slash', 'test_dlg')"}));
 }
+
+TEST_F(EventsTest, ToolTipTextsDroppedFilesAndHeaderClicks)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "T%"; modeless = 1;
+        list_box_hdr_command = dc_test_rec(0, "header");
+        edit_box { sid = "tip"; tool_tip = "A tip"; }
+        edit_box { sid = "label"; help_label = "The help label"; }
+        edit_box { sid = "long"; tool_tip = "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234"; }
+        edit_box { sid = "none"; } })");
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->GetExStyle() & WS_EX_CONTEXTHELP);
+    auto tip_of = [&](const char* sid) -> std::string {
+        NMTTDISPINFOA info{};
+        info.hdr.hwndFrom = d->get_control(sid)->GetSafeHwnd();
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(info.hdr.hwndFrom);
+        info.hdr.code = TTN_NEEDTEXTA;
+        if (!d->OnToolTipText(0, &info.hdr, nullptr)) return "(none)";
+        return info.szText;
+    };
+    EXPECT_EQ(tip_of("tip"), "A tip");
+    EXPECT_EQ(tip_of("label"), "The help label");
+    EXPECT_EQ(tip_of("long").size(), 79u);
+    EXPECT_EQ(tip_of("none"), "(none)");
+
+    write("kwodll", "kwodll_get_rpc_obj.dcl", R"(kwodll_get_rpc_obj : dialog { label = "R%"; modeless = 1; })");
+    long long rpc = dlg_load_dialog_or_sub("kwodll_get_rpc_obj", nullptr, "", 1, 0, true);
+    ASSERT_GT(rpc, 2);
+    HWND target = reinterpret_cast<cl_dynamic_dialog*>(static_cast<intptr_t>(rpc))->GetSafeHwnd();
+    zev_drop_files(target, {"/models/other.skp"});
+    EXPECT_EQ(global_string("skwodll_rpc_obj_name"), "");
+    zev_drop_files(target, {"/models/House.RPC"});
+    EXPECT_EQ(global_string("skwodll_rpc_obj_name"), "House");
+    EXPECT_EQ(global_string("slx_last_rpc_fullpath"), "/models/House.RPC");
+
+    NMHEADERA header{};
+    header.hdr.hwndFrom = d->get_control("none")->GetSafeHwnd();
+    header.hdr.code = HDN_ITEMCLICKA;
+    header.iItem = 4;
+    header.iButton = 1;
+    d->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(global_int("ilx_list_hdr_item"), 4);
+    EXPECT_EQ(global_int("ilx_list_hdr_subitem"), 1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"dc_test_rec 0 header"}));
+}
