@@ -178,6 +178,8 @@ BOOL cl_dynamic_dialog::OnInitDialog()
         if (dialog_item.always_on_top) ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW);
         if (accepts_rpc_drop) DragAcceptFiles(TRUE);
         tip_window->create(this, 1);
+        // The controls' tips come from OnToolTipText.
+        EnableToolTips(TRUE);
         ShowWindow(SW_SHOW);
     } catch (const zev_ruby_unwind&) {
         throw;

@@ -46,7 +46,7 @@ class TestDialogs < Minitest::Test
         use_database_globals = 1;
         column {
             edit_box { sid = "name"; label = "Name"; profile = "svode_name"; characters = 20; }
-            check_box { sid = "flag"; label = "Flag"; profile = "bvode_flag"; }
+            check_box { sid = "flag"; label = "Flag"; profile = "bvode_flag"; tool_tip = "Turns it on"; }
             combo_box { sid = "size"; label = "Size"; profile = "ivode_size";
                         value_table "Small" = 1; value_table "Large" = 2; }
             radio_button { sid = "r0"; label = "One"; global = "ivode_pick"; begin_value = 10; }
@@ -85,8 +85,10 @@ class TestDialogs < Minitest::Test
     write_dcl('vode', 'vode_options.dcl', OPTIONS)
     @z.dll_call_set_global_String('svode_name', 'Kept')
     ZEV_Headless.queue(:dump)
+    ZEV_Headless.queue(:hover, 'flag')
     ZEV_Headless.queue(:key, 'Escape')
-    assert_equal 2, @z.dll_call_load_dialog('vode_options')
+    with_gc_stress { assert_equal 2, @z.dll_call_load_dialog('vode_options') }
+    assert_includes ZEV_Headless.events, 'tip: Turns it on'
     dump = ZEV_Headless.events.find { |e| e.start_with?('dump: ') }
     assert_includes dump, 'Kept'
     assert_equal 'Kept', @z.dll_call_get_global_String('svode_name')

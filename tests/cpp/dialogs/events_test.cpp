@@ -3,6 +3,7 @@
 // callbacks, dialog groups, saved positions; and the command table and command lines.
 #include "dialogs_fixture.h"
 #include "zev/zev_std_profile.h"
+#include "zev/zev_tip_wnd.h"
 
 namespace {
 
@@ -309,4 +310,37 @@ TEST_F(EventsTest, ToolTipTextsDroppedFilesAndHeaderClicks)
     EXPECT_EQ(global_int("ilx_list_hdr_item"), 4);
     EXPECT_EQ(global_int("ilx_list_hdr_subitem"), 1);
     EXPECT_EQ(log(), (std::vector<std::string>{"dc_test_rec 0 header"}));
+}
+
+TEST_F(EventsTest, ToolTipWindowTexts)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "W%"; modeless = 1;
+        edit_box { sid = "both"; label = "Name"; help_tip = "Who it is\nand more"; }
+        group_column { help_tip = "From the group";
+            check_box { sid = "inherit"; }
+            check_box { sid = "quiet"; no_help = 1; help_tip = "never"; } }
+        color_box { sid = "red"; }
+        text_button { sid = "none"; } })");
+    ASSERT_NE(d, nullptr);
+    d->get_control("red")->color = RGB(255, 0, 0);
+    d->get_control("red")->SetWindowText("");
+    struct row {
+        const char* sid;
+        int shown;
+        const char* text;
+    } rows[] = {
+        {"both", 1, "   Name  --   Who it is   \r\n   and more    "},
+        {"inherit", 1, "   From the group    "},
+        {"quiet", 0, nullptr},
+        {"red", 1, "   RGB(255, 0, 0)    "},
+    };
+    for (const row& r : rows) {
+        d->tip_window->hide();  // a visible tip at the same point is left as it is
+        d->tip_window->text.Empty();
+        EXPECT_EQ(d->get_control(r.sid)->show_tool_tip(CPoint(0, 0)), r.shown) << r.sid;
+        if (r.text) EXPECT_EQ(d->tip_window->text, r.text) << r.sid;
+    }
+    EXPECT_TRUE(d->tip_window->IsWindowVisible());
+    d->tip_window->hide();
+    EXPECT_FALSE(d->tip_window->IsWindowVisible());
 }
