@@ -74,8 +74,14 @@ protected:
     }
     void TearDown() override
     {
-        for (cl_dynamic_dialog* d : std::vector<cl_dynamic_dialog*>(get_dialog_table().dialogs()))
-            if (d->GetSafeHwnd()) d->DestroyWindow();
+        // Closing one dialog may close others (its child panes): walk again from the head.
+        for (int guard = 0; guard < 1000 && !get_dialog_table().dialogs().empty(); ++guard) {
+            cl_dynamic_dialog* d = get_dialog_table().dialogs().back();
+            if (d->GetSafeHwnd())
+                d->DestroyWindow();
+            else
+                get_dialog_table().remove_dialog(d);
+        }
         zev_destroy_all_windows();
         zev_ui_clear();
         g_zev_dialog_ruby_hook = nullptr;

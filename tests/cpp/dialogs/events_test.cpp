@@ -344,3 +344,57 @@ TEST_F(EventsTest, ToolTipWindowTexts)
     d->tip_window->hide();
     EXPECT_FALSE(d->tip_window->IsWindowVisible());
 }
+
+TEST_F(EventsTest, LoadingOptions)
+{
+    // "tmp_" names come from the temporary folder.
+    std::filesystem::path tmp = temp.root / "tmp_dialogs";
+    std::filesystem::create_directories(tmp);
+    setenv("TEMP", tmp.c_str(), 1);
+    FILE* f = std::fopen((tmp / "tmp_report.dcl").c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("tmp_report : dialog { label = \"Report %\"; modeless = 1; }\n", f);
+    std::fclose(f);
+    long long r = dlg_load_dialog_or_sub("tmp_report", nullptr, "", 0, 0, true);
+    ASSERT_GT(r, 2) << debug_text();
+    EXPECT_EQ(reinterpret_cast<cl_dynamic_dialog*>(static_cast<intptr_t>(r))->application_name, "tmp");
+    unsetenv("TEMP");
+
+    // "modal" overrides the file's modeless; the option is also a defined name for #ifdef.
+    write("test", "test_opt.dcl", "test_opt : dialog { label = \"O%\"; modeless = 1;\n#ifdef modal\n"
+                                  "edit_box { sid = \"seen\"; global = \"stest_opt\"; }\n#endif\n}\n");
+    queue("set_text", "seen", "modal after all");
+    queue("key", "Escape");
+    EXPECT_EQ(dlg_load_dialog_or_sub("test_opt", nullptr, "modal", 0, 0, true), 2);
+    EXPECT_EQ(global_string("stest_opt"), "modal after all");
+
+    // "move_to_cursor" near the left edge puts the dialog at x 0, its top at the cursor.
+    zev_set_cursor_pos(POINT{10, 300});
+    write("test", "test_cur.dcl", "test_cur : dialog { label = \"C%\"; modeless = 1; push_button { width = 30; } }\n");
+    long long c = dlg_load_dialog_or_sub("test_cur", nullptr, "move_to_cursor", 1, 0, true);
+    ASSERT_GT(c, 2);
+    RECT rc;
+    reinterpret_cast<cl_dynamic_dialog*>(static_cast<intptr_t>(c))->GetWindowRect(&rc);
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_EQ(rc.top, 300);
+}
+
+TEST_F(EventsTest, FixedMainDialogOverItsParentKeepsItsWidth)
+{
+    cl_dynamic_dialog* p = open(R"(test_parent : dialog { label = "P%"; modeless = 1; push_button { width = 100; } })",
+                                "test_parent");
+    ASSERT_NE(p, nullptr);
+    write("test", "test_child.dcl", R"(test_child : dialog { label = "C%"; modeless = 1; fixed_location = 1;
+        main_dialog = 1; push_button { width = 10; } })");
+    long long c = dlg_load_dialog_or_sub("test_child", p, "", 0, 0, true);
+    ASSERT_GT(c, 2);
+    auto* child = reinterpret_cast<cl_dynamic_dialog*>(static_cast<intptr_t>(c));
+    RECT t{0, 0, child->template_cx, child->template_cy};
+    child->MapDialogRect(&t);
+    RECT r, client;
+    child->GetWindowRect(&r);
+    child->GetClientRect(&client);
+    EXPECT_EQ(client.right, t.right - t.left);            // the content keeps its size
+    EXPECT_LE((r.right - r.left) - client.right, 8);      // and the window only its frame more
+    EXPECT_EQ(child->GetStyle() & WS_CHILD, static_cast<DWORD>(WS_CHILD));
+}
