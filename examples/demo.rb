@@ -55,6 +55,32 @@ puts "  after a reset    cdemo_back = #{format('0x%06x', vos.dll_call_get_global
 vos.dll_call_putini('Demo', 'last_run', Time.now.strftime('%Y-%m-%d %H:%M:%S'), '')
 puts "  application INI  last run #{vos.dll_call_getini('Demo', 'last_run', '?', '')}"
 
+# The dialog road: a dialog file in the application folder, the user's actions queued for the
+# headless window system, the dialog run modal, and the settings it brought back.
+def ZevHostScripts.rb_demo_preview(dialog, control)
+  puts "  (Ruby) rb_demo_preview called by #{dialog} / #{control}"
+end
+vos.dll_call_set_application_folder(__dir__, '')
+png = ENV['ZEV_DEMO_PNG'] || File.expand_path('../build/demo_dialog.png', __dir__)
+ZEV_Headless.clear
+ZEV_Headless.queue(:set_text, 'title', 'Garden view')
+ZEV_Headless.queue(:select, 'size', '1920 x 1080')
+ZEV_Headless.queue(:check, 'shadows', 1)
+ZEV_Headless.queue(:click, 'best')
+ZEV_Headless.queue(:snapshot, png)
+ZEV_Headless.queue(:click, 'preview')
+ZEV_Headless.queue(:click, 'OK')
+result = vos.dll_call_load_dialog('demo_render')
+puts 'Dialog demo_render'
+puts "  result           #{result} (#{{ 1 => 'OK', 2 => 'Cancel' }[result] || 'open'})"
+puts "  title            #{vos.dll_call_get_global_String('sdemo_title')}"
+puts "  image size       #{vos.dll_call_get_global_int('idemo_size')}"
+puts "  shadows          #{vos.dll_call_get_global_bool('bdemo_shadows')}"
+puts "  quality          #{vos.dll_call_get_global_int('idemo_quality')}"
+puts "  model callbacks  #{ZevHostScripts.calls.map(&:first).grep(/globals/).join(', ')}"
+puts "  seen by the user #{ZEV_Headless.events.grep(/dialog (opened|closed)/).join('; ')}"
+puts "  picture          #{png}" if File.exist?(png)
+
 # Numbers and currency in the user's locale (ZEV_LOCALE=de-DE for German (Germany)).
 puts 'Numbers'
 [nil, 'de-DE'].each do |locale|

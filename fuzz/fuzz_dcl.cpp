@@ -1,5 +1,6 @@
-// Fuzz target for the dialog language compiler: any bytes compile as a dialog file (and as a
-// file it includes) into a dialog or into reported errors, without harm and without hanging.
+// Fuzz target for the dialog language compiler and the layout: any bytes compile as a dialog
+// file (and as a file it includes) into a laid-out dialog or into reported errors, without harm
+// and without hanging.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "zev/dlg_commands.h"
+#include "zev/dlg_layout.h"
 #include "zev/dlg_dcl_loader.h"
 #include "zev/zev_application_data.h"
 #include "zev/zev_dynamic_dialog.h"
@@ -70,5 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     loader.defined_names = "modal";
     loader.load_from_dcl("fuzz", "fuzz_dlg", "", false);
     loader.dlg_resolve_includes(&dialog, &dialog.dialog_item);
+    // The layout of whatever tree was built (the window is not made); unknown controls count
+    // as errors and may reach the error limit.
+    try {
+        size_item(&dialog.dialog_item);
+        place_item(&dialog.dialog_item, 0, 0);
+        set_control_defaults(&dialog, &dialog.dialog_item);
+        dialog.collect_control_rects(&dialog.dialog_item);
+    } catch (const cl_dcl_abort&) {
+    }
     return 0;
 }

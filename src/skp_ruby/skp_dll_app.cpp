@@ -5,6 +5,7 @@
 
 #include "platform/ui/afxwin.h"
 
+#include "zev/dlg_commands.h"
 #include "zev/zev_application_data.h"
 #include "zev/zev_length_units.h"
 #include "zev/zev_ruby_unwind.h"
@@ -40,9 +41,9 @@ BOOL cl_skp_dll_app::InitInstance()
 {
     CWinApp::InitInstance();
     g_tracing_on = true;
-    // Message boxes and the error report go through the window system from now on. The
-    // dialog-command table is set up by the dialog-language code as it lands.
+    // Message boxes and the error report go through the window system from now on.
     zev_start_window_system();
+    add_dialog_commands();
     return TRUE;
 }
 

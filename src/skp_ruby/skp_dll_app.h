@@ -23,6 +23,10 @@ public:
     // Maps the host's unit (0 inches, 1 feet, 2 mm, 3 cm, 4 m) to the module's code; others change nothing.
     void set_length_unit(int host_length_unit);
 
+    // Loads and runs a dialog for Ruby: 1 closed by OK (all globals saved), 2 cancelled, 0
+    // otherwise (not loaded, or a modeless dialog that stays open).
+    int do_load_dialog(const CString& dialog_name, const CString& file_path, const CString& parent_name);
+
     CWnd* get_sketchup_window();
     void set_sketchup_window(CWnd* window);
 

@@ -9,23 +9,10 @@
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
-ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_load_support_dlg, 1);  // call-seq: dll_call_load_support_dlg(dialog_name) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_load_toolbar_dlg, 1);  // call-seq: dll_call_load_toolbar_dlg(unused) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_load_dialog, 1);  // call-seq: dll_call_load_dialog(dialog_name) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_load_dialog_special, 3);  // call-seq: dll_call_load_dialog_special(dialog_name, file_path, parent_dialog_name) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_enable_control, 3);  // call-seq: dll_call_enable_control(dialog_name, control_name, enable) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_item_text, 3);  // call-seq: dll_call_set_item_text(dialog_name, control_name, text) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_dialog_title, 2);  // call-seq: dll_call_set_dialog_title(dialog_name, title) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_is_dialog_up, 1);  // call-seq: dll_call_is_dialog_up(dialog_name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_dialog_do_getvals, 1);  // call-seq: dll_call_dialog_do_getvals(dialog_name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_unload_dialog, 1);  // call-seq: dll_call_unload_dialog(dialog_name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_current_dialog, 0);  // call-seq: dll_call_get_current_dialog -> String
 ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_get_keystate, 1);  // call-seq: dll_call_get_keystate(key_name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progress(dialog_name, control_name, low, high, position, text) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_update_dialog, 1);  // call-seq: dll_call_update_dialog(dialog_name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_is_option_dialog_up, 0);  // call-seq: dll_call_is_option_dialog_up -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_close_options_dialog, 0);  // call-seq: dll_call_close_options_dialog -> true

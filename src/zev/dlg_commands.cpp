@@ -1,6 +1,8 @@
 // The command table: entries by name, and the lookup rules for "dc_" and "rb_" names.
 #include "dlg_commands.h"
 
+#include "zev_cmenu.h"
+
 bool g_dialog_command_table_initialized = false;
 
 cl_dialog_command_table& get_dialog_command_table()
@@ -55,4 +57,81 @@ cl_dialog_command_table_entry* cl_dialog_command_table::find_command(const CStri
     }
     if (Lookup("dc_command_not_found", found)) return static_cast<cl_dialog_command_table_entry*>(found);
     return nullptr;
+}
+
+void add_dialog_commands()
+{
+    g_dialog_command_table_initialized = true;
+    cl_dialog_command_table& t = get_dialog_command_table();
+    // Bodies of other families answer through dc_command_not_found until they are built.
+    dialog_command_handler not_built = dc_command_not_found;
+    struct row {
+        UINT category;
+        const char* name;
+        dialog_command_handler handler;
+        UINT count;
+        const char* signature;
+    };
+    const row rows[] = {
+        {0, "dc_load_dialog", not_built, 1, "si"},
+        {0, "dc_load_support_dialog", dc_load_support_dialog, 1, "s"},
+        {0, "dc_replace_tab_dialog", not_built, 2, "ss"},
+        {0, "dc_load_dialog_from_global", not_built, 1, "ss"},
+        {1, "dc_window_add_rect", dc_no_effect_1, 1, "s"},
+        {2, "dc_set_focus", not_built, 1, "ss"},
+        {2, "dc_restore_focus", not_built, 0, ""},
+        {2, "dc_update_dialog", not_built, 0, ""},
+        {2, "dc_set_check_box", not_built, 2, "si"},
+        {2, "dc_set_trace_values", not_built, 0, ""},
+        {2, "dc_show_debug_file", not_built, 0, ""},
+        {2, "dc_show_error_file", not_built, 1, "i"},
+        {2, "dc_zip_batch_folder", dc_no_effect_0, 0, ""},
+        {2, "dc_launch_file", not_built, 1, "s"},
+        {0, "dc_kwodll_rtf_dlg", not_built, 0, ""},
+        {0, "dc_kwodll_pdf_dlg", not_built, 0, ""},
+        {0, "dc_run_rb_auto", dc_run_rb_auto, 0, ""},
+        {2, "dc_command_not_found", dc_command_not_found, 3, "ssssi"},
+        {2, "dc_test_command", not_built, 0, ""},
+        {2, "dc_get_ad", not_built, 1, "s"},
+        {2, "dc_help", dc_no_effect_0, 0, ""},
+        {0, "dc_enable_control", not_built, 2, "sis"},
+        {2, "dc_set_global_int", not_built, 2, "si"},
+        {2, "dc_set_global_double", not_built, 2, "sr"},
+        {2, "dc_set_global_bool", not_built, 2, "si"},
+        {2, "dc_set_global_String", not_built, 2, "ss"},
+        {0, "dc_load_webpage", not_built, 1, "s"},
+        {0, "dc_check_for_updates", not_built, 0, ""},
+        {0, "dc_send_email", not_built, 1, "s"},
+        {0, "dc_load_help", not_built, 1, "s"},
+        {0, "dc_show_stats", dc_no_effect_1, 1, "s"},
+        {2, "dc_load_image", not_built, 1, "sss"},
+        {0, "dc_apply_view_text", not_built, 1, "s"},
+        {0, "dc_browse_folder", not_built, 2, "sss"},
+        {0, "dc_browse_file", not_built, 4, "ssssi"},
+        {2, "dc_add_tab", not_built, 2, "ssss"},
+        {2, "dc_do_tab", not_built, 0, "ss"},
+        {2, "dc_start_tab", not_built, 0, "ss"},
+        {2, "dc_update_subdlg", not_built, 0, "s"},
+        {2, "dc_sel_tab", not_built, 1, "iss"},
+        {2, "dc_sel_tab_from_global", not_built, 1, "sss"},
+        {2, "dc_set_item_radio", not_built, 2, "si"},
+        {2, "dc_get_item_text", not_built, 1, "s"},
+        {2, "dc_set_item_text", not_built, 2, "ss"},
+        {2, "dc_get_item_check", not_built, 1, "s"},
+        {2, "dc_set_item_check", not_built, 2, "si"},
+        {2, "dc_get_item_radio", not_built, 1, "s"},
+        {2, "dc_dynamic_tab", not_built, 0, "s"},
+        {2, "dc_select_material", not_built, 2, "ss"},
+        {2, "dc_set_color", dc_set_color, 1, "sss"},
+        {2, "dc_material_styles", not_built, 1, "s"},
+        {2, "dc_material_picker", not_built, 1, "s"},
+        {2, "dc_skp_cameras", not_built, 1, "s"},
+        {2, "rb_lumivex_support_dlg", rb_lumivex_support_dlg, 0, ""},
+        {0, "dc_comm_list_box", not_built, 0, ""},
+        {2, "dc_update_display", not_built, 0, ""},
+        {2, "dc_sky_color", not_built, 2, "ss"},
+        {2, "dc_lumivex_resume", dc_no_effect_0, 1, "s"},
+        {2, "dc_lumivex_new_material", not_built, 1, "s"},
+    };
+    for (const row& r : rows) t.add_command(r.category, r.name, r.handler, r.count, r.signature);
 }

@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 
 class cl_dialog_command;
+class cl_dynamic_dialog;
 
 typedef int (*dialog_command_handler)(cl_dialog_command* command);
 
@@ -37,3 +38,18 @@ public:
 // The process-wide table and the flag that says it has been filled.
 cl_dialog_command_table& get_dialog_command_table();
 extern bool g_dialog_command_table_initialized;
+
+// Fills the table with every built-in command, in the table's order (sets the flag first).
+void add_dialog_commands();
+
+// Handlers of the commands built so far; a command whose body is not here answers through
+// dc_command_not_found.
+int dc_command_not_found(cl_dialog_command* command);
+int dc_run_rb_auto(cl_dialog_command* command);
+int dc_load_support_dialog(cl_dialog_command* command);
+int rb_lumivex_support_dlg(cl_dialog_command* command);
+int dc_no_effect_0(cl_dialog_command* command);
+int dc_no_effect_1(cl_dialog_command* command);
+
+// Loads and runs a dialog with the parent, traces its result; always 0.
+int load_support_dialog(const CString& dialog_name, cl_dynamic_dialog* parent);

@@ -1,7 +1,8 @@
-// The item classes of the control kinds with behaviour of their own, and the choice of class by
-// control type. Their window behaviour lives with the dialog runtime.
+// The item classes of the control kinds with behaviour of their own, the label window, and the
+// choice of class by control type.
 #pragma once
 
+#include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 
 #define ZEV_DIALOG_ITEM_CLASS(cls, base)                                              \
@@ -24,6 +25,16 @@ ZEV_DIALOG_ITEM_CLASS(cl_richedit_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_html_box, cl_dialog_item)
 
 #undef ZEV_DIALOG_ITEM_CLASS
+
+// The label window beside or above a control.
+class cl_dlg_label : public CStatic {
+public:
+    CString text;
+    RECT rect_dlu = {0, 0, 0, 0};
+    RECT rect_pixels = {0, 0, 0, 0};
+    int hover = 0;
+    int tracking = 0;
+};
 
 // A new item of the class that its control type asks for (type 35 is made type 22).
 cl_dialog_item* new_dialog_item_of_type(const CString& name, UINT control_type, cl_dialog_item* parent);

@@ -22,11 +22,18 @@ const char* class_of(cl_dialog_item* item)
     return "item";
 }
 
-std::string field_differences(cl_dcl_data& d)
+// The fields the dialog file set: those that differ from a new item of the same type (whose
+// record holds the type's margins and what it takes from its parent).
+std::string field_differences(cl_dialog_item* item)
 {
+    cl_dcl_data& d = item->dcl_data;
     double saved_x = g_dcl_moveable_x_default, saved_y = g_dcl_moveable_y_default;
     g_dcl_moveable_x_default = g_dcl_moveable_y_default = 0.0;
-    cl_dcl_data fresh;
+    cl_dialog_item baseline(item->name, item->control_type, nullptr);
+    baseline.parent = item->parent;
+    baseline.set_type_defaults();
+    baseline.parent = nullptr;
+    cl_dcl_data& fresh = baseline.dcl_data;
     g_dcl_moveable_x_default = saved_x;
     g_dcl_moveable_y_default = saved_y;
     std::string out;
@@ -79,7 +86,7 @@ std::string dcl_describe(cl_dialog_item* item, int indent)
                                         "slider_end_command", "edit_command"};
     std::string pad(size_t(indent) * 2, ' ');
     std::string out = pad + class_of(item) + " type=" + std::to_string(item->control_type) + " name=" +
-                      item->name.str() + " ctl=" + std::to_string(item->control_id) + field_differences(item->dcl_data);
+                      item->name.str() + " ctl=" + std::to_string(item->control_id) + field_differences(item);
     if (item->modeless) out += " modeless=" + std::to_string(item->modeless);
     if (item->always_on_top) out += " always_on_top=" + std::to_string(item->always_on_top);
     if (item->minimizable) out += " minimizable=" + std::to_string(item->minimizable);

@@ -62,7 +62,7 @@ TEST_F(DclTest, MissingSemicolonCostsTheStatementAndTheNextToken)
 {
     compile("test_dlg : dialog {\nfont_size = 3 margx = 4;\nmargy = 5;\n}\n");
     EXPECT_EQ(dialog->dialog_item.dcl_data.font_size, 0);
-    EXPECT_EQ(dialog->dialog_item.dcl_data.margx, 0);
+    EXPECT_EQ(dialog->dialog_item.dcl_data.margx, 3);  // the dialog's own default, not the 4
     EXPECT_EQ(dialog->dialog_item.dcl_data.margy, 5);
 }
 

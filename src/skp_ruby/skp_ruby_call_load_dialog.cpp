@@ -1,0 +1,197 @@
+// Ruby methods that open, query, refresh and close the module's dialogs, set a dialog's title
+// and a control's text or state, and name the application folder the dialog files are found in.
+#include "skp_ruby/skp_dll_app.h"
+#include "skp_ruby/skp_ruby_call.h"
+#include "zev/dlg_commands.h"
+#include "zev/dlg_dcl_load.h"
+#include "zev/zev_dynamic_dialog.h"
+#include "zev/zev_trace.h"
+
+int cl_skp_dll_app::do_load_dialog(const CString& dialog_name, const CString& file_path, const CString& parent_name)
+{
+    CString option;
+    if (!file_path.IsEmpty()) option.Format("-f %s", file_path.GetString());
+    if (!parent_name.IsEmpty()) ZNOTE("DO LOAD DIALOG: PARENT: %s", parent_name.GetString());
+    long long result = dlg_load_dialog_or_sub(dialog_name, nullptr, option, 0, 0, true);
+    if (result == 1) {
+        get_global_variable_array().save_all_globals();
+        return 1;
+    }
+    // A dialog that could not be loaded is no cancel by the user: it answers 0, as a dialog
+    // that stays open does.
+    if (result == 2) return 2;
+    return 0;
+}
+
+namespace {
+
+cl_skp_dll_app& app() { return *get_skp_dll_app(); }
+cl_ruby& rb_access() { return *get_cl_ruby(); }
+
+}  // namespace
+
+// call-seq: dll_call_load_dialog(dialog_name) -> Integer
+//
+// Opens the dialog "<application>_<name>" and, for a modal dialog, waits until it closes:
+// 1 closed by OK, 2 cancelled, 0 for a dialog that could not be loaded or that stays open.
+static VALUE dll_call_load_dialog(VALUE self, VALUE dialog_name)
+{
+    return ZUZE_CALL(dll_call_load_dialog, [&] {
+        CString name;
+        rb_access().value_to_CString(name, dialog_name);
+        return cl_ruby::int_to_value(app().do_load_dialog(name, "", ""));
+    });
+}
+ZEV_RUBY_METHOD(dll_call_load_dialog, 1);
+
+// call-seq: dll_call_load_dialog_special(dialog_name, file_path, parent_dialog_name) -> Integer
+//
+// As dll_call_load_dialog, the dialog compiled from the file when a path is given.
+static VALUE dll_call_load_dialog_special(VALUE self, VALUE dialog_name, VALUE file_path, VALUE parent_name)
+{
+    return ZUZE_CALL(dll_call_load_dialog_special, [&] {
+        CString name, path, parent;
+        rb_access().value_to_CString(name, dialog_name);
+        rb_access().value_to_CString(path, file_path);
+        rb_access().value_to_CString(parent, parent_name);
+        return cl_ruby::int_to_value(app().do_load_dialog(name, path, parent));
+    });
+}
+ZEV_RUBY_METHOD(dll_call_load_dialog_special, 3);
+
+// call-seq: dll_call_unload_dialog(dialog_name) -> true or false
+//
+// Cancels the open dialog; false when no dialog of that name is open.
+static VALUE dll_call_unload_dialog(VALUE self, VALUE dialog_name)
+{
+    return ZUZE_CALL(dll_call_unload_dialog, [&] {
+        cl_dynamic_dialog* d = find_open_dialog(rb_access().value_to_string(dialog_name));
+        if (!d) return Qfalse;
+        d->OnCancel();
+        return Qtrue;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_unload_dialog, 1);
+
+// call-seq: dll_call_is_dialog_up(dialog_name) -> true or false
+static VALUE dll_call_is_dialog_up(VALUE self, VALUE dialog_name)
+{
+    return ZUZE_CALL(dll_call_is_dialog_up, [&] {
+        return cl_ruby::bool_to_value(find_open_dialog(rb_access().value_to_string(dialog_name)) != nullptr);
+    });
+}
+ZEV_RUBY_METHOD(dll_call_is_dialog_up, 1);
+
+// call-seq: dll_call_dialog_do_getvals(dialog_name) -> true or false
+//
+// Collects the open dialog's control values into their settings.
+static VALUE dll_call_dialog_do_getvals(VALUE self, VALUE dialog_name)
+{
+    return ZUZE_CALL(dll_call_dialog_do_getvals, [&] {
+        cl_dynamic_dialog* d = find_open_dialog(rb_access().value_to_string(dialog_name));
+        if (!d) return Qfalse;
+        d->do_getvals(DO_DIALOG_AND_CONNECTED);
+        return Qtrue;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_dialog_do_getvals, 1);
+
+// call-seq: dll_call_get_current_dialog -> String
+//
+// The name of the dialog opened last that is still open; empty when none is.
+static VALUE dll_call_get_current_dialog(VALUE self)
+{
+    return ZUZE_CALL(dll_call_get_current_dialog, [&] {
+        const auto& open = get_dialog_table().dialogs();
+        return cl_ruby::CString_to_value(open.empty() ? CString() : open.back()->name);
+    });
+}
+ZEV_RUBY_METHOD(dll_call_get_current_dialog, 0);
+
+// call-seq: dll_call_load_support_dlg(dialog_name) -> 0
+static VALUE dll_call_load_support_dlg(VALUE self, VALUE dialog_name)
+{
+    return ZUZE_CALL(dll_call_load_support_dlg, [&] {
+        return cl_ruby::int_to_value(load_support_dialog(rb_access().value_to_string(dialog_name), nullptr));
+    });
+}
+ZEV_RUBY_METHOD(dll_call_load_support_dlg, 1);
+
+// call-seq: dll_call_load_toolbar_dlg(unused) -> true
+//
+// Opens the dialog "vostools_toolbar".
+static VALUE dll_call_load_toolbar_dlg(VALUE self, VALUE)
+{
+    return ZUZE_CALL(dll_call_load_toolbar_dlg, [&] {
+        dlg_load_dialog("vostools_toolbar", nullptr);
+        return Qtrue;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_load_toolbar_dlg, 1);
+
+// call-seq: dll_call_update_dialog(dialog_name) -> true
+//
+// The open dialog's controls show their settings again.
+static VALUE dll_call_update_dialog(VALUE self, VALUE dialog_name)
+{
+    return ZUZE_CALL(dll_call_update_dialog, [&] {
+        if (cl_dynamic_dialog* d = find_open_dialog(rb_access().value_to_string(dialog_name)); d && d->GetSafeHwnd())
+            d->UpdateData(FALSE);
+        return Qtrue;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_update_dialog, 1);
+
+// call-seq: dll_call_enable_control(dialog_name, control_name, enable) -> true
+static VALUE dll_call_enable_control(VALUE self, VALUE dialog_name, VALUE control_name, VALUE enable)
+{
+    return ZUZE_CALL(dll_call_enable_control, [&] {
+        CString dialog = rb_access().value_to_string(dialog_name);
+        CString sid = rb_access().value_to_string(control_name);
+        bool on = rb_access().value_to_bool(enable);
+        if (cl_dynamic_dialog* d = find_open_dialog(dialog))
+            d->enable_control(sid, on ? TRUE : FALSE);
+        else
+            ZNOTE("Dialog not found for enable_control: %s sid: %s", dialog.GetString(), sid.GetString());
+        return Qtrue;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_enable_control, 3);
+
+// call-seq: dll_call_set_item_text(dialog_name, control_name, text) -> nil
+static VALUE dll_call_set_item_text(VALUE self, VALUE dialog_name, VALUE control_name, VALUE text)
+{
+    return ZUZE_CALL(dll_call_set_item_text, [&] {
+        CString dialog = rb_access().value_to_string(dialog_name);
+        CString sid = rb_access().value_to_string(control_name);
+        CString value = rb_access().value_to_string(text);
+        cl_dynamic_dialog* d = find_open_dialog(dialog);
+        if (!d) {
+            ZERROR("Dialog not found for dll_call_set_item_text: '%s' sid: '%s'", dialog.GetString(), sid.GetString());
+            return Qnil;
+        }
+        cl_dialog_item* item = d->get_control(sid);
+        if (!item) {
+            ZERROR("Dialog Control not found for dll_call_set_item_text: '%s' sid: '%s''", dialog.GetString(), sid.GetString());
+            return Qnil;
+        }
+        item->set_item_text(value);
+        return Qnil;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_set_item_text, 3);
+
+// call-seq: dll_call_set_dialog_title(dialog_name, title) -> nil
+static VALUE dll_call_set_dialog_title(VALUE self, VALUE dialog_name, VALUE title)
+{
+    return ZUZE_CALL(dll_call_set_dialog_title, [&] {
+        CString dialog = rb_access().value_to_string(dialog_name);
+        CString text = rb_access().value_to_string(title);
+        if (cl_dynamic_dialog* d = find_open_dialog(dialog))
+            d->set_dialog_title(text);
+        else
+            ZERROR("Dialog not found for dll_call_set_dialog_title: '%s'", dialog.GetString());
+        return Qnil;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_set_dialog_title, 2);

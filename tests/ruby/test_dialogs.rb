@@ -1,0 +1,193 @@
+# Whole dialogs from Ruby: a dialog file in the application folder, driver actions, the result,
+# the settings and the profile, the model callbacks, button commands and modeless dialogs.
+require 'support/zev_test_helper'
+
+ENV['ZEV_APPDATA'] = 'C:\\AppData'
+
+# Ruby methods the dialogs below name as commands; each records how it was called.
+$dialog_calls = []
+def rb_dialog_test_note(*args) = ($dialog_calls << [:note, *args])
+def rb_dialog_test_raise(*_args) = raise('callback failed')
+def rb_dialog_test_close(name) = ($dialog_calls << [:close, $dialog_tools.dll_call_unload_dialog(name)])
+def rb_get_globals_from_sketchup_model = ($dialog_calls << [:get_globals])
+def rb_save_globals_to_sketchup_model = ($dialog_calls << [:save_globals])
+
+class TestDialogs < Minitest::Test
+  include ZevTestHelpers
+
+  APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
+
+  def setup
+    @z = $dialog_tools = ZEV_VosTools.new
+    @z.dll_call_init('', '', 'VosTools', 0, '17')
+    assert @z.dll_call_set_application_folder(APP_FOLDER, '')
+    write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; is_default = 1; }\n")
+    ZEV_Headless.clear
+    $dialog_calls.clear
+  end
+
+  def teardown
+    ZEV_Headless.clear
+  end
+
+  def write_dcl(app, name, text)
+    folder = File.join(APP_FOLDER, 'appl', app, 'dcl')
+    FileUtils.mkdir_p(folder)
+    File.binwrite(File.join(folder, name), text)
+  end
+
+  def profile_text
+    File.binread(c_path('C:\\AppData\\Quorvane Systems\\Profile.ini'))
+  end
+
+  OPTIONS = <<~DCL
+    vode_options : dialog {
+        label = "Options %";
+        use_database_globals = 1;
+        column {
+            edit_box { sid = "name"; label = "Name"; profile = "svode_name"; characters = 20; }
+            check_box { sid = "flag"; label = "Flag"; profile = "bvode_flag"; tool_tip = "Turns it on"; }
+            combo_box { sid = "size"; label = "Size"; profile = "ivode_size";
+                        value_table "Small" = 1; value_table "Large" = 2; }
+            radio_button { sid = "r0"; label = "One"; global = "ivode_pick"; begin_value = 10; }
+            radio_button { sid = "r1"; label = "Two"; }
+            radio_button { sid = "r2"; label = "Three"; }
+        }
+        button_row {
+            push_button { sid = "note"; label = "Note"; command = rb_dialog_test_note("%dlg%", "%sid%", "it's"); }
+            comm_ok;
+            push_button { sid = "IDCANCEL"; label = "Cancel"; }
+        }
+    }
+  DCL
+
+  def test_ok_brings_back_what_the_driver_typed_checked_and_selected
+    write_dcl('vode', 'vode_options.dcl', OPTIONS)
+    ZEV_Headless.queue(:set_text, 'name', 'Bridge "A"')
+    ZEV_Headless.queue(:check, 'flag', 1)
+    ZEV_Headless.queue(:select, 'size', 'Large')
+    ZEV_Headless.queue(:click, 'r2')
+    ZEV_Headless.queue(:click, 'note')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_options')
+    assert_equal 0, ZEV_Headless.pending
+    assert_equal 'Bridge "A"', @z.dll_call_get_global_String('svode_name')
+    assert_equal true, @z.dll_call_get_global_bool('bvode_flag')
+    assert_equal 2, @z.dll_call_get_global_int('ivode_size')
+    assert_equal 12, @z.dll_call_get_global_int('ivode_pick')
+    assert_includes profile_text, 'svode_name=Bridge "A"'
+    assert_includes profile_text, 'ivode_size=2'
+    assert_equal [[:get_globals], [:note, 'vode_options', 'note', "it's"], [:save_globals]], $dialog_calls
+    assert_equal false, @z.dll_call_is_dialog_up('vode_options')
+  end
+
+  def test_cancel_answers_two_and_the_controls_start_from_the_settings
+    write_dcl('vode', 'vode_options.dcl', OPTIONS)
+    @z.dll_call_set_global_String('svode_name', 'Kept')
+    ZEV_Headless.queue(:dump)
+    ZEV_Headless.queue(:hover, 'flag')
+    ZEV_Headless.queue(:key, 'Escape')
+    with_gc_stress { assert_equal 2, @z.dll_call_load_dialog('vode_options') }
+    assert_includes ZEV_Headless.events, 'tip: Turns it on'
+    dump = ZEV_Headless.events.find { |e| e.start_with?('dump: ') }
+    assert_includes dump, 'Kept'
+    assert_equal 'Kept', @z.dll_call_get_global_String('svode_name')
+  end
+
+  def test_bad_names_files_and_commands
+    assert_equal 0, @z.dll_call_load_dialog('settings')
+    assert(ZEV_Bridge.debug_output.any? { |l| l.include?('Dialog name must contain an underscore') })
+    assert_equal 0, @z.dll_call_load_dialog('vode_missing')
+    write_dcl('vode', 'vode_broken.dcl', "vode_broken : dialog { label = ; }\n")
+    assert_equal 0, @z.dll_call_load_dialog('vode_broken')
+    write_dcl('vode', 'vode_cmds.dcl', <<~DCL)
+      vode_cmds : dialog {
+          push_button { sid = "bad"; label = "Bad"; command = dc_no_such_command(); command = rb_dialog_test_raise("x"); }
+          push_button { sid = "IDCANCEL"; label = "Cancel"; }
+      }
+    DCL
+    ZEV_Headless.queue(:click, 'bad')
+    ZEV_Headless.queue(:click, 'Cancel')
+    assert_equal 2, @z.dll_call_load_dialog('vode_cmds')
+    out = ZEV_Bridge.debug_output
+    assert(out.any? { |l| l.include?('Command not defined in this project: dc_no_such_command') }, out.join("\n"))
+  end
+
+  def test_special_support_and_toolbar_entries
+    path = File.join(ZEV_TEST_ROOT, 'elsewhere.dcl')
+    File.binwrite(path, "vode_file : dialog { label = \"From a path %\"; edit_box { sid = \"e\"; global = \"svode_file\"; } comm_ok; }\n")
+    ZEV_Headless.queue(:set_text, 'e', 'by path')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog_special('vode_file', path, 'vode_parent')
+    assert_equal 'by path', @z.dll_call_get_global_String('svode_file')
+    write_dcl('vode', 'vode_support.dcl', "vode_support : dialog { label = \"Support %\"; comm_ok; }\n")
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 0, @z.dll_call_load_support_dlg('vode_support')
+    assert_includes ZEV_Headless.events, 'dialog opened: Support %'
+    write_dcl('vostools', 'vostools_toolbar.dcl', "vostools_toolbar : dialog { label = \"Tools %\"; modeless = 1; }\n")
+    assert_equal true, @z.dll_call_load_toolbar_dlg(nil)
+    assert @z.dll_call_is_dialog_up('vostools_toolbar')
+    assert @z.dll_call_unload_dialog('vostools_toolbar')
+  end
+
+  def test_programs_started_for_ruby
+    ZEV_Bridge.trace_switches(true, false, false, false, false)
+    lines = debug_lines_during { assert_equal 0, @z.dll_call_execute_command('text', '/no/such/program', 1, 2) }
+    batch = lines.find { |l| l.include?('BATCH FILE:') }
+    refute_nil batch, lines.join("\n")
+    assert(lines.any? { |l| l.include?('Cannot start program: /no/such/program') })
+    path = ZEV_Bridge.os_path(batch[/BATCH FILE: '(.*)'/, 1])
+    assert_equal "rem - run this batch file if requested by customer support\r\n/no/such/program\r\n", File.binread(path)
+    started = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+    assert_equal 0, @z.dll_call_execute_command('', '/bin/true', 0, 0) # it opens no progress window
+    assert_operator Process.clock_gettime(Process::CLOCK_MONOTONIC) - started, :<, 5
+  ensure
+    ZEV_Bridge.trace_switches(false, false, false, false, false)
+  end
+
+  def test_a_command_that_closes_its_own_dialog
+    write_dcl('vode', 'vode_self.dcl', <<~DCL)
+      vode_self : dialog {
+          label = "Self";
+          edit_box { sid = "text"; profile = "svode_self"; }
+          push_button { sid = "quit"; label = "Quit";
+                        command { rb_dialog_test_close("%dlg%"); rb_dialog_test_note("after"); } }
+      }
+    DCL
+    ZEV_Headless.queue(:set_text, 'text', 'kept on close')
+    ZEV_Headless.queue(:click, 'quit')
+    ZEV_Headless.queue(:click, 'quit')
+    assert_equal 2, @z.dll_call_load_dialog('vode_self')
+    assert_equal [[:close, true], [:note, 'after']], $dialog_calls
+    assert_equal 'kept on close', @z.dll_call_get_global_String('svode_self')
+    assert_equal 1, ZEV_Headless.pending # the second click found no dialog
+    assert_equal false, @z.dll_call_is_dialog_up('vode_self')
+  end
+
+  def test_modeless_dialog_is_found_updated_and_closed_by_name
+    write_dcl('vode', 'vode_status.dcl', <<~DCL)
+      vode_status : dialog {
+          label = "Status %";
+          modeless = 1;
+          edit_box { sid = "msg"; global = "svode_status"; }
+      }
+    DCL
+    @z.dll_call_set_global_String('svode_status', 'first')
+    assert_equal 0, @z.dll_call_load_dialog('vode_status')
+    assert @z.dll_call_is_dialog_up('vode_status')
+    assert_equal 'vode_status', @z.dll_call_get_current_dialog
+    @z.dll_call_set_global_String('svode_status', 'second')
+    assert @z.dll_call_update_dialog('vode_status')
+    assert_includes ZEV_Headless.dump('Status %'), 'second'
+    assert_nil @z.dll_call_set_item_text('vode_status', 'msg', 'typed')
+    assert @z.dll_call_dialog_do_getvals('vode_status')
+    assert_equal 'typed', @z.dll_call_get_global_String('svode_status')
+    assert_nil @z.dll_call_set_dialog_title('vode_status', 'Renamed')
+    assert ZEV_Headless.dump('Renamed')
+    assert @z.dll_call_enable_control('vode_status', 'msg', false)
+    assert @z.dll_call_unload_dialog('vode_status')
+    assert_equal false, @z.dll_call_is_dialog_up('vode_status')
+    assert_equal false, @z.dll_call_unload_dialog('vode_status')
+    assert_equal '', @z.dll_call_get_current_dialog
+  end
+end
