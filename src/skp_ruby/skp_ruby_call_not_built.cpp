@@ -42,8 +42,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_show_text_box, 2);  // call-seq: dll_call_show_text_box(text, title) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_browse_file, 4);  // call-seq: dll_call_browse_file(title, initial_file, mode, kind) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_browse_for_folder, 2);  // call-seq: dll_call_browse_for_folder(title, initial_folder) -> String
 
 // ---- the module's own methods ------------------------------------------------------------------
 
