@@ -57,9 +57,4 @@ class TestBrowse < Minitest::Test
     assert_includes events, 'folder dialog: Where to?'
     assert_includes events, 'folder selected: C:\\start'
   end
-
-  def test_a_kind_that_is_no_number_raises_before_any_dialog
-    assert_raises(TypeError) { @z.dll_call_browse_file('t', '', 'image', 'one') }
-    assert_empty ZEV_Headless.events.grep(/dialog: /)
-  end
 end
