@@ -6,10 +6,6 @@
 
 // ---- shared methods ----------------------------------------------------------------------------
 
-ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
-ZEV_RUBY_NOT_BUILT(dll_call_execute_command, 4);  // call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_support_dlg, 1);  // call-seq: dll_call_load_support_dlg(dialog_name) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_toolbar_dlg, 1);  // call-seq: dll_call_load_toolbar_dlg(unused) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_load_dialog, 1);  // call-seq: dll_call_load_dialog(dialog_name) -> Integer
@@ -23,7 +19,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_unload_dialog, 1);  // call-seq: dll_call_unload_dia
 ZEV_RUBY_NOT_BUILT(dll_call_get_current_dialog, 0);  // call-seq: dll_call_get_current_dialog -> String
 ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_get_keystate, 1);  // call-seq: dll_call_get_keystate(key_name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progress(dialog_name, control_name, low, high, position, text) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_update_dialog, 1);  // call-seq: dll_call_update_dialog(dialog_name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
@@ -67,7 +62,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_merge_edges, 5);  // call-seq: dll_call_merge_edges(
 ZEV_RUBY_NOT_BUILT(dll_call_combine_images, 4);  // call-seq: dll_call_combine_images(file1, file2, output_file, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image2, 3);  // call-seq: dll_call_trim_image2(source_file, output_file, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_test_image, 3);  // call-seq: dll_call_test_image(file, option1, option2) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_color, 0);  // call-seq: dll_call_get_cursor_color -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_position, 2);  // call-seq: dll_call_get_cursor_position(dialog_name, control_name) -> Array
 ZEV_RUBY_NOT_BUILT(dll_call_get_dialog_size, 2);  // call-seq: dll_call_get_dialog_size(dialog_name, control_name) -> Array
 ZEV_RUBY_NOT_BUILT(dll_call_store_chunks_in_sketchup, 1);  // call-seq: dll_call_store_chunks_in_sketchup(entity) -> true or false
