@@ -36,7 +36,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_
 ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_show_text_box, 2);  // call-seq: dll_call_show_text_box(text, title) -> true
 
 // ---- the module's own methods ------------------------------------------------------------------
 
