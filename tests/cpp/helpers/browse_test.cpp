@@ -12,7 +12,9 @@
 #include "platform/debug.h"
 #include "platform/ui/uidriver.h"
 #include "zev/zev_error_report.h"
+#include "zev/zev_globals.h"
 #include "zev/zev_std_browse.h"
+#include "zev/zev_std_launch.h"
 #include "zev/zev_std_windows.h"
 #include "zev/zev_test_env.h"
 #include "zev/zev_trace.h"
@@ -201,6 +203,27 @@ TEST_F(Browse, FolderPickerStartsAtTheInitialFolderAndAnswersTheChoice)
     result = "kept";
     EXPECT_FALSE(browse_for_folder(nullptr, "Where", "", result));
     EXPECT_EQ("kept", result.str());
+}
+
+TEST_F(Browse, LaunchCommandLetsTheUserChooseTheProgramForAnExtension)
+{
+    fs::create_directories(root.c("Editors"));
+    std::ofstream(root.c("Editors/edit.exe")) << "x";
+    auto& store = get_global_variable_array();
+    store.set_global_String("scomm_launch_file_name", "C:\\work\\a.txt", 0);
+    // Cancelled: nothing is remembered.
+    EXPECT_EQ(0, run_launch_file_command("browse"));
+    EXPECT_EQ("", store.get_global_String("scomm_launch_txt_file_name", false, 2).str());
+    ASSERT_EQ(1u, events("open dialog: ").size());
+    EXPECT_EQ("Program to open txt files", events("open dialog: ")[0]);
+
+    queue("file", "C:\\Editors\\edit.exe");
+    EXPECT_EQ(0, run_launch_file_command("browse"));
+    EXPECT_EQ("C:\\Editors\\edit.exe", store.get_global_String("scomm_launch_txt_file_name", false, 2).str());
+    EXPECT_EQ("edit.exe", store.get_global_String("scomm_launch_application", false, 0).str());
+    // The next time the dialog starts in the remembered program's folder.
+    EXPECT_EQ(0, run_launch_file_command("browse"));
+    EXPECT_EQ("Program to open txt files in C:\\Editors\\", events("open dialog: ").back());
 }
 
 }  // namespace
