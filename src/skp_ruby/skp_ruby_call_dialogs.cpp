@@ -60,7 +60,8 @@ static VALUE dll_call_set_sketchup_window_from_hwnd(VALUE self, VALUE hwnd)
         HWND handle = reinterpret_cast<HWND>(intptr_t(number));
         static CWnd* host = new CWnd;
         if (host->m_hWnd) host->Detach();
-        host->Attach(handle);
+        // A window another object already stands for is only named here, never owned.
+        if (!host->Attach(handle) && IsWindow(handle)) host->m_hWnd = handle;
         if (cl_skp_dll_app* app = get_skp_dll_app()) app->set_sketchup_window(host);
         return Qnil;
     });

@@ -51,6 +51,10 @@ class TestHostWindow < Minitest::Test
     assert_equal true, @z.dll_call_set_sketchup_focus
     assert_equal second, ZEV_Headless.focus
     assert_equal true, ZEV_Headless.destroy_window(first)
+    # A handle that is no window leaves no host window to focus.
+    assert_nil @z.dll_call_set_sketchup_window_from_hwnd(first)
+    assert_equal true, @z.dll_call_set_sketchup_focus
+    assert_equal second, ZEV_Headless.focus
     assert_equal true, ZEV_Headless.destroy_window(second)
     @windows.clear
   end
