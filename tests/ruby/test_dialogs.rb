@@ -179,6 +179,7 @@ class TestDialogs < Minitest::Test
     @z.dll_call_set_global_String('svode_status', 'second')
     assert @z.dll_call_update_dialog('vode_status')
     assert_includes ZEV_Headless.dump('Status %'), 'second'
+    assert_equal ZEV_Headless.dump('Status %'), ZEV_Headless.dump('vode_status') # by caption or by name
     assert_nil @z.dll_call_set_item_text('vode_status', 'msg', 'typed')
     assert @z.dll_call_dialog_do_getvals('vode_status')
     assert_equal 'typed', @z.dll_call_get_global_String('svode_status')
