@@ -171,6 +171,15 @@ LRESULT CALLBACK_edit(HWND h, UINT m, WPARAM wp, LPARAM lp)
             s->sel_end = b;
         }
         return 0;
+    case ZEV_UM_DESCRIBE: {
+        // Dumps show a selection (start-end, in characters) when there is one.
+        auto* out = reinterpret_cast<std::string*>(lp);
+        if (out && s) {
+            auto [a, b] = selection(*w, *s);
+            if (a != b) *out = "sel " + std::to_string(a) + "-" + std::to_string(b);
+        }
+        return 0;
+    }
     case EM_REPLACESEL:
         replace_selection(h, lp ? reinterpret_cast<const char*>(lp) : "");
         return 0;

@@ -362,6 +362,8 @@ HWND GetWindow(HWND h, UINT relation)
     }
     switch (relation) {
     case GW_CHILD:
+        // The desktop (the null handle here) has the top-level windows as its children.
+        if (!h) return t.top_level.empty() ? nullptr : t.top_level.front();
         return w && !w->children.empty() ? w->children.front() : nullptr;
     case GW_OWNER:
         return w && !is_child_style(w->style) ? w->owner : nullptr;

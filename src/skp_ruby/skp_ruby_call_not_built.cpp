@@ -6,12 +6,8 @@
 
 // ---- shared methods ----------------------------------------------------------------------------
 
-ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window, 1);  // call-seq: dll_call_set_sketchup_window(unused) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_window_from_hwnd, 1);  // call-seq: dll_call_set_sketchup_window_from_hwnd(hwnd) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_sketchup_focus, 0);  // call-seq: dll_call_set_sketchup_focus -> true
 ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_get_keystate, 1);  // call-seq: dll_call_get_keystate(key_name) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progress(dialog_name, control_name, low, high, position, text) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_is_option_dialog_up, 0);  // call-seq: dll_call_is_option_dialog_up -> true or false
@@ -28,9 +24,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_
 ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_show_text_box, 2);  // call-seq: dll_call_show_text_box(text, title) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_browse_file, 4);  // call-seq: dll_call_browse_file(title, initial_file, mode, kind) -> String
-ZEV_RUBY_NOT_BUILT(dll_call_browse_for_folder, 2);  // call-seq: dll_call_browse_for_folder(title, initial_folder) -> String
 
 // ---- the module's own methods ------------------------------------------------------------------
 
@@ -56,7 +49,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_merge_edges, 5);  // call-seq: dll_call_merge_edges(
 ZEV_RUBY_NOT_BUILT(dll_call_combine_images, 4);  // call-seq: dll_call_combine_images(file1, file2, output_file, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image2, 3);  // call-seq: dll_call_trim_image2(source_file, output_file, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_test_image, 3);  // call-seq: dll_call_test_image(file, option1, option2) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_color, 0);  // call-seq: dll_call_get_cursor_color -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_get_cursor_position, 2);  // call-seq: dll_call_get_cursor_position(dialog_name, control_name) -> Array
 ZEV_RUBY_NOT_BUILT(dll_call_get_dialog_size, 2);  // call-seq: dll_call_get_dialog_size(dialog_name, control_name) -> Array
 ZEV_RUBY_NOT_BUILT(dll_call_store_chunks_in_sketchup, 1);  // call-seq: dll_call_store_chunks_in_sketchup(entity) -> true or false

@@ -2,10 +2,15 @@
 // and launching a file with its program.
 #include "skp_ruby_call.h"
 #include "skp_dll_app.h"
+#include "skp_ruby_launch.h"
+#include "zev/zev_application_data.h"
+#include "zev/zev_std_csv.h"
+#include "zev/zev_std_files.h"
 #include "zev/zev_std_folders.h"
 #include "zev/zev_std_guards.h"
 #include "zev/zev_std_launch.h"
 #include "zev/zev_std_registry.h"
+#include "zev/zev_trace.h"
 
 // call-seq: dll_call_set_application_folder(folder, unused) -> true
 //
@@ -88,3 +93,31 @@ static VALUE dll_call_launch_file_dialog(VALUE self, VALUE file, VALUE what, VAL
     });
 }
 ZEV_RUBY_METHOD(dll_call_launch_file_dialog, 3);
+
+// call-seq: dll_call_execute_command(text, program, number1, number2) -> Integer
+//
+// Writes "<temporary folder><application>_debug.bat" (a batch file that starts the program,
+// for support), starts the program and answers the handle of the progress window it opened
+// within a second ("ZEV_Progress", told so by messages 45001 and 45002), else 0.
+static VALUE dll_call_execute_command(VALUE self, VALUE text, VALUE program, VALUE number1, VALUE number2)
+{
+    return ZUZE_CALL(dll_call_execute_command, [&] {
+        cl_ruby& r = *get_cl_ruby();
+        CString t = r.value_to_string(text);
+        CString path = r.value_to_string(program);
+        int n1 = r.value_to_int(number1);
+        int n2 = r.value_to_int(number2);
+        CString batch;
+        batch.Format("%s%s_debug.bat", get_temporary_directory().GetString(), current_application_data.name.GetString());
+        cl_output_file out;
+        if (out.open(batch, 1)) {
+            out.write_formatted("%s\n", "rem - run this batch file if requested by customer support");
+            out.write_formatted("%s\n", path.GetString());
+            out.Close();
+            ZNOTE("BATCH FILE: '%s'", batch.GetString());
+        }
+        HWND found = execute_command(t, path, n1, n2);
+        return cl_ruby::int_to_value(int(reinterpret_cast<intptr_t>(found)));
+    });
+}
+ZEV_RUBY_METHOD(dll_call_execute_command, 4);

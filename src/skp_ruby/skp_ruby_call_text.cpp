@@ -1,11 +1,13 @@
 // Ruby methods for texts and numbers: escaping names, scrambling, numbers and currency in the
-// user's locale, UUIDs.
+// user's locale, UUIDs, and showing a long text in the text box.
 #include "platform/locale.h"
 #include "platform/uuid.h"
+#include "skp_dll_app.h"
 #include "skp_ruby_call.h"
 #include "zev/zev_globals.h"
 #include "zev/zev_std_scramble.h"
 #include "zev/zev_std_strings.h"
+#include "zev/zev_text_box.h"
 
 // call-seq: dll_call_escape_bad_chars(text) -> String
 //
@@ -129,3 +131,22 @@ static VALUE dll_call_get_uuid(VALUE self)
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_uuid, 0);
+
+// call-seq: dll_call_show_text_box(text, title) -> nil
+//
+// Shows the text (line ends made "\r\n") in the text box, owned by the host's main window, and
+// returns when the user has closed it. An empty title shows the text's first line.
+static VALUE dll_call_show_text_box(VALUE self, VALUE text, VALUE title)
+{
+    return ZUZE_CALL(dll_call_show_text_box, [&] {
+        cl_ruby& r = *get_cl_ruby();
+        CString body = r.value_to_string(text);
+        CString caption = r.value_to_string(title);
+        body.Replace("\n", "\r\n");
+        body.Replace("\r\r\n", "\r\n");
+        CWnd* owner = get_skp_dll_app() ? get_skp_dll_app()->get_sketchup_window() : nullptr;
+        cl_text_box box(owner, body, caption);
+        return Qnil;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_show_text_box, 2);

@@ -1,6 +1,7 @@
 // ZEV_Headless: the automation class of the headless window system, for tests and the demo:
 // the UI driver's queue, what the user would have seen, the debugger output, the clipboard,
-// dumps and pictures of open dialogs, and the progress window.
+// dumps and pictures of open dialogs, the progress window, plain top-level windows, the focus,
+// the cursor and the Shift and Ctrl keys.
 #include <ruby.h>
 
 #include "platform/clipboard.h"
@@ -169,6 +170,58 @@ VALUE headless_close_progress(VALUE)
     });
 }
 
+// ZEV_Headless.open_window(caption) -> Integer, the handle of a new visible top-level window
+// (nil when it cannot be made)
+VALUE headless_open_window(VALUE, VALUE caption)
+{
+    const char* c = StringValueCStr(caption);
+    return ZUZE_CALL(ZEV_Headless.open_window, [&]() -> VALUE {
+        HWND h = CreateWindowExA(0, "Static", c, WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        return h ? LONG2NUM(long(reinterpret_cast<intptr_t>(h))) : Qnil;
+    });
+}
+
+// ZEV_Headless.destroy_window(handle) -> true when it was a window
+VALUE headless_destroy_window(VALUE, VALUE handle)
+{
+    HWND h = reinterpret_cast<HWND>(intptr_t(NUM2LONG(handle)));
+    return ZUZE_CALL(ZEV_Headless.destroy_window, [&] { return IsWindow(h) && DestroyWindow(h) ? Qtrue : Qfalse; });
+}
+
+// ZEV_Headless.focus -> Integer, the handle of the window with the keyboard focus, or nil
+VALUE headless_focus(VALUE)
+{
+    return ZUZE_CALL(ZEV_Headless.focus, [&]() -> VALUE {
+        HWND h = GetFocus();
+        return h ? LONG2NUM(long(reinterpret_cast<intptr_t>(h))) : Qnil;
+    });
+}
+
+// ZEV_Headless.move_cursor(x, y) -> nil: the mouse cursor goes to the screen position
+VALUE headless_move_cursor(VALUE, VALUE x, VALUE y)
+{
+    int px = NUM2INT(x), py = NUM2INT(y);
+    return ZUZE_CALL(ZEV_Headless.move_cursor, [&] {
+        zev_set_cursor_pos(POINT{px, py});
+        return Qnil;
+    });
+}
+
+// ZEV_Headless.hold_key(name, down) -> nil: holds "Shift" or "Ctrl" down (or lets it go) until
+// the driver's next action or clear
+VALUE headless_hold_key(VALUE, VALUE name, VALUE down)
+{
+    const char* n = StringValueCStr(name);
+    int key = !strcmp(n, "Shift") ? VK_SHIFT : !strcmp(n, "Ctrl") ? VK_CONTROL : 0;
+    if (!key) rb_raise(rb_eArgError, "ZEV_Headless.hold_key: \"Shift\" or \"Ctrl\" expected");
+    bool d = RTEST(down);
+    return ZUZE_CALL(ZEV_Headless.hold_key, [&] {
+        zev_set_key_state(key, d);
+        return Qnil;
+    });
+}
+
 }  // namespace
 
 // Defines ZEV_Headless beside ZEV_VosTools.
@@ -187,4 +240,9 @@ void zev_define_headless()
     rb_define_module_function(m, "snapshot", RUBY_METHOD_FUNC(headless_snapshot), 2);
     rb_define_module_function(m, "show_progress", RUBY_METHOD_FUNC(headless_show_progress), 3);
     rb_define_module_function(m, "close_progress", RUBY_METHOD_FUNC(headless_close_progress), 0);
+    rb_define_module_function(m, "open_window", RUBY_METHOD_FUNC(headless_open_window), 1);
+    rb_define_module_function(m, "destroy_window", RUBY_METHOD_FUNC(headless_destroy_window), 1);
+    rb_define_module_function(m, "focus", RUBY_METHOD_FUNC(headless_focus), 0);
+    rb_define_module_function(m, "move_cursor", RUBY_METHOD_FUNC(headless_move_cursor), 2);
+    rb_define_module_function(m, "hold_key", RUBY_METHOD_FUNC(headless_hold_key), 2);
 }

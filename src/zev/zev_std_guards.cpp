@@ -104,7 +104,9 @@ bool check_file_for_write(CString file, CString what, int ask, int retry, int qu
     CString message = tr("Cannot write to ") + what + tr(" file: \n\n'") + file +
                       tr("'\n\nPerhaps the file is already in use.") +
                       tr("\n\nTry closing the program using it and click OK to retry.");
-    while (true) {
+    // The retries are bounded: a box that answers OK by itself (nobody at the screen) must not
+    // keep the loop going for ever.
+    for (int attempt = 0; attempt < zev_write_retry_limit; ++attempt) {
         if (zev_show_message_box(message, title, ZEV_MB_OKCANCEL, nullptr) != ZEV_IDOK) return false;
         zev_remove(file);
         if (try_create(file)) return true;
@@ -112,4 +114,6 @@ bool check_file_for_write(CString file, CString what, int ask, int retry, int qu
                   tr("\n\nYou may need to reboot your computer to clear it.") +
                   tr("\nOr make sure the directory is not read only.") + tr("\n\nClick OK to retry or Cancel to exit.");
     }
+    if (!quiet) ZERROR("Cannot write to %s file: %s", what.GetString(), file.GetString());
+    return false;
 }

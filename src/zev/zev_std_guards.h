@@ -13,5 +13,7 @@ void clear_folder(CString folder, bool recursive, CString extension);
 // True when the file can be created: with ask 1 an existing file is first offered for
 // overwriting (Cancel: false); the file is deleted, a test file is created and deleted again.
 // With retry 1 the user may retry while the file cannot be written; otherwise, unless quiet,
-// the failure is reported. What names the kind of file in the messages.
+// the failure is reported. What names the kind of file in the messages. The user is asked at
+// most zev_write_retry_limit times; then the failure is reported as without retry.
+constexpr int zev_write_retry_limit = 100;
 bool check_file_for_write(CString file, CString what, int ask, int retry, int quiet);

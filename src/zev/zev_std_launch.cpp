@@ -7,6 +7,7 @@
 #include "platform/shell_execute.h"
 #include "zev_globals.h"
 #include "zev_ruby_unwind.h"
+#include "zev_std_browse.h"
 #include "zev_std_files.h"
 #include "zev_std_folders.h"
 #include "zev_trace.h"
@@ -209,6 +210,22 @@ int run_launch_file_command(const CString& mode)
         CloseHandle(info.hProcess);
         return 1;
     }
-    if (mode == "browse") throw zev_not_built("choosing the program for a file (browse_for_file)");
+    if (mode == "browse") {
+        // The user picks the program for the file's extension; the caller shows the change.
+        CString extension = get_file_extension(file);
+        extension.MakeLower();
+        CString title;
+        title.Format("Program to open %s files", extension.GetString());
+        CString chosen;
+        if (browse_for_file(nullptr, title, program, chosen, "exe", 0)) {
+            CString setting;
+            setting.Format("scomm_launch_%s_file_name", extension.GetString());
+            cl_global_variable_array& store = get_global_variable_array();
+            store.set_global_String(setting, chosen, 2);
+            int cut = chosen.ReverseFind('\\');
+            store.set_global_String("scomm_launch_application", cut >= 0 ? chosen.Mid(cut + 1) : chosen, 0);
+        }
+        return 0;
+    }
     return 0;
 }

@@ -25,6 +25,7 @@ CString get_LumivexBatch_exe();
 bool run_program_with_file(const CString& program, const CString& file, bool show_normal);
 // The work of the launch dialog's command (dc_launch_file) for the file in the setting
 // scomm_launch_file_name: "open_file" opens it with its program, "open_folder" opens its
-// folder; 1 when something was started, else 0. "browse" (choosing the program with the file
-// dialog) belongs to the dialog runtime; any other mode does nothing.
+// folder; 1 when something was started, else 0. "browse" lets the user choose the program
+// for the file's extension with the file dialog and remembers it (0; the dialog that ran the
+// command shows the change); any other mode does nothing.
 int run_launch_file_command(const CString& mode);

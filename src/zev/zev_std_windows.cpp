@@ -109,6 +109,27 @@ void draw_size_grip(CWnd* window, CDC* dc) { draw_grip(window, dc, get_size_grip
 
 void draw_size_grip_fixed(CWnd* window, CDC* dc) { draw_grip(window, dc, 19); }
 
+namespace {
+
+void invalidate_grip(CWnd* window, int g)
+{
+    RECT r;
+    window->GetWindowRect(&r);
+    window->ScreenToClient(&r);
+    RECT corner{r.right - g, r.bottom - g, r.right, r.bottom};
+    RECT bottom{r.left, r.bottom - g, r.right, r.bottom};
+    RECT right{r.right - g, r.top, r.right, r.bottom};
+    window->InvalidateRect(&corner, TRUE);
+    window->InvalidateRect(&bottom, TRUE);
+    window->InvalidateRect(&right, TRUE);
+}
+
+}  // namespace
+
+void invalidate_size_grip(CWnd* window) { invalidate_grip(window, get_size_grip_size(window)); }
+
+void invalidate_size_grip_fixed(CWnd* window) { invalidate_grip(window, 19); }
+
 void fit_window_to_screen(CWnd* window, RECT& rect)
 {
     int x = 0, y = 0, w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);

@@ -15,6 +15,10 @@ void set_focus_to_parent_window();
 int get_size_grip_size(CWnd* window);
 void draw_size_grip(CWnd* window, CDC* dc);
 void draw_size_grip_fixed(CWnd* window, CDC* dc);
+// Invalidates (with erasing) the strips along the right and bottom edges where the grip of
+// draw_size_grip (or draw_size_grip_fixed, 19 pixels) is drawn, so that it is redrawn.
+void invalidate_size_grip(CWnd* window);
+void invalidate_size_grip_fixed(CWnd* window);
 void fit_window_to_screen(CWnd* window, RECT& rect);
 bool fit_rect_to_aspect(RECT& target, RECT source, CString align);
 int browse_folder_callback(HWND window, UINT message, LPARAM lp, LPARAM data);

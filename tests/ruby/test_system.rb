@@ -51,6 +51,11 @@ class TestSystem < Minitest::Test
     refute lines.any? { |l| l.include?('Cannot write to ruby file file') }, lines.inspect
     lines = debug_lines_during { assert_equal false, @z.dll_call_check_file_for_write(missing, false, false, true) }
     assert lines.any? { |l| l.include?('Cannot write to ruby file file') }, lines.inspect
+
+    # Retrying with nobody to press Cancel ends after a bounded number of questions.
+    ZEV_Headless.clear
+    assert_equal false, @z.dll_call_check_file_for_write(missing, false, nil, false)
+    assert_operator ZEV_Headless.events.grep(/\Amessage box: Cannot create ruby file file/).size, :>, 1
   end
 
   def test_launching_a_file_with_its_program

@@ -103,6 +103,14 @@ TEST_F(FileGuard, RetryUntilWritableOrCancelled)
     EXPECT_NE(std::string::npos, g_boxes[1].find("Still cannot write to file: \n\n'C:\\never\\a.rb'. ")) << g_boxes[1];
     EXPECT_EQ(g_boxes[1], g_boxes[2]);
     EXPECT_TRUE(g_errors.empty());
+
+    // A box that always answers OK (nobody there) ends after the limit, reported.
+    g_boxes.clear();
+    g_answer = [] { return ZEV_IDOK; };
+    EXPECT_FALSE(check_file_for_write("C:\\never\\a.rb", "ruby file", 0, 1, 0));
+    EXPECT_EQ(size_t(zev_write_retry_limit), g_boxes.size());
+    ASSERT_EQ(1u, g_errors.size());
+    EXPECT_EQ("Cannot write to ruby file file: C:\\never\\a.rb", g_errors[0]);
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+// The BMP codec: reads Windows and OS/2 bitmaps (RLE8, RLE4, bit fields, top-down) and writes plain ones.
+#include "image/raster_bmp.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t le32(const BYTE* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+void put16(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); }
+void put32(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BYTE(v >> 16); p[3] = BYTE(v >> 24); }
+
+// Reads one byte of run-length data; the end of the data ends the bitmap.
+bool next_byte(CRasterFile* f, BYTE* b)
+{
+    long c = f->GetC();
+    if (c < 0) return false;
+    *b = BYTE(c);
+    return true;
+}
+
+}  // namespace
+
+bool CRasterImageBMP::ReadBitmapInfo(CRasterFile* fh, BITMAPINFOHEADER* h, bool* core_header)
+{
+    BYTE raw[40];
+    memset(raw, 0, sizeof(raw));
+    size_t got = fh->Read(raw, 1, 40);
+    if (got < 12) return false;
+    *core_header = false;
+    uint32_t size = le32(raw);
+    memset(h, 0, sizeof(*h));
+    if (size == 12) {
+        h->biSize = 12;
+        h->biWidth = le16(raw + 4);
+        h->biHeight = le16(raw + 6);
+        h->biPlanes = le16(raw + 8);
+        h->biBitCount = le16(raw + 10);
+        fh->Seek(long(12) - long(got), 1);
+        *core_header = true;
+    } else {
+        if (got < 40 || size < 40) return false;
+        h->biSize = size;
+        h->biWidth = LONG(le32(raw + 4));
+        h->biHeight = LONG(le32(raw + 8));
+        h->biPlanes = le16(raw + 12);
+        h->biBitCount = le16(raw + 14);
+        h->biCompression = le32(raw + 16);
+        h->biSizeImage = le32(raw + 20);
+        h->biXPelsPerMeter = LONG(le32(raw + 24));
+        h->biYPelsPerMeter = LONG(le32(raw + 28));
+        h->biClrUsed = le32(raw + 32);
+        h->biClrImportant = le32(raw + 36);
+        // Longer headers (OS/2 2.x, version 4 and 5) carry further fields that are skipped;
+        // the bit-field masks of a version 4/5 header sit right behind the first 40 bytes.
+        if (size > 40 && size <= 4096 && h->biCompression != BI_BITFIELDS) {
+            if (!fh->Seek(long(size) - 40, 1)) return false;
+        } else if (size > 4096) {
+            return false;
+        }
+    }
+    if (h->biBitCount == 0 || h->biBitCount > 32) return false;
+    if (h->biSizeImage == 0 && h->biWidth > 0) {
+        uint64_t row = ((uint64_t(h->biBitCount) * uint64_t(h->biWidth) + 31) / 8) & ~uint64_t(3);
+        uint64_t hh = h->biHeight < 0 ? uint64_t(-int64_t(h->biHeight)) : uint64_t(h->biHeight);
+        uint64_t s = row * hh;
+        h->biSizeImage = s > 0xFFFFFFFFull ? 0xFFFFFFFFu : DWORD(s);
+    }
+    if (h->biClrUsed == 0 && h->biBitCount <= 8) h->biClrUsed = 1u << h->biBitCount;
+    return true;
+}
+
+bool CRasterImageBMP::Decode(CRasterFile* hFile)
+{
+    if (!hFile) return false;
+    try {
+        long off = hFile->Tell();
+        BYTE fh[14];
+        if (hFile->Read(fh, 1, 14) != 14) throw "Not a BMP";
+        uint32_t data_offset = le32(fh + 10);
+        if (le16(fh) != 0x4D42) {
+            // A bare information header (a packed bitmap): the pixels follow the palette.
+            data_offset = 0;
+            hFile->Seek(off, 0);
+        }
+        BITMAPINFOHEADER bh;
+        bool core = false;
+        if (!ReadBitmapInfo(hFile, &bh, &core)) throw "Error reading BMP info";
+        DWORD compression = bh.biCompression;
+        WORD bitcount = bh.biBitCount;
+        uint32_t header_size = bh.biSize;
+        bool topdown = bh.biHeight < 0;
+        long long height = bh.biHeight;
+        if (topdown) height = -height;
+        if (bh.biWidth <= 0 || height <= 0 || height > 0x7FFFFFFF) throw "Error reading BMP info";
+
+        if (!Create(DWORD(bh.biWidth), DWORD(height), bitcount, RIMG_FORMAT_BMP)) throw "Can't allocate memory";
+        SetXDPI(long(bh.biXPelsPerMeter * 254.0 / 10000.0 + 0.5));
+        SetYDPI(long(bh.biYPelsPerMeter * 254.0 / 10000.0 + 0.5));
+        if (info.nEscape) throw "Cancelled";
+
+        // Bit-field masks follow a 40-byte header (or lie inside a version 4/5 header).
+        DWORD masks[3] = {0x7C00, 0x03E0, 0x001F};
+        bool have_masks = false;
+        if (compression == BI_BITFIELDS && (bitcount == 16 || bitcount == 32)) {
+            BYTE m[12];
+            if (hFile->Read(m, 1, 12) != 12) throw "Error reading BMP info";
+            masks[0] = le32(m);
+            masks[1] = le32(m + 4);
+            masks[2] = le32(m + 8);
+            have_masks = true;
+            if (header_size > 52 && header_size <= 4096) hFile->Seek(long(header_size) - 52, 1);
+        } else if (compression == BI_BITFIELDS && header_size > 40 && header_size <= 4096) {
+            hFile->Seek(long(header_size) - 40, 1);
+        }
+
+        if (head.biClrUsed) {
+            // Read the colours the file lists (at most the image's), so that a short palette in
+            // a packed bitmap is not followed by pixels read as colours.
+            DWORD n = bh.biClrUsed && bh.biClrUsed < head.biClrUsed ? bh.biClrUsed : head.biClrUsed;
+            RGBQUAD* pal = GetPalette();
+            if (core) {
+                std::vector<BYTE> raw(size_t(n) * 3);
+                hFile->Read(raw.data(), 1, raw.size());
+                for (DWORD i = 0; i < n; ++i) pal[i] = RGBQUAD{raw[3 * i], raw[3 * i + 1], raw[3 * i + 2], 0};
+            } else {
+                hFile->Read(pal, 4, n);
+                for (DWORD i = 0; i < n; ++i) pal[i].rgbReserved = 0;
+            }
+            if (info.nEscape) throw "Cancelled";
+        }
+
+        auto seek_data = [&] {
+            if (data_offset) hFile->Seek(off + long(data_offset), 0);
+        };
+
+        switch (bitcount) {
+        case 1:
+        case 4:
+        case 8: {
+            seek_data();
+            if (compression == BI_RGB) {
+                hFile->Read(info.pImage, head.biSizeImage, 1) ;
+            } else if (compression == BI_RLE8 || compression == BI_RLE4) {
+                if ((compression == BI_RLE8) != (bitcount == 8)) throw "compression type not supported";
+                const bool rle4 = compression == BI_RLE4;
+                BYTE* bits = info.pImage;
+                const size_t total = head.biSizeImage;
+                const size_t eff = info.dwEffWidth;
+                size_t x = 0, y = 0;
+                bool low = false;
+                auto put = [&](BYTE v) {
+                    size_t pos = y * eff + x;
+                    if (rle4) {
+                        if (pos < total && x < eff) {
+                            if (!low) bits[pos] = BYTE(v << 4);
+                            else bits[pos] |= BYTE(v & 0x0F);
+                        }
+                        if (low) ++x;
+                        low = !low;
+                    } else {
+                        if (pos < total && x < eff) bits[pos] = v;
+                        ++x;
+                    }
+                };
+                bool done = false;
+                while (!done) {
+                    BYTE count, code;
+                    if (!next_byte(hFile, &count) || !next_byte(hFile, &code)) break;
+                    if (count) {
+                        for (unsigned i = 0; i < count; ++i) {
+                            if (rle4) put((i & 1) ? BYTE(code & 0x0F) : BYTE(code >> 4));
+                            else put(code);
+                        }
+                        continue;
+                    }
+                    switch (code) {
+                    case 0: ++y; x = 0; low = false; if (y >= size_t(height)) done = true; break;
+                    case 1: done = true; break;
+                    case 2: {
+                        BYTE dx, dy;
+                        if (!next_byte(hFile, &dx) || !next_byte(hFile, &dy)) { done = true; break; }
+                        x += rle4 ? dx / 2 : dx;
+                        y += dy;
+                        if (y >= size_t(height)) done = true;
+                        break;
+                    }
+                    default: {
+                        unsigned n = code;
+                        unsigned bytes = rle4 ? (n + 1) / 2 : n;
+                        BYTE data[256];
+                        if (hFile->Read(data, 1, bytes) != bytes) { done = true; break; }
+                        for (unsigned i = 0; i < n; ++i) {
+                            if (rle4) put((i & 1) ? BYTE(data[i / 2] & 0x0F) : BYTE(data[i / 2] >> 4));
+                            else put(data[i]);
+                        }
+                        if (bytes & 1) hFile->Seek(1, 1);
+                        break;
+                    }
+                    }
+                }
+            } else {
+                throw "compression type not supported";
+            }
+            break;
+        }
+        case 16: {
+            if (compression != BI_RGB && compression != BI_BITFIELDS) throw "unknown compression";
+            seek_data();
+            (void)have_masks;
+            size_t src_row = size_t((head.biWidth + 1) / 2) * 4;
+            hFile->Read(info.pImage, src_row * size_t(head.biHeight), 1);
+            if (!Bitfield2RGB(info.pImage, masks[0], masks[1], masks[2], 16)) throw "unknown compression";
+            break;
+        }
+        case 24:
+            seek_data();
+            if (compression != BI_RGB) throw "unknown compression";
+            hFile->Read(info.pImage, head.biSizeImage, 1);
+            break;
+        case 32: {
+            if (compression != BI_RGB && compression != BI_BITFIELDS) throw "unknown compression";
+            seek_data();
+            // Row by row: B, G, R kept, the fourth byte dropped.
+            std::vector<BYTE> row(size_t(head.biWidth) * 4);
+            for (long y = 0; y < head.biHeight; ++y) {
+                if (hFile->Read(row.data(), 1, row.size()) != row.size()) break;
+                BYTE* d = info.pImage + size_t(y) * info.dwEffWidth;
+                for (long x = 0; x < head.biWidth; ++x) memcpy(d + 3 * x, &row[size_t(x) * 4], 3);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        if (topdown) Flip();
+    } catch (const char* message) {
+        SetLastError(message);
+        return false;
+    }
+    return true;
+}
+
+bool CRasterImageBMP::Encode(CRasterFile* hFile)
+{
+    if (EncodeSafeCheck(hFile)) return false;
+    BITMAPINFOHEADER h = head;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biCompression = BI_RGB;
+    h.biClrImportant = 0;
+    uint32_t pal = GetPaletteSize();
+    BYTE fh[14];
+    put16(fh, 0x4D42);
+    put32(fh + 2, 14 + h.biSize + pal + h.biSizeImage);
+    put16(fh + 6, 0);
+    put16(fh + 8, 0);
+    put32(fh + 10, 14 + h.biSize + pal);
+    BYTE hb[40];
+    put32(hb, h.biSize);
+    put32(hb + 4, uint32_t(h.biWidth));
+    put32(hb + 8, uint32_t(h.biHeight));
+    put16(hb + 12, h.biPlanes);
+    put16(hb + 14, h.biBitCount);
+    put32(hb + 16, h.biCompression);
+    put32(hb + 20, h.biSizeImage);
+    put32(hb + 24, uint32_t(h.biXPelsPerMeter));
+    put32(hb + 28, uint32_t(h.biYPelsPerMeter));
+    put32(hb + 32, h.biClrUsed);
+    put32(hb + 36, 0);
+    if (hFile->Write(fh, 14, 1) != 1 || hFile->Write(hb, 40, 1) != 1 ||
+        (pal && hFile->Write(GetPalette(), pal, 1) != 1) ||
+        hFile->Write(info.pImage, h.biSizeImage, 1) != 1) {
+        SetLastError("Write Error");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,159 @@
+// Decoding and encoding dispatch: buffers, C streams, byte streams and named files.
+#include <cstring>
+#include <string>
+
+#include "image/raster_codec_table.h"
+#include "image/raster_file.h"
+#include "image/raster_image.h"
+#include "platform/paths.h"
+
+namespace {
+const char kDecodeUnknown[] = "Decode: Unknown or wrong format";
+const char kDecodeNotAvailable[] = "Decode: Format not available";
+const char kEncodeUnknown[] = "Encode: Unknown format";
+const char kEncodeNotAvailable[] = "Encode: Format not available";
+}  // namespace
+
+bool CRasterImage::IsKnownType(DWORD imagetype)
+{
+    return imagetype >= 1 && imagetype <= RIMG_MAX_FORMAT;
+}
+
+bool CRasterImage::CanDecode(DWORD imagetype)
+{
+    const CRasterCodecEntry* e = raster_codec_entry(imagetype);
+    return e && e->decode;
+}
+
+bool CRasterImage::CanEncode(DWORD imagetype)
+{
+    const CRasterCodecEntry* e = raster_codec_entry(imagetype);
+    return e && e->encode;
+}
+
+void CRasterImage::PrepareCodec(CRasterImage& codec, bool guessing, bool frames) const
+{
+    if (guessing) codec.CopyInfo(*this);
+    else if (frames) codec.SetFrame(GetFrame());
+}
+
+bool CRasterImage::FinishDecode(CRasterImage& codec, bool ok, bool guessing, bool frames)
+{
+    if (ok && codec.IsValid()) {
+        Transfer(codec);
+        return true;
+    }
+    if (!guessing) {
+        SetLastError(codec.GetLastError()[0] ? codec.GetLastError() : kDecodeUnknown);
+        if (frames) info.nNumFrames = codec.info.nNumFrames;
+    }
+    return false;
+}
+
+bool CRasterImage::Decode(BYTE* buffer, DWORD size, DWORD imagetype)
+{
+    // The memory file reads the caller's block in place and never frees it.
+    CRasterMemFile file(buffer, size);
+    if (!buffer) file.Open();
+    return Decode(&file, imagetype);
+}
+
+bool CRasterImage::Decode(FILE* stream, DWORD imagetype)
+{
+    CRasterIOFile file(stream);
+    return Decode(&file, imagetype);
+}
+
+bool CRasterImage::Decode(CRasterFile* stream, DWORD imagetype)
+{
+    if (!stream) {
+        SetLastError("null file handler");
+        return false;
+    }
+    if (imagetype == RIMG_FORMAT_UNKNOWN) {
+        long pos = stream->Tell();
+        size_t n = 0;
+        const CRasterGuess* order = raster_guess_order(&n);
+        for (size_t i = 0; i < n; ++i) {
+            if (order[i].decode(*this, stream, order[i].type, true)) return true;
+            stream->Seek(pos, 0);
+        }
+        SetLastError(kDecodeUnknown);
+        return false;
+    }
+    if (!IsKnownType(imagetype)) {
+        SetLastError(kDecodeUnknown);
+        return false;
+    }
+    const CRasterCodecEntry* e = raster_codec_entry(imagetype);
+    if (!e || !e->decode) {
+        SetLastError(kDecodeNotAvailable);
+        return false;
+    }
+    return e->decode(*this, stream, imagetype, false);
+}
+
+bool CRasterImage::Encode(FILE* stream, DWORD imagetype)
+{
+    CRasterIOFile file(stream);
+    return Encode(&file, imagetype);
+}
+
+bool CRasterImage::Encode(CRasterFile* stream, DWORD imagetype)
+{
+    if (!IsKnownType(imagetype)) {
+        SetLastError(kEncodeUnknown);
+        return false;
+    }
+    const CRasterCodecEntry* e = raster_codec_entry(imagetype);
+    if (!e || !e->encode) {
+        SetLastError(kEncodeNotAvailable);
+        return false;
+    }
+    return e->encode(*this, stream, imagetype);
+}
+
+bool CRasterImage::EncodeSafeCheck(CRasterFile* stream)
+{
+    if (!stream) {
+        SetLastError("null file handler");
+        return true;
+    }
+    if (!pDib) {
+        SetLastError("null image!!!");
+        return true;
+    }
+    return false;
+}
+
+bool CRasterImage::Load(const char* filename, DWORD imagetype)
+{
+    if (!filename) return false;
+    if (IsKnownType(imagetype)) {
+        FILE* fp = zev_fopen(filename, "rb");
+        if (!fp) return false;
+        bool ok = Decode(fp, imagetype);
+        fclose(fp);
+        if (ok) return true;
+    }
+    std::string typed_error = info.szLastError;
+    FILE* fp = zev_fopen(filename, "rb");
+    if (!fp) return false;
+    bool ok = Decode(fp, RIMG_FORMAT_UNKNOWN);
+    fclose(fp);
+    if (ok || !IsKnownType(imagetype)) return ok;
+    SetLastError(typed_error.c_str());
+    return false;
+}
+
+bool CRasterImage::Save(const char* filename, DWORD imagetype)
+{
+    if (!filename) return false;
+    // Encode in memory, then write the file under a temporary name and rename it into place.
+    CRasterMemFile file;
+    if (!file.Open()) return false;
+    if (!Encode(&file, imagetype)) return false;
+    long size = file.Size();
+    unsigned char* data = file.GetBuffer(false);
+    return zev_write_file_atomic(filename, data, size_t(size < 0 ? 0 : size));
+}

@@ -1,0 +1,524 @@
+// Geometric operations of the image: crop, flip, mirror, resample and quarter turns.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "image/raster_image.h"
+
+bool CRasterImage::Crop(const RECT& rect, CRasterImage* iDst)
+{
+    return Crop(rect.left, rect.top, rect.right, rect.bottom, iDst);
+}
+
+bool CRasterImage::Crop(long left, long top, long right, long bottom, CRasterImage* iDst)
+{
+    if (!pDib) return false;
+    long w = head.biWidth, h = head.biHeight;
+    left = std::clamp(left, 0L, w);
+    right = std::clamp(right, 0L, w);
+    top = h - std::clamp(top, 0L, h);
+    bottom = h - std::clamp(bottom, 0L, h);
+    if (left == right || top == bottom) return false;
+    if (left > right) std::swap(left, right);
+    // After the change to DIB rows, `bottom` is the lower row.
+    long startrow = std::min(top, bottom), endrow = std::max(top, bottom);
+    long newwidth = right - left, newheight = endrow - startrow;
+
+    CRasterImage tmp(DWORD(newwidth), DWORD(newheight), head.biBitCount, info.dwType);
+    if (!tmp.IsValid()) {
+        SetLastError(tmp.GetLastError());
+        return false;
+    }
+    tmp.SetPalette(GetPalette(), head.biClrUsed);
+    tmp.info.nBkgndIndex = info.nBkgndIndex;
+    tmp.info.nBkgndColor = info.nBkgndColor;
+
+    switch (head.biBitCount) {
+    case 1:
+    case 4:
+        for (long y = startrow; y < endrow; ++y) {
+            info.nProgress = LONG(y * 100 / endrow);
+            for (long x = left; x < right; ++x)
+                tmp.SetPixelIndex(x - left, y - startrow, GetPixelIndex(x, y));
+        }
+        break;
+    default: {
+        size_t bpp = head.biBitCount >> 3;
+        for (long y = startrow; y < endrow; ++y) {
+            info.nProgress = LONG(y * 100 / endrow);
+            memcpy(tmp.info.pImage + size_t(y - startrow) * tmp.info.dwEffWidth,
+                   info.pImage + size_t(y) * info.dwEffWidth + size_t(left) * bpp, size_t(newwidth) * bpp);
+        }
+        break;
+    }
+    }
+    if (pAlpha) {
+        if (tmp.AlphaCreate())
+            for (long y = startrow; y < endrow; ++y)
+                memcpy(tmp.pAlpha + size_t(y - startrow) * newwidth, pAlpha + size_t(y) * w + left, size_t(newwidth));
+    }
+    if (iDst) iDst->Transfer(tmp);
+    else Transfer(tmp);
+    return true;
+}
+
+bool CRasterImage::Flip()
+{
+    if (!pDib) return false;
+    CRasterImage tmp(*this, false, false, true);
+    if (!tmp.IsValid()) return false;
+    size_t eff = info.dwEffWidth;
+    long h = head.biHeight;
+    for (long y = 0; y < h; ++y) memcpy(tmp.info.pImage + size_t(h - 1 - y) * eff, info.pImage + size_t(y) * eff, eff);
+    tmp.AlphaFlip();
+    Transfer(tmp);
+    SelectionDelete();
+    return true;
+}
+
+bool CRasterImage::Mirror()
+{
+    if (!pDib) return false;
+    CRasterImage tmp(*this, false, false, true);
+    if (!tmp.IsValid()) return false;
+    long w = head.biWidth, h = head.biHeight;
+    for (long y = 0; y < h; ++y) {
+        const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
+        BYTE* d = tmp.info.pImage + size_t(y) * info.dwEffWidth;
+        switch (head.biBitCount) {
+        case 8:
+            for (long x = 0; x < w; ++x) d[w - 1 - x] = s[x];
+            break;
+        case 24:
+            for (long x = 0; x < w; ++x) memcpy(d + size_t(w - 1 - x) * 3, s + size_t(x) * 3, 3);
+            break;
+        default:
+            for (long x = 0; x < w; ++x) tmp.SetPixelIndex(w - 1 - x, y, GetPixelIndex(x, y));
+            break;
+        }
+    }
+    tmp.AlphaMirror();
+    Transfer(tmp);
+    SelectionDelete();
+    return true;
+}
+
+float CRasterImage::KernelBSpline(float x)
+{
+    auto P = [](float t) { return t > 0.0f ? t * t * t : 0.0f; };
+    return (P(x + 2) - 4 * P(x + 1) + 6 * P(x) - 4 * P(x - 1)) * 0.16666667f;
+}
+
+namespace {
+
+// Runs body(first row, end row, is the calling thread) over bands of rows on up to 8 cores; small
+// jobs stay on the calling thread. The bands write disjoint rows.
+template <class F>
+void for_row_bands(long rows, uint64_t work, F&& body)
+{
+    unsigned n = std::thread::hardware_concurrency();
+    if (n > 8) n = 8;
+    if (n <= 1 || work < (uint64_t(1) << 20) || rows < long(2 * n)) {
+        body(0L, rows, true);
+        return;
+    }
+    long step = (rows + long(n) - 1) / long(n);
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < n; ++i) {
+        long a = long(i) * step, b = std::min(rows, a + step);
+        if (a >= b) break;
+        try {
+            threads.emplace_back([&body, a, b] { body(a, b, false); });
+        } catch (...) {
+            body(a, b, false);
+        }
+    }
+    body(0L, std::min(rows, step), true);
+    for (auto& t : threads) t.join();
+}
+
+inline BYTE* pixel24(BYTE* bits, DWORD eff, long x, long y)
+{
+    return bits + size_t(y) * eff + size_t(x) * 3;
+}
+}  // namespace
+
+bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
+{
+    if (!pDib) return false;
+    if (newx <= 0 || newy <= 0) return false;
+    long w = head.biWidth, h = head.biHeight;
+    if (newx == w && newy == h) {
+        if (iDst) iDst->Copy(*this);
+        return true;
+    }
+    float xScale = float(w) / float(newx);
+    float yScale = float(h) / float(newy);
+
+    CRasterImage newImage(0);
+    newImage.CopyInfo(*this);
+    if (!newImage.Create(DWORD(newx), DWORD(newy), head.biBitCount, info.dwType)) {
+        SetLastError(newImage.GetLastError());
+        return false;
+    }
+    newImage.SetPalette(GetPalette(), 256);
+    const bool rgb = head.biClrUsed == 0;
+    BYTE* src = info.pImage;
+    BYTE* dst = newImage.info.pImage;
+    const DWORD seff = info.dwEffWidth, deff = newImage.info.dwEffWidth;
+    bool stopped = false;
+    // Bands of rows may run on several threads: they share the stop request.
+    std::atomic<bool> stop{false};
+    std::atomic_ref<LONG> escape(info.nEscape);
+
+    if (mode == 1) {
+        std::vector<long> sx(static_cast<size_t>(newx));
+        for (long x = 0; x < newx; ++x) sx[size_t(x)] = std::min(long(float(x) * xScale), w - 1);
+        auto rows = [&](long y0, long y1, bool main) {
+            for (long y = y0; y < y1; ++y) {
+                if (main) info.nProgress = LONG(y * 100 / newy);
+                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+                    stop = true;
+                    return;
+                }
+                long sy = std::min(long(float(y) * yScale), h - 1);
+                if (rgb) {
+                    const BYTE* s = src + size_t(sy) * seff;
+                    BYTE* d = dst + size_t(y) * deff;
+                    for (long x = 0; x < newx; ++x) memcpy(d + 3 * x, s + 3 * sx[size_t(x)], 3);
+                } else {
+                    for (long x = 0; x < newx; ++x) newImage.SetPixelColor(x, y, GetPixelColor(sx[size_t(x)], sy), false);
+                }
+            }
+        };
+        if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
+        else rows(0, newy, true);
+    } else if (mode == 2) {
+        // Weights and clamped source columns are the same for every row (and every column).
+        std::vector<float> wx(size_t(newx) * 4);
+        std::vector<long> cx(size_t(newx) * 4);
+        for (long x = 0; x < newx; ++x) {
+            float fx = float(x) * xScale - 0.5f;
+            long ix = long(std::floor(fx));
+            float dx = fx - float(ix);
+            for (int n = -1; n <= 2; ++n) {
+                wx[size_t(x) * 4 + size_t(n + 1)] = KernelBSpline(dx - float(n));
+                cx[size_t(x) * 4 + size_t(n + 1)] = std::clamp(ix + n, 0L, w - 1);
+            }
+        }
+        auto rows = [&](long y0, long y1, bool main) {
+            std::vector<float> col(rgb ? size_t(w) * 3 : 0);
+            for (long y = y0; y < y1; ++y) {
+                if (main) info.nProgress = LONG(y * 100 / newy);
+                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+                    stop = true;
+                    return;
+                }
+                float fy = float(y) * yScale - 0.5f;
+                long iy = long(std::floor(fy));
+                float dy = fy - float(iy);
+                float wy[4];
+                long ry[4];
+                for (int m = -1; m <= 2; ++m) {
+                    wy[m + 1] = KernelBSpline(float(m) - dy);
+                    ry[m + 1] = std::clamp(iy + m, 0L, h - 1);
+                }
+                BYTE* d = dst + size_t(y) * deff;
+                if (rgb) {
+                    // 24 bits: the four rows are weighted first, column by column, then each
+                    // result pixel weighs four of those columns (the same products, summed in
+                    // another order).
+                    const BYTE* r0 = src + size_t(ry[0]) * seff;
+                    const BYTE* r1 = src + size_t(ry[1]) * seff;
+                    const BYTE* r2 = src + size_t(ry[2]) * seff;
+                    const BYTE* r3 = src + size_t(ry[3]) * seff;
+                    const size_t n3 = size_t(w) * 3;
+                    for (size_t i = 0; i < n3; ++i)
+                        col[i] = wy[0] * r0[i] + wy[1] * r1[i] + wy[2] * r2[i] + wy[3] * r3[i];
+                    for (long x = 0; x < newx; ++x) {
+                        const float* wxx = &wx[size_t(x) * 4];
+                        const long* cxx = &cx[size_t(x) * 4];
+                        float b = 0, g = 0, r = 0;
+                        for (int n = 0; n < 4; ++n) {
+                            const float* c = &col[size_t(cxx[n]) * 3];
+                            b += wxx[n] * c[0];
+                            g += wxx[n] * c[1];
+                            r += wxx[n] * c[2];
+                        }
+                        d[3 * x] = BYTE(int(b));
+                        d[3 * x + 1] = BYTE(int(g));
+                        d[3 * x + 2] = BYTE(int(r));
+                    }
+                    continue;
+                }
+                // Palette images: the source colours through the palette, the nearest entry.
+                for (long x = 0; x < newx; ++x) {
+                    float r = 0, g = 0, b = 0;
+                    const float* wxx = &wx[size_t(x) * 4];
+                    const long* cxx = &cx[size_t(x) * 4];
+                    for (int m = 0; m < 4; ++m)
+                        for (int n = 0; n < 4; ++n) {
+                            float k = wy[m] * wxx[n];
+                            RGBQUAD c = GetPixelColor(cxx[n], ry[m]);
+                            b += k * c.rgbBlue;
+                            g += k * c.rgbGreen;
+                            r += k * c.rgbRed;
+                        }
+                    newImage.SetPixelColor(x, y, RGB(BYTE(int(r)), BYTE(int(g)), BYTE(int(b))));
+                }
+            }
+        };
+        if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
+        else rows(0, newy, true);
+    } else if (newx >= w || newy >= h || head.biBitCount != 24) {
+        // Bilinear.
+        std::vector<long> ix0(static_cast<size_t>(newx)), ix1(static_cast<size_t>(newx));
+        std::vector<float> fdx(static_cast<size_t>(newx));
+        for (long x = 0; x < newx; ++x) {
+            float fx = float(x) * xScale;
+            long ix = long(fx);
+            ix0[size_t(x)] = std::min(ix, w - 1);
+            ix1[size_t(x)] = std::min(ix + 1, w - 1);
+            fdx[size_t(x)] = fx - float(ix);
+        }
+        auto rows = [&](long y0, long y1, bool main) {
+            for (long y = y0; y < y1; ++y) {
+                if (main) info.nProgress = LONG(y * 100 / newy);
+                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+                    stop = true;
+                    return;
+                }
+                float fy = float(y) * yScale;
+                long iy = long(fy);
+                long iy1 = std::min(iy + 1, h - 1);
+                iy = std::min(iy, h - 1);
+                float dy = fy - float(long(fy));
+                BYTE* d = dst + size_t(y) * deff;
+                const BYTE* r0 = src + size_t(iy) * seff;
+                const BYTE* r1 = src + size_t(iy1) * seff;
+                for (long x = 0; x < newx; ++x) {
+                    float dx = fdx[size_t(x)];
+                    if (rgb) {
+                        const BYTE* a = r0 + size_t(ix0[size_t(x)]) * 3;
+                        const BYTE* b = r0 + size_t(ix1[size_t(x)]) * 3;
+                        const BYTE* c = r1 + size_t(ix0[size_t(x)]) * 3;
+                        const BYTE* e = r1 + size_t(ix1[size_t(x)]) * 3;
+                        for (int k = 0; k < 3; ++k) {
+                            float v = (1 - dx) * (a[k] * (1 - dy) + c[k] * dy) + dx * (b[k] * (1 - dy) + e[k] * dy);
+                            d[3 * x + k] = BYTE(int(v));
+                        }
+                    } else {
+                        RGBQUAD a = GetPixelColor(ix0[size_t(x)], iy), b = GetPixelColor(ix1[size_t(x)], iy);
+                        RGBQUAD c = GetPixelColor(ix0[size_t(x)], iy1), e = GetPixelColor(ix1[size_t(x)], iy1);
+                        auto mix = [&](BYTE A, BYTE B, BYTE C, BYTE E) {
+                            float v = (1 - dx) * (A * (1 - dy) + C * dy) + dx * (B * (1 - dy) + E * dy);
+                            return BYTE(int(v));
+                        };
+                        newImage.SetPixelColor(x, y, RGB(mix(a.rgbRed, b.rgbRed, c.rgbRed, e.rgbRed),
+                                                         mix(a.rgbGreen, b.rgbGreen, c.rgbGreen, e.rgbGreen),
+                                                         mix(a.rgbBlue, b.rgbBlue, c.rgbBlue, e.rgbBlue)));
+                    }
+                }
+            }
+        };
+        if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
+        else rows(0, newy, true);
+    } else {
+        // Box averaging of a 24-bit shrink, in fixed point with 1000 units a source pixel.
+        size_t cols = size_t(newx) + 1;
+        std::vector<long long> acc1(3 * cols, 0), acc2(3 * cols, 0);
+        long long* cur = acc1.data();
+        long long* carry = acc2.data();
+        long long scale = (long long)(xScale * 1000 * yScale);
+        if (scale <= 0) scale = 1;
+        float endY = yScale - 1;
+        long outRow = 0;
+        auto put = [&](long col, const long long* a) {
+            if (outRow >= newy || col >= newx) return;
+            BYTE* p = dst + size_t(outRow) * deff + size_t(col) * 3;
+            for (int k = 0; k < 3; ++k) p[k] = BYTE(a[3 * col + k] / scale);
+        };
+        for (long y = 0; y < h; ++y) {
+            info.nProgress = LONG(y * 100 / h);
+            if (info.nEscape) { stopped = true; break; }
+            const BYTE* s = src + size_t(y) * seff;
+            float endX = xScale - 1;
+            long col = 0;
+            long done = 0;
+            if (endY > float(y)) {
+                for (long x = 0; x < w; ++x) {
+                    const BYTE* p = s + size_t(x) * 3;
+                    if (endX > float(x)) {
+                        for (int k = 0; k < 3; ++k) cur[3 * col + k] += 1000LL * p[k];
+                    } else {
+                        long long f = (long long)((float(x) - endX) * 1000);
+                        if (size_t(col + 1) < cols) {
+                            for (int k = 0; k < 3; ++k) {
+                                cur[3 * col + k] += (1000 - f) * p[k];
+                                cur[3 * (col + 1) + k] += f * p[k];
+                            }
+                        }
+                        endX += xScale;
+                        if (size_t(col + 1) < cols) ++col;
+                    }
+                }
+            } else {
+                long long fy = (long long)((float(y) - endY) * 1000);
+                for (long x = 0; x < w; ++x) {
+                    const BYTE* p = s + size_t(x) * 3;
+                    if (endX > float(x)) {
+                        for (int k = 0; k < 3; ++k) {
+                            cur[3 * col + k] += (1000 - fy) * p[k];
+                            carry[3 * col + k] += fy * p[k];
+                        }
+                    } else {
+                        long long f = (long long)((float(x) - endX) * 1000);
+                        for (int k = 0; k < 3; ++k) {
+                            cur[3 * col + k] += ((1000 - f) * (1000 - fy) * p[k]) / 1000;
+                            carry[3 * col + k] += ((1000 - f) * fy * p[k]) / 1000;
+                        }
+                        put(col, cur);
+                        ++done;
+                        if (size_t(col + 1) < cols) {
+                            for (int k = 0; k < 3; ++k) {
+                                cur[3 * (col + 1) + k] += ((1000 - fy) * f * p[k]) / 1000;
+                                carry[3 * (col + 1) + k] = (fy * f * p[k]) / 1000;
+                            }
+                            ++col;
+                        }
+                        endX += xScale;
+                    }
+                }
+                if (done < newx) put(col, cur);
+                std::swap(cur, carry);
+                std::fill(carry, carry + 3 * cols, 0LL);
+                ++outRow;
+                endY += yScale;
+            }
+        }
+        if (!stopped && outRow < newy) {
+            for (long c = 0; c < newx; ++c) put(c, cur);
+        }
+    }
+
+    // A stopped resample leaves the image (or the destination) as it was.
+    if (stopped || stop) return false;
+
+    if (pAlpha && newImage.AlphaCreate()) {
+        for (long y = 0; y < newy; ++y) {
+            long sy = std::min(long(float(y) * yScale), h - 1);
+            for (long x = 0; x < newx; ++x)
+                newImage.pAlpha[size_t(y) * newx + x] = pAlpha[size_t(sy) * w + std::min(long(float(x) * xScale), w - 1)];
+        }
+    }
+    if (iDst) iDst->Transfer(newImage);
+    else Transfer(newImage);
+    return true;
+}
+
+// Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
+// so that both pictures are walked in cache-sized pieces.
+void CRasterImage::rotate24(CRasterImage& dest, bool left)
+{
+    const long w = head.biWidth, h = head.biHeight;
+    const long dw = dest.head.biWidth, dh = dest.head.biHeight;
+    const BYTE* src = info.pImage;
+    BYTE* dst = dest.info.pImage;
+    const size_t seff = info.dwEffWidth, deff = dest.info.dwEffWidth;
+    constexpr long kTile = 32;
+    for_row_bands(dh, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
+        for (long yb = y0; yb < y1; yb += kTile) {
+            if (main) info.nProgress = LONG((yb - y0) * 100 / (y1 - y0));
+            const long ye = std::min(y1, yb + kTile);
+            for (long xb = 0; xb < dw; xb += kTile) {
+                const long xe = std::min(dw, xb + kTile);
+                for (long yd = yb; yd < ye; ++yd) {
+                    BYTE* d = dst + size_t(yd) * deff;
+                    if (left) {
+                        // Result (x', y') = source (y', h - 1 - x').
+                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(h - 1 - xd) * seff + size_t(yd) * 3, 3);
+                    } else {
+                        // Result (x', y') = source (w - 1 - y', x').
+                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(xd) * seff + size_t(w - 1 - yd) * 3, 3);
+                    }
+                }
+            }
+        }
+    });
+}
+
+bool CRasterImage::RotateLeft(CRasterImage* iDst)
+{
+    if (!pDib) return false;
+    long w = head.biWidth, h = head.biHeight;
+    CRasterImage imgDest(0);
+    imgDest.CopyInfo(*this);
+    if (!imgDest.Create(DWORD(h), DWORD(w), head.biBitCount, info.dwType)) {
+        SetLastError(imgDest.GetLastError());
+        return false;
+    }
+    imgDest.SetPalette(GetPalette(), 256);
+    // Result (x', y') = source (y', h - 1 - x').
+    if (head.biBitCount == 1) {
+        imgDest.Clear(0);
+        for (long y = 0; y < h; ++y) {
+            const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
+            for (long x = 0; x < w; ++x)
+                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(h - 1 - y, x, 1);
+        }
+    } else if (head.biBitCount == 24) {
+        rotate24(imgDest, true);
+    } else {
+        for (long y = 0; y < h; ++y) {
+            info.nProgress = LONG(y * 100 / h);
+            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(h - 1 - y, x, GetPixelIndex(x, y));
+        }
+    }
+    if (pAlpha && imgDest.AlphaCreate())
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) imgDest.pAlpha[size_t(x) * h + size_t(h - 1 - y)] = pAlpha[size_t(y) * w + x];
+    imgDest.SelectionDelete();
+    if (iDst) iDst->Transfer(imgDest);
+    else Transfer(imgDest);
+    return true;
+}
+
+bool CRasterImage::RotateRight(CRasterImage* iDst)
+{
+    if (!pDib) return false;
+    long w = head.biWidth, h = head.biHeight;
+    CRasterImage imgDest(0);
+    imgDest.CopyInfo(*this);
+    if (!imgDest.Create(DWORD(h), DWORD(w), head.biBitCount, info.dwType)) {
+        SetLastError(imgDest.GetLastError());
+        return false;
+    }
+    imgDest.SetPalette(GetPalette(), 256);
+    // Result (x', y') = source (w - 1 - y', x'): source (x, y) goes to (y, w - 1 - x).
+    if (head.biBitCount == 1) {
+        imgDest.Clear(0);
+        for (long y = 0; y < h; ++y) {
+            const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
+            for (long x = 0; x < w; ++x)
+                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(y, w - 1 - x, 1);
+        }
+    } else if (head.biBitCount == 24) {
+        rotate24(imgDest, false);
+    } else {
+        for (long y = 0; y < h; ++y) {
+            info.nProgress = LONG(y * 100 / h);
+            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(y, w - 1 - x, GetPixelIndex(x, y));
+        }
+    }
+    if (pAlpha && imgDest.AlphaCreate())
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) imgDest.pAlpha[size_t(w - 1 - x) * h + size_t(y)] = pAlpha[size_t(y) * w + x];
+    imgDest.SelectionDelete();
+    if (iDst) iDst->Transfer(imgDest);
+    else Transfer(imgDest);
+    return true;
+}

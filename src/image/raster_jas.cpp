@@ -1,0 +1,376 @@
+// The JPEG-2000 codec over OpenJPEG and the dispatch to its PGX, PNM and Sun raster siblings:
+// format detection, component planes to images (precision scaling, colour conversion) and back.
+#include "image/raster_jas.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "image/raster_jas_planes.h"
+
+bool CRasterPlanes::add(uint32_t w, uint32_t h, int prec, bool sgnd)
+{
+    if (w == 0 || h == 0 || w > RIMG_MAX_SIDE || h > RIMG_MAX_SIDE || uint64_t(w) * h > RIMG_MAX_PIXELS ||
+        prec < 1 || prec > 16)
+        return false;
+    CRasterPlane p;
+    p.width = w;
+    p.height = h;
+    p.prec = prec;
+    p.sgnd = sgnd;
+    p.data.assign(size_t(w) * h, 0);
+    comps.push_back(std::move(p));
+    return true;
+}
+
+namespace {
+
+struct Fail {
+    std::string text;
+};
+
+// ---- OpenJPEG streams over CRasterFile ----
+
+struct OpjContext {
+    CRasterFile* file;
+    long base;  // where the stream starts in the file
+    std::string error;
+};
+
+OPJ_SIZE_T opj_read(void* buf, OPJ_SIZE_T n, void* user)
+{
+    OpjContext* c = static_cast<OpjContext*>(user);
+    size_t got = c->file->Read(buf, 1, n);
+    return got ? got : OPJ_SIZE_T(-1);
+}
+
+OPJ_SIZE_T opj_write(void* buf, OPJ_SIZE_T n, void* user)
+{
+    return static_cast<OpjContext*>(user)->file->Write(buf, 1, n);
+}
+
+OPJ_OFF_T opj_skip(OPJ_OFF_T n, void* user)
+{
+    OpjContext* c = static_cast<OpjContext*>(user);
+    return c->file->Seek(long(n), 1) ? n : -1;
+}
+
+OPJ_BOOL opj_seek(OPJ_OFF_T n, void* user)
+{
+    OpjContext* c = static_cast<OpjContext*>(user);
+    return c->file->Seek(c->base + long(n), 0) ? OPJ_TRUE : OPJ_FALSE;
+}
+
+void opj_error_msg(const char* msg, void* user)
+{
+    OpjContext* c = static_cast<OpjContext*>(user);
+    if (c->error.empty()) {
+        c->error = msg ? msg : "";
+        while (!c->error.empty() && (c->error.back() == '\n' || c->error.back() == '\r')) c->error.pop_back();
+    }
+}
+
+void opj_quiet(const char*, void*) {}
+
+struct OpjHandles {
+    opj_stream_t* stream = nullptr;
+    opj_codec_t* codec = nullptr;
+    opj_image_t* image = nullptr;
+    ~OpjHandles()
+    {
+        if (image) opj_image_destroy(image);
+        if (codec) opj_destroy_codec(codec);
+        if (stream) opj_stream_destroy(stream);
+    }
+};
+
+opj_stream_t* make_stream(OpjContext* ctx, bool input)
+{
+    opj_stream_t* s = opj_stream_create(1 << 16, input ? OPJ_TRUE : OPJ_FALSE);
+    if (!s) return nullptr;
+    opj_stream_set_user_data(s, ctx, nullptr);
+    if (input) {
+        long size = ctx->file->Size() - ctx->base;
+        opj_stream_set_user_data_length(s, OPJ_UINT64(size > 0 ? size : 0));
+        opj_stream_set_read_function(s, opj_read);
+    } else {
+        opj_stream_set_write_function(s, opj_write);
+    }
+    opj_stream_set_skip_function(s, opj_skip);
+    opj_stream_set_seek_function(s, opj_seek);
+    return s;
+}
+
+void set_handlers(opj_codec_t* codec, OpjContext* ctx)
+{
+    opj_set_error_handler(codec, opj_error_msg, ctx);
+    opj_set_warning_handler(codec, opj_quiet, ctx);
+    opj_set_info_handler(codec, opj_quiet, ctx);
+}
+
+enum class Kind { None, JP2, J2K, PGX, PNM, RAS };
+
+Kind detect(const unsigned char* b, size_t n)
+{
+    static const unsigned char jp2[] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' '};
+    static const unsigned char j2k[] = {0xFF, 0x4F, 0xFF, 0x51};
+    if (n >= 8 && memcmp(b, jp2, 8) == 0) return Kind::JP2;
+    if (n >= 4 && memcmp(b, j2k, 4) == 0) return Kind::J2K;
+    if (n >= 4 && b[0] == 0x59 && b[1] == 0xA6 && b[2] == 0x6A && b[3] == 0x95) return Kind::RAS;
+    if (n >= 3 && b[0] == 'P' && b[1] == 'G' && (b[2] == ' ' || b[2] == 'M' || b[2] == 'L')) return Kind::PGX;
+    if (n >= 3 && b[0] == 'P' && b[1] >= '1' && b[1] <= '6' && isspace(b[2])) return Kind::PNM;
+    return Kind::None;
+}
+
+void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
+{
+    OpjContext ctx{f, f->Tell(), {}};
+    OpjHandles h;
+    h.stream = make_stream(&ctx, true);
+    h.codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    if (!h.stream || !h.codec) throw Fail{"error: cannot open standard input"};
+    set_handlers(h.codec, &ctx);
+    opj_dparameters_t params;
+    opj_set_default_decoder_parameters(&params);
+    auto fail = [&]() { throw Fail{ctx.error.empty() ? "error: cannot load image data" : ctx.error}; };
+    if (!opj_setup_decoder(h.codec, &params)) fail();
+    if (!opj_read_header(h.stream, h.codec, &h.image) || !h.image) fail();
+    if (h.image->numcomps > 64) throw Fail{"error: too much components"};
+    if (h.image->numcomps == 0) fail();
+    // Sizes and precisions are checked before the decoder allocates anything for them.
+    for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
+        const opj_image_comp_t& c = h.image->comps[i];
+        uint64_t w = c.dx ? (uint64_t(h.image->x1) - h.image->x0 + c.dx - 1) / c.dx : 0;
+        uint64_t ht = c.dy ? (uint64_t(h.image->y1) - h.image->y0 + c.dy - 1) / c.dy : 0;
+        if (w == 0 || ht == 0 || w > RIMG_MAX_SIDE || ht > RIMG_MAX_SIDE || w * ht > RIMG_MAX_PIXELS ||
+            c.prec < 1 || c.prec > 16)
+            throw Fail{"error: cannot load image data"};
+    }
+    if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
+    for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
+        const opj_image_comp_t& c = h.image->comps[i];
+        if (!c.data || c.prec < 1 || c.prec > 16 || !out.add(c.w, c.h, int(c.prec), c.sgnd != 0))
+            throw Fail{"error: cannot load image data"};
+        std::copy(c.data, c.data + size_t(c.w) * c.h, out.comps.back().data.begin());
+    }
+    switch (h.image->color_space) {
+    case OPJ_CLRSPC_GRAY: out.space = CRasterPlaneSpace::Grey; break;
+    case OPJ_CLRSPC_SRGB: out.space = CRasterPlaneSpace::SRGB; break;
+    case OPJ_CLRSPC_SYCC: out.space = CRasterPlaneSpace::SYCC; break;
+    default: out.space = CRasterPlaneSpace::Unknown; break;
+    }
+}
+
+void write_jpeg2000(CRasterFile* f, bool jp2, const CRasterPlanes& in, BYTE quality)
+{
+    OpjContext ctx{f, f->Tell(), {}};
+    OpjHandles h;
+    const OPJ_UINT32 n = OPJ_UINT32(in.comps.size());
+    opj_image_cmptparm_t parms[3];
+    memset(parms, 0, sizeof(parms));
+    for (OPJ_UINT32 i = 0; i < n; ++i) {
+        parms[i].dx = parms[i].dy = 1;
+        parms[i].w = in.comps[i].width;
+        parms[i].h = in.comps[i].height;
+        parms[i].prec = 8;
+        parms[i].sgnd = 0;
+    }
+    h.image = opj_image_create(n, parms, n == 1 ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    if (!h.image) throw Fail{"error : jas_image_create"};
+    h.image->x1 = in.comps[0].width;
+    h.image->y1 = in.comps[0].height;
+    for (OPJ_UINT32 i = 0; i < n; ++i) std::copy(in.comps[i].data.begin(), in.comps[i].data.end(), h.image->comps[i].data);
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    // The rate is the share of the uncompressed size; 1 and more is lossless.
+    const double rate = quality / 100.0;
+    params.tcp_numlayers = 1;
+    params.cp_disto_alloc = 1;
+    params.tcp_rates[0] = rate >= 1.0 || rate <= 0.0 ? 0.0f : float(1.0 / rate);
+    params.irreversible = params.tcp_rates[0] > 0 ? 1 : 0;
+    // Small pictures need fewer resolution levels than the default.
+    uint32_t side = std::min(in.comps[0].width, in.comps[0].height);
+    int levels = 0;
+    while (levels < 5 && (side >> (levels + 1)) > 0) ++levels;
+    params.numresolution = levels + 1;
+    h.codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    h.stream = make_stream(&ctx, false);
+    if (!h.codec || !h.stream) throw Fail{"error: cannot open standard output"};
+    set_handlers(h.codec, &ctx);
+    if (!opj_setup_encoder(h.codec, &params, h.image) || !opj_start_compress(h.codec, h.image, h.stream) ||
+        !opj_encode(h.codec, h.stream) || !opj_end_compress(h.codec, h.stream))
+        throw Fail{"error: cannot encode image\n"};
+}
+
+// Samples of a plane brought to 8 bits (signed planes are moved to start at 0).
+void to_8bit(CRasterPlane& p)
+{
+    const int32_t off = p.sgnd ? (1 << (p.prec - 1)) : 0;
+    const int64_t max = (int64_t(1) << p.prec) - 1;
+    for (int32_t& v : p.data) {
+        int64_t s = int64_t(v) + off;
+        s = s < 0 ? 0 : s > max ? max : s;
+        v = int32_t((s * 255 + max / 2) / max);
+    }
+    p.prec = 8;
+    p.sgnd = false;
+}
+
+void sycc_to_rgb(CRasterPlanes& pl)
+{
+    if (pl.comps.size() < 3) return;
+    CRasterPlane &Y = pl.comps[0], &Cb = pl.comps[1], &Cr = pl.comps[2];
+    if (Cb.width != Y.width || Cr.width != Y.width || Cb.height != Y.height || Cr.height != Y.height) return;
+    for (size_t i = 0; i < Y.data.size(); ++i) {
+        double y = Y.data[i], cb = Cb.data[i] - 128.0, cr = Cr.data[i] - 128.0;
+        auto clip = [](double v) { return int32_t(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
+        Y.data[i] = clip(y + 1.402 * cr);
+        Cb.data[i] = clip(y - 0.344136 * cb - 0.714136 * cr);
+        Cr.data[i] = clip(y + 1.772 * cb);
+    }
+    pl.space = CRasterPlaneSpace::SRGB;
+}
+
+}  // namespace
+
+bool CRasterImageJAS::Decode(CRasterFile* hFile)
+{
+    return Decode(hFile, m_format);
+}
+
+bool CRasterImageJAS::Decode(CRasterFile* hFile, DWORD imagetype)
+{
+    if (!hFile) return false;
+    info.dwType = imagetype ? imagetype : m_format;
+    try {
+        const long start = hFile->Tell();
+        unsigned char magic[12];
+        size_t n = hFile->Read(magic, 1, sizeof(magic));
+        if (!hFile->Seek(start, 0)) throw Fail{"error: cannot open standard input"};
+        CRasterPlanes pl;
+        std::string err;
+        const Kind kind = detect(magic, n);
+        // Type 0 (guessing) names the format that was found.
+        if (!info.dwType) {
+            static const DWORD codes[] = {0, RIMG_FORMAT_JP2, RIMG_FORMAT_JPC, RIMG_FORMAT_PGX, RIMG_FORMAT_PNM,
+                                          RIMG_FORMAT_RAS};
+            info.dwType = codes[int(kind)];
+        }
+        switch (kind) {
+        case Kind::JP2: read_jpeg2000(hFile, true, pl); break;
+        case Kind::J2K: read_jpeg2000(hFile, false, pl); break;
+        case Kind::PGX: if (!raster_read_pgx(hFile, pl, err)) throw Fail{err}; break;
+        case Kind::PNM:
+            if (raster_read_pnm_direct(hFile, *this, info.dwType)) {
+                info.nNumFrames = 1;
+                if (info.nFrame != 0) throw Fail{"wrong frame!"};
+                return true;
+            }
+            if (!raster_read_pnm(hFile, pl, err)) throw Fail{err};
+            break;
+        case Kind::RAS: if (!raster_read_ras(hFile, pl, err)) throw Fail{err}; break;
+        default: throw Fail{"error: cannot load image data"};
+        }
+        if (pl.comps.size() > 64) throw Fail{"error: too much components"};
+        // Precisions other than 1, 4 and 8 are brought to 8-bit sRGB: every plane is scaled,
+        // YCC becomes RGB and a single grey plane becomes three.
+        const int p0 = pl.comps[0].prec;
+        if ((p0 != 1 && p0 != 4 && p0 != 8) || pl.space == CRasterPlaneSpace::SYCC) {
+            for (CRasterPlane& p : pl.comps) to_8bit(p);
+            if (pl.space == CRasterPlaneSpace::SYCC) sycc_to_rgb(pl);
+            if (pl.comps.size() == 1) {
+                pl.comps.push_back(pl.comps[0]);
+                pl.comps.push_back(pl.comps[0]);
+            }
+            pl.space = CRasterPlaneSpace::SRGB;
+        } else {
+            for (CRasterPlane& p : pl.comps)
+                if (p.sgnd || p.prec > 8) to_8bit(p);
+        }
+        const DWORD type = info.dwType;
+        const auto& c = pl.comps;
+        if (c.size() == 3 && c[1].width == c[0].width && c[2].width == c[0].width && c[1].height == c[0].height &&
+            c[2].height == c[0].height && c[1].prec == c[0].prec && c[2].prec == c[0].prec) {
+            if (!Create(c[0].width, c[0].height, 24, type)) throw Fail{"Can't allocate memory"};
+            const uint32_t w = c[0].width, h = c[0].height;
+            for (uint32_t y = 0; y < h; ++y) {
+                BYTE* row = GetBits(h - 1 - y);
+                const size_t o = size_t(y) * w;
+                for (uint32_t x = 0; x < w; ++x) {
+                    row[3 * x] = BYTE(c[2].data[o + x]);
+                    row[3 * x + 1] = BYTE(c[1].data[o + x]);
+                    row[3 * x + 2] = BYTE(c[0].data[o + x]);
+                }
+            }
+            info.nNumFrames = 1;
+        } else {
+            // Every component is a frame of grey levels.
+            info.nNumFrames = LONG(c.size());
+            if (info.nFrame < 0 || info.nFrame >= info.nNumFrames) throw Fail{"wrong frame!"};
+            const CRasterPlane& p = c[size_t(info.nFrame)];
+            if (!Create(p.width, p.height, DWORD(p.prec > 8 ? 8 : p.prec), type)) throw Fail{"Can't allocate memory"};
+            SetGrayPalette();
+            for (uint32_t y = 0; y < p.height; ++y)
+                for (uint32_t x = 0; x < p.width; ++x)
+                    SetPixelIndex(long(x), long(p.height - 1 - y), BYTE(p.data[size_t(y) * p.width + x]));
+        }
+        info.dwType = type;
+        return true;
+    } catch (const Fail& f) {
+        SetLastError(f.text.c_str());
+        return false;
+    }
+}
+
+bool CRasterImageJAS::Encode(CRasterFile* hFile)
+{
+    return Encode(hFile, m_format);
+}
+
+bool CRasterImageJAS::Encode(CRasterFile* hFile, DWORD imagetype)
+{
+    if (EncodeSafeCheck(hFile)) return false;
+    const bool grey = IsIndexed();
+    if (grey && !IsGrayScale()) {
+        SetLastError("JasPer can save only RGB or GrayScale images");
+        return false;
+    }
+    try {
+        if (imagetype == RIMG_FORMAT_PGX && !grey) throw Fail{"PGX can save only GrayScale images"};
+        CRasterPlanes pl;
+        const uint32_t w = GetWidth(), h = GetHeight();
+        for (int i = 0; i < (grey ? 1 : 3); ++i)
+            if (!pl.add(w, h, 8, false)) throw Fail{"error : can't allocate memory"};
+        pl.space = grey ? CRasterPlaneSpace::Grey : CRasterPlaneSpace::SRGB;
+        for (uint32_t y = 0; y < h; ++y) {
+            const BYTE* row = GetBits(h - 1 - y);
+            const size_t o = size_t(y) * w;
+            for (uint32_t x = 0; x < w; ++x) {
+                if (grey) {
+                    pl.comps[0].data[o + x] = row[x];
+                } else {
+                    pl.comps[0].data[o + x] = row[3 * x + 2];
+                    pl.comps[1].data[o + x] = row[3 * x + 1];
+                    pl.comps[2].data[o + x] = row[3 * x];
+                }
+            }
+        }
+        bool ok;
+        switch (imagetype) {
+        case RIMG_FORMAT_JP2: write_jpeg2000(hFile, true, pl, GetJpegQuality()); ok = true; break;
+        case RIMG_FORMAT_JPC: write_jpeg2000(hFile, false, pl, GetJpegQuality()); ok = true; break;
+        case RIMG_FORMAT_PGX: ok = raster_write_pgx(hFile, pl); break;
+        case RIMG_FORMAT_PNM: ok = raster_write_pnm(hFile, pl); break;
+        case RIMG_FORMAT_RAS: ok = raster_write_ras(hFile, pl); break;
+        default: ok = false; break;
+        }
+        if (!ok) throw Fail{"error: cannot encode image\n"};
+        hFile->Flush();
+        return true;
+    } catch (const Fail& f) {
+        SetLastError(f.text.c_str());
+        return false;
+    }
+}

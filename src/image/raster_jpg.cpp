@@ -1,0 +1,301 @@
+// The JPEG codec over libjpeg: stream adapters, error recovery, grey/RGB/CMYK decoding and encoding.
+// libjpeg reports errors by longjmp: between setjmp and the end of each coder no C++ object lives.
+#include "image/raster_jpg.h"
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 4096;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf setjmp_buffer;
+    char* buffer;  // the image's last-error text
+};
+
+void error_exit(j_common_ptr cinfo)
+{
+    ErrorManager* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    char message[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, message);
+    strncpy(err->buffer, message, 255);
+    err->buffer[255] = 0;
+    longjmp(err->setjmp_buffer, 1);
+}
+
+void quiet_output(j_common_ptr) {}
+
+// One adapter serves as source and destination.
+struct FileAdapter {
+    jpeg_source_mgr src;
+    jpeg_destination_mgr dst;
+    CRasterFile* file;
+    JOCTET* buffer;
+    bool start_of_file;
+};
+
+FileAdapter* adapter_of(j_decompress_ptr cinfo) { return reinterpret_cast<FileAdapter*>(cinfo->src); }
+FileAdapter* adapter_of(j_compress_ptr cinfo) { return reinterpret_cast<FileAdapter*>(reinterpret_cast<char*>(cinfo->dest) - offsetof(FileAdapter, dst)); }
+
+void init_source(j_decompress_ptr cinfo)
+{
+    adapter_of(cinfo)->start_of_file = true;
+}
+
+boolean fill_input_buffer(j_decompress_ptr cinfo)
+{
+    FileAdapter* a = adapter_of(cinfo);
+    size_t n = a->file->Read(a->buffer, 1, kBufferSize);
+    if (n == 0) {
+        if (a->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        a->buffer[0] = JOCTET(0xFF);
+        a->buffer[1] = JOCTET(JPEG_EOI);
+        n = 2;
+    }
+    a->src.next_input_byte = a->buffer;
+    a->src.bytes_in_buffer = n;
+    a->start_of_file = false;
+    return TRUE;
+}
+
+void skip_input_data(j_decompress_ptr cinfo, long num_bytes)
+{
+    FileAdapter* a = adapter_of(cinfo);
+    if (num_bytes <= 0) return;
+    while (num_bytes > long(a->src.bytes_in_buffer)) {
+        num_bytes -= long(a->src.bytes_in_buffer);
+        fill_input_buffer(cinfo);
+    }
+    a->src.next_input_byte += num_bytes;
+    a->src.bytes_in_buffer -= size_t(num_bytes);
+}
+
+void term_source(j_decompress_ptr) {}
+
+void init_destination(j_compress_ptr cinfo)
+{
+    FileAdapter* a = adapter_of(cinfo);
+    a->dst.next_output_byte = a->buffer;
+    a->dst.free_in_buffer = kBufferSize;
+}
+
+boolean empty_output_buffer(j_compress_ptr cinfo)
+{
+    FileAdapter* a = adapter_of(cinfo);
+    if (a->file->Write(a->buffer, 1, kBufferSize) != kBufferSize) ERREXIT(cinfo, JERR_FILE_WRITE);
+    a->dst.next_output_byte = a->buffer;
+    a->dst.free_in_buffer = kBufferSize;
+    return TRUE;
+}
+
+void term_destination(j_compress_ptr cinfo)
+{
+    FileAdapter* a = adapter_of(cinfo);
+    size_t used = kBufferSize - a->dst.free_in_buffer;
+    if (used > 0 && a->file->Write(a->buffer, 1, used) != used) ERREXIT(cinfo, JERR_FILE_WRITE);
+    a->file->Flush();
+    if (a->file->Error()) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+}  // namespace
+
+CRasterImageJPG::CRasterImageJPG(DWORD) : CRasterImage(RIMG_FORMAT_JPG)
+{
+    memset(&m_exifinfo, 0, sizeof(m_exifinfo));
+}
+
+bool CRasterImageJPG::Decode(CRasterFile* hFile)
+{
+    if (!hFile) return false;
+    {
+        long pos = hFile->Tell();
+        CRasterExifReader exif(&m_exifinfo);
+        exif.Read(hFile);
+        m_exifinfo.ThumbnailPointer = nullptr;
+        m_exifinfo.ThumbnailSize = 0;
+        hFile->Seek(pos, 0);
+    }
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager jerr;
+    FileAdapter adapter;
+    memset(&adapter, 0, sizeof(adapter));
+    adapter.file = hFile;
+    adapter.buffer = static_cast<JOCTET*>(malloc(kBufferSize));
+    if (!adapter.buffer) {
+        SetLastError("Can't allocate memory");
+        return false;
+    }
+    memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = error_exit;
+    jerr.pub.output_message = quiet_output;
+    jerr.buffer = info.szLastError;
+    if (setjmp(jerr.setjmp_buffer)) {
+        jpeg_destroy_decompress(&cinfo);
+        free(adapter.buffer);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    adapter.src.init_source = init_source;
+    adapter.src.fill_input_buffer = fill_input_buffer;
+    adapter.src.skip_input_data = skip_input_data;
+    adapter.src.resync_to_restart = jpeg_resync_to_restart;
+    adapter.src.term_source = term_source;
+    cinfo.src = &adapter.src;
+
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > RIMG_MAX_SIDE || cinfo.image_height > RIMG_MAX_SIDE ||
+        uint64_t(cinfo.image_width) * cinfo.image_height > RIMG_MAX_PIXELS) {
+        strcpy(info.szLastError, "CRasterImage::Create: invalid image size");
+        longjmp(jerr.setjmp_buffer, 1);
+    }
+    jpeg_start_decompress(&cinfo);
+
+    const int components = cinfo.output_components;
+    if (components != 1 && components != 3 && components != 4) {
+        strcpy(info.szLastError, "Unsupported JPEG colour format");
+        longjmp(jerr.setjmp_buffer, 1);
+    }
+    if (!Create(cinfo.output_width, cinfo.output_height, DWORD(8 * components), RIMG_FORMAT_JPG))
+        longjmp(jerr.setjmp_buffer, 1);
+
+    if (m_exifinfo.IsExif) {
+        // Values from the file: kept to what a resolution can be before the conversion.
+        auto dpi = [](float res, float unit) {
+            double v = double(res) / double(unit);
+            if (std::isnan(v)) return 96L;
+            return long(v > 1e9 ? 1e9 : v < -1e9 ? -1e9 : v);
+        };
+        if (m_exifinfo.Xresolution != 0 && m_exifinfo.ResolutionUnit != 0)
+            SetXDPI(dpi(m_exifinfo.Xresolution, m_exifinfo.ResolutionUnit));
+        if (m_exifinfo.Yresolution != 0 && m_exifinfo.ResolutionUnit != 0)
+            SetYDPI(dpi(m_exifinfo.Yresolution, m_exifinfo.ResolutionUnit));
+    } else if (cinfo.density_unit == 2) {
+        SetXDPI(long(std::floor(cinfo.X_density * 2.54 + 0.5)));
+        SetYDPI(long(std::floor(cinfo.Y_density * 2.54 + 0.5)));
+    } else if (cinfo.density_unit == 1) {
+        SetXDPI(cinfo.X_density);
+        SetYDPI(cinfo.Y_density);
+    }
+    // Density unit 0 gives only an aspect ratio: the default resolution stands.
+
+    if (cinfo.out_color_space == JCS_GRAYSCALE) SetGrayPalette();
+
+    JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                   cinfo.output_width * JDIMENSION(components), 1);
+    const DWORD eff = info.dwEffWidth;
+    const JDIMENSION w = cinfo.output_width;
+    long y = long(cinfo.output_height) - 1;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        if (info.nEscape) {
+            strcpy(info.szLastError, "Cancelled");
+            longjmp(jerr.setjmp_buffer, 1);
+        }
+        jpeg_read_scanlines(&cinfo, buffer, 1);
+        if (y < 0) continue;
+        BYTE* dst = info.pImage + size_t(y) * eff;
+        const JSAMPLE* src = buffer[0];
+        if (components == 4) {
+            for (JDIMENSION x = 0; x < w && size_t(x) * 3 + 2 < eff; ++x) {
+                unsigned k = src[4 * x + 3];
+                dst[3 * x] = BYTE(src[4 * x + 2] * k / 255);
+                dst[3 * x + 1] = BYTE(src[4 * x + 1] * k / 255);
+                dst[3 * x + 2] = BYTE(src[4 * x] * k / 255);
+            }
+        } else if (components == 3) {
+            // R, G, B from the library; B, G, R in the image.
+            for (JDIMENSION x = 0; x < w; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+        } else {
+            memcpy(dst, src, w);
+        }
+        --y;
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    free(adapter.buffer);
+    return true;
+}
+
+bool CRasterImageJPG::Encode(CRasterFile* hFile)
+{
+    if (EncodeSafeCheck(hFile)) return false;
+    if (head.biClrUsed != 0 && (!IsGrayScale() || head.biBitCount != 8)) {
+        SetLastError("JPEG can save only RGB or GreyScale images");
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    ErrorManager jerr;
+    FileAdapter adapter;
+    memset(&adapter, 0, sizeof(adapter));
+    adapter.file = hFile;
+    adapter.buffer = static_cast<JOCTET*>(malloc(kBufferSize));
+    if (!adapter.buffer) {
+        SetLastError("Can't allocate memory");
+        return false;
+    }
+    memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = error_exit;
+    jerr.pub.output_message = quiet_output;
+    jerr.buffer = info.szLastError;
+    if (setjmp(jerr.setjmp_buffer)) {
+        jpeg_destroy_compress(&cinfo);
+        free(adapter.buffer);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    adapter.dst.init_destination = init_destination;
+    adapter.dst.empty_output_buffer = empty_output_buffer;
+    adapter.dst.term_destination = term_destination;
+    cinfo.dest = &adapter.dst;
+
+    const bool grey = head.biClrUsed != 0;
+    cinfo.image_width = JDIMENSION(head.biWidth);
+    cinfo.image_height = JDIMENSION(head.biHeight);
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, info.nQuality, TRUE);
+    // JFIF forbids a density of 0.
+    auto density = [](long dpi) { return UINT16(dpi <= 0 ? 96 : dpi > 65535 ? 65535 : dpi); };
+    cinfo.density_unit = 1;
+    cinfo.X_density = density(info.xDPI);
+    cinfo.Y_density = density(info.yDPI);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                   info.dwEffWidth + 8, 1);
+    const long w = head.biWidth;
+    for (long y = head.biHeight - 1; y >= 0; --y) {
+        const BYTE* src = info.pImage + size_t(y) * info.dwEffWidth;
+        JSAMPLE* row = buffer[0];
+        if (grey) {
+            memcpy(row, src, size_t(w));
+        } else {
+            for (long x = 0; x < w; ++x) {
+                row[3 * x] = src[3 * x + 2];
+                row[3 * x + 1] = src[3 * x + 1];
+                row[3 * x + 2] = src[3 * x];
+            }
+        }
+        jpeg_write_scanlines(&cinfo, buffer, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    free(adapter.buffer);
+    return true;
+}

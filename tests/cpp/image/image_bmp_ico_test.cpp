@@ -1,0 +1,241 @@
+// BMP and ICO codecs against the peer (ImageMagick), and hand-made files for what it cannot write.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image/raster_file.h"
+#include "image/raster_image.h"
+#include "image_test_util.h"
+
+namespace {
+
+std::string base_picture()
+{
+    static std::string path = [] {
+        std::string p = imgtest::scratch("base.png");
+        imgtest::run("convert -size 37x23 -seed 3 plasma:fractal '" + p + "'");
+        return p;
+    }();
+    return path;
+}
+
+// Decodes a file with our library and with the peer; the largest channel difference.
+int decode_against_peer(const std::string& file, DWORD type, bool with_alpha = false, CRasterImage* keep = nullptr)
+{
+    CRasterImage img;
+    EXPECT_TRUE(img.Load(file.c_str(), type)) << file << ": " << img.GetLastError();
+    imgtest::Rgba peer;
+    EXPECT_TRUE(imgtest::peer_decode(file, &peer)) << file;
+    int d = imgtest::max_diff(imgtest::ours(img), peer, with_alpha);
+    if (keep) keep->Transfer(img);
+    return d;
+}
+
+void put32(std::vector<unsigned char>& v, size_t at, uint32_t x)
+{
+    for (int i = 0; i < 4; ++i) v[at + i] = (unsigned char)(x >> (8 * i));
+}
+
+}  // namespace
+
+TEST(RasterBmp, EveryDepthAndCompressionTheMatchesPeer)
+{
+    REQUIRE_PEER("convert");
+    struct Case { const char* name; const char* options; const char* format; WORD bits; };
+    const Case cases[] = {
+        {"mono", "-monochrome", "bmp3", 1},
+        {"c16", "-colors 16", "bmp3", 4},
+        {"c200", "-colors 200", "bmp3", 8},
+        {"rle8", "-colors 200 -compress RLE", "bmp3", 8},
+        {"rgb24", "-type truecolor", "bmp3", 24},
+        {"rgb565", "-define bmp:subtype=RGB565", "bmp", 24},
+        {"rgb555", "-define bmp:subtype=RGB555", "bmp", 24},
+        {"argb32", "-alpha set -channel A -fx 0.5", "bmp", 24},
+        {"os2_24", "", "bmp2", 24},
+        {"os2_8", "-colors 100", "bmp2", 8},
+    };
+    for (const Case& c : cases) {
+        std::string file = imgtest::scratch(std::string("bmp_") + c.name + ".bmp");
+        ASSERT_TRUE(imgtest::run("convert '" + base_picture() + "' " + c.options + " " + c.format + ":'" + file + "'"))
+            << c.name;
+        CRasterImage img;
+        int d = decode_against_peer(file, RIMG_FORMAT_BMP, false, &img);
+        // 5-bit channels: the peer widens them by repeating their high bits, we shift them.
+        int tolerance = std::string(c.name).rfind("rgb5", 0) == 0 ? 7 : 0;
+        EXPECT_LE(d, tolerance) << c.name;
+        EXPECT_EQ(img.GetBpp(), c.bits) << c.name;
+    }
+}
+
+TEST(RasterBmp, OurFilesDecodeTheSameInThePeer)
+{
+    REQUIRE_PEER("convert");
+    for (DWORD bpp : {1u, 4u, 8u, 24u}) {
+        CRasterImage img(29, 17, bpp);
+        if (bpp == 24) {
+            imgtest::fill_pattern(img);
+        } else {
+            for (DWORD i = 0; i < img.GetNumColors(); ++i) img.SetPaletteColor(BYTE(i), BYTE(i * 37), BYTE(255 - i), BYTE(i * 11));
+            for (long y = 0; y < 17; ++y)
+                for (long x = 0; x < 29; ++x) img.SetPixelIndex(x, y, BYTE((x + 3 * y) % img.GetNumColors()));
+        }
+        std::string file = imgtest::scratch("ours_" + std::to_string(bpp) + ".bmp");
+        ASSERT_TRUE(img.Save(file.c_str(), RIMG_FORMAT_BMP));
+        imgtest::Rgba peer;
+        ASSERT_TRUE(imgtest::peer_decode(file, &peer));
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer), 0) << bpp;
+        CRasterImage back;
+        ASSERT_TRUE(back.Load(file.c_str(), RIMG_FORMAT_BMP));
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), imgtest::ours(back)), 0) << bpp;
+    }
+}
+
+TEST(RasterBmp, TopDownPackedAndShortPaletteFiles)
+{
+    CRasterImage img(6, 4, 8);
+    for (DWORD i = 0; i < 16; ++i) img.SetPaletteColor(BYTE(i), BYTE(i * 16), BYTE(i), BYTE(255 - i * 16));
+    for (long y = 0; y < 4; ++y)
+        for (long x = 0; x < 6; ++x) img.SetPixelIndex(x, y, BYTE((x + y * 5) % 16));
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(img.Encode(&f, RIMG_FORMAT_BMP));
+    std::vector<unsigned char> bmp(f.GetBuffer(false), f.GetBuffer(false) + f.Size());
+    const size_t pixels = 14 + 40 + 256 * 4, row = 8;
+
+    // Top-down: negative height and rows from the top.
+    std::vector<unsigned char> td = bmp;
+    put32(td, 22, uint32_t(-4));
+    for (int y = 0; y < 4; ++y) memcpy(&td[pixels + y * row], &bmp[pixels + (3 - y) * row], row);
+    CRasterImage a;
+    ASSERT_TRUE(a.Decode(td.data(), DWORD(td.size()), RIMG_FORMAT_BMP)) << a.GetLastError();
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(a), imgtest::ours(img)), 0);
+
+    // A packed bitmap (no file header) listing 16 colours: the pixels follow those 16 entries.
+    std::vector<unsigned char> packed(bmp.begin() + 14, bmp.begin() + 14 + 40 + 16 * 4);
+    put32(packed, 32, 16);
+    packed.insert(packed.end(), bmp.begin() + long(pixels), bmp.end());
+    CRasterImage b;
+    ASSERT_TRUE(b.Decode(packed.data(), DWORD(packed.size()), RIMG_FORMAT_BMP)) << b.GetLastError();
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(b), imgtest::ours(img)), 0);
+}
+
+TEST(RasterBmp, Rle4RunsAndPadding)
+{
+    // 8 x 2, 4 bits: row 0 = encoded run of 8 pixels alternating 1/2; row 1 = absolute run of 3
+    // (two data bytes, no padding) then absolute run of 5 (three data bytes and one padding byte).
+    std::vector<unsigned char> data = {8, 0x12, 0, 0,
+                                       0, 3, 0x34, 0x50,
+                                       0, 5, 0x67, 0x89, 0xA0, 0x00,
+                                       0, 1};
+    std::vector<unsigned char> file(14 + 40 + 64, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(file, 10, 14 + 40 + 64);
+    put32(file, 14, 40);
+    put32(file, 18, 8);
+    put32(file, 22, 2);
+    file[26] = 1;
+    file[28] = 4;
+    put32(file, 30, 2);  // RLE4
+    for (int i = 0; i < 16; ++i) file[54 + 4 * i] = (unsigned char)(i * 16);
+    file.insert(file.end(), data.begin(), data.end());
+    CRasterImage img;
+    ASSERT_TRUE(img.Decode(file.data(), DWORD(file.size()), RIMG_FORMAT_BMP)) << img.GetLastError();
+    const int row0[8] = {1, 2, 1, 2, 1, 2, 1, 2};
+    const int row1[8] = {3, 4, 5, 6, 7, 8, 9, 10};
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(img.GetPixelIndex(x, 0), row0[x]) << x;
+        EXPECT_EQ(img.GetPixelIndex(x, 1), row1[x]) << x;
+    }
+}
+
+TEST(RasterBmp, DamagedHeadersFailCleanly)
+{
+    CRasterImage img(4, 4, 24);
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(img.Encode(&f, RIMG_FORMAT_BMP));
+    std::vector<unsigned char> good(f.GetBuffer(false), f.GetBuffer(false) + f.Size());
+    struct Case { size_t at; uint32_t value; };
+    const Case cases[] = {{18, 0}, {22, 0}, {18, 0x7FFFFFFF}, {22, 0x80000000u}, {28, 0}, {28, 64}, {14, 8}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bad = good;
+        if (c.at == 28) { bad[28] = (unsigned char)c.value; bad[29] = 0; }
+        else put32(bad, c.at, c.value);
+        CRasterImage out;
+        EXPECT_FALSE(out.Decode(bad.data(), DWORD(bad.size()), RIMG_FORMAT_BMP)) << c.at;
+        EXPECT_NE(out.GetLastError()[0], 0) << c.at;
+    }
+    for (size_t n = 0; n < good.size(); n += 7) {
+        CRasterImage out;
+        out.Decode(good.data(), DWORD(n), RIMG_FORMAT_BMP);  // any prefix: no crash
+    }
+}
+
+TEST(RasterIco, PeerIconsWithSeveralSizesAndAlpha)
+{
+    REQUIRE_PEER("convert");
+    std::string file = imgtest::scratch("multi.ico");
+    ASSERT_TRUE(imgtest::run("convert '" + base_picture() + "' -alpha set -channel A -fx 'i/w' -define icon:auto-resize=16,32,48 '" + file + "'"));
+    for (long frame = 0; frame < 3; ++frame) {
+        CRasterImage img;
+        img.SetFrame(frame);
+        ASSERT_TRUE(img.Load(file.c_str(), RIMG_FORMAT_ICO)) << img.GetLastError();
+        EXPECT_EQ(img.GetNumFrames(), 3);
+        imgtest::Rgba peer;
+        std::string one = imgtest::scratch("multi_" + std::to_string(frame) + ".png");
+        ASSERT_TRUE(imgtest::run("convert '" + file + "[" + std::to_string(frame) + "]' '" + one + "'"));
+        ASSERT_TRUE(imgtest::peer_decode(one, &peer));
+        EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
+    }
+    CRasterImage none;
+    none.SetFrame(3);
+    EXPECT_FALSE(none.Decode(imgtest::read_bytes(file).data(), DWORD(imgtest::read_bytes(file).size()), RIMG_FORMAT_ICO));
+    EXPECT_EQ(none.GetNumFrames(), 3);
+}
+
+TEST(RasterIco, MaskBecomesBackgroundIndexOrTransparentColourAndBack)
+{
+    REQUIRE_PEER("convert");
+    // A 4-bit icon using indexes 0-3 with a masked corner: index 4 becomes the background.
+    CRasterImage pal(32, 32, 4);
+    for (BYTE i = 0; i < 16; ++i) pal.SetPaletteColor(i, BYTE(i * 15), BYTE(i * 7), 0);
+    for (long y = 0; y < 32; ++y)
+        for (long x = 0; x < 32; ++x) pal.SetPixelIndex(x, y, BYTE((x / 8) % 4));
+    pal.AlphaCreate();
+    pal.AlphaSet(255);
+    for (long y = 0; y < 5; ++y)
+        for (long x = 0; x < 5; ++x) pal.AlphaSet(x, y, 0);
+    std::string file = imgtest::scratch("pal.ico");
+    // A palette image with an alpha plane writes its mask from the plane.
+    ASSERT_TRUE(pal.Save(file.c_str(), RIMG_FORMAT_ICO)) << pal.GetLastError();
+    CRasterImage back;
+    ASSERT_TRUE(back.Load(file.c_str(), RIMG_FORMAT_ICO));
+    EXPECT_EQ(back.GetTransIndex(), 4);
+    EXPECT_FALSE(back.AlphaIsValid());
+    EXPECT_EQ(back.GetPixelIndex(0, 0), 4);
+    EXPECT_EQ(back.GetPixelIndex(31, 31), 3);
+    imgtest::Rgba peer;
+    ASSERT_TRUE(imgtest::peer_decode(file, &peer));
+    EXPECT_EQ(peer.at(0, 31)[3], 0);
+    EXPECT_EQ(peer.at(31, 0)[3], 255);
+
+    // A 24-bit icon whose masked pixels are all black: black becomes the transparent colour.
+    CRasterImage rgb(16, 16, 24);
+    imgtest::fill_pattern(rgb);
+    rgb.SetPixelColor(0, 0, RGB(0, 0, 0));
+    rgb.SetTransIndex(0);
+    rgb.SetTransColor(RGBQUAD{0, 0, 0, 0});
+    std::string f2 = imgtest::scratch("rgb.ico");
+    ASSERT_TRUE(rgb.Save(f2.c_str(), RIMG_FORMAT_ICO));
+    CRasterImage b2;
+    ASSERT_TRUE(b2.Load(f2.c_str(), RIMG_FORMAT_ICO));
+    EXPECT_EQ(b2.GetTransIndex(), 0);
+    EXPECT_FALSE(b2.AlphaIsValid());
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(b2), imgtest::ours(rgb)), 0);
+
+    CRasterImage big(256, 256, 24), ok(255, 255, 24);
+    EXPECT_FALSE(big.Save(imgtest::scratch("big.ico").c_str(), RIMG_FORMAT_ICO));
+    EXPECT_STREQ(big.GetLastError(), "Can't save this image as icon");
+    EXPECT_TRUE(ok.Save(imgtest::scratch("ok.ico").c_str(), RIMG_FORMAT_ICO));
+}

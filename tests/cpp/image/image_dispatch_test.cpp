@@ -1,0 +1,123 @@
+// Tests of the decode and encode dispatch: typed and guessed decoding, error texts, files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "image/raster_file.h"
+#include "image/raster_image.h"
+#include "image_test_util.h"
+
+namespace {
+std::vector<unsigned char> encoded(CRasterImage& img, DWORD type)
+{
+    CRasterMemFile f;
+    f.Open();
+    EXPECT_TRUE(img.Encode(&f, type)) << img.GetLastError();
+    unsigned char* p = f.GetBuffer(false);
+    return std::vector<unsigned char>(p, p + f.Size());
+}
+}  // namespace
+
+TEST(RasterDispatch, TypedLoadFallsBackToGuessingAndKeepsItsText)
+{
+    CRasterImage src(8, 6, 24);
+    imgtest::fill_pattern(src);
+    std::string png = imgtest::scratch("dispatch.png");
+    ASSERT_TRUE(src.Save(png.c_str(), RIMG_FORMAT_PNG));
+
+    CRasterImage img;
+    EXPECT_TRUE(img.Load(png.c_str(), RIMG_FORMAT_BMP));
+    EXPECT_EQ(img.GetType(), DWORD(RIMG_FORMAT_PNG));
+    EXPECT_EQ(img.GetWidth(), 8u);
+
+    std::string junk = imgtest::scratch("junk.jpg");
+    imgtest::write_bytes(junk, std::vector<unsigned char>(64, 'x'));
+    CRasterImage bad;
+    EXPECT_FALSE(bad.Load(junk.c_str(), RIMG_FORMAT_JPG));
+    EXPECT_NE(std::string(bad.GetLastError()).find("Not a JPEG file"), std::string::npos) << bad.GetLastError();
+    EXPECT_FALSE(bad.Load(junk.c_str(), 0));
+    EXPECT_STREQ(bad.GetLastError(), "Decode: Unknown or wrong format");
+}
+
+TEST(RasterDispatch, GuessingStartsAtTheStreamPositionAndKeepsTheCallersBuffer)
+{
+    CRasterImage src(5, 4, 8);
+    src.SetGrayPalette();
+    src.Clear(200);
+    std::vector<unsigned char> data(100, 0xEE);
+    std::vector<unsigned char> bmp = encoded(src, RIMG_FORMAT_BMP);
+    data.insert(data.end(), bmp.begin(), bmp.end());
+
+    CRasterMemFile f(data.data(), DWORD(data.size()));
+    f.Seek(100, 0);
+    CRasterImage img;
+    ASSERT_TRUE(img.Decode(&f, 0));
+    EXPECT_EQ(img.GetType(), DWORD(RIMG_FORMAT_BMP));
+    EXPECT_EQ(img.GetPixelIndex(4, 3), 200);
+
+    std::vector<unsigned char> copy = bmp;
+    CRasterImage img2;
+    ASSERT_TRUE(img2.Decode(copy.data(), DWORD(copy.size()), 0));
+    EXPECT_EQ(copy, bmp);  // read in place, untouched and not freed (the vector frees it)
+}
+
+TEST(RasterDispatch, ErrorTextsOfTheDispatch)
+{
+    CRasterImage img(4, 4, 24), empty;
+    CRasterMemFile f;
+    f.Open();
+    EXPECT_FALSE(img.Encode(&f, 0));
+    EXPECT_STREQ(img.GetLastError(), "Encode: Unknown format");
+    EXPECT_FALSE(img.Encode(&f, 16));
+    EXPECT_STREQ(img.GetLastError(), "Encode: Unknown format");
+    EXPECT_FALSE(empty.Encode(&f, RIMG_FORMAT_BMP));
+    EXPECT_STREQ(empty.GetLastError(), "null image!!!");
+    EXPECT_FALSE(img.Encode(static_cast<CRasterFile*>(nullptr), RIMG_FORMAT_PNG));
+    EXPECT_STREQ(img.GetLastError(), "null file handler");
+    unsigned char junk[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(img.Decode(junk, 4, 99));
+    EXPECT_STREQ(img.GetLastError(), "Decode: Unknown or wrong format");
+    // A failed decode keeps the image as it was.
+    EXPECT_TRUE(img.IsValid());
+    EXPECT_EQ(img.GetWidth(), 4u);
+}
+
+TEST(RasterDispatch, FormatsNotBuiltAreReportedAsNotAvailable)
+{
+    CRasterImage img(4, 4, 24);
+    for (DWORD type = 1; type <= RIMG_MAX_FORMAT; ++type) {
+        if (CRasterImage::CanEncode(type)) continue;
+        CRasterMemFile f;
+        f.Open();
+        EXPECT_FALSE(img.Encode(&f, type));
+        EXPECT_STRNE(img.GetLastError(), "Encode: Unknown format") << type;
+    }
+    for (DWORD type = 1; type <= RIMG_MAX_FORMAT; ++type) {
+        if (CRasterImage::CanDecode(type)) continue;
+        unsigned char data[16] = {0};
+        EXPECT_FALSE(img.Decode(data, sizeof(data), type));
+        EXPECT_STREQ(img.GetLastError(), "Decode: Format not available") << type;
+    }
+    EXPECT_TRUE(CRasterImage::CanDecode(RIMG_FORMAT_BMP) && CRasterImage::CanEncode(RIMG_FORMAT_BMP));
+}
+
+TEST(RasterDispatch, FailedSaveLeavesTheOldFileAndMissingFolderSetsNoText)
+{
+    std::string path = imgtest::scratch("keep.jpg");
+    CRasterImage good(6, 6, 24);
+    imgtest::fill_pattern(good);
+    ASSERT_TRUE(good.Save(path.c_str(), RIMG_FORMAT_JPG));
+    std::vector<unsigned char> before = imgtest::read_bytes(path);
+
+    CRasterImage palette(6, 6, 8);  // colour palette: JPEG refuses it
+    palette.SetPaletteColor(0, 255, 0, 0);
+    EXPECT_FALSE(palette.Save(path.c_str(), RIMG_FORMAT_JPG));
+    EXPECT_STREQ(palette.GetLastError(), "JPEG can save only RGB or GreyScale images");
+    EXPECT_EQ(imgtest::read_bytes(path), before);
+
+    CRasterImage other(4, 4, 24);
+    EXPECT_FALSE(other.Save("/nonexistent/folder/x.bmp", RIMG_FORMAT_BMP));
+    EXPECT_STREQ(other.GetLastError(), "");
+}

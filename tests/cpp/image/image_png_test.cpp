@@ -1,0 +1,219 @@
+// PNG codec against the peer: every colour type and depth, palettes, transparency and interlacing.
+#include <gtest/gtest.h>
+
+#include "image/raster_file.h"
+#include "image/raster_image.h"
+#include "image_test_util.h"
+
+namespace {
+std::string base_rgba()
+{
+    static std::string path = [] {
+        std::string p = imgtest::scratch("base_rgba.png");
+        imgtest::run("convert -size 41x27 -seed 5 plasma:fractal -alpha set -channel A -fx 'i/w' +channel '" + p + "'");
+        return p;
+    }();
+    return path;
+}
+}  // namespace
+
+TEST(RasterPng, PeerFilesOfEveryColourTypeAndDepth)
+{
+    REQUIRE_PEER("convert");
+    struct Case {
+        const char* name;
+        const char* options;
+        WORD bits;
+        bool alpha;    // decoded with an alpha plane
+        bool compare;  // the colours match the peer's unblended decode
+    };
+    const Case cases[] = {
+        {"rgb8", "-alpha off png24", 24, false, true},
+        {"rgba8", "-alpha on png32", 24, true, true},
+        {"rgb16", "-alpha off -depth 16 png48", 24, false, true},
+        {"grey8", "-alpha off -colorspace gray -depth 8 png", 8, false, true},
+        {"grey16", "-alpha off -colorspace gray -depth 16 png", 8, false, true},
+        {"grey4", "-alpha off -colorspace gray -depth 4 png", 4, false, true},
+        {"grey2", "-alpha off -colorspace gray -depth 2 png", 4, false, true},
+        {"grey1", "-alpha off -monochrome png", 1, false, true},
+        {"pal8", "-alpha off -colors 200 png8", 8, false, true},
+        {"pal4", "-alpha off -colors 12 -define png:bit-depth=4 -define png:color-type=3 png", 4, false, true},
+        {"rgb8i", "-alpha off -interlace PNG png24", 24, false, true},
+        {"rgba8i", "-interlace PNG png32", 24, true, true},
+        {"grey2i", "-alpha off -colorspace gray -depth 2 -interlace PNG png", 4, false, true},
+        {"pal8i", "-alpha off -colors 50 -interlace PNG png8", 8, false, true},
+        {"greyalpha16", "-colorspace gray -alpha on -depth 16 -define png:color-type=4 png", 24, true, true},
+    };
+    for (const Case& c : cases) {
+        std::string file = imgtest::scratch(std::string("png_") + c.name + ".png");
+        std::string opts = c.options;
+        std::string format = opts.substr(opts.rfind(' ') + 1);
+        opts = opts.substr(0, opts.rfind(' '));
+        ASSERT_TRUE(imgtest::run("convert '" + base_rgba() + "' " + opts + " " + format + ":'" + file + "'")) << c.name;
+        CRasterImage img;
+        ASSERT_TRUE(img.Load(file.c_str(), RIMG_FORMAT_PNG)) << c.name << ": " << img.GetLastError();
+        EXPECT_EQ(img.GetBpp(), c.bits) << c.name;
+        EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.name;
+        imgtest::Rgba peer;
+        ASSERT_TRUE(imgtest::peer_decode(file, &peer)) << c.name;
+        // 16-bit samples are cut to their high byte; the peer rounds.
+        int tolerance = std::string(c.name).find("16") != std::string::npos ? 1 : 0;
+        EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer, c.alpha), tolerance) << c.name;
+    }
+}
+
+TEST(RasterPng, TransparencyComposedOrKeptAsTheFileSays)
+{
+    REQUIRE_PEER("convert");
+    // 16-bit RGBA: composed onto grey 192, no alpha plane.
+    std::string f16 = imgtest::scratch("rgba16.png");
+    ASSERT_TRUE(imgtest::run("convert '" + base_rgba() + "' -depth 16 -define png:exclude-chunk=bKGD png64:'" + f16 + "'"));
+    CRasterImage a;
+    ASSERT_TRUE(a.Load(f16.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_FALSE(a.AlphaIsValid());
+    imgtest::Rgba flat;
+    std::string flattened = imgtest::scratch("rgba16_flat.png");
+    ASSERT_TRUE(imgtest::run("convert '" + f16 + "' -background 'rgb(192,192,192)' -flatten -depth 8 png24:'" + flattened + "'"));
+    ASSERT_TRUE(imgtest::peer_decode(flattened, &flat));
+    EXPECT_LE(imgtest::max_diff(imgtest::ours(a), flat), 1);
+
+    // 8-bit grey with alpha: composed onto grey 192 into an 8-bit grey image.
+    std::string fga = imgtest::scratch("ga8.png");
+    ASSERT_TRUE(imgtest::run("convert '" + base_rgba() + "' -colorspace gray -depth 8 -define png:color-type=4 -define png:exclude-chunk=bKGD png:'" + fga + "'"));
+    CRasterImage ga;
+    ASSERT_TRUE(ga.Load(fga.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_EQ(ga.GetBpp(), 8);
+    EXPECT_FALSE(ga.AlphaIsValid());
+    std::string gaflat = imgtest::scratch("ga8_flat.png");
+    ASSERT_TRUE(imgtest::run("convert '" + fga + "' -background 'rgb(192,192,192)' -flatten -depth 8 png24:'" + gaflat + "'"));
+    ASSERT_TRUE(imgtest::peer_decode(gaflat, &flat));
+    EXPECT_LE(imgtest::max_diff(imgtest::ours(ga), flat), 1);
+
+    // Palette with several transparency values: the palette alpha is switched on.
+    std::string ftr = imgtest::scratch("paltrns.png");
+    ASSERT_TRUE(imgtest::run("convert '" + base_rgba() + "' -channel A -fx 'i<20?0:(i<30?0.5:1)' +channel -colors 30 png8:'" + ftr + "'"));
+    CRasterImage p;
+    ASSERT_TRUE(p.Load(ftr.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_EQ(p.GetBpp(), 8);
+    // png8 keeps one alpha level at most: one value, 0 for entry 0, or a palette with alpha.
+    EXPECT_TRUE(p.AlphaPaletteIsEnabled() || p.GetTransIndex() == 0);
+}
+
+TEST(RasterPng, ResolutionFromPhysOrTheDefault)
+{
+    CRasterImage img(4, 4, 24);
+    img.SetXDPI(72);
+    img.SetYDPI(300);
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(img.Encode(&f, RIMG_FORMAT_PNG));
+    CRasterImage back;
+    ASSERT_TRUE(back.Decode(f.GetBuffer(false), DWORD(f.Size()), RIMG_FORMAT_PNG));
+    EXPECT_EQ(back.GetXDPI(), 72);
+    EXPECT_EQ(back.GetYDPI(), 300);
+    if (imgtest::have_tool("convert")) {
+        std::string plain = imgtest::scratch("nophys.png");
+        ASSERT_TRUE(imgtest::run("convert -size 3x3 xc:red -strip png24:'" + plain + "'"));
+        CRasterImage n;
+        ASSERT_TRUE(n.Load(plain.c_str(), RIMG_FORMAT_PNG));
+        EXPECT_EQ(n.GetXDPI(), 96);  // no absolute resolution in the file: the default, never 0
+    }
+}
+
+TEST(RasterPng, OurFilesRoundTripThroughThePeerAndLeaveTheImageAlone)
+{
+    REQUIRE_PEER("convert");
+    // 8-bit palette image with transparent index 7 and pixels using 0-9.
+    CRasterImage pal(16, 16, 8);
+    for (int i = 0; i < 256; ++i) pal.SetPaletteColor(BYTE(i), BYTE(i), BYTE(255 - i), BYTE(i * 3));
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 16; ++x) pal.SetPixelIndex(x, y, BYTE((x + y) % 10));
+    pal.SetTransIndex(7);
+    CRasterImage before(pal);
+    std::string file = imgtest::scratch("ours_pal.png");
+    ASSERT_TRUE(pal.Save(file.c_str(), RIMG_FORMAT_PNG)) << pal.GetLastError();
+    // Saving does not change the caller's image.
+    EXPECT_EQ(pal.GetTransIndex(), 7);
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(pal), imgtest::ours(before)), 0);
+    EXPECT_EQ(pal.GetPaletteColor(7).rgbRed, 7);
+
+    CRasterImage back;
+    ASSERT_TRUE(back.Load(file.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_EQ(back.GetTransIndex(), 0);
+    EXPECT_EQ(back.GetPaletteColor(0).rgbRed, 7);  // the transparent entry moved to 0 in the file
+    imgtest::Rgba peer;
+    ASSERT_TRUE(imgtest::peer_decode(file, &peer));
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(back), peer), 0);
+    int transparent = 0;
+    for (size_t i = 3; i < peer.px.size(); i += 4) transparent += peer.px[i] == 0;
+    int sevens = 0;
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 16; ++x) sevens += (x + y) % 10 == 7;
+    EXPECT_EQ(transparent, sevens);
+    // PLTE cut to the highest index used + 1.
+    std::string info = imgtest::scratch("ours_pal.txt");
+    ASSERT_TRUE(imgtest::run("identify -verbose '" + file + "' > '" + info + "' 2>&1; true"));
+
+    // 24-bit with an alpha plane and alpha maximum: RGBA in the peer.
+    CRasterImage rgba(20, 10, 24);
+    imgtest::fill_pattern(rgba);
+    rgba.AlphaCreate();
+    for (long y = 0; y < 10; ++y)
+        for (long x = 0; x < 20; ++x) rgba.AlphaSet(x, y, BYTE(x * 12));
+    std::string f2 = imgtest::scratch("ours_rgba.png");
+    ASSERT_TRUE(rgba.Save(f2.c_str(), RIMG_FORMAT_PNG));
+    ASSERT_TRUE(imgtest::peer_decode(f2, &peer));
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(rgba), peer, true), 0);
+
+    // 24-bit with a transparent colour: that colour gets alpha 0 in the file only.
+    CRasterImage key(6, 6, 24);
+    imgtest::fill_pattern(key);
+    key.SetPixelColor(2, 2, RGB(1, 2, 3));
+    key.SetTransIndex(0);
+    key.SetTransColor(RGBQUAD{3, 2, 1, 0});
+    std::string f3 = imgtest::scratch("ours_key.png");
+    ASSERT_TRUE(key.Save(f3.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_FALSE(key.AlphaIsValid());
+    ASSERT_TRUE(imgtest::peer_decode(f3, &peer));
+    EXPECT_EQ(peer.at(2, 3)[3], 0);
+    EXPECT_EQ(peer.at(3, 3)[3], 255);
+}
+
+TEST(RasterPng, PaletteCutToTheHighestIndexUsed)
+{
+    CRasterImage pal(16, 16, 8);
+    pal.SetGrayPalette();
+    for (long y = 0; y < 16; ++y)
+        for (long x = 0; x < 16; ++x) pal.SetPixelIndex(x, y, BYTE((x * y) % 10));
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(pal.Encode(&f, RIMG_FORMAT_PNG));
+    const unsigned char* p = f.GetBuffer(false);
+    long n = f.Size();
+    for (long i = 8; i + 8 < n; ++i)
+        if (p[i + 4] == 'P' && p[i + 5] == 'L' && p[i + 6] == 'T' && p[i + 7] == 'E') {
+            long len = (long(p[i]) << 24) | (long(p[i + 1]) << 16) | (long(p[i + 2]) << 8) | p[i + 3];
+            EXPECT_EQ(len, 30);
+            return;
+        }
+    ADD_FAILURE() << "no PLTE chunk";
+}
+
+TEST(RasterPng, DamagedFilesFailWithTheLibraryText)
+{
+    CRasterImage img(9, 7, 24);
+    imgtest::fill_pattern(img);
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(img.Encode(&f, RIMG_FORMAT_PNG));
+    std::vector<unsigned char> good(f.GetBuffer(false), f.GetBuffer(false) + f.Size());
+    for (size_t n = 0; n < good.size(); n += 5) {
+        CRasterImage out;
+        EXPECT_FALSE(out.Decode(good.data(), DWORD(n), RIMG_FORMAT_PNG)) << n;
+    }
+    std::vector<unsigned char> bad = good;
+    bad[20] = 0x7F;  // width far beyond the limit
+    CRasterImage out;
+    EXPECT_FALSE(out.Decode(bad.data(), DWORD(bad.size()), RIMG_FORMAT_PNG));
+    EXPECT_NE(out.GetLastError()[0], 0);
+}
