@@ -9,7 +9,11 @@ $dialog_calls = []
 def rb_dialog_test_note(*args) = ($dialog_calls << [:note, *args])
 def rb_dialog_test_raise(*_args) = raise('callback failed')
 def rb_dialog_test_close(name) = ($dialog_calls << [:close, $dialog_tools.dll_call_unload_dialog(name)])
-def rb_get_globals_from_sketchup_model = ($dialog_calls << [:get_globals])
+def rb_get_globals_from_sketchup_model
+  raise 'the model is gone' if $model_callbacks_fail
+
+  $dialog_calls << [:get_globals]
+end
 def rb_save_globals_to_sketchup_model = ($dialog_calls << [:save_globals])
 
 class TestDialogs < Minitest::Test
@@ -143,6 +147,18 @@ class TestDialogs < Minitest::Test
     assert_operator Process.clock_gettime(Process::CLOCK_MONOTONIC) - started, :<, 5
   ensure
     ZEV_Bridge.trace_switches(false, false, false, false, false)
+  end
+
+  def test_model_callbacks_that_raise_leave_the_dialog_working
+    write_dcl('vode', 'vode_options.dcl', OPTIONS)
+    $model_callbacks_fail = true
+    ZEV_Headless.queue(:set_text, 'name', 'still saved')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_options')
+    assert_equal 'still saved', @z.dll_call_get_global_String('svode_name')
+    assert_equal [[:save_globals]], $dialog_calls
+  ensure
+    $model_callbacks_fail = false
   end
 
   def test_a_command_that_closes_its_own_dialog
