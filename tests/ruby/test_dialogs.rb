@@ -202,6 +202,13 @@ class TestDialogs < Minitest::Test
     assert_nil @z.dll_call_set_dialog_title('vode_status', 'Renamed')
     assert ZEV_Headless.dump('Renamed')
     assert @z.dll_call_enable_control('vode_status', 'msg', false)
+    size = @z.dll_call_get_dialog_size('vode_status', '')
+    assert_operator size.x, :>, 0
+    assert_equal [0, 0, 0], @z.dll_call_get_dialog_size('vode_nothing', '').to_a
+    ZEV_Headless.move_cursor(500, 400)
+    assert_equal [500, 400, 0], @z.dll_call_get_cursor_position('', '').to_a
+    inside = @z.dll_call_get_cursor_position('vode_status', 'no_such_control')
+    refute_equal [500, 400, 0], inside.to_a # relative to the dialog
     assert @z.dll_call_unload_dialog('vode_status')
     assert_equal false, @z.dll_call_is_dialog_up('vode_status')
     assert_equal false, @z.dll_call_unload_dialog('vode_status')
