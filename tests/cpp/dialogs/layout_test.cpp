@@ -219,3 +219,29 @@ TEST_F(LayoutTest, TitleGetsTheVersionUnlessItHasAMacro)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->title, "Beta %");
 }
+
+// The screen's scale factor: dots per inch / 96 rounded down to halves, at least 1.
+TEST_F(LayoutTest, ScaleFactorAndDialogFonts)
+{
+    struct row {
+        int dpi;
+        double factor;
+    } rows[] = {{96, 1.0}, {120, 1.0}, {144, 1.5}, {168, 1.5}, {192, 2.0}, {72, 1.0}};
+    for (const row& r : rows) {
+        zev_screen_configure(1920, 1080, r.dpi);
+        EXPECT_DOUBLE_EQ(get_dpi_factor(), r.factor) << r.dpi;
+    }
+    zev_screen_configure(1920, 1080, 144);
+    cl_dynamic_dialog* big = open("test_big : dialog { label = \"B%\"; modeless = 1; font_size = 10; }\n", "test_big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->font_point_size, 10);
+    LOGFONTA lf{};
+    big->get_dialog_font()->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, 24);  // (10 + 6) x 1.5
+    zev_screen_configure(1920, 1080, 96);
+    cl_dynamic_dialog* plain = open("test_plain : dialog { label = \"P%\"; modeless = 1; }\n", "test_plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->font_point_size, 8);
+    plain->get_dialog_font()->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, 14);
+}
