@@ -245,3 +245,35 @@ TEST_F(LayoutTest, ScaleFactorAndDialogFonts)
     plain->get_dialog_font()->GetLogFont(&lf);
     EXPECT_EQ(lf.lfHeight, 14);
 }
+
+TEST_F(LayoutTest, TemplateStylesBySpecialName)
+{
+    struct row {
+        const char* name;
+        DWORD style, ex_style;
+        bool rpc;
+    } rows[] = {
+        {"vode_any", 0x10CC0040, 1, false},
+        {"lumivex_zwcad_start_rendering", 0x10C80040, 1, false},
+        {"zodizodar_settings", 0x10C80040, 0x40, false},
+        {"lumivex_background_size", 0x10C80040, 0x40, false},
+        {"lumivex_material_params", 0x10C80040, 0x40, false},
+        {"kwodll_get_rpc_obj", 0x10CC0040, 1, true},
+    };
+    for (const row& r : rows) {
+        cl_dynamic_dialog d(nullptr, "x", r.name);
+        EXPECT_EQ(d.template_style, r.style) << r.name;
+        EXPECT_EQ(d.template_ex_style, r.ex_style) << r.name;
+        EXPECT_EQ(d.accepts_rpc_drop, r.rpc) << r.name;
+    }
+    // The template grows to hold each control, 5 beyond its far edges.
+    cl_dynamic_dialog d(nullptr, "x", "x_y");
+    d.extend_dialog_rect(RECT{10, 10, 50, 20});
+    d.extend_dialog_rect(RECT{-5, 2, 30, 60});
+    RECT t;
+    d.get_template_rect(&t);
+    EXPECT_EQ(t.left, -5);
+    EXPECT_EQ(t.top, 0);
+    EXPECT_EQ(t.right, 55);
+    EXPECT_EQ(t.bottom, 65);
+}
