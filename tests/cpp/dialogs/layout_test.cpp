@@ -153,7 +153,9 @@ TEST_F(LayoutTest, SkipAndIncludeRules)
         check_box { sid = "shown"; skip_if_global = "itest_off"; skip_if_not_global = "itest_on"; }
         check_box { sid = "included"; skip_if_global = "itest_on"; include_if_global = "itest_on"; }
         column { sid = "group"; skip_if_not_global = "itest_off"; check_box { sid = "inside"; } }
+        check_box { sid = "fifth"; skip_if_not_global5 = "itest_off"; }
     )");
+    EXPECT_TRUE(item("fifth")->skip);  // every one of the five rules counts
     EXPECT_TRUE(item("skipped")->skip);
     EXPECT_EQ(item("skipped")->height, 0);
     EXPECT_FALSE(item("shown")->skip);
