@@ -425,3 +425,26 @@ TEST_F(EventsTest, ResizingMovesAndStretchesControlsByTheirFactors)
     EXPECT_EQ(still.left, still0.left);
     EXPECT_EQ(still.top, still0.top);
 }
+
+TEST_F(EventsTest, ADialogOpenedByACommandRunsInsideTheFirst)
+{
+    write("test", "test_inner.dcl", R"(test_inner : dialog { label = "Inner%";
+        edit_box { sid = "inner_text"; global = "stest_inner"; }
+        push_button { sid = "IDOK"; label = "Inner OK"; } })");
+    queue("click", "open");
+    queue("set_text", "inner_text", "from the inner dialog");
+    queue("click", "Inner OK");
+    queue("click", "after");
+    queue("click", "OK");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "Outer%";
+        push_button { sid = "open"; label = "Open"; command = dc_load_support_dialog("test_inner"); }
+        push_button { sid = "after"; label = "After"; command = dc_test_global("stest_inner"); }
+        comm_ok; })"),
+              1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"global from the inner dialog"}));
+    EXPECT_TRUE(g_current_command_text.IsEmpty());
+    EXPECT_EQ(g_click_dialog, nullptr);
+    int opened = 0;
+    for (const std::string& e : zev_ui_events()) opened += e.rfind("dialog opened: ", 0) == 0;
+    EXPECT_EQ(opened, 2);
+}
