@@ -1,5 +1,5 @@
 // Ruby methods that open, query, refresh and close the module's dialogs, set a dialog's title
-// and a control's text or state, and name the application folder the dialog files are found in.
+// and a control's text or state, and tell the cursor's place and a dialog's size.
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby_call.h"
 #include "zev/dlg_commands.h"
@@ -195,3 +195,81 @@ static VALUE dll_call_set_dialog_title(VALUE self, VALUE dialog_name, VALUE titl
     });
 }
 ZEV_RUBY_METHOD(dll_call_set_dialog_title, 2);
+
+namespace {
+
+// The open dialog and, when named and found, its control; the lines for what is missing.
+cl_dynamic_dialog* find_dialog_and_control(const CString& dialog_name, const CString& control_name,
+                                           cl_dialog_item** control)
+{
+    *control = nullptr;
+    if (dialog_name.IsEmpty()) return nullptr;
+    cl_dynamic_dialog* d = get_dialog_table().find_dialog(dialog_name);
+    if (!d) {
+        ZDEVERROR("Dialog not found: %s %s", dialog_name.GetString(), control_name.GetString());
+        return nullptr;
+    }
+    if (!control_name.IsEmpty()) {
+        cl_dialog_item* c = d->get_control(control_name);
+        if (c && c->GetSafeHwnd())
+            *control = c;
+        else
+            ZDEVERROR("Control not found: %s %s", dialog_name.GetString(), control_name.GetString());
+    }
+    return d;
+}
+
+}  // namespace
+
+// call-seq: dll_call_get_cursor_position(dialog_name, control_name) -> Geom::Point3d
+//
+// The cursor in screen coordinates, or relative to the named control (else the named dialog).
+static VALUE dll_call_get_cursor_position(VALUE self, VALUE dialog_name, VALUE control_name)
+{
+    return VOSTOOLS_CALL(dll_call_get_cursor_position, [&] {
+        CString dialog, control;
+        rb_access().value_to_CString(dialog, dialog_name);
+        rb_access().value_to_CString(control, control_name);
+        POINT p{0, 0};
+        GetCursorPos(&p);
+        cl_dialog_item* item = nullptr;
+        if (cl_dynamic_dialog* d = find_dialog_and_control(dialog, control, &item)) {
+            if (item)
+                item->ScreenToClient(&p);
+            else if (d->GetSafeHwnd())
+                d->ScreenToClient(&p);
+        }
+        ZTRACE("CURSOR POS: %d %d ", static_cast<int>(p.x), static_cast<int>(p.y));
+        fpt point;
+        point.x = p.x;
+        point.y = p.y;
+        return rb_access().fpt_to_value(point);
+    });
+}
+ZEV_RUBY_METHOD(dll_call_get_cursor_position, 2);
+
+// call-seq: dll_call_get_dialog_size(dialog_name, control_name) -> Geom::Point3d
+//
+// The window size (width, height, 0) of the named control, else of the named dialog; (0, 0, 0)
+// when the dialog is not open.
+static VALUE dll_call_get_dialog_size(VALUE self, VALUE dialog_name, VALUE control_name)
+{
+    return VOSTOOLS_CALL(dll_call_get_dialog_size, [&] {
+        CString dialog, control;
+        rb_access().value_to_CString(dialog, dialog_name);
+        rb_access().value_to_CString(control, control_name);
+        fpt size;
+        cl_dialog_item* item = nullptr;
+        cl_dynamic_dialog* d = find_dialog_and_control(dialog, control, &item);
+        CWnd* window = item ? static_cast<CWnd*>(item) : static_cast<CWnd*>(d);
+        if (window && window->GetSafeHwnd()) {
+            RECT r;
+            window->GetWindowRect(&r);
+            size.x = r.right - r.left;
+            size.y = r.bottom - r.top;
+            ZTRACE("DIALOG SIZE: %d %d ", static_cast<int>(size.x), static_cast<int>(size.y));
+        }
+        return rb_access().fpt_to_value(size);
+    });
+}
+ZEV_RUBY_METHOD(dll_call_get_dialog_size, 2);

@@ -86,7 +86,8 @@ long long dlg_load_dialog_or_sub(const CString& name, CWnd* parent, const CStrin
             throw;
         } catch (...) {
             ZNOTE("Unknown error during process dialog: %s %s", application.GetString(), name.GetString());
-            if (*alive && !dialog->dialog_item.modeless) delete dialog;
+            // A modeless dialog whose window stands owns itself; anything else goes now.
+            if (*alive && (!dialog->dialog_item.modeless || !dialog->GetSafeHwnd())) delete dialog;
             return 0;
         }
         bool modeless = dialog->dialog_item.modeless != 0;

@@ -1,6 +1,6 @@
 // What the dialogs need of their surroundings: the host's main window (made headless when the
 // host gave none), the Ruby evaluator for the model callbacks and "rb_" commands, and the name
-// lookup through which the UI driver finds a dynamic dialog's controls by sid.
+// lookups through which the UI driver finds a dynamic dialog by its name and its controls by sid.
 #include "platform/ui/uidriver.h"
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
@@ -51,6 +51,16 @@ HWND find_control_by_sid(HWND dialog, const char* sid)
     return nullptr;
 }
 
+HWND find_dialog_by_name(const char* name)
+{
+    cl_dynamic_dialog* d = find_open_dialog(name);
+    return d ? d->GetSafeHwnd() : nullptr;
+}
+
 }  // namespace
 
-void zev_dialog_install_driver_names() { zev_ui_set_name_resolver(find_control_by_sid); }
+void zev_dialog_install_driver_names()
+{
+    zev_ui_set_name_resolver(find_control_by_sid);
+    zev_ui_set_window_resolver(find_dialog_by_name);
+}

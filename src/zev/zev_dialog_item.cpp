@@ -279,8 +279,9 @@ const named_color g_named_colors[] = {
     {0xAAD6FF, "Incandescent"}, {0xE5F4FF, "Flourescent - warm"}, {0xFAFFF4, "Flourescent - standard"},
 };
 
-// Black or white text over a colour swatch.
-COLORREF text_color_over(COLORREF c)
+}  // namespace
+
+COLORREF text_color_over_swatch(COLORREF c)
 {
     int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     bool black;
@@ -293,7 +294,12 @@ COLORREF text_color_over(COLORREF c)
     return black ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
 
-}  // namespace
+const char* named_color_label(COLORREF c)
+{
+    for (const named_color& n : g_named_colors)
+        if (n.color == (c & 0xFFFFFF)) return n.label;
+    return nullptr;
+}
 
 void cl_dialog_item::draw_item(cl_dynamic_dialog*, LPDRAWITEMSTRUCT draw)
 {
@@ -316,10 +322,9 @@ void cl_dialog_item::draw_item(cl_dynamic_dialog*, LPDRAWITEMSTRUCT draw)
         HBRUSH b = CreateSolidBrush(color & 0xFFFFFF);
         FillRect(dc, &frame, b);
         DeleteObject(b);
-        for (const named_color& n : g_named_colors)
-            if (n.color == (color & 0xFFFFFF)) caption = n.label;
+        if (const char* named = named_color_label(color)) caption = named;
         if (dcl_data.noframe) caption.Empty();
-        text_color = text_color_over(color);
+        text_color = text_color_over_swatch(color);
     } else {
         HBRUSH b = GetSysColorBrush(disabled ? COLOR_BTNSHADOW : COLOR_BTNFACE);
         FillRect(dc, &frame, b);

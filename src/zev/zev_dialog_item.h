@@ -230,3 +230,8 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
 };
+
+// The text colour over a colour swatch (black or white, by its green, then red and blue).
+COLORREF text_color_over_swatch(COLORREF color);
+// The label of a named colour of the colour buttons ("Lime"), or null.
+const char* named_color_label(COLORREF color);

@@ -168,5 +168,5 @@ CWnd* zev_dialog_host_window();
 // one); nothing otherwise.
 void zev_dialog_run_ruby(const CString& text);
 extern void (*g_zev_dialog_ruby_hook)(const CString& text);
-// Lets the UI driver find a dynamic dialog's controls by their sid.
+// Lets the UI driver find an open dynamic dialog by its name and its controls by their sid.
 void zev_dialog_install_driver_names();

@@ -9,7 +9,11 @@ $dialog_calls = []
 def rb_dialog_test_note(*args) = ($dialog_calls << [:note, *args])
 def rb_dialog_test_raise(*_args) = raise('callback failed')
 def rb_dialog_test_close(name) = ($dialog_calls << [:close, $dialog_tools.dll_call_unload_dialog(name)])
-def rb_get_globals_from_sketchup_model = ($dialog_calls << [:get_globals])
+def rb_get_globals_from_sketchup_model
+  raise 'the model is gone' if $model_callbacks_fail
+
+  $dialog_calls << [:get_globals]
+end
 def rb_save_globals_to_sketchup_model = ($dialog_calls << [:save_globals])
 
 class TestDialogs < Minitest::Test
@@ -145,6 +149,18 @@ class TestDialogs < Minitest::Test
     ZEV_Bridge.trace_switches(false, false, false, false, false)
   end
 
+  def test_model_callbacks_that_raise_leave_the_dialog_working
+    write_dcl('vode', 'vode_options.dcl', OPTIONS)
+    $model_callbacks_fail = true
+    ZEV_Headless.queue(:set_text, 'name', 'still saved')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_options')
+    assert_equal 'still saved', @z.dll_call_get_global_String('svode_name')
+    assert_equal [[:save_globals]], $dialog_calls
+  ensure
+    $model_callbacks_fail = false
+  end
+
   def test_a_command_that_closes_its_own_dialog
     write_dcl('vode', 'vode_self.dcl', <<~DCL)
       vode_self : dialog {
@@ -179,12 +195,20 @@ class TestDialogs < Minitest::Test
     @z.dll_call_set_global_String('svode_status', 'second')
     assert @z.dll_call_update_dialog('vode_status')
     assert_includes ZEV_Headless.dump('Status %'), 'second'
+    assert_equal ZEV_Headless.dump('Status %'), ZEV_Headless.dump('vode_status') # by caption or by name
     assert_nil @z.dll_call_set_item_text('vode_status', 'msg', 'typed')
     assert @z.dll_call_dialog_do_getvals('vode_status')
     assert_equal 'typed', @z.dll_call_get_global_String('svode_status')
     assert_nil @z.dll_call_set_dialog_title('vode_status', 'Renamed')
     assert ZEV_Headless.dump('Renamed')
     assert @z.dll_call_enable_control('vode_status', 'msg', false)
+    size = @z.dll_call_get_dialog_size('vode_status', '')
+    assert_operator size.x, :>, 0
+    assert_equal [0, 0, 0], @z.dll_call_get_dialog_size('vode_nothing', '').to_a
+    ZEV_Headless.move_cursor(500, 400)
+    assert_equal [500, 400, 0], @z.dll_call_get_cursor_position('', '').to_a
+    inside = @z.dll_call_get_cursor_position('vode_status', 'no_such_control')
+    refute_equal [500, 400, 0], inside.to_a # relative to the dialog
     assert @z.dll_call_unload_dialog('vode_status')
     assert_equal false, @z.dll_call_is_dialog_up('vode_status')
     assert_equal false, @z.dll_call_unload_dialog('vode_status')

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/debug.h"
+#include "platform/gdi.h"
 #include "platform/ui/uidriver.h"
 #include "zev/dlg_command_line.h"
 #include "zev/dlg_commands.h"
@@ -84,6 +85,7 @@ protected:
         }
         zev_destroy_all_windows();
         zev_ui_clear();
+        zev_screen_configure(1920, 1080, 96);
         g_zev_dialog_ruby_hook = nullptr;
         get_dialog_command_table().delete_all();
         g_dialog_command_table_initialized = false;

@@ -398,3 +398,53 @@ TEST_F(EventsTest, FixedMainDialogOverItsParentKeepsItsWidth)
     EXPECT_LE((r.right - r.left) - client.right, 8);      // and the window only its frame more
     EXPECT_EQ(child->GetStyle() & WS_CHILD, static_cast<DWORD>(WS_CHILD));
 }
+
+TEST_F(EventsTest, ResizingMovesAndStretchesControlsByTheirFactors)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "S%"; modeless = 1; sizeable_dialog = 1;
+        edit_box { sid = "wide"; sizeable_x = 1; }
+        edit_box { sid = "still"; }
+        edit_box { sid = "half"; moveable_x = 0.5; moveable_y = 1; } })");  // later records would take these moves
+    ASSERT_NE(d, nullptr);
+    RECT wide0 = d->get_control("wide")->layout_window_rect, half0 = d->get_control("half")->layout_window_rect;
+    RECT still0 = d->get_control("still")->layout_window_rect;
+    RECT w;
+    d->GetWindowRect(&w);
+    d->MoveWindow(w.left, w.top, (w.right - w.left) + 101, (w.bottom - w.top) + 40, TRUE);
+    RECT r;
+    auto rect_of = [&](const char* sid) {
+        d->get_control(sid)->GetWindowRect(&r);
+        d->ScreenToClient(&r);
+        return r;
+    };
+    RECT wide = rect_of("wide"), half = rect_of("half"), still = rect_of("still");
+    EXPECT_EQ(wide.left, wide0.left);
+    EXPECT_EQ(wide.right - wide.left, (wide0.right - wide0.left) + 101);
+    EXPECT_EQ(half.left, half0.left + 50);  // floor(50.5 + 0.49999)
+    EXPECT_EQ(half.top, half0.top + 40);
+    EXPECT_EQ(still.left, still0.left);
+    EXPECT_EQ(still.top, still0.top);
+}
+
+TEST_F(EventsTest, ADialogOpenedByACommandRunsInsideTheFirst)
+{
+    write("test", "test_inner.dcl", R"(test_inner : dialog { label = "Inner%";
+        edit_box { sid = "inner_text"; global = "stest_inner"; }
+        push_button { sid = "IDOK"; label = "Inner OK"; } })");
+    queue("click", "open");
+    queue("set_text", "inner_text", "from the inner dialog");
+    queue("click", "Inner OK");
+    queue("click", "after");
+    queue("click", "OK");
+    EXPECT_EQ(run(R"(test_dlg : dialog { label = "Outer%";
+        push_button { sid = "open"; label = "Open"; command = dc_load_support_dialog("test_inner"); }
+        push_button { sid = "after"; label = "After"; command = dc_test_global("stest_inner"); }
+        comm_ok; })"),
+              1);
+    EXPECT_EQ(log(), (std::vector<std::string>{"global from the inner dialog"}));
+    EXPECT_TRUE(g_current_command_text.IsEmpty());
+    EXPECT_EQ(g_click_dialog, nullptr);
+    int opened = 0;
+    for (const std::string& e : zev_ui_events()) opened += e.rfind("dialog opened: ", 0) == 0;
+    EXPECT_EQ(opened, 2);
+}

@@ -153,7 +153,9 @@ TEST_F(LayoutTest, SkipAndIncludeRules)
         check_box { sid = "shown"; skip_if_global = "itest_off"; skip_if_not_global = "itest_on"; }
         check_box { sid = "included"; skip_if_global = "itest_on"; include_if_global = "itest_on"; }
         column { sid = "group"; skip_if_not_global = "itest_off"; check_box { sid = "inside"; } }
+        check_box { sid = "fifth"; skip_if_not_global5 = "itest_off"; }
     )");
+    EXPECT_TRUE(item("fifth")->skip);  // every one of the five rules counts
     EXPECT_TRUE(item("skipped")->skip);
     EXPECT_EQ(item("skipped")->height, 0);
     EXPECT_FALSE(item("shown")->skip);
@@ -218,4 +220,62 @@ TEST_F(LayoutTest, TitleGetsTheVersionUnlessItHasAMacro)
     cl_dynamic_dialog* b = open("test_b : dialog { label = \"Beta %\"; modeless = 1; }\n", "test_b");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->title, "Beta %");
+}
+
+// The screen's scale factor: dots per inch / 96 rounded down to halves, at least 1.
+TEST_F(LayoutTest, ScaleFactorAndDialogFonts)
+{
+    struct row {
+        int dpi;
+        double factor;
+    } rows[] = {{96, 1.0}, {120, 1.0}, {144, 1.5}, {168, 1.5}, {192, 2.0}, {72, 1.0}};
+    for (const row& r : rows) {
+        zev_screen_configure(1920, 1080, r.dpi);
+        EXPECT_DOUBLE_EQ(get_dpi_factor(), r.factor) << r.dpi;
+    }
+    zev_screen_configure(1920, 1080, 144);
+    cl_dynamic_dialog* big = open("test_big : dialog { label = \"B%\"; modeless = 1; font_size = 10; }\n", "test_big");
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->font_point_size, 10);
+    LOGFONTA lf{};
+    big->get_dialog_font()->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, 24);  // (10 + 6) x 1.5
+    zev_screen_configure(1920, 1080, 96);
+    cl_dynamic_dialog* plain = open("test_plain : dialog { label = \"P%\"; modeless = 1; }\n", "test_plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->font_point_size, 8);
+    plain->get_dialog_font()->GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, 14);
+}
+
+TEST_F(LayoutTest, TemplateStylesBySpecialName)
+{
+    struct row {
+        const char* name;
+        DWORD style, ex_style;
+        bool rpc;
+    } rows[] = {
+        {"vode_any", 0x10CC0040, 1, false},
+        {"lumivex_zwcad_start_rendering", 0x10C80040, 1, false},
+        {"zodizodar_settings", 0x10C80040, 0x40, false},
+        {"lumivex_background_size", 0x10C80040, 0x40, false},
+        {"lumivex_material_params", 0x10C80040, 0x40, false},
+        {"kwodll_get_rpc_obj", 0x10CC0040, 1, true},
+    };
+    for (const row& r : rows) {
+        cl_dynamic_dialog d(nullptr, "x", r.name);
+        EXPECT_EQ(d.template_style, r.style) << r.name;
+        EXPECT_EQ(d.template_ex_style, r.ex_style) << r.name;
+        EXPECT_EQ(d.accepts_rpc_drop, r.rpc) << r.name;
+    }
+    // The template grows to hold each control, 5 beyond its far edges.
+    cl_dynamic_dialog d(nullptr, "x", "x_y");
+    d.extend_dialog_rect(RECT{10, 10, 50, 20});
+    d.extend_dialog_rect(RECT{-5, 2, 30, 60});
+    RECT t;
+    d.get_template_rect(&t);
+    EXPECT_EQ(t.left, -5);
+    EXPECT_EQ(t.top, 0);
+    EXPECT_EQ(t.right, 55);
+    EXPECT_EQ(t.bottom, 65);
 }

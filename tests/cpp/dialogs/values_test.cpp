@@ -173,3 +173,54 @@ TEST_F(ValuesTest, ExchangeWithTheGlobals)
     // Binding order and save types.
     EXPECT_EQ(item("path")->get_global_save_type(), 1);
 }
+
+TEST_F(ValuesTest, ColourButtonTextsAndTheirInk)
+{
+    struct row {
+        COLORREF color;
+        const char* label;
+        COLORREF ink;
+    } rows[] = {
+        {0x00FF00, "Lime", RGB(0, 0, 0)},         {0x800000, "Navy Blue", RGB(255, 255, 255)},
+        {0x808080, "Gray", RGB(0, 0, 0)},         {0x008000, "Green", RGB(255, 255, 255)},
+        {RGB(200, 127, 200), nullptr, RGB(0, 0, 0)}, {RGB(200, 127, 100), nullptr, RGB(255, 255, 255)},
+        {RGB(10, 128, 10), nullptr, RGB(255, 255, 255)},
+    };
+    for (const row& r : rows) {
+        const char* label = named_color_label(r.color);
+        if (r.label)
+            EXPECT_STREQ(label, r.label);
+        else
+            EXPECT_EQ(label, nullptr);
+        EXPECT_EQ(text_color_over_swatch(r.color), r.ink) << std::hex << r.color;
+    }
+}
+
+TEST_F(ValuesTest, RefreshShowsTheGlobalsAndAppliesTheDisableRules)
+{
+    open_body(R"(
+        edit_box { sid = "text"; global = "stest_text"; }
+        edit_box { sid = "by_bool"; disable_if_global = "btest_off"; }
+        edit_box { sid = "by_not"; disable_if_not_global = "btest_on"; }
+        edit_box { sid = "by_radio"; disable_if_radio1 = "itest_mode"; }
+        edit_box { sid = "plain"; }
+    )");
+    int on = 1, mode = 2;
+    get_global_variable_array().set_global_int("btest_off", &on, 0);
+    get_global_variable_array().set_global_int("btest_on", &on, 0);
+    get_global_variable_array().set_global_int("itest_mode", &mode, 0);
+    get_global_variable_array().set_global_String("stest_text", "shown again", 0);
+    dialog->get_control("plain")->EnableWindow(FALSE);
+    dialog->refresh_dialog();
+    EXPECT_EQ(item("text")->get_item_text(), "shown again");
+    EXPECT_FALSE(item("by_bool")->IsWindowEnabled());
+    EXPECT_TRUE(item("by_not")->IsWindowEnabled());
+    EXPECT_TRUE(item("by_radio")->IsWindowEnabled());  // 2 is not 1
+    EXPECT_FALSE(item("plain")->IsWindowEnabled());    // no rule: left alone
+    mode = 1;
+    get_global_variable_array().set_global_int("itest_mode", &mode, 0);
+    dialog->refresh_dialog();
+    EXPECT_FALSE(item("by_radio")->IsWindowEnabled());
+    EXPECT_EQ(dialog->enable_control("missing", TRUE), 0);
+    EXPECT_TRUE(traced("control to enable not found: test_dlg sid: missing"));
+}
