@@ -31,8 +31,8 @@ run_case() {
     local name=$1
     shift
     local args=()
-    for spec in "$@"; do
-        local label=${spec%%=*} cmd=${spec#*=}
+    for entry in "$@"; do
+        local label=${entry%%=*} cmd=${entry#*=}
         if bash -c "$cmd" >/dev/null 2>&1; then
             args+=(-n "$label" "$cmd")
         else
