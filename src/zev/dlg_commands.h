@@ -96,6 +96,17 @@ int dc_lumivex_new_material(cl_dialog_command* command);
 CString help_topic_address(CString topic);
 CString version_check_address();
 void apply_view_text(const CString& text);
+// Browsing into a control and a setting.
+int dc_browse_file(cl_dialog_command* command);
+int dc_browse_folder(cl_dialog_command* command);
+// The file dialog of the browse command: 0 with the chosen path, -1 when none was chosen. Kind 1
+// opens an existing file, 2 any file name, anything else saves.
+int dlg_do_browse_file(cl_dynamic_dialog* dialog, const CString& title, const CString& file_type,
+                       const CString& current_path, CString& out_path, int kind);
+// The path as a browse command shows it: up to 45 characters whole, else "..." and the last 40.
+CString compact_browse_path(const CString& path);
+// The Ruby call of the host's open panel, every argument quoted whole.
+CString browse_file_ruby_text(const CString& title, const CString& file_type, CString current_path, int kind);
 // The colour chooser: true with the chosen colour when it ends with OK.
 bool dlg_choose_color(COLORREF& color, CWnd* parent);
 
