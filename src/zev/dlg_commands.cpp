@@ -86,7 +86,7 @@ void add_dialog_commands()
         {2, "dc_show_debug_file", dc_show_debug_file, 0, ""},
         {2, "dc_show_error_file", not_built, 1, "i"},
         {2, "dc_zip_batch_folder", dc_no_effect_0, 0, ""},
-        {2, "dc_launch_file", not_built, 1, "s"},
+        {2, "dc_launch_file", dc_launch_file, 1, "s"},
         {0, "dc_kwodll_rtf_dlg", not_built, 0, ""},
         {0, "dc_kwodll_pdf_dlg", not_built, 0, ""},
         {0, "dc_run_rb_auto", dc_run_rb_auto, 0, ""},

@@ -91,6 +91,8 @@ int dc_show_debug_file(cl_dialog_command* command);
 int dc_test_command(cl_dialog_command* command);
 int dc_sky_color(cl_dialog_command* command);
 int dc_lumivex_new_material(cl_dialog_command* command);
+// The launch dialog's buttons: open the file, its folder, or choose its program.
+int dc_launch_file(cl_dialog_command* command);
 // The help page of a topic ("Lumivex_Zyn_Options" picks the setup tab's topic), the
 // version-check page, and the camera settings parsed from a view text.
 CString help_topic_address(CString topic);

@@ -308,3 +308,11 @@ int dc_lumivex_new_material(cl_dialog_command* c)
             dialog->enable_control(sid, enable);
     return 1;
 }
+
+int dc_launch_file(cl_dialog_command* c)
+{
+    CString mode = sparam(c, 1);
+    int result = run_launch_file_command(mode);
+    if (mode == "browse" && c->dialog) c->dialog->refresh_dialog();
+    return result;
+}

@@ -108,4 +108,31 @@ class TestBuiltinCommands < Minitest::Test
   ensure
     ZEV_Bridge.trace_switches(false, false, false, false, false)
   end
+
+  def test_launch_dialog_lets_the_user_choose_the_program
+    FileUtils.mkdir_p(c_path('C:\\out'))
+    FileUtils.mkdir_p(c_path('C:\\Editors'))
+    File.write(c_path('C:\\out\\plan.xyz'), 'x')
+    File.write(c_path('C:\\Editors\\view.exe'), 'x')
+    write_dcl('comm', 'comm_launch_file.dcl', <<~DCL)
+      comm_launch_file : dialog {
+          label = "Launch %";
+          text { sid = "message"; global = "scomm_launch_file_message"; characters = 30; }
+          text { sid = "program"; global = "scomm_launch_application"; characters = 30; }
+          push_button { sid = "browse"; label = "Browse"; command = dc_launch_file("browse"); }
+          push_button { sid = "folder"; label = "Folder"; command = dc_launch_file("unknown mode"); }
+          push_button { sid = "IDCANCEL"; label = "Cancel"; }
+      }
+    DCL
+    ZEV_Headless.queue(:click, 'browse')
+    ZEV_Headless.queue(:file, 'C:\\Editors\\view.exe')
+    ZEV_Headless.queue(:click, 'folder')
+    ZEV_Headless.queue(:dump)
+    assert_nil @z.dll_call_launch_file_dialog('C:\\out\\plan.xyz', 'Plan', false)
+    assert_includes ZEV_Headless.events, 'dialog opened: Launch %'
+    assert_equal 'C:\\Editors\\view.exe', @z.dll_call_get_global_String('scomm_launch_xyz_file_name')
+    dump = ZEV_Headless.events.find { |e| e.start_with?('dump: ') }
+    assert_includes dump, 'Plan file saved.'
+    assert_includes dump, 'view.exe'
+  end
 end
