@@ -17,14 +17,15 @@ namespace {
 
 bool window_exists(const CWnd* w) { return w && w->GetSafeHwnd() && IsWindow(w->GetSafeHwnd()); }
 
-// The bottom of a control's window less the top of the dialog's window; false without a window.
-bool control_bottom(cl_dynamic_dialog* dialog, const char* sid, int& out)
+// The bottom of the window of a control of `owner` less the top of the paned dialog's window;
+// false without that control's window.
+bool control_bottom(cl_dynamic_dialog* owner, const char* sid, cl_dynamic_dialog* paned, int& out)
 {
-    cl_dialog_item* item = dialog ? dialog->get_control(sid) : nullptr;
-    if (!window_exists(item) || !window_exists(dialog)) return false;
+    cl_dialog_item* item = owner ? owner->get_control(sid) : nullptr;
+    if (!window_exists(item) || !window_exists(paned)) return false;
     RECT c, d;
     item->GetWindowRect(&c);
-    dialog->GetWindowRect(&d);
+    paned->GetWindowRect(&d);
     out = c.bottom - d.top;
     return true;
 }
@@ -268,7 +269,7 @@ void show_paned_dlg(cl_dynamic_dialog* dialog, bool reset, const CString& caller
     cl_tabs_box* tabs = as_tabs_box(dialog->get_control("subdlg"));
     if (!tabs) {
         int split_bottom = 0, full_bottom = 0;
-        if (!control_bottom(dialog, "pane_split", split_bottom) || !control_bottom(dialog, "pane_bottom", full_bottom)) {
+        if (!control_bottom(dialog, "pane_split", dialog, split_bottom) || !control_bottom(dialog, "pane_bottom", dialog, full_bottom)) {
             ZDEVERROR("Cannot resize this pane dialog.");
             return;
         }
@@ -280,10 +281,10 @@ void show_paned_dlg(cl_dynamic_dialog* dialog, bool reset, const CString& caller
         cl_dynamic_dialog* sub = cur ? get_dialog_table().find_dialog(cur->name) : nullptr;
         if (sub) {
             int bottom = 0, render = 0;
-            bool has_render = control_bottom(dialog, "green_render_button", render);
-            if (control_bottom(sub, "pane_split", bottom)) split = bottom + 16;
+            bool has_render = control_bottom(dialog, "green_render_button", dialog, render);
+            if (control_bottom(sub, "pane_split", dialog, bottom)) split = bottom + 16;
             if (has_render) split = std::max(split, render + 16);
-            bool has_full = control_bottom(sub, "pane_bottom", bottom);
+            bool has_full = control_bottom(sub, "pane_bottom", dialog, bottom);
             if (has_full) full = bottom + 16;
             if (has_render) full = std::max(full, render + 16);
             if (reset) {
