@@ -171,3 +171,57 @@ TEST_F(BuiltinCommandsTest, UnknownCommandsAndTheTestCommandAreTraced)
     EXPECT_TRUE(traced("Command not defined in this project: dc_send_email")) << debug_text();
     EXPECT_TRUE(traced("dc_test_command: second"));
 }
+
+TEST_F(BuiltinCommandsTest, NewMaterialControlsFollowTheAction)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "M%";
+        text { sid = "selected_group"; label = "Group 7"; }
+        edit_box { sid = "slx_new_material_cat"; } edit_box { sid = "slx_new_material_name"; }
+        check_box { sid = "ilx_make_user_matl"; label = "User"; } })");
+    ASSERT_TRUE(d);
+    struct row {
+        const char* action;
+        int create_mode;
+        bool enabled;
+    } rows[] = {{"init", 0, false}, {"init", 2, true}, {"assign", 1, false}, {"create", 0, true}, {"", 0, true}};
+    for (const row& r : rows) {
+        int mode = r.create_mode;
+        get_global_variable_array().set_global_int("ilx_matl_create_mode", &mode, 0);
+        cl_dialog_command_line line("dc_lumivex_new_material");
+        line.add_parameter("", 2);
+        line.add_parameter(r.action, 2);
+        cl_dialog_command command(&line, d, &d->dialog_item);
+        EXPECT_EQ(1, command.run_command());
+        for (const char* sid : {"slx_new_material_cat", "slx_new_material_name", "ilx_make_user_matl"})
+            EXPECT_EQ(r.enabled, d->get_control(sid)->IsWindowEnabled() != 0) << r.action << " " << sid;
+    }
+    EXPECT_EQ("Group 7", global_string("slx_selected_group_text"));
+
+    int sky = 3;
+    get_global_variable_array().set_global_int("ilx_sky_type", &sky, 0);
+    cl_dialog_command_line line("dc_sky_color");
+    cl_dialog_command command(&line, d, &d->dialog_item);
+    EXPECT_EQ(1, command.run_command());
+    EXPECT_EQ(0, global_int("ilx_sky_type"));
+}
+
+TEST_F(BuiltinCommandsTest, LoadDialogCommandsOpenChildDialogs)
+{
+    write("test", "test_child.dcl", R"(test_child : dialog { label = "Child%"; edit_box { sid = "c"; global = "stest_child"; } comm_ok; })");
+    write("test", "test_dlg.dcl", R"(test_dlg : dialog { label = "Parent%";
+        push_button { sid = "open"; label = "Open"; command = dc_load_dialog("test_child"); }
+        push_button { sid = "up"; label = "Up"; command = dc_load_dialog("test_child", 1); }
+        push_button { sid = "IDCANCEL"; label = "Cancel"; } })");
+    queue("click", "open");
+    queue("set_text", "c", "one");
+    queue("click", "OK");
+    queue("click", "up");
+    queue("set_text", "c", "two");
+    queue("click", "OK");
+    EXPECT_EQ(2, dlg_load_dialog_or_sub("test_dlg", nullptr, "", 0, 0, true));
+    EXPECT_EQ("two", global_string("stest_child"));
+    int opened = 0;
+    for (const std::string& e : zev_ui_events()) opened += e == "dialog opened: Child%";
+    EXPECT_EQ(2, opened);
+    EXPECT_TRUE(traced("GET PREVIOUS PARENT"));
+}
