@@ -256,3 +256,23 @@ TEST_F(TabsTest, ReplacingTheTabDialogCancelsTheShownOne)
     cl_dialog_command lone(&line, d, &d->dialog_item);
     EXPECT_EQ(-1, lone.run_command());
 }
+
+TEST_F(TabsTest, ASubDialogThatClosedItselfIsLoadedAgain)
+{
+    write_pages();
+    write("test", "test_first.dcl", R"(test_first : dialog { label = "f"; modeless = 1; fixed_location = 1;
+        push_button { sid = "quit"; label = "Quit"; command = dc_test_close(); } })");
+    cl_dynamic_dialog* d = open(tab_dialog());
+    cl_tabs_box* tabs = tabs_of(d);
+    ASSERT_TRUE(tabs && tabs->sub_dialog);
+    cl_dynamic_dialog* first = tabs->sub_dialog;
+    first->OnCancel();  // the pane goes away while its tab is current
+    ASSERT_FALSE(get_dialog_table().contains(first));
+    cl_dialog_command_line line("dc_do_tab");
+    line.add_parameter("subdlg", 2);
+    cl_dialog_command command(&line, d, &d->dialog_item);
+    EXPECT_EQ(0, command.run_command());
+    ASSERT_TRUE(tabs->sub_dialog);
+    EXPECT_TRUE(get_dialog_table().contains(tabs->sub_dialog));
+    EXPECT_EQ("test_first", tabs->sub_dialog->name.str());
+}
