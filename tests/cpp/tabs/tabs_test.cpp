@@ -276,3 +276,20 @@ TEST_F(TabsTest, ASubDialogThatClosedItselfIsLoadedAgain)
     EXPECT_TRUE(get_dialog_table().contains(tabs->sub_dialog));
     EXPECT_EQ("test_first", tabs->sub_dialog->name.str());
 }
+
+TEST_F(TabsTest, AddedTabsNameNumberedSubDialogsAndTranslatedLabels)
+{
+    write_pages();
+    int two = 2;
+    get_global_variable_array().set_global_int("itest_page", &two, 0);
+    cl_dynamic_dialog* d = open(tab_dialog(R"(dc_add_tab("Numbered", "test_page", "page.png", "itest_page");)"));
+    cl_tabs_box* tabs = tabs_of(d);
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(4, tabs->get_tab_count());
+    cl_tab_entry* e = tabs->entry(3);
+    ASSERT_TRUE(e);
+    EXPECT_EQ("Numbered", e->text.str());
+    EXPECT_EQ("test_page2", e->name.str());
+    EXPECT_EQ("page.png", e->image_name.str());
+    EXPECT_FALSE(tabs->entry(4));
+}
