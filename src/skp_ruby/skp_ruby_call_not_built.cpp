@@ -6,8 +6,6 @@
 
 // ---- shared methods ----------------------------------------------------------------------------
 
-ZEV_RUBY_NOT_BUILT(dll_call_do_tab, 3);  // call-seq: dll_call_do_tab(dialog_name, tab_control, action) -> Integer
-ZEV_RUBY_NOT_BUILT(dll_call_get_current_tab_name, 2);  // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String
 ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progress(dialog_name, control_name, low, high, position, text) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_is_option_dialog_up, 0);  // call-seq: dll_call_is_option_dialog_up -> true or false

@@ -4,6 +4,7 @@
 
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
+#include "zev_dialog_tabs.h"
 
 #define ZEV_DIALOG_ITEM_CLASS(cls, base)                                              \
     class cls : public base {                                                         \
@@ -14,8 +15,6 @@
 
 ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_value_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_tabs_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_tab_ctrl_box, cl_tabs_box)
 ZEV_DIALOG_ITEM_CLASS(cl_tree_ctrl_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_thumbnail_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(dlg_selection_list_box, cl_dialog_item)

@@ -103,6 +103,9 @@ public:
     UINT mode = 0;             // the open mode the loader stores
     bool cancelled = false;
     bool is_tab_pane = false;
+    // A paned dialog's stored split and full heights (pixels; 0 before the first fit).
+    int pane_split_height = 0;
+    int pane_full_height = 0;
     bool accepts_rpc_drop = false;
     RECT layout_rect = {0, 0, 0, 0};
     RECT layout_client_rect = {0, 0, 0, 0};

@@ -2,6 +2,8 @@
 // addresses and the batch program.
 #include "zev_std_launch.h"
 
+#include "dlg_dcl_load.h"
+
 #include "platform/exceptions.h"
 #include "platform/process.h"
 #include "platform/shell_execute.h"
@@ -130,7 +132,8 @@ bool launch_file_dialog(CString file, CString what, bool direct)
     }
     int cut = program.ReverseFind('\\');
     store.set_global_String("scomm_launch_application", cut >= 0 ? program.Mid(cut + 1) : program, 0);
-    throw zev_not_built("the launch dialog \"comm_launch_file\"");
+    dlg_load_dialog("comm_launch_file", nullptr);
+    return true;
 }
 
 CString normalize_url(CString url)

@@ -77,7 +77,8 @@ class TestSystem < Minitest::Test
 
     ENV.delete('ZEV_FILE_ASSOCIATIONS')
     @z.dll_call_set_global_String('scomm_launch_txt_file_name', '')
-    error = assert_raises(NotImplementedError) { @z.dll_call_launch_file_dialog('C:\\out\\report.txt', 'Report', false) }
-    assert_includes error.message, 'comm_launch_file'
+    # Without a program the launch dialog is offered (its dialog file is not here).
+    assert_nil @z.dll_call_launch_file_dialog('C:\\out\\report.txt', 'Report', false)
+    assert_equal 'Report file saved.', @z.dll_call_get_global_String('scomm_launch_file_message')
   end
 end

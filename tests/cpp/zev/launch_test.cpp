@@ -159,14 +159,14 @@ TEST_F(Launch, DirectLaunchWithTheProgram)
     // A program that cannot start is reported, and the launch dialog is offered instead.
     g_errors.clear();
     zev_fault_inject(zev_fault::process, 1);
-    EXPECT_THROW(launch_file_dialog("C:\\Data\\a.txt", "Report", true), zev_not_built);
+    EXPECT_TRUE(launch_file_dialog("C:\\Data\\a.txt", "Report", true));
     zev_fault_clear();
     ASSERT_EQ(1u, g_errors.size());
     EXPECT_EQ("Could not launch file with: C:\\Editors\\edit.exe", g_errors[0]);
-    // Without a program the launch dialog is offered, which belongs to the dialog runtime.
+    // Without a program the launch dialog is offered.
     unsetenv("ZEV_FILE_ASSOCIATIONS");
     store.set_global_String("scomm_launch_txt_file_name", "", 2);
-    EXPECT_THROW(launch_file_dialog("C:\\Data\\a.txt", "Report", true), zev_not_built);
+    EXPECT_TRUE(launch_file_dialog("C:\\Data\\a.txt", "Report", true));
 }
 
 TEST_F(Launch, BatchProgramPath)

@@ -1,0 +1,101 @@
+# Tab dialogs from Ruby: tabs chosen by index and by the user, the current tab's name, sub-dialogs
+# kept once loaded, and answers for controls that are no tab controls.
+require 'support/zev_test_helper'
+
+ENV['ZEV_APPDATA'] = 'C:\\AppData'
+
+$tab_calls = []
+def rb_tab_test_note(*args) = ($tab_calls << args)
+def rb_tab_test_current = ($tab_calls << [$tab_tools.dll_call_get_current_tab_name('vode_tabs', 'subdlg')])
+
+class TestTabs < Minitest::Test
+  include ZevTestHelpers
+
+  APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
+
+  def setup
+    @z = $tab_tools = ZEV_VosTools.new
+    @z.dll_call_init('', '', 'VosTools', 0, '17')
+    assert @z.dll_call_set_application_folder(APP_FOLDER, '')
+    write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; }\n")
+    ZEV_Headless.clear
+    $tab_calls.clear
+    %w[light shadow extra].each do |page|
+      write_dcl('vode', "vode_#{page}.dcl", <<~DCL)
+        vode_#{page} : dialog {
+            label = "#{page}"; modeless = 1; fixed_location = 1;
+            tab_command = rb_tab_test_note("shown", "%dlg%");
+            edit_box { sid = "e"; global = "svode_#{page}"; }
+        }
+      DCL
+    end
+  end
+
+  def teardown
+    @z.dll_call_unload_dialog('vode_tabs')
+    ZEV_Headless.clear
+  end
+
+  def write_dcl(app, name, text)
+    folder = File.join(APP_FOLDER, 'appl', app, 'dcl')
+    FileUtils.mkdir_p(folder)
+    File.binwrite(File.join(folder, name), text)
+  end
+
+  def tab_dialog(kind: 'tab_ctrl', modeless: 1)
+    write_dcl('vode', 'vode_tabs.dcl', <<~DCL)
+      vode_tabs : dialog {
+          label = "Tabs %"; modeless = #{modeless};
+          #{kind} { sid = "subdlg"; global = "ivode_tab"; width = 220; height = 120;
+              init_command { dc_add_tab("Light", "vode_light"); dc_add_tab("Shadow", "vode_shadow");
+                             dc_add_tab("Extra", "vode_extra"); dc_start_tab(); }
+              command = dc_do_tab(); }
+          button_row {
+              push_button { sid = "which"; label = "Which"; command = rb_tab_test_current(); }
+              push_button { sid = "IDCANCEL"; label = "Cancel"; }
+          }
+      }
+    DCL
+  end
+
+  def test_ruby_chooses_tabs_and_names_the_current_one
+    ZEV_Bridge.trace_switches(true, false, false, false, false)
+    tab_dialog
+    @z.dll_call_set_global_int('ivode_tab', 1)
+    assert_equal 0, @z.dll_call_load_dialog('vode_tabs')
+    assert_equal 'vode_shadow', @z.dll_call_get_current_tab_name('vode_tabs', 'subdlg')
+    assert_nil @z.dll_call_do_tab('vode_tabs', 'subdlg', 2)
+    assert_equal 'vode_extra', @z.dll_call_get_current_tab_name('vode_tabs', 'subdlg')
+    assert_equal 'vode_extra', @z.dll_call_get_global_String('stab_current_tab')
+    assert @z.dll_call_is_dialog_up('vode_light') == false, 'an unchosen tab is never loaded'
+    assert_nil @z.dll_call_do_tab('vode_tabs', 'subdlg', 1)
+    assert_equal [%w[shown vode_shadow], %w[shown vode_extra], %w[shown vode_shadow]], $tab_calls
+    # A tab shown again is the dialog loaded the first time.
+    assert_equal 1, ZEV_Bridge.debug_output.count { |l| l.include?('Load New sub dialog') && l.include?('vode_shadow') }
+  ensure
+    ZEV_Bridge.trace_switches(false, false, false, false, false)
+  end
+
+  def test_controls_that_are_no_tab_controls
+    tab_dialog
+    assert_equal 0, @z.dll_call_load_dialog('vode_tabs')
+    assert_equal(-1, @z.dll_call_do_tab('vode_tabs', 'which', 0))
+    assert_equal(-1, @z.dll_call_do_tab('vode_nothing', 'subdlg', 0))
+    assert_nil @z.dll_call_get_current_tab_name('vode_tabs', 'which')
+    assert_nil @z.dll_call_get_current_tab_name('vode_nothing', 'subdlg')
+  end
+
+  def test_the_user_picks_a_tab_of_either_tab_control_kind
+    %w[tab_ctrl button_tab_control].each do |kind|
+      tab_dialog(kind: kind, modeless: 0)
+      $tab_calls.clear
+      @z.dll_call_set_global_int('ivode_tab', 0)
+      ZEV_Headless.queue(:select, 'subdlg', 'Extra')
+      ZEV_Headless.queue(:click, 'which')
+      ZEV_Headless.queue(:click, 'Cancel')
+      assert_equal 2, @z.dll_call_load_dialog('vode_tabs'), kind
+      assert_equal 2, @z.dll_call_get_global_int('ivode_tab'), kind
+      assert_equal [%w[shown vode_light], %w[shown vode_extra], ['vode_extra']], $tab_calls, kind
+    end
+  end
+end
