@@ -308,13 +308,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case WM_SETFOCUS: notify(h, combo, LBN_SETFOCUS, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify(h, combo, LBN_KILLFOCUS, CBN_KILLFOCUS); return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT: return paint_control(h, paint);
     case WM_ERASEBKGND: return 1;
     }
     return DefWindowProcA(h, m, wp, lp);
@@ -328,12 +322,7 @@ LRESULT CALLBACK_combo(HWND h, UINT m, WPARAM wp, LPARAM lp) { return list_proc(
 namespace zui {
 void register_list_classes()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_listbox;
-    wc.lpszClassName = WC_LISTBOXA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_combo;
-    wc.lpszClassName = WC_COMBOBOXA;
-    RegisterClassA(&wc);
+    register_control_class(WC_LISTBOXA, CALLBACK_listbox);
+    register_control_class(WC_COMBOBOXA, CALLBACK_combo);
 }
 }  // namespace zui

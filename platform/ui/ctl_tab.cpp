@@ -192,13 +192,7 @@ LRESULT CALLBACK_tab(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (valid(WPARAM(s->cur))) *out += " \"" + s->tabs[size_t(s->cur)].text + "\"";
         }
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT: return paint_control(h, paint);
     case WM_ERASEBKGND: return 1;
     }
     return DefWindowProcA(h, m, wp, lp);
@@ -318,13 +312,8 @@ LRESULT CALLBACK_tooltip(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_tab_classes()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_tab;
-    wc.lpszClassName = WC_TABCONTROLA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_tooltip;
-    wc.lpszClassName = TOOLTIPS_CLASSA;
-    RegisterClassA(&wc);
+    register_control_class(WC_TABCONTROLA, CALLBACK_tab);
+    register_control_class(TOOLTIPS_CLASSA, CALLBACK_tooltip);
 }
 }  // namespace zui
 

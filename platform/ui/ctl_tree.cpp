@@ -401,13 +401,7 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (auto* out = reinterpret_cast<std::string*>(lp); out && s)
             *out = std::to_string(s->items.size()) + " items" + (s->caret ? ", selected \"" + s->caret->text + "\"" : std::string());
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
-    }
+    case WM_PAINT: return paint_control(h, paint);
     case WM_ERASEBKGND: return 1;
     }
     return DefWindowProcA(h, m, wp, lp);
@@ -418,9 +412,6 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_tree_class()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_tree;
-    wc.lpszClassName = WC_TREEVIEWA;
-    RegisterClassA(&wc);
+    register_control_class(WC_TREEVIEWA, CALLBACK_tree);
 }
 }  // namespace zui

@@ -72,6 +72,10 @@ void register_tree_class();
 void register_listview_class();
 void register_dialog_class();
 void install_paint_hooks();
+// Registers one control class under its window procedure.
+void register_control_class(const char* name, WNDPROC proc);
+// Answers WM_PAINT: runs the control's painter between BeginPaint and EndPaint.
+LRESULT paint_control(HWND h, void (*painter)(HWND, HDC));
 
 template <class T>
 T* state_of(HWND handle)
