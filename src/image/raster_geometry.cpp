@@ -451,7 +451,8 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
     });
 }
 
-bool CRasterImage::RotateLeft(CRasterImage* iDst)
+// The two quarter turns differ only in where a source pixel lands.
+bool CRasterImage::rotate90(CRasterImage* iDst, bool left)
 {
     if (!pDib) return false;
     long w = head.biWidth, h = head.biHeight;
@@ -462,63 +463,36 @@ bool CRasterImage::RotateLeft(CRasterImage* iDst)
         return false;
     }
     imgDest.SetPalette(GetPalette(), 256);
-    // Result (x', y') = source (y', h - 1 - x').
+    // Left: result (x', y') = source (y', h - 1 - x'), so source (x, y) goes to (h - 1 - y, x).
+    // Right: result (x', y') = source (w - 1 - y', x'), so source (x, y) goes to (y, w - 1 - x).
+    auto dest_x = [&](long, long y) { return left ? h - 1 - y : y; };
+    auto dest_y = [&](long x, long) { return left ? x : w - 1 - x; };
     if (head.biBitCount == 1) {
         imgDest.Clear(0);
         for (long y = 0; y < h; ++y) {
             const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
             for (long x = 0; x < w; ++x)
-                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(h - 1 - y, x, 1);
+                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(dest_x(x, y), dest_y(x, y), 1);
         }
     } else if (head.biBitCount == 24) {
-        rotate24(imgDest, true);
+        rotate24(imgDest, left);
     } else {
         for (long y = 0; y < h; ++y) {
             info.nProgress = LONG(y * 100 / h);
-            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(h - 1 - y, x, GetPixelIndex(x, y));
+            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(dest_x(x, y), dest_y(x, y), GetPixelIndex(x, y));
         }
     }
+    // The turned alpha plane is h wide.
     if (pAlpha && imgDest.AlphaCreate())
         for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x) imgDest.pAlpha[size_t(x) * h + size_t(h - 1 - y)] = pAlpha[size_t(y) * w + x];
+            for (long x = 0; x < w; ++x)
+                imgDest.pAlpha[size_t(dest_y(x, y)) * h + size_t(dest_x(x, y))] = pAlpha[size_t(y) * w + x];
     imgDest.SelectionDelete();
     if (iDst) iDst->Transfer(imgDest);
     else Transfer(imgDest);
     return true;
 }
 
-bool CRasterImage::RotateRight(CRasterImage* iDst)
-{
-    if (!pDib) return false;
-    long w = head.biWidth, h = head.biHeight;
-    CRasterImage imgDest(0);
-    imgDest.CopyInfo(*this);
-    if (!imgDest.Create(DWORD(h), DWORD(w), head.biBitCount, info.dwType)) {
-        SetLastError(imgDest.GetLastError());
-        return false;
-    }
-    imgDest.SetPalette(GetPalette(), 256);
-    // Result (x', y') = source (w - 1 - y', x'): source (x, y) goes to (y, w - 1 - x).
-    if (head.biBitCount == 1) {
-        imgDest.Clear(0);
-        for (long y = 0; y < h; ++y) {
-            const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
-            for (long x = 0; x < w; ++x)
-                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(y, w - 1 - x, 1);
-        }
-    } else if (head.biBitCount == 24) {
-        rotate24(imgDest, false);
-    } else {
-        for (long y = 0; y < h; ++y) {
-            info.nProgress = LONG(y * 100 / h);
-            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(y, w - 1 - x, GetPixelIndex(x, y));
-        }
-    }
-    if (pAlpha && imgDest.AlphaCreate())
-        for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x) imgDest.pAlpha[size_t(w - 1 - x) * h + size_t(y)] = pAlpha[size_t(y) * w + x];
-    imgDest.SelectionDelete();
-    if (iDst) iDst->Transfer(imgDest);
-    else Transfer(imgDest);
-    return true;
-}
+bool CRasterImage::RotateLeft(CRasterImage* iDst) { return rotate90(iDst, true); }
+
+bool CRasterImage::RotateRight(CRasterImage* iDst) { return rotate90(iDst, false); }

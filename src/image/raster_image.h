@@ -256,6 +256,7 @@ public:
 protected:
     void Startup(DWORD imagetype);
     void rotate24(CRasterImage& dest, bool left);
+    bool rotate90(CRasterImage* iDst, bool left);
 
     void* pDib;
     BITMAPINFOHEADER head;
