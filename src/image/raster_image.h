@@ -257,6 +257,7 @@ protected:
     void Startup(DWORD imagetype);
     void rotate24(CRasterImage& dest, bool left);
     bool rotate90(CRasterImage* iDst, bool left);
+    void drop_ghost();
 
     void* pDib;
     BITMAPINFOHEADER head;
