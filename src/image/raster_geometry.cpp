@@ -147,6 +147,19 @@ inline BYTE* pixel24(BYTE* bits, DWORD eff, long x, long y)
 }
 }  // namespace
 
+// The transforms draw into a new image of another size with this one's attributes, depth and
+// palette; a failure to create it becomes this image's error.
+bool CRasterImage::make_blank_like(CRasterImage& dest, long width, long height)
+{
+    dest.CopyInfo(*this);
+    if (!dest.Create(DWORD(width), DWORD(height), head.biBitCount, info.dwType)) {
+        SetLastError(dest.GetLastError());
+        return false;
+    }
+    dest.SetPalette(GetPalette(), 256);
+    return true;
+}
+
 bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
 {
     if (!pDib) return false;
@@ -160,12 +173,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     float yScale = float(h) / float(newy);
 
     CRasterImage newImage(0);
-    newImage.CopyInfo(*this);
-    if (!newImage.Create(DWORD(newx), DWORD(newy), head.biBitCount, info.dwType)) {
-        SetLastError(newImage.GetLastError());
-        return false;
-    }
-    newImage.SetPalette(GetPalette(), 256);
+    if (!make_blank_like(newImage, newx, newy)) return false;
     const bool rgb = head.biClrUsed == 0;
     BYTE* src = info.pImage;
     BYTE* dst = newImage.info.pImage;
@@ -457,12 +465,7 @@ bool CRasterImage::rotate90(CRasterImage* iDst, bool left)
     if (!pDib) return false;
     long w = head.biWidth, h = head.biHeight;
     CRasterImage imgDest(0);
-    imgDest.CopyInfo(*this);
-    if (!imgDest.Create(DWORD(h), DWORD(w), head.biBitCount, info.dwType)) {
-        SetLastError(imgDest.GetLastError());
-        return false;
-    }
-    imgDest.SetPalette(GetPalette(), 256);
+    if (!make_blank_like(imgDest, h, w)) return false;
     // Left: result (x', y') = source (y', h - 1 - x'), so source (x, y) goes to (h - 1 - y, x).
     // Right: result (x', y') = source (w - 1 - y', x'), so source (x, y) goes to (y, w - 1 - x).
     auto dest_x = [&](long, long y) { return left ? h - 1 - y : y; };
