@@ -50,14 +50,12 @@ bool select_as_user(HWND h, int i)
     auto* s = state_of<TabState>(h);
     if (!s || i < 0 || i >= int(s->tabs.size())) return false;
     if (i == s->cur) return true;
-    NMHDR nm{};
-    if (notify_parent(h, &nm, TCN_SELCHANGING)) return true;  // the parent keeps the tab
+    if (notify_parent(h, TCN_SELCHANGING)) return true;  // the parent keeps the tab
     s = state_of<TabState>(h);
     if (!s || i >= int(s->tabs.size())) return false;
     s->cur = i;
     InvalidateRect(h, nullptr, TRUE);
-    NMHDR nm2{};
-    notify_parent(h, &nm2, TCN_SELCHANGE);
+    notify_parent(h, TCN_SELCHANGE);
     return true;
 }
 

@@ -377,11 +377,7 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         else if (wp == VK_UP && it != v.end() && it != v.begin()) select(h, *(it - 1), TVC_BYKEYBOARD);
         return 0;
     }
-    case WM_RBUTTONUP: {
-        NMHDR nm{};
-        notify_parent(h, &nm, NM_RCLICK);
-        return 0;
-    }
+    case WM_RBUTTONUP: notify_parent(h, NM_RCLICK); return 0;
     case ZEV_UM_USER_SELECT: {
         if (!s) return 0;
         Node* n = nullptr;
@@ -392,8 +388,7 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (intptr_t(wp) >= 0 && size_t(wp) < v.size()) n = v[wp];
         }
         if (!n) return 0;
-        NMHDR click{};
-        notify_parent(h, &click, NM_CLICK);
+        notify_parent(h, NM_CLICK);
         if (!state_of<TreeState>(h)) return 1;
         return select(h, n, TVC_BYMOUSE) ? 1 : 1;
     }

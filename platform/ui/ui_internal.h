@@ -58,6 +58,8 @@ HWND dialog_of(HWND control);
 void notify_parent_command(HWND control, UINT code);
 // Sends WM_NOTIFY with the header filled in to the control's parent.
 LRESULT notify_parent(HWND control, NMHDR* header, UINT code);
+// The same for a notification that carries nothing past the header.
+LRESULT notify_parent(HWND control, UINT code);
 
 // Registers the standard control classes (once).
 void register_standard_classes();
