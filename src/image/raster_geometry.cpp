@@ -182,17 +182,22 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     // Bands of rows may run on several threads: they share the stop request.
     std::atomic<bool> stop{false};
     std::atomic_ref<LONG> escape(info.nEscape);
+    // Each band checks at every row start: the main band reports progress, any band stops them all.
+    auto halted = [&](long y, bool main) {
+        if (main) info.nProgress = LONG(y * 100 / newy);
+        if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+            stop = true;
+            return true;
+        }
+        return false;
+    };
 
     if (mode == 1) {
         std::vector<long> sx(static_cast<size_t>(newx));
         for (long x = 0; x < newx; ++x) sx[size_t(x)] = std::min(long(float(x) * xScale), w - 1);
         auto rows = [&](long y0, long y1, bool main) {
             for (long y = y0; y < y1; ++y) {
-                if (main) info.nProgress = LONG(y * 100 / newy);
-                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
-                    stop = true;
-                    return;
-                }
+                if (halted(y, main)) return;
                 long sy = std::min(long(float(y) * yScale), h - 1);
                 if (rgb) {
                     const BYTE* s = src + size_t(sy) * seff;
@@ -221,11 +226,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
         auto rows = [&](long y0, long y1, bool main) {
             std::vector<float> col(rgb ? size_t(w) * 3 : 0);
             for (long y = y0; y < y1; ++y) {
-                if (main) info.nProgress = LONG(y * 100 / newy);
-                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
-                    stop = true;
-                    return;
-                }
+                if (halted(y, main)) return;
                 float fy = float(y) * yScale - 0.5f;
                 long iy = long(std::floor(fy));
                 float dy = fy - float(iy);
@@ -295,11 +296,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
         }
         auto rows = [&](long y0, long y1, bool main) {
             for (long y = y0; y < y1; ++y) {
-                if (main) info.nProgress = LONG(y * 100 / newy);
-                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
-                    stop = true;
-                    return;
-                }
+                if (halted(y, main)) return;
                 float fy = float(y) * yScale;
                 long iy = long(fy);
                 long iy1 = std::min(iy + 1, h - 1);
