@@ -161,10 +161,8 @@ LRESULT CALLBACK_button(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *out = std::to_string(SendMessageA(h, BM_GETCHECK, 0, 0));
         return 0;
     }
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace

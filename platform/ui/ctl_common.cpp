@@ -1,15 +1,21 @@
-// Pieces every standard control shares: the WM_PAINT answer, bare notifications and class registration.
+// Pieces every standard control shares: the painting and default answer, bare notifications and class registration.
 #include "platform/ui/ui_internal.h"
 
 namespace zui {
 
-LRESULT paint_control(HWND h, void (*painter)(HWND, HDC))
+LRESULT control_default(HWND h, UINT m, WPARAM wp, LPARAM lp, void (*painter)(HWND, HDC))
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
-    if (dc) painter(h, dc);
-    EndPaint(h, &ps);
-    return 0;
+    switch (m) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        if (dc) painter(h, dc);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    }
+    return DefWindowProcA(h, m, wp, lp);
 }
 
 LRESULT notify_parent(HWND control, UINT code)

@@ -251,10 +251,8 @@ LRESULT CALLBACK_edit(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETFOCUS: notify_parent_command(h, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify_parent_command(h, EN_KILLFOCUS); return 0;
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace

@@ -308,10 +308,8 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case WM_SETFOCUS: notify(h, combo, LBN_SETFOCUS, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify(h, combo, LBN_KILLFOCUS, CBN_KILLFOCUS); return 0;
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 LRESULT CALLBACK_listbox(HWND h, UINT m, WPARAM wp, LPARAM lp) { return list_proc(h, m, wp, lp, false); }

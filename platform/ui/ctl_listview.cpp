@@ -297,10 +297,8 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *out = std::to_string(s->items.size()) + " items, selected " + std::to_string(sel);
         }
         return 0;
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace

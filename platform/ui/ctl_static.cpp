@@ -78,10 +78,8 @@ LRESULT CALLBACK_static(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_LBUTTONUP:
         if (w->style & SS_NOTIFY) notify_parent_command(h, STN_CLICKED);
         return 0;
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace

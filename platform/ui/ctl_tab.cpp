@@ -190,10 +190,8 @@ LRESULT CALLBACK_tab(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (valid(WPARAM(s->cur))) *out += " \"" + s->tabs[size_t(s->cur)].text + "\"";
         }
         return 0;
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 struct Tool {

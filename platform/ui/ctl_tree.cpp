@@ -396,10 +396,8 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (auto* out = reinterpret_cast<std::string*>(lp); out && s)
             *out = std::to_string(s->items.size()) + " items" + (s->caret ? ", selected \"" + s->caret->text + "\"" : std::string());
         return 0;
-    case WM_PAINT: return paint_control(h, paint);
-    case WM_ERASEBKGND: return 1;
     }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ void register_dialog_class();
 void install_paint_hooks();
 // Registers one control class under its window procedure.
 void register_control_class(const char* name, WNDPROC proc);
-// Answers WM_PAINT: runs the control's painter between BeginPaint and EndPaint.
-LRESULT paint_control(HWND h, void (*painter)(HWND, HDC));
+// What a control leaves to its class: WM_PAINT runs its painter between BeginPaint and EndPaint,
+// the background is never erased (the painter covers it), the rest goes to DefWindowProcA.
+LRESULT control_default(HWND h, UINT m, WPARAM wp, LPARAM lp, void (*painter)(HWND, HDC));
 
 template <class T>
 T* state_of(HWND handle)
