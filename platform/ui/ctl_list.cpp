@@ -288,10 +288,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case ZEV_UM_DESCRIBE: {
         auto* out = reinterpret_cast<std::string*>(lp);
-        if (out && s) {
-            *out = "sel " + std::to_string(s->cur) + " of " + std::to_string(s->items.size());
-            if (s->cur >= 0 && size_t(s->cur) < s->items.size()) *out += " \"" + s->items[size_t(s->cur)].text + "\"";
-        }
+        if (out && s) *out = describe_pick("sel", s->cur, s->items);
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;

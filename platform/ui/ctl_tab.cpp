@@ -185,10 +185,7 @@ LRESULT CALLBACK_tab(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return select_as_user(h, i);
     }
     case ZEV_UM_DESCRIBE:
-        if (auto* out = reinterpret_cast<std::string*>(lp); out && s) {
-            *out = "tab " + std::to_string(s->cur) + " of " + std::to_string(s->tabs.size());
-            if (valid(WPARAM(s->cur))) *out += " \"" + s->tabs[size_t(s->cur)].text + "\"";
-        }
+        if (auto* out = reinterpret_cast<std::string*>(lp); out && s) *out = describe_pick("tab", s->cur, s->tabs);
         return 0;
     }
     return control_default(h, m, wp, lp, paint);

@@ -87,6 +87,16 @@ T* state_of(HWND handle)
     return w ? dynamic_cast<T*>(w->state.get()) : nullptr;
 }
 
+// The dump of a control that picks one of its labelled items (list box, combo box, tab control):
+// "<what> <current> of <count>", then the current item's label in quotes when there is one.
+template <class Items>
+std::string describe_pick(const char* what, int current, const Items& items)
+{
+    std::string out = std::string(what) + " " + std::to_string(current) + " of " + std::to_string(items.size());
+    if (current >= 0 && size_t(current) < items.size()) out += " \"" + items[size_t(current)].text + "\"";
+    return out;
+}
+
 // Case-insensitive equality of class names.
 bool same_class(const std::string& a, const char* b);
 
