@@ -161,16 +161,8 @@ LRESULT CALLBACK_button(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *out = std::to_string(SendMessageA(h, BM_GETCHECK, 0, 0));
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace
@@ -178,10 +170,7 @@ LRESULT CALLBACK_button(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_button_class()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_button;
-    wc.lpszClassName = WC_BUTTONA;
-    RegisterClassA(&wc);
+    register_control_class(WC_BUTTONA, CALLBACK_button);
 }
 }  // namespace zui
 

@@ -251,16 +251,8 @@ LRESULT CALLBACK_edit(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SETFOCUS: notify_parent_command(h, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify_parent_command(h, EN_KILLFOCUS); return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace
@@ -268,13 +260,8 @@ LRESULT CALLBACK_edit(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_edit_classes()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_edit;
-    wc.lpszClassName = WC_EDITA;
-    RegisterClassA(&wc);
-    wc.lpszClassName = RICHEDIT_CLASSA;
-    RegisterClassA(&wc);
-    wc.lpszClassName = "RichEdit20W";
-    RegisterClassA(&wc);
+    register_control_class(WC_EDITA, CALLBACK_edit);
+    register_control_class(RICHEDIT_CLASSA, CALLBACK_edit);
+    register_control_class("RichEdit20W", CALLBACK_edit);
 }
 }  // namespace zui

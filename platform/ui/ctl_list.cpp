@@ -288,10 +288,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case ZEV_UM_DESCRIBE: {
         auto* out = reinterpret_cast<std::string*>(lp);
-        if (out && s) {
-            *out = "sel " + std::to_string(s->cur) + " of " + std::to_string(s->items.size());
-            if (s->cur >= 0 && size_t(s->cur) < s->items.size()) *out += " \"" + s->items[size_t(s->cur)].text + "\"";
-        }
+        if (out && s) *out = describe_pick("sel", s->cur, s->items);
         return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -308,16 +305,8 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case WM_SETFOCUS: notify(h, combo, LBN_SETFOCUS, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify(h, combo, LBN_KILLFOCUS, CBN_KILLFOCUS); return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 LRESULT CALLBACK_listbox(HWND h, UINT m, WPARAM wp, LPARAM lp) { return list_proc(h, m, wp, lp, false); }
@@ -328,12 +317,7 @@ LRESULT CALLBACK_combo(HWND h, UINT m, WPARAM wp, LPARAM lp) { return list_proc(
 namespace zui {
 void register_list_classes()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_listbox;
-    wc.lpszClassName = WC_LISTBOXA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_combo;
-    wc.lpszClassName = WC_COMBOBOXA;
-    RegisterClassA(&wc);
+    register_control_class(WC_LISTBOXA, CALLBACK_listbox);
+    register_control_class(WC_COMBOBOXA, CALLBACK_combo);
 }
 }  // namespace zui

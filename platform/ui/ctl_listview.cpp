@@ -297,16 +297,8 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *out = std::to_string(s->items.size()) + " items, selected " + std::to_string(sel);
         }
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace
@@ -314,9 +306,6 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_listview_class()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_listview;
-    wc.lpszClassName = WC_LISTVIEWA;
-    RegisterClassA(&wc);
+    register_control_class(WC_LISTVIEWA, CALLBACK_listview);
 }
 }  // namespace zui

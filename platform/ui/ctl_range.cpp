@@ -446,22 +446,11 @@ LRESULT CALLBACK_datetime(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_range_classes()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_progress;
-    wc.lpszClassName = PROGRESS_CLASSA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_trackbar;
-    wc.lpszClassName = TRACKBAR_CLASSA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_updown;
-    wc.lpszClassName = UPDOWN_CLASSA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_scrollbar;
-    wc.lpszClassName = WC_SCROLLBARA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_datetime;
-    wc.lpszClassName = DATETIMEPICK_CLASSA;
-    RegisterClassA(&wc);
+    register_control_class(PROGRESS_CLASSA, CALLBACK_progress);
+    register_control_class(TRACKBAR_CLASSA, CALLBACK_trackbar);
+    register_control_class(UPDOWN_CLASSA, CALLBACK_updown);
+    register_control_class(WC_SCROLLBARA, CALLBACK_scrollbar);
+    register_control_class(DATETIMEPICK_CLASSA, CALLBACK_datetime);
 }
 }  // namespace zui
 

@@ -78,16 +78,8 @@ LRESULT CALLBACK_static(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_LBUTTONUP:
         if (w->style & SS_NOTIFY) notify_parent_command(h, STN_CLICKED);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace
@@ -95,9 +87,6 @@ LRESULT CALLBACK_static(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_static_class()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_static;
-    wc.lpszClassName = WC_STATICA;
-    RegisterClassA(&wc);
+    register_control_class(WC_STATICA, CALLBACK_static);
 }
 }  // namespace zui

@@ -50,14 +50,12 @@ bool select_as_user(HWND h, int i)
     auto* s = state_of<TabState>(h);
     if (!s || i < 0 || i >= int(s->tabs.size())) return false;
     if (i == s->cur) return true;
-    NMHDR nm{};
-    if (notify_parent(h, &nm, TCN_SELCHANGING)) return true;  // the parent keeps the tab
+    if (notify_parent(h, TCN_SELCHANGING)) return true;  // the parent keeps the tab
     s = state_of<TabState>(h);
     if (!s || i >= int(s->tabs.size())) return false;
     s->cur = i;
     InvalidateRect(h, nullptr, TRUE);
-    NMHDR nm2{};
-    notify_parent(h, &nm2, TCN_SELCHANGE);
+    notify_parent(h, TCN_SELCHANGE);
     return true;
 }
 
@@ -187,21 +185,10 @@ LRESULT CALLBACK_tab(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return select_as_user(h, i);
     }
     case ZEV_UM_DESCRIBE:
-        if (auto* out = reinterpret_cast<std::string*>(lp); out && s) {
-            *out = "tab " + std::to_string(s->cur) + " of " + std::to_string(s->tabs.size());
-            if (valid(WPARAM(s->cur))) *out += " \"" + s->tabs[size_t(s->cur)].text + "\"";
-        }
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
+        if (auto* out = reinterpret_cast<std::string*>(lp); out && s) *out = describe_pick("tab", s->cur, s->tabs);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 struct Tool {
@@ -318,13 +305,8 @@ LRESULT CALLBACK_tooltip(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_tab_classes()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_tab;
-    wc.lpszClassName = WC_TABCONTROLA;
-    RegisterClassA(&wc);
-    wc.lpfnWndProc = CALLBACK_tooltip;
-    wc.lpszClassName = TOOLTIPS_CLASSA;
-    RegisterClassA(&wc);
+    register_control_class(WC_TABCONTROLA, CALLBACK_tab);
+    register_control_class(TOOLTIPS_CLASSA, CALLBACK_tooltip);
 }
 }  // namespace zui
 

@@ -377,11 +377,7 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         else if (wp == VK_UP && it != v.end() && it != v.begin()) select(h, *(it - 1), TVC_BYKEYBOARD);
         return 0;
     }
-    case WM_RBUTTONUP: {
-        NMHDR nm{};
-        notify_parent(h, &nm, NM_RCLICK);
-        return 0;
-    }
+    case WM_RBUTTONUP: notify_parent(h, NM_RCLICK); return 0;
     case ZEV_UM_USER_SELECT: {
         if (!s) return 0;
         Node* n = nullptr;
@@ -392,8 +388,7 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
             if (intptr_t(wp) >= 0 && size_t(wp) < v.size()) n = v[wp];
         }
         if (!n) return 0;
-        NMHDR click{};
-        notify_parent(h, &click, NM_CLICK);
+        notify_parent(h, NM_CLICK);
         if (!state_of<TreeState>(h)) return 1;
         return select(h, n, TVC_BYMOUSE) ? 1 : 1;
     }
@@ -401,16 +396,8 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (auto* out = reinterpret_cast<std::string*>(lp); out && s)
             *out = std::to_string(s->items.size()) + " items" + (s->caret ? ", selected \"" + s->caret->text + "\"" : std::string());
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        if (dc) paint(h, dc);
-        EndPaint(h, &ps);
-        return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    }
-    return DefWindowProcA(h, m, wp, lp);
+    return control_default(h, m, wp, lp, paint);
 }
 
 }  // namespace
@@ -418,9 +405,6 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
 namespace zui {
 void register_tree_class()
 {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = CALLBACK_tree;
-    wc.lpszClassName = WC_TREEVIEWA;
-    RegisterClassA(&wc);
+    register_control_class(WC_TREEVIEWA, CALLBACK_tree);
 }
 }  // namespace zui

@@ -58,6 +58,8 @@ HWND dialog_of(HWND control);
 void notify_parent_command(HWND control, UINT code);
 // Sends WM_NOTIFY with the header filled in to the control's parent.
 LRESULT notify_parent(HWND control, NMHDR* header, UINT code);
+// The same for a notification that carries nothing past the header.
+LRESULT notify_parent(HWND control, UINT code);
 
 // Registers the standard control classes (once).
 void register_standard_classes();
@@ -72,12 +74,27 @@ void register_tree_class();
 void register_listview_class();
 void register_dialog_class();
 void install_paint_hooks();
+// Registers one control class under its window procedure.
+void register_control_class(const char* name, WNDPROC proc);
+// What a control leaves to its class: WM_PAINT runs its painter between BeginPaint and EndPaint,
+// the background is never erased (the painter covers it), the rest goes to DefWindowProcA.
+LRESULT control_default(HWND h, UINT m, WPARAM wp, LPARAM lp, void (*painter)(HWND, HDC));
 
 template <class T>
 T* state_of(HWND handle)
 {
     Window* w = live(handle);
     return w ? dynamic_cast<T*>(w->state.get()) : nullptr;
+}
+
+// The dump of a control that picks one of its labelled items (list box, combo box, tab control):
+// "<what> <current> of <count>", then the current item's label in quotes when there is one.
+template <class Items>
+std::string describe_pick(const char* what, int current, const Items& items)
+{
+    std::string out = std::string(what) + " " + std::to_string(current) + " of " + std::to_string(items.size());
+    if (current >= 0 && size_t(current) < items.size()) out += " \"" + items[size_t(current)].text + "\"";
+    return out;
 }
 
 // Case-insensitive equality of class names.

@@ -147,6 +147,19 @@ inline BYTE* pixel24(BYTE* bits, DWORD eff, long x, long y)
 }
 }  // namespace
 
+// The transforms draw into a new image of another size with this one's attributes, depth and
+// palette; a failure to create it becomes this image's error.
+bool CRasterImage::make_blank_like(CRasterImage& dest, long width, long height)
+{
+    dest.CopyInfo(*this);
+    if (!dest.Create(DWORD(width), DWORD(height), head.biBitCount, info.dwType)) {
+        SetLastError(dest.GetLastError());
+        return false;
+    }
+    dest.SetPalette(GetPalette(), 256);
+    return true;
+}
+
 bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
 {
     if (!pDib) return false;
@@ -160,12 +173,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     float yScale = float(h) / float(newy);
 
     CRasterImage newImage(0);
-    newImage.CopyInfo(*this);
-    if (!newImage.Create(DWORD(newx), DWORD(newy), head.biBitCount, info.dwType)) {
-        SetLastError(newImage.GetLastError());
-        return false;
-    }
-    newImage.SetPalette(GetPalette(), 256);
+    if (!make_blank_like(newImage, newx, newy)) return false;
     const bool rgb = head.biClrUsed == 0;
     BYTE* src = info.pImage;
     BYTE* dst = newImage.info.pImage;
@@ -174,17 +182,22 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     // Bands of rows may run on several threads: they share the stop request.
     std::atomic<bool> stop{false};
     std::atomic_ref<LONG> escape(info.nEscape);
+    // Each band checks at every row start: the main band reports progress, any band stops them all.
+    auto halted = [&](long y, bool main) {
+        if (main) info.nProgress = LONG(y * 100 / newy);
+        if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
+            stop = true;
+            return true;
+        }
+        return false;
+    };
 
     if (mode == 1) {
         std::vector<long> sx(static_cast<size_t>(newx));
         for (long x = 0; x < newx; ++x) sx[size_t(x)] = std::min(long(float(x) * xScale), w - 1);
         auto rows = [&](long y0, long y1, bool main) {
             for (long y = y0; y < y1; ++y) {
-                if (main) info.nProgress = LONG(y * 100 / newy);
-                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
-                    stop = true;
-                    return;
-                }
+                if (halted(y, main)) return;
                 long sy = std::min(long(float(y) * yScale), h - 1);
                 if (rgb) {
                     const BYTE* s = src + size_t(sy) * seff;
@@ -213,11 +226,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
         auto rows = [&](long y0, long y1, bool main) {
             std::vector<float> col(rgb ? size_t(w) * 3 : 0);
             for (long y = y0; y < y1; ++y) {
-                if (main) info.nProgress = LONG(y * 100 / newy);
-                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
-                    stop = true;
-                    return;
-                }
+                if (halted(y, main)) return;
                 float fy = float(y) * yScale - 0.5f;
                 long iy = long(std::floor(fy));
                 float dy = fy - float(iy);
@@ -287,11 +296,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
         }
         auto rows = [&](long y0, long y1, bool main) {
             for (long y = y0; y < y1; ++y) {
-                if (main) info.nProgress = LONG(y * 100 / newy);
-                if (escape.load(std::memory_order_relaxed) || stop.load(std::memory_order_relaxed)) {
-                    stop = true;
-                    return;
-                }
+                if (halted(y, main)) return;
                 float fy = float(y) * yScale;
                 long iy = long(fy);
                 long iy1 = std::min(iy + 1, h - 1);
@@ -451,74 +456,43 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
     });
 }
 
-bool CRasterImage::RotateLeft(CRasterImage* iDst)
+// The two quarter turns differ only in where a source pixel lands.
+bool CRasterImage::rotate90(CRasterImage* iDst, bool left)
 {
     if (!pDib) return false;
     long w = head.biWidth, h = head.biHeight;
     CRasterImage imgDest(0);
-    imgDest.CopyInfo(*this);
-    if (!imgDest.Create(DWORD(h), DWORD(w), head.biBitCount, info.dwType)) {
-        SetLastError(imgDest.GetLastError());
-        return false;
-    }
-    imgDest.SetPalette(GetPalette(), 256);
-    // Result (x', y') = source (y', h - 1 - x').
+    if (!make_blank_like(imgDest, h, w)) return false;
+    // Left: result (x', y') = source (y', h - 1 - x'), so source (x, y) goes to (h - 1 - y, x).
+    // Right: result (x', y') = source (w - 1 - y', x'), so source (x, y) goes to (y, w - 1 - x).
+    auto dest_x = [&](long, long y) { return left ? h - 1 - y : y; };
+    auto dest_y = [&](long x, long) { return left ? x : w - 1 - x; };
     if (head.biBitCount == 1) {
         imgDest.Clear(0);
         for (long y = 0; y < h; ++y) {
             const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
             for (long x = 0; x < w; ++x)
-                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(h - 1 - y, x, 1);
+                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(dest_x(x, y), dest_y(x, y), 1);
         }
     } else if (head.biBitCount == 24) {
-        rotate24(imgDest, true);
+        rotate24(imgDest, left);
     } else {
         for (long y = 0; y < h; ++y) {
             info.nProgress = LONG(y * 100 / h);
-            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(h - 1 - y, x, GetPixelIndex(x, y));
+            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(dest_x(x, y), dest_y(x, y), GetPixelIndex(x, y));
         }
     }
+    // The turned alpha plane is h wide.
     if (pAlpha && imgDest.AlphaCreate())
         for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x) imgDest.pAlpha[size_t(x) * h + size_t(h - 1 - y)] = pAlpha[size_t(y) * w + x];
+            for (long x = 0; x < w; ++x)
+                imgDest.pAlpha[size_t(dest_y(x, y)) * h + size_t(dest_x(x, y))] = pAlpha[size_t(y) * w + x];
     imgDest.SelectionDelete();
     if (iDst) iDst->Transfer(imgDest);
     else Transfer(imgDest);
     return true;
 }
 
-bool CRasterImage::RotateRight(CRasterImage* iDst)
-{
-    if (!pDib) return false;
-    long w = head.biWidth, h = head.biHeight;
-    CRasterImage imgDest(0);
-    imgDest.CopyInfo(*this);
-    if (!imgDest.Create(DWORD(h), DWORD(w), head.biBitCount, info.dwType)) {
-        SetLastError(imgDest.GetLastError());
-        return false;
-    }
-    imgDest.SetPalette(GetPalette(), 256);
-    // Result (x', y') = source (w - 1 - y', x'): source (x, y) goes to (y, w - 1 - x).
-    if (head.biBitCount == 1) {
-        imgDest.Clear(0);
-        for (long y = 0; y < h; ++y) {
-            const BYTE* s = info.pImage + size_t(y) * info.dwEffWidth;
-            for (long x = 0; x < w; ++x)
-                if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(y, w - 1 - x, 1);
-        }
-    } else if (head.biBitCount == 24) {
-        rotate24(imgDest, false);
-    } else {
-        for (long y = 0; y < h; ++y) {
-            info.nProgress = LONG(y * 100 / h);
-            for (long x = 0; x < w; ++x) imgDest.SetPixelIndex(y, w - 1 - x, GetPixelIndex(x, y));
-        }
-    }
-    if (pAlpha && imgDest.AlphaCreate())
-        for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x) imgDest.pAlpha[size_t(w - 1 - x) * h + size_t(y)] = pAlpha[size_t(y) * w + x];
-    imgDest.SelectionDelete();
-    if (iDst) iDst->Transfer(imgDest);
-    else Transfer(imgDest);
-    return true;
-}
+bool CRasterImage::RotateLeft(CRasterImage* iDst) { return rotate90(iDst, true); }
+
+bool CRasterImage::RotateRight(CRasterImage* iDst) { return rotate90(iDst, false); }

@@ -142,17 +142,22 @@ bool CRasterImage::Destroy()
     return true;
 }
 
+// A ghost lets go of the buffers it shares instead of freeing them; an owner is left as it is.
+void CRasterImage::drop_ghost()
+{
+    if (!info.pGhost) return;
+    pDib = nullptr;
+    pSelection = nullptr;
+    pAlpha = nullptr;
+    pLayers = nullptr;
+    info.pGhost = nullptr;
+}
+
 void CRasterImage::Copy(const CRasterImage& src, bool copypixels, bool copyselection, bool copyalpha)
 {
     if (&src == this) return;
     // A ghost does not own buffers; it becomes an owner of a copy.
-    if (info.pGhost) {
-        pDib = nullptr;
-        pSelection = nullptr;
-        pAlpha = nullptr;
-        pLayers = nullptr;
-        info.pGhost = nullptr;
-    }
+    drop_ghost();
     CRasterInfo saved = src.info;
     saved.pGhost = nullptr;
     info = saved;
@@ -212,14 +217,7 @@ void CRasterImage::Ghost(const CRasterImage* src)
 bool CRasterImage::Transfer(CRasterImage& from)
 {
     if (&from == this) return true;
-    if (info.pGhost) {
-        // A ghost lets go of the shared buffers instead of freeing them.
-        pDib = nullptr;
-        pSelection = nullptr;
-        pAlpha = nullptr;
-        pLayers = nullptr;
-        info.pGhost = nullptr;
-    }
+    drop_ghost();
     if (!Destroy()) return false;
     head = from.head;
     info = from.info;

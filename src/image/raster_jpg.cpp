@@ -106,6 +106,26 @@ void term_destination(j_compress_ptr cinfo)
     if (a->file->Error()) ERREXIT(cinfo, JERR_FILE_WRITE);
 }
 
+// The decoder and the encoder set up alike: an adapter over the file with its own buffer...
+bool open_adapter(FileAdapter& adapter, CRasterFile* file)
+{
+    memset(&adapter, 0, sizeof(adapter));
+    adapter.file = file;
+    adapter.buffer = static_cast<JOCTET*>(malloc(kBufferSize));
+    return adapter.buffer != nullptr;
+}
+
+// ...and libjpeg's errors sent to the image's last-error text, quietly (the setjmp stays with the caller).
+template <class Info>
+void route_errors(Info& cinfo, ErrorManager& jerr, char* message)
+{
+    memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = jpeg_std_error(&jerr.pub);
+    jerr.pub.error_exit = error_exit;
+    jerr.pub.output_message = quiet_output;
+    jerr.buffer = message;
+}
+
 }  // namespace
 
 CRasterImageJPG::CRasterImageJPG(DWORD) : CRasterImage(RIMG_FORMAT_JPG)
@@ -128,18 +148,11 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     jpeg_decompress_struct cinfo;
     ErrorManager jerr;
     FileAdapter adapter;
-    memset(&adapter, 0, sizeof(adapter));
-    adapter.file = hFile;
-    adapter.buffer = static_cast<JOCTET*>(malloc(kBufferSize));
-    if (!adapter.buffer) {
+    if (!open_adapter(adapter, hFile)) {
         SetLastError("Can't allocate memory");
         return false;
     }
-    memset(&cinfo, 0, sizeof(cinfo));
-    cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = error_exit;
-    jerr.pub.output_message = quiet_output;
-    jerr.buffer = info.szLastError;
+    route_errors(cinfo, jerr, info.szLastError);
     if (setjmp(jerr.setjmp_buffer)) {
         jpeg_destroy_decompress(&cinfo);
         free(adapter.buffer);
@@ -240,18 +253,11 @@ bool CRasterImageJPG::Encode(CRasterFile* hFile)
     jpeg_compress_struct cinfo;
     ErrorManager jerr;
     FileAdapter adapter;
-    memset(&adapter, 0, sizeof(adapter));
-    adapter.file = hFile;
-    adapter.buffer = static_cast<JOCTET*>(malloc(kBufferSize));
-    if (!adapter.buffer) {
+    if (!open_adapter(adapter, hFile)) {
         SetLastError("Can't allocate memory");
         return false;
     }
-    memset(&cinfo, 0, sizeof(cinfo));
-    cinfo.err = jpeg_std_error(&jerr.pub);
-    jerr.pub.error_exit = error_exit;
-    jerr.pub.output_message = quiet_output;
-    jerr.buffer = info.szLastError;
+    route_errors(cinfo, jerr, info.szLastError);
     if (setjmp(jerr.setjmp_buffer)) {
         jpeg_destroy_compress(&cinfo);
         free(adapter.buffer);

@@ -83,21 +83,31 @@ void stretch_dib(HDC dc, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
                   reinterpret_cast<const BITMAPINFO*>(dib), DIB_RGB_COLORS, rop);
 }
 
+// Both metafile kinds describe a font alike: five signed numbers, 16- or 32-bit, then eight bytes
+// of style; the face name that follows differs (narrow or wide characters).
+LOGFONTA font_fields(const uint8_t* p, size_t width)
+{
+    LOGFONTA lf;
+    memset(&lf, 0, sizeof(lf));
+    auto number = [&](int i) { return width == 2 ? int32_t(s16(p + 2 * i)) : s32(p + 4 * i); };
+    lf.lfHeight = number(0);
+    lf.lfWidth = number(1);
+    lf.lfEscapement = number(2);
+    lf.lfOrientation = number(3);
+    lf.lfWeight = number(4);
+    const uint8_t* style = p + 5 * width;
+    lf.lfItalic = style[0];
+    lf.lfUnderline = style[1];
+    lf.lfStrikeOut = style[2];
+    lf.lfCharSet = style[3];
+    lf.lfPitchAndFamily = style[7];
+    return lf;
+}
+
 HFONT font16(const uint8_t* p, size_t n)
 {
     if (n < 18) return nullptr;
-    LOGFONTA lf;
-    memset(&lf, 0, sizeof(lf));
-    lf.lfHeight = s16(p);
-    lf.lfWidth = s16(p + 2);
-    lf.lfEscapement = s16(p + 4);
-    lf.lfOrientation = s16(p + 6);
-    lf.lfWeight = s16(p + 8);
-    lf.lfItalic = p[10];
-    lf.lfUnderline = p[11];
-    lf.lfStrikeOut = p[12];
-    lf.lfCharSet = p[13];
-    lf.lfPitchAndFamily = p[17];
+    LOGFONTA lf = font_fields(p, 2);
     size_t face = std::min<size_t>(n - 18, LF_FACESIZE - 1);
     memcpy(lf.lfFaceName, p + 18, face);
     lf.lfFaceName[face] = 0;
@@ -416,18 +426,7 @@ bool raster_play_emf(HDC dc, const uint8_t* data, size_t size, int width, int he
         case 82: {  // font: slot, then a wide-character font description
             if (n < 4 + 92) break;
             const uint8_t* f = p + 4;
-            LOGFONTA lf;
-            memset(&lf, 0, sizeof(lf));
-            lf.lfHeight = s32(f);
-            lf.lfWidth = s32(f + 4);
-            lf.lfEscapement = s32(f + 8);
-            lf.lfOrientation = s32(f + 12);
-            lf.lfWeight = s32(f + 16);
-            lf.lfItalic = f[20];
-            lf.lfUnderline = f[21];
-            lf.lfStrikeOut = f[22];
-            lf.lfCharSet = f[23];
-            lf.lfPitchAndFamily = f[27];
+            LOGFONTA lf = font_fields(f, 4);
             for (int i = 0; i < LF_FACESIZE - 1; ++i) {
                 uint16_t ch = u16(f + 28 + 2 * i);
                 if (!ch) break;
