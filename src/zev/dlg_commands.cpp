@@ -84,7 +84,7 @@ void add_dialog_commands()
         {2, "dc_set_check_box", dc_set_check_box, 2, "si"},
         {2, "dc_set_trace_values", dc_set_trace_values, 0, ""},
         {2, "dc_show_debug_file", dc_show_debug_file, 0, ""},
-        {2, "dc_show_error_file", not_built, 1, "i"},
+        {2, "dc_show_error_file", dc_show_error_file, 1, "i"},
         {2, "dc_zip_batch_folder", dc_no_effect_0, 0, ""},
         {2, "dc_launch_file", dc_launch_file, 1, "s"},
         {0, "dc_kwodll_rtf_dlg", not_built, 0, ""},

@@ -51,6 +51,7 @@ int dc_load_support_dialog(cl_dialog_command* command);
 int rb_lumivex_support_dlg(cl_dialog_command* command);
 int dc_no_effect_0(cl_dialog_command* command);
 int dc_no_effect_1(cl_dialog_command* command);
+int dc_show_error_file(cl_dialog_command* command);
 
 // Tabs, wizards and paned dialogs.
 int dc_add_tab(cl_dialog_command* command);

@@ -1,10 +1,11 @@
 // The dialog commands of the command machinery itself: the answer of a command that is not
-// there, the two handlers without effect, and the support dialog.
+// there, the two handlers without effect, the error file and the support dialog.
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
 #include "dlg_dcl_load.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_trace.h"
+#include "zev_ui_hooks.h"
 
 int dc_command_not_found(cl_dialog_command* command)
 {
@@ -16,6 +17,14 @@ int dc_command_not_found(cl_dialog_command* command)
 int dc_no_effect_0(cl_dialog_command*) { return 0; }
 
 int dc_no_effect_1(cl_dialog_command*) { return 1; }
+
+// No error list is kept, so there is never an error file to show; a loud call says so.
+int dc_show_error_file(cl_dialog_command* command)
+{
+    if (command->get_int_parameter(1, 0) == 0)
+        zev_show_message_box("No error file saved", "", ZEV_MB_OK, nullptr);
+    return 0;
+}
 
 int load_support_dialog(const CString& dialog_name, cl_dynamic_dialog* parent)
 {

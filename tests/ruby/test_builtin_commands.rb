@@ -135,4 +135,19 @@ class TestBuiltinCommands < Minitest::Test
     assert_includes dump, 'Plan file saved.'
     assert_includes dump, 'view.exe'
   end
+
+  def test_error_file_is_never_kept
+    write_dcl('vode', 'vode_errors.dcl', <<~'DCL')
+      vode_errors : dialog {
+          label = "Errors %";
+          push_button { sid = "loud"; label = "Loud"; command = dc_show_error_file(0); }
+          push_button { sid = "quiet"; label = "Quiet"; command = dc_show_error_file(1); }
+          push_button { sid = "IDCANCEL"; label = "Cancel"; }
+      }
+    DCL
+    ZEV_Headless.queue(:click, 'quiet')
+    ZEV_Headless.queue(:click, 'loud')
+    assert_equal 2, @z.dll_call_load_dialog('vode_errors')
+    assert_equal ['message box: : No error file saved'], ZEV_Headless.events.grep(/\Amessage box: /)
+  end
 end
