@@ -1,10 +1,8 @@
 // The thumbnail of a model file: the preview picture the file carries, written to an image file.
-#include <algorithm>
-
 #include "platform/gdi.h"
-#include "platform/gdi_png.h"
 #include "platform/shell_thumbnail.h"
 #include "skp_ruby_call.h"
+#include "zev/zev_ext_image.h"
 #include "zev/zev_std_files.h"
 #include "zev/zev_trace.h"
 
@@ -26,8 +24,8 @@ bool get_skp_thumbnail(HBITMAP* bitmap, CString file, int width, int height)
 //
 // Writes the preview picture of the model file, fitted within width x height, into the image
 // file in the format of its extension. True when the image file was written; false when the
-// model file is missing or carries no picture, or the image file has no extension. Formats
-// other than PNG come with the raster image library.
+// model file is missing or carries no picture, or the image file's extension names no format
+// the image library writes.
 static VALUE dll_call_get_skp_thumbnail(VALUE self, VALUE model_file, VALUE image_file, VALUE width, VALUE height)
 {
     return ZUZE_CALL(dll_call_get_skp_thumbnail, [&] {
@@ -36,18 +34,15 @@ static VALUE dll_call_get_skp_thumbnail(VALUE self, VALUE model_file, VALUE imag
         CString image = r.value_to_string(image_file);
         int w = r.value_to_int(width);
         int h = r.value_to_int(height);
-        int dot = image.ReverseFind('.');
-        int sep = std::max(image.ReverseFind('\\'), image.ReverseFind('/'));
-        CString extension = dot > sep && dot + 1 < image.GetLength() ? image.Mid(dot + 1) : CString();
-        extension.MakeLower();
-        if (!extension.IsEmpty() && extension != "png")
-            throw zev_not_built(CString("dll_call_get_skp_thumbnail saving ." + extension + " images").GetString());
         HBITMAP bitmap = nullptr;
         get_skp_thumbnail(&bitmap, model, w, h);
         bool written = false;
         if (bitmap) {
-            if (!extension.IsEmpty()) written = zev_png_save_bitmap(bitmap, image);
+            cl_ext_image picture;
+            picture.CreateFromHBITMAP(bitmap);
             DeleteObject(bitmap);
+            written = picture.IsValid() && picture.save_typed(image, 0);
+            if (!written) ZDEVERROR("Cannot write the thumbnail: %s", image.GetString());
         }
         return cl_ruby::bool_to_value(written);
     });

@@ -36,10 +36,16 @@ class TestThumbnail < Minitest::Test
     %w[a.png b.png noext].each { |f| refute File.exist?(c_path("C:\\models\\#{f}")), f }
   end
 
-  def test_other_formats_name_what_is_missing
-    error = assert_raises(NotImplementedError) do
-      @z.dll_call_get_skp_thumbnail('C:\\models\\house.skp', 'C:\\models\\a.jpg', 10, 10)
+  def test_format_follows_the_extension
+    File.binwrite(c_path('C:\\models\\house.skp'), png(40, 20))
+    { 'a.jpg' => "\xFF\xD8".b, 'a.BMP' => 'BM'.b, 'a.gif' => 'GIF8'.b, 'a.tif' => "II*\0".b }.each do |name, magic|
+      assert_equal true, @z.dll_call_get_skp_thumbnail('C:\\models\\house.skp', "C:\\models\\#{name}", 10, 10), name
+      assert_equal magic, File.binread(c_path("C:\\models\\#{name}"), magic.size), name
     end
-    assert_includes error.message, 'dll_call_get_skp_thumbnail'
+    # A format the library does not write (metafiles) or does not know writes nothing.
+    %w[a.wmf a.xyz].each do |name|
+      assert_equal false, @z.dll_call_get_skp_thumbnail('C:\\models\\house.skp', "C:\\models\\#{name}", 10, 10)
+      refute File.exist?(c_path("C:\\models\\#{name}")), name
+    end
   end
 end
