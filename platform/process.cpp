@@ -1,5 +1,6 @@
 // Processes over posix_spawn and waitpid polling, with process handles and the launch record.
 #include "platform/process.h"
+#include "platform/ui/uidriver.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -208,7 +209,7 @@ HANDLE zev_start_program(const zev_program& program, const std::string& what, co
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     record.started = err == 0;
-    g_launches.push_back(record);
+    zev_record_launch(record);
     if (err != 0) {
         SetLastError(err == ENOEXEC ? ERROR_BAD_EXE_FORMAT : zev_errno_to_win32(err));
         return nullptr;
@@ -510,8 +511,13 @@ std::vector<zev_launch> zev_launches()
 
 void zev_record_launch(const zev_launch& launch)
 {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    g_launches.push_back(launch);
+    {
+        std::lock_guard<std::recursive_mutex> lock(g_mutex);
+        g_launches.push_back(launch);
+    }
+    // What the user would have seen appear, for the automation class's events.
+    zev_ui_event(launch.what == "open" ? "opened" : "program started",
+                 launch.command + (launch.started ? "" : " (not started)"));
 }
 
 void zev_launches_clear()

@@ -66,7 +66,11 @@ class TestSystem < Minitest::Test
     File.chmod(0o755, editor)
     File.write(c_path('C:\\out\\report.txt'), 'x')
     ENV['ZEV_FILE_ASSOCIATIONS'] = '.txt=C:\\Editors\\edit.exe'
+    ZEV_Headless.clear
     assert_nil @z.dll_call_launch_file_dialog('C:/out/report.txt', 'Report', true)
+    started = ZEV_Headless.events.grep(/\Aprogram started: /)
+    assert_equal 1, started.size, ZEV_Headless.events.inspect
+    assert_includes started.first, 'report.txt'
     deadline = Time.now + 10
     sleep 0.05 until File.exist?(marker) && !File.read(marker).empty? || Time.now > deadline
     assert_equal c_path('C:\\out\\report.txt'), File.read(marker).split('|').last
