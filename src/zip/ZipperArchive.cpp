@@ -14,6 +14,12 @@ namespace {
 // member cannot usefully be larger than this many times its compressed size.
 constexpr ULONGLONG kMaxInflateRatio = 1032;
 
+// With nobody watching the progress, extraction goes in steps of at least this size: each call
+// to inflate ends by copying up to 32 KB of its output into its own window, which in steps of
+// 64 KB doubles the memory traffic of a large member. A megabyte still fits in the cache when
+// the CRC runs over it right after.
+constexpr DWORD kUnwatchedStep = DWORD(1) << 20;
+
 }  // namespace
 
 CZipperArchive::CZipperArchive()
@@ -214,17 +220,18 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
                                                  : ULONGLONG(m_info.m_uComprLeft);
         start = out.SeekToEnd();
         out.Reserve(size_t(start + std::min(expected, bound)));
+        DWORD step = callback ? buffer_size : std::max(buffer_size, kUnwatchedStep);
         char spare[1];
         for (;;) {
-            DWORD room = std::min(buffer_size, m_info.m_uUncomprLeft);
+            DWORD room = std::min(step, m_info.m_uUncomprLeft);
             char* target = room ? out.PrepareWrite(room) : spare;
-            DWORD n = ReadExtracted(target, buffer_size);
+            DWORD n = ReadExtracted(target, step);
             if (room) out.CommitWrite(n);
             if (callback && !callback->Callback(n)) {
                 error = m_info.m_uUncomprLeft > 0 ? CZipperException::abortedAction : CZipperException::abortedSafely;
                 break;
             }
-            if (n < buffer_size) break;
+            if (n < step) break;
         }
         // All the stored size is out but the stream goes on: run the rest, which must not
         // yield anything more.

@@ -105,7 +105,9 @@ private:
         bool m_bStored = false;
         ULONGLONG m_uAddedIn = 0;   // bytes given to the member being added
         CZipperAutoBuffer m_pBuffer;
-        DWORD m_iBufferSize = 65536;
+        // Compressed data is read in blocks this large: fewer calls into the system, and inflate
+        // runs long stretches between the copies into its window.
+        DWORD m_iBufferSize = DWORD(1) << 20;
         DWORD m_uComprLeft = 0;
         DWORD m_uUncomprLeft = 0;
         DWORD m_uCrc32 = 0;

@@ -94,6 +94,64 @@ TEST_F(Writing, NewArchiveReadsBackAndPassesThePeer)
     }
 }
 
+namespace {
+
+class CountSteps : public CZipperActionCallback {
+public:
+    bool Callback(DWORD progress) override
+    {
+        ++steps;
+        done += progress;
+        return true;
+    }
+    int steps = 0;
+    DWORD done = 0;
+};
+
+}  // namespace
+
+// Members of many megabytes go into mapped memory whose pages a helper thread brings in while
+// inflate writes: the bytes must come out whole, in large steps or in the caller's small ones,
+// whether the memory file starts empty or already holds data.
+TEST_F(Writing, LargeMembersExtractWholeInEveryStepSize)
+{
+    fs::path path = dir / "large.zip";
+    std::string text = sample_text(24 << 20, 11);
+    std::string stored = sample_noise(6 << 20, 12);
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        ASSERT_TRUE(archive.AddMember("large.txt", text.data(), DWORD(text.size())));
+        ASSERT_TRUE(archive.AddMember("stored.bin", stored.data(), DWORD(stored.size()), 0));
+        archive.Close();
+    }
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+    struct Case { const char* member; const std::string* data; bool watched; size_t held; } cases[] = {
+        {"large.txt", &text, false, 0}, {"large.txt", &text, true, 0},  {"large.txt", &text, false, 5 << 20},
+        {"stored.bin", &stored, false, 0}, {"stored.bin", &stored, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + (c.watched ? " watched" : "") + " held " + std::to_string(c.held));
+        CountSteps steps;
+        if (c.watched) archive.SetCallback(&steps, CZipperArchive::cbExtract);
+        CZipperMemFile mem;
+        std::string head(c.held, 'h');
+        if (c.held) mem.Write(head.data(), UINT(head.size()));
+        ASSERT_TRUE(archive.ExtractFile(WORD(archive.FindFile(c.member, 2)), mem, true, 65536, 0xFFFFFFFF));
+        EXPECT_EQ(mem.GetPosition(), c.held);
+        ASSERT_EQ(mem.GetLength(), c.held + c.data->size());
+        EXPECT_TRUE(std::string(mem.GetData(), c.held) == head);
+        EXPECT_TRUE(std::string(mem.GetData() + c.held, c.data->size()) == *c.data);
+        if (c.watched) {
+            EXPECT_EQ(steps.done, c.data->size());
+            // The caller's steps, and a last one with what is left (here nothing).
+            EXPECT_EQ(steps.steps, int(c.data->size() / 65536 + 1));
+        }
+        archive.SetCallback(nullptr, CZipperArchive::cbExtract);
+    }
+}
+
 TEST_F(Writing, EncryptedMembersOpenWithTheirPasswordOnly)
 {
     fs::path path = dir / "secret.zip";
