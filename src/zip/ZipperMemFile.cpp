@@ -3,11 +3,8 @@
 
 #include <sys/mman.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "zip/ZipperException.h"
 
@@ -24,37 +21,6 @@ void release_block(char* data, size_t capacity, bool mapped)
 }
 
 }  // namespace
-
-// Brings in the pages of a freshly mapped block on its own thread, so that the system's cost of
-// handing out and clearing hundreds of megabytes of pages runs beside the writer (inflate)
-// rather than inside it. It only asks for pages: where the writer got there first, nothing
-// changes. Stops early when told to, or on a system that does not know the request.
-class CZipperMemFile::CPrefault {
-public:
-    CPrefault(char* begin, size_t size) : m_thread([this, begin, size] { Run(begin, size); }) {}
-    ~CPrefault()
-    {
-        m_bStop = true;
-        m_thread.join();
-    }
-
-private:
-    void Run(char* begin, size_t size)
-    {
-#ifdef MADV_POPULATE_WRITE
-        for (size_t done = 0; done < size && !m_bStop; done += kHugePage) {
-            size_t n = size - done < kHugePage ? size - done : kHugePage;
-            if (::madvise(begin + done, n, MADV_POPULATE_WRITE) != 0) return;
-        }
-#else
-        (void)begin;
-        (void)size;
-#endif
-    }
-
-    std::atomic<bool> m_bStop{false};
-    std::thread m_thread;
-};
 
 CZipperMemBlock& CZipperMemBlock::operator=(CZipperMemBlock&& other) noexcept
 {
@@ -87,14 +53,8 @@ CZipperMemFile::~CZipperMemFile()
     Close();
 }
 
-void CZipperMemFile::StopPrefault()
-{
-    m_pPrefault.reset();
-}
-
 void CZipperMemFile::Close()
 {
-    StopPrefault();
     if (m_bAutoDelete) release_block(m_lpBuf, m_nBufSize, m_bMapped);
     m_lpBuf = nullptr;
     m_bMapped = false;
@@ -117,7 +77,6 @@ void CZipperMemFile::Grow(size_t needed)
 
 void CZipperMemFile::Resize(size_t capacity)
 {
-    StopPrefault();
     if (capacity >= kMapThreshold) {
         capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
         void* mapped;
@@ -150,20 +109,10 @@ void CZipperMemFile::Reserve(size_t capacity)
     if (capacity <= m_nBufSize) return;
     if (m_lpBuf && !m_bAutoDelete) CZipperException::Throw(CZipperException::memError);
     Resize(capacity);
-    if (!m_bMapped) return;
-    // Mapped blocks start at a page boundary and have whole huge pages; the data already held
-    // is in memory.
-    size_t from = m_nFileSize / kHugePage * kHugePage;
-    try {
-        m_pPrefault = std::make_unique<CPrefault>(m_lpBuf + from, m_nBufSize - from);
-    } catch (const std::system_error&) {
-        // No thread to spare: the writer brings the pages in itself.
-    }
 }
 
 CZipperMemBlock CZipperMemFile::Detach()
 {
-    StopPrefault();
     CZipperMemBlock block = m_bAutoDelete ? CZipperMemBlock(m_lpBuf, m_nBufSize, m_bMapped) : CZipperMemBlock();
     m_lpBuf = nullptr;
     m_nBufSize = m_nFileSize = m_nPosition = 0;

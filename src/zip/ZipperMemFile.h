@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <utility>
 
 #include "zip/ZipperAbstractFile.h"
@@ -50,8 +49,7 @@ public:
     bool IsClosed() const override { return m_lpBuf == nullptr; }
 
     // Makes room for `capacity` bytes in one step, so that a writer that knows its size does not
-    // reallocate as it goes. Throws the library's memory error when that fails. A large block
-    // has its pages brought in by a helper thread ahead of the writer.
+    // reallocate as it goes. Throws the library's memory error when that fails.
     void Reserve(size_t capacity);
 
     // Room for `count` bytes at the position, for a writer that fills memory directly; the
@@ -71,12 +69,6 @@ private:
     // and asked for huge pages: a member of hundreds of megabytes is written into them
     // without a fault and a missed translation every four kilobytes.
     void Resize(size_t capacity);
-    // Waits for the helper thread that brings in pages, if one runs; done before the block moves,
-    // is freed or is handed on.
-    void StopPrefault();
-
-    class CPrefault;
-    std::unique_ptr<CPrefault> m_pPrefault;
 
     size_t m_nGrowBy;
     size_t m_nPosition = 0;
