@@ -62,14 +62,24 @@ bool write_ppm(const std::string& name, CRasterImage& img)
     fprintf(f, "P6\n%u %u\n255\n", w, h);
     std::vector<BYTE> row(size_t(w) * 3);
     bool ok = true;
+    const bool rgb = img.GetBpp() == 24;
     for (long y = long(h) - 1; ok && y >= 0; --y) {
         const BYTE* s = img.GetBits(DWORD(y));
-        for (unsigned x = 0; x < w; ++x) {
-            RGBQUAD c = img.GetBpp() == 24 ? RGBQUAD{s[3 * x], s[3 * x + 1], s[3 * x + 2], 0}
-                                           : img.GetPixelColor(long(x), y);
-            row[3 * x] = c.rgbRed;
-            row[3 * x + 1] = c.rgbGreen;
-            row[3 * x + 2] = c.rgbBlue;
+        BYTE* d = row.data();
+        if (rgb) {
+            // The common case as a plain byte swap, without a call per pixel.
+            for (unsigned x = 0; x < w; ++x) {
+                d[3 * x] = s[3 * x + 2];
+                d[3 * x + 1] = s[3 * x + 1];
+                d[3 * x + 2] = s[3 * x];
+            }
+        } else {
+            for (unsigned x = 0; x < w; ++x) {
+                RGBQUAD c = img.GetPixelColor(long(x), y);
+                d[3 * x] = c.rgbRed;
+                d[3 * x + 1] = c.rgbGreen;
+                d[3 * x + 2] = c.rgbBlue;
+            }
         }
         ok = fwrite(row.data(), 1, row.size(), f) == row.size();
     }
