@@ -141,6 +141,12 @@ void for_row_bands(long rows, uint64_t work, F&& body)
     for (auto& t : threads) t.join();
 }
 
+// One row of weighted sums of two source rows, byte by byte.
+void blend_rows(const BYTE* r0, const BYTE* r1, float w0, float w1, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) out[i] = r0[i] * w0 + r1[i] * w1;
+}
+
 inline BYTE* pixel24(BYTE* bits, DWORD eff, long x, long y)
 {
     return bits + size_t(y) * eff + size_t(x) * 3;
@@ -295,6 +301,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
             fdx[size_t(x)] = fx - float(ix);
         }
         auto rows = [&](long y0, long y1, bool main) {
+            std::vector<float> col(rgb ? size_t(w) * 3 : 0);
             for (long y = y0; y < y1; ++y) {
                 if (halted(y, main)) return;
                 float fy = float(y) * yScale;
@@ -305,18 +312,22 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                 BYTE* d = dst + size_t(y) * deff;
                 const BYTE* r0 = src + size_t(iy) * seff;
                 const BYTE* r1 = src + size_t(iy1) * seff;
+                if (rgb) {
+                    // 24 bits: the two rows are blended once per source column (a loop the
+                    // compiler vectorises), then each result pixel blends two of those columns:
+                    // the same products in the same order as blending the four pixels directly.
+                    blend_rows(r0, r1, 1 - dy, dy, col.data(), size_t(w) * 3);
+                    for (long x = 0; x < newx; ++x) {
+                        const float dx = fdx[size_t(x)];
+                        const float* a = &col[size_t(ix0[size_t(x)]) * 3];
+                        const float* b = &col[size_t(ix1[size_t(x)]) * 3];
+                        for (int k = 0; k < 3; ++k) d[3 * x + k] = BYTE(int((1 - dx) * a[k] + dx * b[k]));
+                    }
+                    continue;
+                }
                 for (long x = 0; x < newx; ++x) {
                     float dx = fdx[size_t(x)];
-                    if (rgb) {
-                        const BYTE* a = r0 + size_t(ix0[size_t(x)]) * 3;
-                        const BYTE* b = r0 + size_t(ix1[size_t(x)]) * 3;
-                        const BYTE* c = r1 + size_t(ix0[size_t(x)]) * 3;
-                        const BYTE* e = r1 + size_t(ix1[size_t(x)]) * 3;
-                        for (int k = 0; k < 3; ++k) {
-                            float v = (1 - dx) * (a[k] * (1 - dy) + c[k] * dy) + dx * (b[k] * (1 - dy) + e[k] * dy);
-                            d[3 * x + k] = BYTE(int(v));
-                        }
-                    } else {
+                    {
                         RGBQUAD a = GetPixelColor(ix0[size_t(x)], iy), b = GetPixelColor(ix1[size_t(x)], iy);
                         RGBQUAD c = GetPixelColor(ix0[size_t(x)], iy1), e = GetPixelColor(ix1[size_t(x)], iy1);
                         auto mix = [&](BYTE A, BYTE B, BYTE C, BYTE E) {
