@@ -436,6 +436,24 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     return true;
 }
 
+namespace {
+// Copies n pixels of 24 bits, `step` bytes apart in the source, to one run of the result row.
+// All but the last are moved as 4-byte words (one load and one store instead of two): the extra
+// byte written lands on the next pixel of the run, which is written right after. The extra byte
+// read stays inside the picture unless the source column is the last one (`wide` false).
+inline void copy_column24(BYTE* d, const BYTE* s, ptrdiff_t step, long n, bool wide)
+{
+    long i = 0;
+    if (wide)
+        for (; i + 1 < n; ++i, s += step) {
+            uint32_t v;
+            memcpy(&v, s, 4);
+            memcpy(d + 3 * i, &v, 4);
+        }
+    for (; i < n; ++i, s += step) memcpy(d + 3 * i, s, 3);
+}
+}  // namespace
+
 // Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
 // so that both pictures are walked in cache-sized pieces.
 void CRasterImage::rotate24(CRasterImage& dest, bool left)
@@ -453,14 +471,12 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
             for (long xb = 0; xb < dw; xb += kTile) {
                 const long xe = std::min(dw, xb + kTile);
                 for (long yd = yb; yd < ye; ++yd) {
-                    BYTE* d = dst + size_t(yd) * deff;
-                    if (left) {
-                        // Result (x', y') = source (y', h - 1 - x').
-                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(h - 1 - xd) * seff + size_t(yd) * 3, 3);
-                    } else {
-                        // Result (x', y') = source (w - 1 - y', x').
-                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(xd) * seff + size_t(w - 1 - yd) * 3, 3);
-                    }
+                    BYTE* d = dst + size_t(yd) * deff + size_t(xb) * 3;
+                    const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);
+                    // Left: result (x', y') = source (y', h - 1 - x'); right: source (w - 1 - y', x').
+                    const long col = left ? yd : w - 1 - yd;
+                    const long row = left ? h - 1 - xb : xb;
+                    copy_column24(d, src + size_t(row) * seff + size_t(col) * 3, step, xe - xb, col < w - 1);
                 }
             }
         }
