@@ -321,7 +321,9 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                         const float dx = fdx[size_t(x)];
                         const float* a = &col[size_t(ix0[size_t(x)]) * 3];
                         const float* b = &col[size_t(ix1[size_t(x)]) * 3];
-                        for (int k = 0; k < 3; ++k) d[3 * x + k] = BYTE(int((1 - dx) * a[k] + dx * b[k]));
+                        d[3 * x] = BYTE(int((1 - dx) * a[0] + dx * b[0]));
+                        d[3 * x + 1] = BYTE(int((1 - dx) * a[1] + dx * b[1]));
+                        d[3 * x + 2] = BYTE(int((1 - dx) * a[2] + dx * b[2]));
                     }
                     continue;
                 }
