@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/raster_image.h"
@@ -40,15 +41,11 @@ bool read_ppm(const std::string& name, CRasterImage& img)
     unsigned w = 0, h = 0, maxval = 0;
     bool ok = fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF &&
               img.Create(w, h, 24, RIMG_FORMAT_BMP);
-    std::vector<BYTE> row(size_t(w) * 3);
+    // Each row is read straight into the picture, then its red and blue swapped in place.
     for (long y = long(h) - 1; ok && y >= 0; --y) {
-        ok = fread(row.data(), 1, row.size(), f) == row.size();
         BYTE* d = img.GetBits(DWORD(y));
-        for (unsigned x = 0; ok && x < w; ++x) {
-            d[3 * x] = row[3 * x + 2];
-            d[3 * x + 1] = row[3 * x + 1];
-            d[3 * x + 2] = row[3 * x];
-        }
+        ok = fread(d, 1, size_t(w) * 3, f) == size_t(w) * 3;
+        for (unsigned x = 0; ok && x < w; ++x) std::swap(d[3 * x], d[3 * x + 2]);
     }
     fclose(f);
     return ok;
