@@ -146,10 +146,11 @@ TEST(RasterGeometry, StoppedResampleLeavesTheImage)
 
 // 24-bit quarter turns walk the pictures in tiles, on several threads for large ones, and move
 // pixels by words: every pixel lands where it should, with rows that have padding, rows that
-// have none (a stray byte would reach the next row) and tiles cut short at the edges.
+// have none (a stray byte would reach the next row, or past the end of the picture under the
+// sanitizers) and tiles cut short at the edges.
 TEST(RasterGeometry, QuarterTurnsOfLarge24BitPictures)
 {
-    const struct { long w, h; } sizes[] = {{67, 45}, {101, 36}, {1030, 1020}};
+    const struct { long w, h; } sizes[] = {{68, 45}, {101, 36}, {1030, 1020}};
     for (auto [w, h] : sizes) {
         CRasterImage img(DWORD(w), DWORD(h), 24);
         imgtest::fill_pattern(img);
