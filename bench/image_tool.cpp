@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/raster_image.h"
@@ -40,15 +41,11 @@ bool read_ppm(const std::string& name, CRasterImage& img)
     unsigned w = 0, h = 0, maxval = 0;
     bool ok = fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF &&
               img.Create(w, h, 24, RIMG_FORMAT_BMP);
-    std::vector<BYTE> row(size_t(w) * 3);
+    // Each row is read straight into the picture, then its red and blue swapped in place.
     for (long y = long(h) - 1; ok && y >= 0; --y) {
-        ok = fread(row.data(), 1, row.size(), f) == row.size();
         BYTE* d = img.GetBits(DWORD(y));
-        for (unsigned x = 0; ok && x < w; ++x) {
-            d[3 * x] = row[3 * x + 2];
-            d[3 * x + 1] = row[3 * x + 1];
-            d[3 * x + 2] = row[3 * x];
-        }
+        ok = fread(d, 1, size_t(w) * 3, f) == size_t(w) * 3;
+        for (unsigned x = 0; ok && x < w; ++x) std::swap(d[3 * x], d[3 * x + 2]);
     }
     fclose(f);
     return ok;
@@ -62,14 +59,24 @@ bool write_ppm(const std::string& name, CRasterImage& img)
     fprintf(f, "P6\n%u %u\n255\n", w, h);
     std::vector<BYTE> row(size_t(w) * 3);
     bool ok = true;
+    const bool rgb = img.GetBpp() == 24;
     for (long y = long(h) - 1; ok && y >= 0; --y) {
         const BYTE* s = img.GetBits(DWORD(y));
-        for (unsigned x = 0; x < w; ++x) {
-            RGBQUAD c = img.GetBpp() == 24 ? RGBQUAD{s[3 * x], s[3 * x + 1], s[3 * x + 2], 0}
-                                           : img.GetPixelColor(long(x), y);
-            row[3 * x] = c.rgbRed;
-            row[3 * x + 1] = c.rgbGreen;
-            row[3 * x + 2] = c.rgbBlue;
+        BYTE* d = row.data();
+        if (rgb) {
+            // The common case as a plain byte swap, without a call per pixel.
+            for (unsigned x = 0; x < w; ++x) {
+                d[3 * x] = s[3 * x + 2];
+                d[3 * x + 1] = s[3 * x + 1];
+                d[3 * x + 2] = s[3 * x];
+            }
+        } else {
+            for (unsigned x = 0; x < w; ++x) {
+                RGBQUAD c = img.GetPixelColor(long(x), y);
+                d[3 * x] = c.rgbRed;
+                d[3 * x + 1] = c.rgbGreen;
+                d[3 * x + 2] = c.rgbBlue;
+            }
         }
         ok = fwrite(row.data(), 1, row.size(), f) == row.size();
     }

@@ -141,6 +141,12 @@ void for_row_bands(long rows, uint64_t work, F&& body)
     for (auto& t : threads) t.join();
 }
 
+// One row of weighted sums of two source rows, byte by byte.
+void blend_rows(const BYTE* r0, const BYTE* r1, float w0, float w1, float* out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) out[i] = r0[i] * w0 + r1[i] * w1;
+}
+
 inline BYTE* pixel24(BYTE* bits, DWORD eff, long x, long y)
 {
     return bits + size_t(y) * eff + size_t(x) * 3;
@@ -295,6 +301,7 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
             fdx[size_t(x)] = fx - float(ix);
         }
         auto rows = [&](long y0, long y1, bool main) {
+            std::vector<float> col(rgb ? size_t(w) * 3 : 0);
             for (long y = y0; y < y1; ++y) {
                 if (halted(y, main)) return;
                 float fy = float(y) * yScale;
@@ -305,18 +312,24 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                 BYTE* d = dst + size_t(y) * deff;
                 const BYTE* r0 = src + size_t(iy) * seff;
                 const BYTE* r1 = src + size_t(iy1) * seff;
+                if (rgb) {
+                    // 24 bits: the two rows are blended once per source column (a loop the
+                    // compiler vectorises), then each result pixel blends two of those columns:
+                    // the same products in the same order as blending the four pixels directly.
+                    blend_rows(r0, r1, 1 - dy, dy, col.data(), size_t(w) * 3);
+                    for (long x = 0; x < newx; ++x) {
+                        const float dx = fdx[size_t(x)];
+                        const float* a = &col[size_t(ix0[size_t(x)]) * 3];
+                        const float* b = &col[size_t(ix1[size_t(x)]) * 3];
+                        d[3 * x] = BYTE(int((1 - dx) * a[0] + dx * b[0]));
+                        d[3 * x + 1] = BYTE(int((1 - dx) * a[1] + dx * b[1]));
+                        d[3 * x + 2] = BYTE(int((1 - dx) * a[2] + dx * b[2]));
+                    }
+                    continue;
+                }
                 for (long x = 0; x < newx; ++x) {
                     float dx = fdx[size_t(x)];
-                    if (rgb) {
-                        const BYTE* a = r0 + size_t(ix0[size_t(x)]) * 3;
-                        const BYTE* b = r0 + size_t(ix1[size_t(x)]) * 3;
-                        const BYTE* c = r1 + size_t(ix0[size_t(x)]) * 3;
-                        const BYTE* e = r1 + size_t(ix1[size_t(x)]) * 3;
-                        for (int k = 0; k < 3; ++k) {
-                            float v = (1 - dx) * (a[k] * (1 - dy) + c[k] * dy) + dx * (b[k] * (1 - dy) + e[k] * dy);
-                            d[3 * x + k] = BYTE(int(v));
-                        }
-                    } else {
+                    {
                         RGBQUAD a = GetPixelColor(ix0[size_t(x)], iy), b = GetPixelColor(ix1[size_t(x)], iy);
                         RGBQUAD c = GetPixelColor(ix0[size_t(x)], iy1), e = GetPixelColor(ix1[size_t(x)], iy1);
                         auto mix = [&](BYTE A, BYTE B, BYTE C, BYTE E) {
@@ -425,6 +438,24 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
     return true;
 }
 
+namespace {
+// Copies n pixels of 24 bits, `step` bytes apart in the source, to one run of the result row.
+// All but the last are moved as 4-byte words (one load and one store instead of two): the extra
+// byte written lands on the next pixel of the run, which is written right after. The extra byte
+// read stays inside the picture unless the source column is the last one (`wide` false).
+inline void copy_column24(BYTE* d, const BYTE* s, ptrdiff_t step, long n, bool wide)
+{
+    long i = 0;
+    if (wide)
+        for (; i + 1 < n; ++i, s += step) {
+            uint32_t v;
+            memcpy(&v, s, 4);
+            memcpy(d + 3 * i, &v, 4);
+        }
+    for (; i < n; ++i, s += step) memcpy(d + 3 * i, s, 3);
+}
+}  // namespace
+
 // Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
 // so that both pictures are walked in cache-sized pieces.
 void CRasterImage::rotate24(CRasterImage& dest, bool left)
@@ -442,14 +473,12 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
             for (long xb = 0; xb < dw; xb += kTile) {
                 const long xe = std::min(dw, xb + kTile);
                 for (long yd = yb; yd < ye; ++yd) {
-                    BYTE* d = dst + size_t(yd) * deff;
-                    if (left) {
-                        // Result (x', y') = source (y', h - 1 - x').
-                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(h - 1 - xd) * seff + size_t(yd) * 3, 3);
-                    } else {
-                        // Result (x', y') = source (w - 1 - y', x').
-                        for (long xd = xb; xd < xe; ++xd) memcpy(d + 3 * xd, src + size_t(xd) * seff + size_t(w - 1 - yd) * 3, 3);
-                    }
+                    BYTE* d = dst + size_t(yd) * deff + size_t(xb) * 3;
+                    const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);
+                    // Left: result (x', y') = source (y', h - 1 - x'); right: source (w - 1 - y', x').
+                    const long col = left ? yd : w - 1 - yd;
+                    const long row = left ? h - 1 - xb : xb;
+                    copy_column24(d, src + size_t(row) * seff + size_t(col) * 3, step, xe - xb, col < w - 1);
                 }
             }
         }

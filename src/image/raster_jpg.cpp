@@ -273,7 +273,9 @@ bool CRasterImageJPG::Encode(CRasterFile* hFile)
     cinfo.image_width = JDIMENSION(head.biWidth);
     cinfo.image_height = JDIMENSION(head.biHeight);
     cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    // Colour rows are handed over as they are held (blue, green, red): the library converts
+    // from that order itself, with the same result as from red, green, blue.
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, info.nQuality, TRUE);
     // JFIF forbids a density of 0.
@@ -283,22 +285,9 @@ bool CRasterImageJPG::Encode(CRasterFile* hFile)
     cinfo.Y_density = density(info.yDPI);
     jpeg_start_compress(&cinfo, TRUE);
 
-    JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                   info.dwEffWidth + 8, 1);
-    const long w = head.biWidth;
     for (long y = head.biHeight - 1; y >= 0; --y) {
-        const BYTE* src = info.pImage + size_t(y) * info.dwEffWidth;
-        JSAMPLE* row = buffer[0];
-        if (grey) {
-            memcpy(row, src, size_t(w));
-        } else {
-            for (long x = 0; x < w; ++x) {
-                row[3 * x] = src[3 * x + 2];
-                row[3 * x + 1] = src[3 * x + 1];
-                row[3 * x + 2] = src[3 * x];
-            }
-        }
-        jpeg_write_scanlines(&cinfo, buffer, 1);
+        JSAMPROW row = info.pImage + size_t(y) * info.dwEffWidth;
+        jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);

@@ -144,6 +144,31 @@ TEST(RasterGeometry, StoppedResampleLeavesTheImage)
     EXPECT_EQ(img.GetWidth(), 40u);
 }
 
+// 24-bit quarter turns walk the pictures in tiles, on several threads for large ones, and move
+// pixels by words: every pixel lands where it should, with rows that have padding, rows that
+// have none (a stray byte would reach the next row, or past the end of the picture under the
+// sanitizers) and tiles cut short at the edges.
+TEST(RasterGeometry, QuarterTurnsOfLarge24BitPictures)
+{
+    const struct { long w, h; } sizes[] = {{68, 45}, {101, 36}, {1030, 1020}};
+    for (auto [w, h] : sizes) {
+        CRasterImage img(DWORD(w), DWORD(h), 24);
+        imgtest::fill_pattern(img);
+        CRasterImage left, right;
+        ASSERT_TRUE(img.RotateLeft(&left));
+        ASSERT_TRUE(img.RotateRight(&right));
+        ASSERT_EQ(left.GetWidth(), DWORD(h));
+        ASSERT_EQ(right.GetHeight(), DWORD(w));
+        long bad = 0;
+        for (long y = 0; y < w; ++y)
+            for (long x = 0; x < h; ++x) {
+                bad += at(left, x, y) != at(img, y, h - 1 - x);
+                bad += at(right, x, y) != at(img, w - 1 - y, x);
+            }
+        EXPECT_EQ(bad, 0) << w << "x" << h;
+    }
+}
+
 TEST(RasterGeometry, QuarterTurns)
 {
     CRasterImage img(2, 1, 24);
