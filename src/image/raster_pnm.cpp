@@ -52,12 +52,16 @@ bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error)
     if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535) return false;
     // Raw data follows a single blank after the header (already read by pnm_number).
     const int ncomp = family == 2 ? 3 : 1;
-    if (raw) {
-        uint64_t bytes = family == 0 ? uint64_t((w + 7) / 8) * uint64_t(h)
-                                     : uint64_t(w) * uint64_t(h) * ncomp * (maxval > 255 ? 2 : 1);
-        long avail = f->Size() - f->Tell();
-        if (avail < 0 || uint64_t(avail) < bytes) return false;
-    }
+    // The file must hold every sample before the planes are made: raw samples take their bytes,
+    // plain ones a digit each, and the numbers of grey and pixel maps a blank between them.
+    const uint64_t samples = uint64_t(w) * uint64_t(h) * ncomp;
+    uint64_t bytes = 0;
+    if (raw)
+        bytes = family == 0 ? uint64_t((w + 7) / 8) * uint64_t(h) : samples * (maxval > 255 ? 2 : 1);
+    else
+        bytes = family == 0 ? samples : 2 * samples - 1;
+    const long avail = f->Size() - f->Tell();
+    if (avail < 0 || uint64_t(avail) < bytes) return false;
     // A maximum that is not 2^n - 1 is scaled to 8 bits.
     const int prec = bits_for(maxval);
     const bool scale = maxval != (1L << prec) - 1;

@@ -244,10 +244,17 @@ TEST(Jas, RefusedImagesAndBrokenStreams)
     EXPECT_NE(a.GetLastError()[0], 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // Headers that claim more than the data holds.
-    for (std::string s : {std::string("P5\n60000 60000\n255\n\x01\x02"), std::string("PG ML + 8 50000 50000\n\x01"),
+    for (std::string s : {std::string("P5\n60000 60000\n255\n\x01\x02"), std::string("P3\n6231 23312\n1\n1 231 231"),
+                          std::string("P1\n60000 60000\n0101"), std::string("P2\n3 1\n255\n7 9"),
+                          std::string("PG ML + 8 50000 50000\n\x01"),
                           std::string("\x59\xA6\x6A\x95\0\0\x40\0\0\0\x40\0\0\0\0\x08\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0", 32)}) {
         CRasterImage img;
         EXPECT_FALSE(decode(img, std::vector<unsigned char>(s.begin(), s.end()), RIMG_FORMAT_PNM));
+    }
+    // Plain files that hold just enough: a digit per bit, numbers with one blank between them.
+    for (std::string s : {std::string("P1\n3 1\n010"), std::string("P2\n2 1\n255\n7 9"), std::string("P3 1 1 255 1 2 3")}) {
+        CRasterImage img;
+        EXPECT_TRUE(decode(img, std::vector<unsigned char>(s.begin(), s.end()), RIMG_FORMAT_PNM)) << s;
     }
 }
 
