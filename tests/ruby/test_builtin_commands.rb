@@ -14,14 +14,8 @@ end
 class TestBuiltinCommands < Minitest::Test
   include ZevTestHelpers
 
-  APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
-
   def setup
-    @z = ZEV_VosTools.new
-    @z.dll_call_init('', '', 'VosTools', 0, '17')
-    assert @z.dll_call_set_application_folder(APP_FOLDER, '')
-    write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; }\n")
-    ZEV_Headless.clear
+    @z = start_dialog_module
     $browse_calls.clear
   end
 
@@ -29,11 +23,6 @@ class TestBuiltinCommands < Minitest::Test
     ZEV_Headless.clear
   end
 
-  def write_dcl(app, name, text)
-    folder = File.join(APP_FOLDER, 'appl', app, 'dcl')
-    FileUtils.mkdir_p(folder)
-    File.binwrite(File.join(folder, name), text)
-  end
 
   def test_open_panel_gets_titles_and_paths_as_written
     write_dcl('vode', 'vode_browse.dcl', <<~'DCL')

@@ -19,14 +19,8 @@ def rb_save_globals_to_sketchup_model = ($dialog_calls << [:save_globals])
 class TestDialogs < Minitest::Test
   include ZevTestHelpers
 
-  APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
-
   def setup
-    @z = $dialog_tools = ZEV_VosTools.new
-    @z.dll_call_init('', '', 'VosTools', 0, '17')
-    assert @z.dll_call_set_application_folder(APP_FOLDER, '')
-    write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; is_default = 1; }\n")
-    ZEV_Headless.clear
+    @z = $dialog_tools = start_dialog_module(' is_default = 1;')
     $dialog_calls.clear
   end
 
@@ -34,11 +28,6 @@ class TestDialogs < Minitest::Test
     ZEV_Headless.clear
   end
 
-  def write_dcl(app, name, text)
-    folder = File.join(APP_FOLDER, 'appl', app, 'dcl')
-    FileUtils.mkdir_p(folder)
-    File.binwrite(File.join(folder, name), text)
-  end
 
   def profile_text
     File.binread(c_path('C:\\AppData\\Quorvane Systems\\Profile.ini'))

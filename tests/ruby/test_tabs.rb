@@ -11,14 +11,8 @@ def rb_tab_test_current = ($tab_calls << [$tab_tools.dll_call_get_current_tab_na
 class TestTabs < Minitest::Test
   include ZevTestHelpers
 
-  APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
-
   def setup
-    @z = $tab_tools = ZEV_VosTools.new
-    @z.dll_call_init('', '', 'VosTools', 0, '17')
-    assert @z.dll_call_set_application_folder(APP_FOLDER, '')
-    write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; }\n")
-    ZEV_Headless.clear
+    @z = $tab_tools = start_dialog_module
     $tab_calls.clear
     %w[light shadow extra].each do |page|
       write_dcl('vode', "vode_#{page}.dcl", <<~DCL)
@@ -36,11 +30,6 @@ class TestTabs < Minitest::Test
     ZEV_Headless.clear
   end
 
-  def write_dcl(app, name, text)
-    folder = File.join(APP_FOLDER, 'appl', app, 'dcl')
-    FileUtils.mkdir_p(folder)
-    File.binwrite(File.join(folder, name), text)
-  end
 
   def tab_dialog(kind: 'tab_ctrl', modeless: 1)
     write_dcl('vode', 'vode_tabs.dcl', <<~DCL)

@@ -16,6 +16,26 @@ require 'ZEV_VosTools_22_2015'
 require 'minitest/autorun'
 
 module ZevTestHelpers
+  # The application folder of the dialog suites; dialog files go in its "appl\\<app>\\dcl".
+  DIALOG_APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
+
+  # A module started for the application "VosTools" with the dialog suites' application folder,
+  # and the common control file holding the OK button that dialog files name.
+  def start_dialog_module(ok_attributes = '')
+    z = ZEV_VosTools.new
+    z.dll_call_init('', '', 'VosTools', 0, '17')
+    assert z.dll_call_set_application_folder(DIALOG_APP_FOLDER, '')
+    write_dcl('comm', 'comm_vode_common.dcl', "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\";#{ok_attributes} }\n")
+    ZEV_Headless.clear
+    z
+  end
+
+  def write_dcl(app, name, text)
+    folder = File.join(DIALOG_APP_FOLDER, 'appl', app, 'dcl')
+    FileUtils.mkdir_p(folder)
+    File.binwrite(File.join(folder, name), text)
+  end
+
   # The Linux path of a Windows path on the test's drive C.
   def c_path(windows_path)
     File.join(ENV['ZEV_DRIVE_C'], windows_path.sub(/\A[cC]:/, '').tr('\\', '/'))
