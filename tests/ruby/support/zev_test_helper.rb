@@ -16,7 +16,7 @@ require 'ZEV_VosTools_22_2015'
 require 'minitest/autorun'
 
 module ZevTestHelpers
-  # The application folder of the dialog suites; dialog files go in its "appl\\<app>\\dcl".
+  # The application folder of the dialog suites; dialog files go in its appl/<app>/dcl.
   DIALOG_APP_FOLDER = File.join(ZEV_TEST_ROOT, 'application')
 
   # A module started for the application "VosTools" with the dialog suites' application folder,
