@@ -234,6 +234,25 @@ void zev_ui_queue(const zev_ui_action& action)
     if (d.queue.size() < 100000) d.queue.push_back(action);
 }
 
+void zev_ui_queue(const std::string& kind, const std::string& target, const std::string& text)
+{
+    zev_ui_action a;
+    a.kind = kind;
+    a.target = target;
+    a.text = text;
+    zev_ui_queue(a);
+}
+
+void zev_ui_queue_value(const std::string& kind, const std::string& target, long long value)
+{
+    zev_ui_action a;
+    a.kind = kind;
+    a.target = target;
+    a.value = value;
+    a.has_value = true;
+    zev_ui_queue(a);
+}
+
 void zev_ui_clear()
 {
     driver().queue.clear();

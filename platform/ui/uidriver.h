@@ -22,6 +22,10 @@ struct zev_ui_action {
 };
 
 void zev_ui_queue(const zev_ui_action& action);
+// The same for an action of a kind with a target and a text.
+void zev_ui_queue(const std::string& kind, const std::string& target = "", const std::string& text = "");
+// The same for an action that carries a number (an index, a check state, a colour, milliseconds).
+void zev_ui_queue_value(const std::string& kind, const std::string& target, long long value);
 // Empties the queue and the event record; releases Shift and Ctrl.
 void zev_ui_clear();
 size_t zev_ui_pending();

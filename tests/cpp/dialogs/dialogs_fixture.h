@@ -117,20 +117,11 @@ protected:
     }
     static void queue(const std::string& kind, const std::string& target = "", const std::string& text = "")
     {
-        zev_ui_action a;
-        a.kind = kind;
-        a.target = target;
-        a.text = text;
-        zev_ui_queue(a);
+        zev_ui_queue(kind, target, text);
     }
     static void queue_value(const std::string& kind, const std::string& target, long long value)
     {
-        zev_ui_action a;
-        a.kind = kind;
-        a.target = target;
-        a.value = value;
-        a.has_value = true;
-        zev_ui_queue(a);
+        zev_ui_queue_value(kind, target, value);
     }
     static bool traced(const std::string& text)
     {

@@ -68,10 +68,7 @@ protected:
     }
     static void queue(const char* kind, const std::string& target)
     {
-        zev_ui_action a;
-        a.kind = kind;
-        a.target = target;
-        zev_ui_queue(a);
+        zev_ui_queue(kind, target);
     }
     static std::vector<std::string> events(const char* prefix)
     {

@@ -37,11 +37,7 @@ protected:
     }
     static void queue(const char* kind, const char* target = "", const char* text = "")
     {
-        zev_ui_action a;
-        a.kind = kind;
-        a.target = target;
-        a.text = text;
-        zev_ui_queue(a);
+        zev_ui_queue(kind, target, text);
     }
     static std::vector<std::string> events(const char* prefix)
     {

@@ -44,14 +44,10 @@ protected:
     }
     static void queue(const char* kind, const char* target = "", long long value = -1)
     {
-        zev_ui_action a;
-        a.kind = kind;
-        a.target = target;
-        if (value >= 0) {
-            a.value = value;
-            a.has_value = true;
-        }
-        zev_ui_queue(a);
+        if (value >= 0)
+            zev_ui_queue_value(kind, target, value);
+        else
+            zev_ui_queue(kind, target);
     }
     static std::vector<std::string> events(const char* prefix)
     {
