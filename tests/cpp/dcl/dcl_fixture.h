@@ -58,23 +58,9 @@ protected:
     std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
     void write(const std::string& app, const std::string& name, const std::string& text) const
     {
-        std::filesystem::create_directories(dcl_folder(app));
-        FILE* f = std::fopen((dcl_folder(app) / name).c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        zev_test_write_file(dcl_folder(app) / name, text);
     }
-    static std::string read(const std::filesystem::path& p)
-    {
-        std::string out;
-        if (FILE* f = std::fopen(p.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-            std::fclose(f);
-        }
-        return out;
-    }
+    static std::string read(const std::filesystem::path& p) { return zev_test_read_file(p); }
 
     // Compiles the text as the file of dialog "test_dlg" of application "test"; the dialog
     // is kept in `dialog`, the loader's errors in `errors`, the result in `result`.

@@ -96,11 +96,7 @@ protected:
     std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
     void write(const std::string& app, const std::string& name, const std::string& text) const
     {
-        std::filesystem::create_directories(dcl_folder(app));
-        FILE* f = std::fopen((dcl_folder(app) / name).c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        zev_test_write_file(dcl_folder(app) / name, text);
     }
     // Writes the text as the file of "test_dlg" and runs it modal: the result of the load.
     long long run(const std::string& text, const std::string& name = "test_dlg")

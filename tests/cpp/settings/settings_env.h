@@ -57,24 +57,7 @@ protected:
     // The profile folder of the identity above, as a Linux path.
     std::filesystem::path profile_folder() const { return temp.c("AppData") / "Quorvane Systems"; }
     // Writes a file as it stands (bytes).
-    static void write_file(const std::filesystem::path& p, const std::string& text)
-    {
-        std::filesystem::create_directories(p.parent_path());
-        FILE* f = std::fopen(p.c_str(), "wb");
-        ASSERT_TRUE(f);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
-    static std::string read_file(const std::filesystem::path& p)
-    {
-        std::string out;
-        if (FILE* f = std::fopen(p.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-            std::fclose(f);
-        }
-        return out;
-    }
+    static void write_file(const std::filesystem::path& p, const std::string& text) { zev_test_write_file(p, text); }
+    static std::string read_file(const std::filesystem::path& p) { return zev_test_read_file(p); }
     zev_temp_root temp;
 };

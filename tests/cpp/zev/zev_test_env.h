@@ -1,6 +1,9 @@
 // A temporary root for one test: every drive and well-known folder points inside it.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,3 +25,26 @@ public:
     std::filesystem::path c(const std::string& rel = "") const { return root / "drive_c" / rel; }
     std::filesystem::path root;
 };
+
+// Writes the bytes as the whole file, making its folders.
+inline void zev_test_write_file(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::filesystem::create_directories(p.parent_path());
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_TRUE(f) << p;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// The whole file's bytes; empty when it cannot be read.
+inline std::string zev_test_read_file(const std::filesystem::path& p)
+{
+    std::string out;
+    if (FILE* f = std::fopen(p.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
