@@ -23,13 +23,6 @@ int cl_skp_dll_app::do_load_dialog(const CString& dialog_name, const CString& fi
     return 0;
 }
 
-namespace {
-
-cl_skp_dll_app& app() { return *get_skp_dll_app(); }
-cl_ruby& rb_access() { return *get_cl_ruby(); }
-
-}  // namespace
-
 // call-seq: dll_call_load_dialog(dialog_name) -> Integer
 //
 // Opens the dialog "<application>_<name>" and, for a modal dialog, waits until it closes:
@@ -38,8 +31,8 @@ static VALUE dll_call_load_dialog(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_load_dialog, [&] {
         CString name;
-        rb_access().value_to_CString(name, dialog_name);
-        return cl_ruby::int_to_value(app().do_load_dialog(name, "", ""));
+        get_cl_ruby()->value_to_CString(name, dialog_name);
+        return cl_ruby::int_to_value(get_skp_dll_app()->do_load_dialog(name, "", ""));
     });
 }
 ZEV_RUBY_METHOD(dll_call_load_dialog, 1);
@@ -51,10 +44,10 @@ static VALUE dll_call_load_dialog_special(VALUE self, VALUE dialog_name, VALUE f
 {
     return ZUZE_CALL(dll_call_load_dialog_special, [&] {
         CString name, path, parent;
-        rb_access().value_to_CString(name, dialog_name);
-        rb_access().value_to_CString(path, file_path);
-        rb_access().value_to_CString(parent, parent_name);
-        return cl_ruby::int_to_value(app().do_load_dialog(name, path, parent));
+        get_cl_ruby()->value_to_CString(name, dialog_name);
+        get_cl_ruby()->value_to_CString(path, file_path);
+        get_cl_ruby()->value_to_CString(parent, parent_name);
+        return cl_ruby::int_to_value(get_skp_dll_app()->do_load_dialog(name, path, parent));
     });
 }
 ZEV_RUBY_METHOD(dll_call_load_dialog_special, 3);
@@ -65,7 +58,7 @@ ZEV_RUBY_METHOD(dll_call_load_dialog_special, 3);
 static VALUE dll_call_unload_dialog(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_unload_dialog, [&] {
-        cl_dynamic_dialog* d = find_open_dialog(rb_access().value_to_string(dialog_name));
+        cl_dynamic_dialog* d = find_open_dialog(get_cl_ruby()->value_to_string(dialog_name));
         if (!d) return Qfalse;
         d->OnCancel();
         return Qtrue;
@@ -77,7 +70,7 @@ ZEV_RUBY_METHOD(dll_call_unload_dialog, 1);
 static VALUE dll_call_is_dialog_up(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_is_dialog_up, [&] {
-        return cl_ruby::bool_to_value(find_open_dialog(rb_access().value_to_string(dialog_name)) != nullptr);
+        return cl_ruby::bool_to_value(find_open_dialog(get_cl_ruby()->value_to_string(dialog_name)) != nullptr);
     });
 }
 ZEV_RUBY_METHOD(dll_call_is_dialog_up, 1);
@@ -88,7 +81,7 @@ ZEV_RUBY_METHOD(dll_call_is_dialog_up, 1);
 static VALUE dll_call_dialog_do_getvals(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_dialog_do_getvals, [&] {
-        cl_dynamic_dialog* d = find_open_dialog(rb_access().value_to_string(dialog_name));
+        cl_dynamic_dialog* d = find_open_dialog(get_cl_ruby()->value_to_string(dialog_name));
         if (!d) return Qfalse;
         d->do_getvals(DO_DIALOG_AND_CONNECTED);
         return Qtrue;
@@ -112,7 +105,7 @@ ZEV_RUBY_METHOD(dll_call_get_current_dialog, 0);
 static VALUE dll_call_load_support_dlg(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_load_support_dlg, [&] {
-        return cl_ruby::int_to_value(load_support_dialog(rb_access().value_to_string(dialog_name), nullptr));
+        return cl_ruby::int_to_value(load_support_dialog(get_cl_ruby()->value_to_string(dialog_name), nullptr));
     });
 }
 ZEV_RUBY_METHOD(dll_call_load_support_dlg, 1);
@@ -135,7 +128,7 @@ ZEV_RUBY_METHOD(dll_call_load_toolbar_dlg, 1);
 static VALUE dll_call_update_dialog(VALUE self, VALUE dialog_name)
 {
     return ZUZE_CALL(dll_call_update_dialog, [&] {
-        if (cl_dynamic_dialog* d = find_open_dialog(rb_access().value_to_string(dialog_name)); d && d->GetSafeHwnd())
+        if (cl_dynamic_dialog* d = find_open_dialog(get_cl_ruby()->value_to_string(dialog_name)); d && d->GetSafeHwnd())
             d->UpdateData(FALSE);
         return Qtrue;
     });
@@ -146,9 +139,9 @@ ZEV_RUBY_METHOD(dll_call_update_dialog, 1);
 static VALUE dll_call_enable_control(VALUE self, VALUE dialog_name, VALUE control_name, VALUE enable)
 {
     return ZUZE_CALL(dll_call_enable_control, [&] {
-        CString dialog = rb_access().value_to_string(dialog_name);
-        CString sid = rb_access().value_to_string(control_name);
-        bool on = rb_access().value_to_bool(enable);
+        CString dialog = get_cl_ruby()->value_to_string(dialog_name);
+        CString sid = get_cl_ruby()->value_to_string(control_name);
+        bool on = get_cl_ruby()->value_to_bool(enable);
         if (cl_dynamic_dialog* d = find_open_dialog(dialog))
             d->enable_control(sid, on ? TRUE : FALSE);
         else
@@ -162,9 +155,9 @@ ZEV_RUBY_METHOD(dll_call_enable_control, 3);
 static VALUE dll_call_set_item_text(VALUE self, VALUE dialog_name, VALUE control_name, VALUE text)
 {
     return ZUZE_CALL(dll_call_set_item_text, [&] {
-        CString dialog = rb_access().value_to_string(dialog_name);
-        CString sid = rb_access().value_to_string(control_name);
-        CString value = rb_access().value_to_string(text);
+        CString dialog = get_cl_ruby()->value_to_string(dialog_name);
+        CString sid = get_cl_ruby()->value_to_string(control_name);
+        CString value = get_cl_ruby()->value_to_string(text);
         cl_dynamic_dialog* d = find_open_dialog(dialog);
         if (!d) {
             ZERROR("Dialog not found for dll_call_set_item_text: '%s' sid: '%s'", dialog.GetString(), sid.GetString());
@@ -185,8 +178,8 @@ ZEV_RUBY_METHOD(dll_call_set_item_text, 3);
 static VALUE dll_call_set_dialog_title(VALUE self, VALUE dialog_name, VALUE title)
 {
     return ZUZE_CALL(dll_call_set_dialog_title, [&] {
-        CString dialog = rb_access().value_to_string(dialog_name);
-        CString text = rb_access().value_to_string(title);
+        CString dialog = get_cl_ruby()->value_to_string(dialog_name);
+        CString text = get_cl_ruby()->value_to_string(title);
         if (cl_dynamic_dialog* d = find_open_dialog(dialog))
             d->set_dialog_title(text);
         else
@@ -228,8 +221,8 @@ static VALUE dll_call_get_cursor_position(VALUE self, VALUE dialog_name, VALUE c
 {
     return VOSTOOLS_CALL(dll_call_get_cursor_position, [&] {
         CString dialog, control;
-        rb_access().value_to_CString(dialog, dialog_name);
-        rb_access().value_to_CString(control, control_name);
+        get_cl_ruby()->value_to_CString(dialog, dialog_name);
+        get_cl_ruby()->value_to_CString(control, control_name);
         POINT p{0, 0};
         GetCursorPos(&p);
         cl_dialog_item* item = nullptr;
@@ -243,7 +236,7 @@ static VALUE dll_call_get_cursor_position(VALUE self, VALUE dialog_name, VALUE c
         fpt point;
         point.x = p.x;
         point.y = p.y;
-        return rb_access().fpt_to_value(point);
+        return get_cl_ruby()->fpt_to_value(point);
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_cursor_position, 2);
@@ -256,8 +249,8 @@ static VALUE dll_call_get_dialog_size(VALUE self, VALUE dialog_name, VALUE contr
 {
     return VOSTOOLS_CALL(dll_call_get_dialog_size, [&] {
         CString dialog, control;
-        rb_access().value_to_CString(dialog, dialog_name);
-        rb_access().value_to_CString(control, control_name);
+        get_cl_ruby()->value_to_CString(dialog, dialog_name);
+        get_cl_ruby()->value_to_CString(control, control_name);
         fpt size;
         cl_dialog_item* item = nullptr;
         cl_dynamic_dialog* d = find_dialog_and_control(dialog, control, &item);
@@ -269,7 +262,7 @@ static VALUE dll_call_get_dialog_size(VALUE self, VALUE dialog_name, VALUE contr
             size.y = r.bottom - r.top;
             ZTRACE("DIALOG SIZE: %d %d ", static_cast<int>(size.x), static_cast<int>(size.y));
         }
-        return rb_access().fpt_to_value(size);
+        return get_cl_ruby()->fpt_to_value(size);
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_dialog_size, 2);
