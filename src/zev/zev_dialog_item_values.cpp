@@ -11,32 +11,10 @@
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_globals.h"
+#include "zev_std_strings.h"
 #include "zev_trace.h"
 
 namespace {
-
-// Numbers shown in controls use the thousands separator "," and the decimal point ".".
-const char g_thousands = ',';
-
-CString remove_thousands(CString text)
-{
-    text.Remove(g_thousands);
-    return text;
-}
-
-CString add_thousands(const CString& text)
-{
-    int start = (text.GetLength() > 0 && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-    int end = start;
-    while (end < text.GetLength() && text[end] >= '0' && text[end] <= '9') ++end;
-    CString digits = text.Mid(start, end - start);
-    CString grouped;
-    for (int i = 0; i < digits.GetLength(); ++i) {
-        if (i > 0 && (digits.GetLength() - i) % 3 == 0) grouped += g_thousands;
-        grouped += digits[i];
-    }
-    return text.Left(start) + grouped + text.Mid(end);
-}
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 
@@ -292,9 +270,11 @@ void cl_dialog_item::get_item_value(int* value)
     case DCL_TYPE_LIST_BOX:
         *value = get_value_from_list_box();
         break;
-    default:
-        *value = std::atoi(remove_thousands(get_item_text()).GetString());
+    default: {
+        CString t = get_item_text();
+        *value = locale_atoi(t);
         break;
+    }
     }
 }
 
@@ -310,7 +290,7 @@ void cl_dialog_item::get_item_value(double* value)
         t = t.Mid(1);
         if (t.GetLength() > 0 && t[t.GetLength() - 1] == ')') t = t.Left(t.GetLength() - 1);
     }
-    *value = std::atof(remove_thousands(t).GetString()) * sign;
+    *value = locale_atof(t) * sign;
 }
 
 void cl_dialog_item::set_item_value(const int* value)
@@ -329,7 +309,7 @@ void cl_dialog_item::set_item_value(const int* value)
     default: {
         CString t;
         t.Format("%d", *value);
-        if (!dcl_data.no_commas) t = add_thousands(t);
+        if (!dcl_data.no_commas) add_thousands_separators(t);
         set_item_text(t);
         break;
     }
@@ -346,7 +326,7 @@ void cl_dialog_item::set_item_value(double value)
         t.Format("%.9g", std::fabs(value) < 1e-7 ? 0.0 : value);
     else
         t.Format("%.*f", places, value);
-    if (!dcl_data.no_commas) t = add_thousands(t);
+    if (!dcl_data.no_commas) add_thousands_separators(t);
     set_item_text(t);
 }
 

@@ -60,6 +60,26 @@ TEST_F(ValuesTest, TextsReadAsNumbers)
     }
 }
 
+TEST_F(ValuesTest, NumbersFollowTheUserLocale)
+{
+    open_body(R"(
+        edit_box { sid = "two"; decimal_places = 2; }
+        edit_box { sid = "e"; }
+    )");
+    setenv("ZEV_LOCALE", "de-DE", 1);
+    item("two")->set_item_value(1234.5);
+    EXPECT_EQ(item("two")->get_item_text(), "1.234,50");
+    item("e")->set_item_text("(1.234,5)");
+    double d = 0;
+    item("e")->get_item_value(&d);
+    EXPECT_DOUBLE_EQ(d, -1234.5);
+    item("e")->set_item_text("12.345");
+    int i = 0;
+    item("e")->get_item_value(&i);
+    EXPECT_EQ(i, 12345);
+    unsetenv("ZEV_LOCALE");
+}
+
 TEST_F(ValuesTest, LimitsWhenWritingTheGlobal)
 {
     open_body(R"(
