@@ -11,11 +11,11 @@
 #include <string>
 
 #include "platform/ui/uidriver.h"
-#include "zev/dlg_commands.h"
-#include "zev/dlg_dcl_load.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_dynamic_dialog.h"
-#include "zev/zev_globals.h"
+#include "zev/dcl/dlg_commands.h"
+#include "zev/dcl/dlg_dcl_load.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/base/zev_globals.h"
 
 namespace {
 

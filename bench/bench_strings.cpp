@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "VosTools_curves.h"
-#include "zev/zev_std_scramble.h"
-#include "zev/zev_std_strings.h"
+#include "zev/base/zev_std_scramble.h"
+#include "zev/base/zev_std_strings.h"
 
 static void BM_format_number_for_locale(benchmark::State& state)
 {

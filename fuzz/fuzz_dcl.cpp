@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "zev/dlg_commands.h"
-#include "zev/dlg_layout.h"
-#include "zev/dlg_dcl_loader.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_dynamic_dialog.h"
+#include "zev/dcl/dlg_commands.h"
+#include "zev/dcl/dlg_layout.h"
+#include "zev/dcl/dlg_dcl_loader.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
 
 namespace {
 

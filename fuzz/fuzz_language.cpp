@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "zev/zev_language_handler.h"
+#include "zev/base/zev_language_handler.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include "zev/dlg_commands.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_cmenu.h"
-#include "zev/zev_dynamic_dialog.h"
+#include "zev/dcl/dlg_commands.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/dialogs/zev_cmenu.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
 
 namespace {
 

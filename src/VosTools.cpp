@@ -1,7 +1,7 @@
 // The one application object of the module.
 #include "VosTools.h"
 
-#include "zev/zev_trace.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 CVosToolsApp the_app;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/containers.h"
-#include "zev/zev_fpt.h"
+#include "zev/base/zev_fpt.h"
 
 class cl_bezier_curve_data {
 public:

@@ -4,7 +4,7 @@
 
 #include "VosTools.h"
 #include "skp_ruby/skp_ruby_call.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include "platform/ui/afxwin.h"
 
-#include "zev/dlg_commands.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_length_units.h"
-#include "zev/zev_ruby_unwind.h"
-#include "zev/zev_std_folders.h"
-#include "zev/zev_std_windows.h"
-#include "zev/zev_trace.h"
+#include "zev/dcl/dlg_commands.h"
+#include "zev_application_data.h"
+#include "zev/dialogs/zev_length_units.h"
+#include "zev_ruby_unwind.h"
+#include "zev/base/zev_std_folders.h"
+#include "zev/base/zev_std_windows.h"
+#include "zev/base/zev_trace.h"
 
 const char* const zev_module_debug_folder = "VosTools\\Debug";
 

@@ -5,8 +5,8 @@
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/winapp.h"
-#include "zev/zev_app_records.h"
-#include "zev/zev_zip_file.h"
+#include "zev_app_records.h"
+#include "zev/archive/zev_zip_file.h"
 
 class cl_skp_dll_app : public CWinApp {
 public:

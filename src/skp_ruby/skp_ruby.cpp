@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "skp_dll_app.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_trace.h"
 
 // ---- the value types -------------------------------------------------------------------------
 

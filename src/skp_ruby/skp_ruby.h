@@ -12,8 +12,8 @@
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
-#include "zev/zev_fpt.h"
-#include "zev/zev_ruby_unwind.h"
+#include "zev/base/zev_fpt.h"
+#include "zev_ruby_unwind.h"
 
 
 // ---- protected calls -------------------------------------------------------------------------

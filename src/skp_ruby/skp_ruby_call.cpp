@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/winapp.h"
-#include "zev/zev_std_folders.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_std_folders.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 

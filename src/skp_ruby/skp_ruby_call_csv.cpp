@@ -1,6 +1,6 @@
 // Ruby methods for CSV cells: quoting one value, and reading the first field of a line.
 #include "skp_ruby_call.h"
-#include "zev/zev_std_csv.h"
+#include "zev/base/zev_std_csv.h"
 
 // call-seq: dll_call_to_csv(value, separator) -> String
 //

@@ -3,8 +3,8 @@
 #include "skp_ruby/skp_ruby_call.h"
 #include "platform/gdi.h"
 #include "skp_ruby/skp_dll_app.h"
-#include "zev/zev_sleep_dialog.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_sleep_dialog.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 // The one please-wait window of the Ruby methods.

@@ -1,8 +1,8 @@
 // Ruby methods for the well-known folders and for asking the user for a file or a folder.
 #include "skp_ruby_call.h"
-#include "zev/zev_std_browse.h"
-#include "zev/zev_std_folders.h"
-#include "zev/zev_std_windows.h"
+#include "zev/base/zev_std_browse.h"
+#include "zev/base/zev_std_folders.h"
+#include "zev/base/zev_std_windows.h"
 
 // call-seq: dll_call_get_user_folder -> String (the product's folder under the documents folder)
 static VALUE dll_call_get_user_folder(VALUE self)

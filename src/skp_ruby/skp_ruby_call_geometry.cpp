@@ -3,7 +3,7 @@
 #include "VosTools_curves.h"
 #include "skp_ruby_call.h"
 #include "skp_ruby_packed.h"
-#include "zev/zev_math.h"
+#include "zev/base/zev_math.h"
 
 namespace {
 

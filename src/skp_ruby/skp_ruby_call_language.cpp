@@ -1,6 +1,6 @@
 // Ruby methods for the language handler: loading and writing language files, translating.
 #include "skp_ruby_call.h"
-#include "zev/zev_language_handler.h"
+#include "zev/base/zev_language_handler.h"
 
 // call-seq: dll_call_load_language_handler(file) -> true or false
 //

@@ -2,10 +2,10 @@
 // and a control's text or state, and tell the cursor's place and a dialog's size.
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby_call.h"
-#include "zev/dlg_commands.h"
-#include "zev/dlg_dcl_load.h"
-#include "zev/zev_dynamic_dialog.h"
-#include "zev/zev_trace.h"
+#include "zev/dcl/dlg_commands.h"
+#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/base/zev_trace.h"
 
 int cl_skp_dll_app::do_load_dialog(const CString& dialog_name, const CString& file_path, const CString& parent_name)
 {

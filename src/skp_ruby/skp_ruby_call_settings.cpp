@@ -4,10 +4,10 @@
 
 #include "skp_ruby_call.h"
 #include "skp_ruby_settings.h"
-#include "zev/zev_globals.h"
-#include "zev/zev_std_profile.h"
-#include "zev/zev_std_strings.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_std_profile.h"
+#include "zev/base/zev_std_strings.h"
+#include "zev/base/zev_trace.h"
 
 // Handlers whose names are also the typed access functions are registered under the method's
 // name with a handler of their own.

@@ -3,14 +3,14 @@
 #include "skp_ruby_call.h"
 #include "skp_dll_app.h"
 #include "skp_ruby_launch.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_std_csv.h"
-#include "zev/zev_std_files.h"
-#include "zev/zev_std_folders.h"
-#include "zev/zev_std_guards.h"
-#include "zev/zev_std_launch.h"
-#include "zev/zev_std_registry.h"
-#include "zev/zev_trace.h"
+#include "zev_application_data.h"
+#include "zev/base/zev_std_csv.h"
+#include "zev/base/zev_std_files.h"
+#include "zev/base/zev_std_folders.h"
+#include "zev/base/zev_std_guards.h"
+#include "zev/base/zev_std_launch.h"
+#include "zev/base/zev_std_registry.h"
+#include "zev/base/zev_trace.h"
 
 // call-seq: dll_call_set_application_folder(folder, unused) -> true
 //

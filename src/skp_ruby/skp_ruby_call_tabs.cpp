@@ -1,8 +1,8 @@
 // Ruby methods of tab dialogs: choosing a tab of an open dialog and naming its current tab.
 #include "skp_ruby/skp_ruby_call.h"
-#include "zev/zev_dialog_tabs.h"
-#include "zev/zev_dynamic_dialog.h"
-#include "zev/zev_trace.h"
+#include "zev/dialogs/zev_dialog_tabs.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 

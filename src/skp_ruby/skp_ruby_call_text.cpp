@@ -4,10 +4,10 @@
 #include "platform/uuid.h"
 #include "skp_dll_app.h"
 #include "skp_ruby_call.h"
-#include "zev/zev_globals.h"
-#include "zev/zev_std_scramble.h"
-#include "zev/zev_std_strings.h"
-#include "zev/zev_text_box.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_std_scramble.h"
+#include "zev/base/zev_std_strings.h"
+#include "zev/dialogs/zev_text_box.h"
 
 // call-seq: dll_call_escape_bad_chars(text) -> String
 //

@@ -2,9 +2,9 @@
 #include "platform/gdi.h"
 #include "platform/shell_thumbnail.h"
 #include "skp_ruby_call.h"
-#include "zev/zev_ext_image.h"
-#include "zev/zev_std_files.h"
-#include "zev/zev_trace.h"
+#include "zev/imaging/zev_ext_image.h"
+#include "zev/base/zev_std_files.h"
+#include "zev/base/zev_trace.h"
 
 // True when the model file exists; *bitmap receives its preview picture, fitted within
 // width x height, when the file carries one (null otherwise). The caller deletes the bitmap.

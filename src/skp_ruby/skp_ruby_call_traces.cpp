@@ -1,10 +1,10 @@
 // Ruby methods that write the scripts' own trace and error lines into the module's trace.
 #include "skp_ruby_call.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_globals.h"
-#include "zev/zev_std_files.h"
-#include "zev/zev_std_strings.h"
-#include "zev/zev_trace.h"
+#include "zev_application_data.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_std_files.h"
+#include "zev/base/zev_std_strings.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Ruby methods that pack a folder into a zip file and unpack a zip file into a folder.
 #include "skp_ruby_call.h"
-#include "zev/zev_zip_folder.h"
+#include "zev/archive/zev_zip_folder.h"
 
 // call-seq: dll_call_create_folder_from_zip_file(zip_file, folder) -> true or false
 static VALUE dll_call_create_folder_from_zip_file(VALUE self, VALUE zip_file, VALUE folder)

@@ -8,8 +8,8 @@
 #include "platform/debug.h"
 #include "platform/ui/uidriver.h"
 #include "skp_ruby/skp_ruby_call.h"
-#include "zev/zev_progress.h"
-#include "zev/zev_sleep_dialog.h"
+#include "zev/base/zev_progress.h"
+#include "zev/base/zev_sleep_dialog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/process.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 

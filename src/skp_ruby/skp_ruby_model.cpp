@@ -1,7 +1,7 @@
 // Host model access through Ruby: the active model, its view and camera, path, definitions,
 // materials, rendering options and entity attributes.
 #include "skp_ruby.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_trace.h"
 
 VALUE cl_ruby::get_active_model() { return run_func0(m_sketchup, "active_model"); }
 

@@ -4,7 +4,7 @@
 
 #include <ruby.h>
 
-#include "zev/zev_fpt.h"
+#include "zev/base/zev_fpt.h"
 
 // Raises a Ruby exception of the class with the message (through the method frame).
 [[noreturn]] void zev_raise_ruby_error(VALUE klass, const char* message);

@@ -6,9 +6,9 @@
 #include "platform/debug.h"
 #include "platform/paths.h"
 #include "skp_ruby_call.h"
-#include "zev/zev_application_data.h"
-#include "zev/zev_length_units.h"
-#include "zev/zev_trace.h"
+#include "zev_application_data.h"
+#include "zev/dialogs/zev_length_units.h"
+#include "zev/base/zev_trace.h"
 
 namespace {
 

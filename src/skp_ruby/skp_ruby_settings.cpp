@@ -2,8 +2,8 @@
 #include "skp_ruby_settings.h"
 
 #include "skp_dll_app.h"
-#include "zev/zev_globals.h"
-#include "zev/zev_trace.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_trace.h"
 
 bool check_ruby_global_name(const char* name, char letter, const char* message)
 {

@@ -1,0 +1,578 @@
+// Dialog layout: skip rules, sizing bottom-up, placing top-down with the alignments, control
+// defaults (window class, style, radio groups) and the dialog's extent; then the run.
+#include "dlg_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dlg_dcl_loader.h"
+#include "platform/gdi.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_trace.h"
+
+namespace {
+
+const cl_control_defaults g_control_defaults[] = {
+    {DCL_TYPE_PUSH_BUTTON, 0x80, 0x50010000, 0},
+    {DCL_TYPE_IMAGE_BOX, 0x80, 0x5000000B, 0},
+    {DCL_TYPE_ICON_BUTTON, 0x80, 0x5000000B, 0},
+    {DCL_TYPE_IMAGE_BUTTON, 0x80, 0x5000000B, 0},
+    {DCL_TYPE_COLOR_BOX, 0x80, 0x5001000B, 0},
+    {DCL_TYPE_COLOR_BUTTON, 0x80, 0x5001000B, 0},
+    {DCL_TYPE_TEXT_BUTTON, 0x80, 0x5001000B, 0},
+    {DCL_TYPE_CHECK_BOX, 0x80, 0x50030003, 0},
+    {DCL_TYPE_CMENU, 0x80, 0x5000000B, 0},
+    {DCL_TYPE_COMBO_BOX, 0x85, 0x50230143, 0},
+    {DCL_TYPE_TEXT, 0x82, 0x50000000, 0},
+    {DCL_TYPE_DIALOG, 0, 0, 0},
+    {DCL_TYPE_EDIT_BOX, 0x81, 0x50010080, 0x200},
+    {DCL_TYPE_RICHEDIT_BOX, 0x8E, 0x50010080, 0x200},
+    {DCL_TYPE_HTML_BOX, 0x94, 0x50010080, 0x200},
+    {DCL_TYPE_VALUE_BOX, 0x80, 0x5001000B, 0},
+    {DCL_TYPE_WINDOW_BOX, 0x80, 0x5000000B, 0},
+    {DCL_TYPE_PLAIN_STATIC, 0x82, 0x5000000B, 0},
+    {DCL_TYPE_GROUP_ROW, 0x80, 0x50000007, 0},
+    {DCL_TYPE_GROUP_COLUMN, 0x80, 0x50000007, 0},
+    {DCL_TYPE_LIST_BOX, 0x83, 0x50A10003, 0x200},
+    {DCL_TYPE_SELECTION_LIST_BOX, 0x83, 0x5001000D, 0x200},
+    {DCL_TYPE_LIST_TREE, 0x8B, 0x5001000E, 0x200},
+    {DCL_TYPE_LIST_TREE_NOCHK, 0x8B, 0x5001000E, 0x200},
+    {DCL_TYPE_THUMBNAIL_BOX, 0x83, 0x50B10000, 0x200},
+    {DCL_TYPE_RADIO_BUTTON, 0x80, 0x50000009, 0},
+    {DCL_TYPE_TAB_CTRL, 0x8C, 0x50000200, 0x200},
+    {DCL_TYPE_BUTTON_TAB_CONTROL, 0x93, 0x50000000, 0x200},
+    {DCL_TYPE_SLIDER, 0x80, 0x5001000B, 0},
+    {DCL_TYPE_PROGRESS, 0x87, 0x50010000, 0x200},
+};
+
+bool label_given(const cl_dialog_item* item) { return !item->dcl_data.label.IsEmpty(); }
+
+int global_int(const CString& name) { return get_global_variable_array().get_global_int(name, true, 0); }
+
+char first_char(const CString& text) { return text.IsEmpty() ? '\0' : text[0]; }
+
+int trunc_int(double v) { return static_cast<int>(v); }
+
+int lines_to_dlu(double lines) { return trunc_int(std::floor(lines * 8 + 0.49999)); }
+
+// The skip rules of one item; the include rules can show it after all.
+bool skip_by_rules(const cl_dcl_data& d)
+{
+    bool skip = d.skip_if_not_debug != 0;
+    if (!skip) {
+        for (const CString* n : {&d.skip_if_not_global, &d.skip_if_not_global2, &d.skip_if_not_global3,
+                                 &d.skip_if_not_global4, &d.skip_if_not_global5})
+            if (!n->IsEmpty() && global_int(*n) == 0) {
+                skip = true;
+                break;
+            }
+    }
+    if (!skip) {
+        for (const CString* n : {&d.skip_if_global, &d.skip_if_global2, &d.skip_if_global3, &d.skip_if_global4,
+                                 &d.skip_if_global5})
+            if (!n->IsEmpty() && global_int(*n) != 0) {
+                skip = true;
+                break;
+            }
+    }
+    if (skip) {
+        if (!d.include_if_global.IsEmpty() && global_int(d.include_if_global) != 0)
+            skip = false;
+        else if (!d.include_if_not_global.IsEmpty() && global_int(d.include_if_not_global) == 0)
+            skip = false;
+    }
+    return skip;
+}
+
+void set_skip_all(cl_dialog_item* item, bool skip)
+{
+    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+        c->skip = skip;
+        set_skip_all(c, skip);
+    }
+}
+
+// The type defaults of a leaf (each attribute only when not given).
+void apply_leaf_defaults(cl_dialog_item* item)
+{
+    cl_dcl_data& d = item->dcl_data;
+    bool labelled = label_given(item);
+    auto dflt = [](double& v, double value) {
+        if (v == 0) v = value;
+    };
+    switch (item->control_type) {
+    case DCL_TYPE_CHECK_BOX:
+    case DCL_TYPE_IMAGE_BOX:
+    case DCL_TYPE_RADIO_BUTTON:
+        dflt(d.height, 1.1);
+        break;
+    case DCL_TYPE_COLOR_BOX:
+    case DCL_TYPE_COLOR_BUTTON:
+        dflt(d.height, 1.8);
+        dflt(d.characters, 8);
+        break;
+    case DCL_TYPE_COMBO_BOX:
+        dflt(d.combo_height, 4);
+        dflt(d.characters, 8);
+        dflt(d.height, 1.5);
+        if (labelled) {
+            d.height += 1.2;
+            d.label_position = 2;
+        }
+        break;
+    case DCL_TYPE_EDIT_BOX:
+    case DCL_TYPE_VALUE_BOX:
+    case DCL_TYPE_RICHEDIT_BOX:
+    case DCL_TYPE_HTML_BOX:
+        d.nosizey = 1;
+        if (labelled) d.label_position = 1;
+        dflt(d.height, 1.6);
+        dflt(d.characters, 8);
+        break;
+    case DCL_TYPE_IMAGE_BUTTON:
+    case DCL_TYPE_ICON_BUTTON:
+        d.nosizex = 1;
+        d.nosizey = 1;
+        dflt(d.width, 4);
+        dflt(d.height, d.width * 0.5);
+        break;
+    case DCL_TYPE_CMENU:
+        dflt(d.width, 3);
+        dflt(d.height, 2);
+        d.nosizex = 1;
+        d.nosizey = 1;
+        break;
+    case DCL_TYPE_PUSH_BUTTON:
+    case DCL_TYPE_RETIREMENT_BUTTON:
+    case DCL_TYPE_TEXT_BUTTON:
+        d.nosizex = 1;
+        d.nosizey = 1;
+        dflt(d.height, 1.7);
+        break;
+    case DCL_TYPE_BUTTON_TAB_CONTROL:
+        dflt(d.control_pane_width, d.width / 6);
+        [[fallthrough]];
+    case DCL_TYPE_LIST_BOX:
+    case DCL_TYPE_TAB_CTRL:
+    case DCL_TYPE_LIST_TREE:
+    case DCL_TYPE_LIST_TREE_NOCHK:
+    case DCL_TYPE_SELECTION_LIST_BOX:
+        dflt(d.height, item->get_dcl_value_count() + 1.5);
+        if (labelled) {
+            d.height += 1.1;
+            d.label_position = 2;
+        }
+        break;
+    case DCL_TYPE_TEXT:
+        if (d.height == 0) {
+            int breaks = 0;
+            for (int p = d.label.Find("\\n"); p >= 0; p = d.label.Find("\\n", p + 2)) ++breaks;
+            d.height = 1.1 + 1.15 * breaks;
+            if (d.font_size > 0) d.height *= d.font_size / 14.0;
+        }
+        break;
+    case DCL_TYPE_WINDOW_BOX:
+    case DCL_TYPE_PLAIN_STATIC:
+        if (labelled) d.label_position = 2;
+        [[fallthrough]];
+    case DCL_TYPE_THUMBNAIL_BOX:
+        dflt(d.height, 8);
+        dflt(d.width, 24);
+        break;
+    case DCL_TYPE_SLIDER:
+        d.nosizey = 1;
+        if (labelled) d.label_position = 1;
+        dflt(d.height, 1.6);
+        dflt(d.characters, 4);
+        dflt(d.slider_bar_width, 10);
+        if (d.min_value == -99999999.0) d.min_value = 0;
+        if (d.max_value == 99999999.0) d.max_value = 100;
+        if (d.slider_bar_split_pos == 0 && d.format != "R") d.format = "I";
+        if (d.tics == 0) d.tics = 10;
+        break;
+    case DCL_TYPE_PROGRESS:
+        if (labelled) d.label_position = 1;
+        dflt(d.height, 2);
+        dflt(d.characters, 20);
+        if (d.min_value == -99999999.0) d.min_value = 0;
+        if (d.max_value == 99999999.0) d.max_value = 100;
+        if (d.tics == 0) d.tics = 10;
+        break;
+    case DCL_TYPE_DATE_BOX:
+    case DCL_TYPE_TIME_BOX:
+        dflt(d.height, 1.8);
+        break;
+    default:
+        break;
+    }
+}
+
+// The collapsed spacing of a child on each side: the near side against the running margin.
+struct spacing {
+    int l, t, r, b;
+};
+
+spacing child_spacing(const cl_dialog_item* group, const cl_dialog_item* c, int near_margin)
+{
+    spacing s;
+    if (group->orientation == 0) {
+        s.t = std::max(near_margin, c->outer[1]);
+        s.l = std::max(group->inner[0], c->outer[0]);
+        s.r = std::max(group->inner[2], c->outer[2]);
+        s.b = std::max(group->inner[3], c->outer[3]);
+    } else {
+        s.l = std::max(near_margin, c->outer[0]);
+        s.t = std::max(group->inner[1], c->outer[1]);
+        s.r = std::max(group->inner[2], c->outer[2]);
+        s.b = std::max(group->inner[3], c->outer[3]);
+    }
+    return s;
+}
+
+// The children's extent along the group's orientation, last far margin included.
+int children_extent(const cl_dialog_item* group)
+{
+    int extent = 0;
+    int near_margin = group->orientation == 0 ? group->inner[1] : group->inner[0];
+    const cl_dialog_item* last = nullptr;
+    for (const cl_dialog_item* c = group->first_child; c; c = c->next_sibling) {
+        spacing s = child_spacing(group, c, near_margin);
+        if (group->orientation == 0) {
+            extent += c->height + s.t;
+            near_margin = c->outer[3];
+        } else {
+            extent += c->width + s.l;
+            near_margin = c->outer[2];
+        }
+        last = c;
+    }
+    if (last)
+        extent += group->orientation == 0 ? std::max(group->inner[3], last->outer[3])
+                                          : std::max(group->inner[2], last->outer[2]);
+    return extent;
+}
+
+}  // namespace
+
+const cl_control_defaults* find_control_defaults(UINT control_type)
+{
+    for (const cl_control_defaults& row : g_control_defaults)
+        if (row.control_type == control_type) return &row;
+    return &g_control_defaults[0];
+}
+
+int get_text_width_dlu(const CString& text)
+{
+    CWnd* host = zev_dialog_host_window();
+    if (!host || !host->GetSafeHwnd()) return 0;
+    HDC dc = GetDC(host->GetSafeHwnd());
+    if (!dc) return 0;
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size);
+    ReleaseDC(host->GetSafeHwnd(), dc);
+    int base = LOWORD(GetDialogBaseUnits());
+    if (base == 0) return 0;
+    return trunc_int(size.cx * 0.5 * 8.0 / base);
+}
+
+void get_label_size(const cl_dialog_item* item, int* width, int* height)
+{
+    const CString& label = item->dcl_data.label;
+    if (label.IsEmpty()) {
+        *width = 0;
+        *height = 8;
+        return;
+    }
+    int w = 0, pieces = 0, start = 0;
+    for (;;) {
+        int p = label.Find("\\n", start);
+        CString piece = p < 0 ? label.Mid(start) : label.Mid(start, p - start);
+        w = std::max(w, get_text_width_dlu(piece));
+        ++pieces;
+        if (p < 0) break;
+        start = p + 2;
+    }
+    *width = w;
+    *height = 8 * pieces;
+}
+
+void size_item(cl_dialog_item* item)
+{
+    cl_dcl_data& d = item->dcl_data;
+    d.label = current_application_data.expand_macros(d.label);
+    item->inner[0] = d.imargx;
+    item->inner[1] = d.imargy + d.runtime_int_3;
+    item->inner[2] = d.imargx;
+    item->inner[3] = d.imargy + d.runtime_int_4;
+    item->outer[0] = item->outer[2] = d.margx;
+    item->outer[1] = item->outer[3] = d.margy;
+    item->orientation = item->is_container ? 1 : 0;
+    if (!item->skip) item->skip = skip_by_rules(d);
+
+    if (item->first_child) {
+        item->width = item->control_width;
+        item->height = item->control_height;
+        set_skip_all(item, item->skip);
+        if (item->skip) {
+            item->width = item->height = 0;
+            return;
+        }
+        for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) size_item(c);
+        int across = 0;
+        for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+            spacing s = child_spacing(item, c, item->orientation == 0 ? item->inner[1] : item->inner[0]);
+            // Across the orientation only the group's inner margin competes with the child's.
+            int l = std::max(item->inner[0], c->outer[0]), r = std::max(item->inner[2], c->outer[2]);
+            int t = std::max(item->inner[1], c->outer[1]), b = std::max(item->inner[3], c->outer[3]);
+            (void)s;
+            if (item->orientation == 0)
+                across = std::max(across, c->width + l + r);
+            else
+                across = std::max(across, c->height + t + b);
+        }
+        if (item->orientation == 0)
+            item->width = across;
+        else
+            item->height = across;
+        int near_margin = item->orientation == 0 ? item->inner[1] : item->inner[0];
+        cl_dialog_item* last = nullptr;
+        for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+            spacing s = child_spacing(item, c, near_margin);
+            if (item->orientation == 0) {
+                if (c->width + s.l + s.r < item->width && !c->dcl_data.nosizex) c->width = item->width - s.l - s.r;
+                item->height += c->height + s.t;
+                near_margin = c->outer[3];
+            } else {
+                if (c->height + s.t + s.b < item->height && !c->dcl_data.nosizey) c->height = item->height - s.t - s.b;
+                item->width += c->width + s.l;
+                near_margin = c->outer[2];
+            }
+            last = c;
+        }
+        if (last) {
+            if (item->orientation == 0)
+                item->height += std::max(item->inner[3], last->outer[3]);
+            else
+                item->width += std::max(item->inner[2], last->outer[2]);
+        }
+        return;
+    }
+    if (item->skip) {
+        item->width = item->height = 0;
+        return;
+    }
+    apply_leaf_defaults(item);
+    int wl = 0, hl = 0;
+    get_label_size(item, &wl, &hl);
+    int cw = wl + 8;
+    if (d.width > 0) {
+        cw = trunc_int(d.width * 4);
+        if (label_given(item) || item->control_type == DCL_TYPE_IMAGE_BUTTON) {
+            int increase = 0;
+            if (cl_variable_base* v = get_global_variable_array().lookup_global("icomm_translation_size_increase"))
+                increase = v->get_int_value();
+            cw = trunc_int((increase + 100) * 0.01 * cw);
+        }
+    } else {
+        if (d.characters > 0) cw = trunc_int(d.characters * 4 + 8 + wl + 8);
+        if (item->control_type == DCL_TYPE_CHECK_BOX || item->control_type == DCL_TYPE_RADIO_BUTTON) cw += 8;
+        if (item->control_type == DCL_TYPE_VALUE_BOX || item->control_type == DCL_TYPE_SLIDER) {
+            cw += 2 + 7 * d.sliders;
+            if (d.slider_bar_width > 0) cw = trunc_int(d.slider_bar_width * 4 + 2 + cw);
+        }
+    }
+    int ch = d.height > 0 ? lines_to_dlu(d.height) : hl;
+    item->control_width = cw;
+    item->control_height = ch;
+    item->width = cw + item->inner[0] + item->inner[2];
+    item->height = ch + item->inner[1] + item->inner[3];
+}
+
+void place_item(cl_dialog_item* item, int x, int y)
+{
+    item->x = x;
+    item->y = y;
+    if (!item->first_child) return;
+    int extent = children_extent(item);
+    int cx = x, cy = y;
+    char a = first_char(item->dcl_data.align);
+    if (item->orientation == 0) {
+        if (a == 'b')
+            cy = y + item->height - extent;
+        else if (a != 't')
+            cy = y + (item->height - extent) / 2;
+    } else {
+        if (a == 'c')
+            cx = x + (item->width - extent) / 2;
+        else if (a == 'r')
+            cx = x + item->width - extent;
+    }
+    int near_margin = item->orientation == 0 ? item->inner[1] : item->inner[0];
+    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+        spacing s = child_spacing(item, c, near_margin);
+        char ca = first_char(c->dcl_data.align);
+        if (item->orientation == 0) {
+            int shift = 0;
+            if (c->width + s.l + s.r < item->width) {
+                if (ca == 'c')
+                    shift = (item->width - s.r - s.l - c->width) / 2;
+                else if (ca == 'r')
+                    shift = item->width - s.r - c->width;
+            }
+            place_item(c, cx + s.l + shift, cy + s.t);
+            cy += c->height + s.t;
+            near_margin = c->outer[3];
+        } else {
+            int shift = 0;
+            if (c->height + s.t + s.b < item->height) {
+                if (ca == 'b')
+                    shift = item->height - s.b - c->height;
+                else if (ca != 't')
+                    shift = (item->height - s.b - s.t - c->height) / 2;
+            }
+            place_item(c, cx + s.l, cy + s.t + shift);
+            cx += c->width + s.l;
+            near_margin = c->outer[2];
+        }
+    }
+}
+
+void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
+{
+    cl_dcl_data& d = item->dcl_data;
+    if (d.skip_if_not_debug) d.label += "(*)";
+    item->text = d.label;
+    if (int amp = d.label.Find('&'); amp >= 0) d.label.Delete(amp, 1);
+    item->rect = RECT{item->x, item->y, item->x + item->width, item->y + item->height};
+    item->defaults = find_control_defaults(item->control_type);
+    item->style = item->defaults->style;
+    if (d.owner_draw) item->style |= 0xB;
+    item->has_control = true;
+    auto new_group = [&] {
+        if (!d.nogroup) dialog->radio_new_group = true;
+    };
+    switch (item->control_type) {
+    case 0:
+    case DCL_TYPE_DIALOG:
+    case DCL_TYPE_SPACER:
+    case DCL_TYPE_TRANSLATED:
+        item->has_control = false;
+        break;
+    case DCL_TYPE_COLUMN:
+        item->has_control = false;
+        new_group();
+        if (d.group_alignment.IsEmpty()) d.group_alignment = "left";
+        break;
+    case DCL_TYPE_GROUP_COLUMN:
+        new_group();
+        if (d.group_alignment.IsEmpty()) d.group_alignment = "left";
+        break;
+    case DCL_TYPE_GROUP_ROW:
+        new_group();
+        break;
+    case DCL_TYPE_ROW:
+    case DCL_TYPE_BUTTON_ROW:
+        item->has_control = false;
+        new_group();
+        break;
+    case DCL_TYPE_PUSH_BUTTON:
+        if (d.text_just.IsEmpty()) {
+            item->style &= ~3u;
+            if (first_char(d.align) == 'l') item->style |= 0x100;
+        }
+        break;
+    case DCL_TYPE_COMBO_BOX: {
+        if (d.edit == 1) item->style = (item->style & ~3u) | 2;
+        int drop = d.combo_height > 0 ? trunc_int(d.combo_height * 8 + 18)
+                                      : (item->get_dcl_value_count() > 0 ? 8 * item->get_dcl_value_count() + 18 : 50);
+        item->rect.bottom = item->rect.top + drop;
+        break;
+    }
+    case DCL_TYPE_EDIT_BOX:
+        if (d.multi_line) {
+            if (d.nowrap)
+                item->style |= 0x301084;
+            else
+                item->style = (item->style | 0x201004) & ~0x80u;
+        }
+        break;
+    case DCL_TYPE_RADIO_BUTTON:
+        if (dialog->radio_new_group) {
+            item->style |= 0x20000;
+            dialog->radio_new_group = false;
+            dialog->radio_group_open = false;
+        }
+        if (!dialog->radio_group_open) {
+            dialog->radio_group_open = true;
+            dialog->radio_group_first = item;
+            dialog->radio_group_last = nullptr;
+        }
+        item->radio_first = dialog->radio_group_first;
+        if (dialog->radio_group_last) dialog->radio_group_last->radio_next = item;
+        dialog->radio_group_last = item;
+        break;
+    case DCL_TYPE_RETIREMENT_BUTTON:
+        d.retire = 1;
+        break;
+    case DCL_TYPE_TEXT: {
+        int breaks = item->text.Replace("\\n", "\n");
+        if (breaks > 0) d.multi_line = 1;
+        if (d.text_just.IsEmpty()) {
+            item->style &= ~3u;
+            char a = first_char(d.align);
+            if (a == 'c') item->style |= 1;
+            else if (a == 'r') item->style |= 2;
+        } else {
+            char j = d.text_just.GetLength() > 1 ? d.text_just[1] : '\0';
+            if (j == 'r') item->style |= 2;
+            else if (j != 'l') item->style |= 1;
+        }
+        if (!d.multi_line) item->style |= 0x200;
+        break;
+    }
+    default:
+        break;
+    }
+    if (item->control_type == DCL_TYPE_INCLUDE || item->control_type > 39) {
+        if (g_current_dcl_loader)
+            g_current_dcl_loader->dlg_error("UNKNOWN CONTROL: " + item->name + " " + item->dump_item());
+        else
+            ZERROR("UNKNOWN CONTROL: %s %s", item->name.GetString(), item->dump_item().GetString());
+        item->defaults = &g_control_defaults[0];
+        item->has_control = false;
+    }
+    if (item->has_control && item->control_type != DCL_TYPE_RADIO_BUTTON && !d.nogroup) {
+        dialog->radio_group_open = false;
+        item->style |= 0x20000;
+    }
+    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) set_control_defaults(dialog, c);
+}
+
+void cl_dynamic_dialog::collect_control_rects(cl_dialog_item* item)
+{
+    if (item->skip) return;
+    if (item->has_control && item->defaults) {
+        extend_dialog_rect(item->rect);
+        item->window_class_name = cl_dialog_item::get_window_class_name(item->defaults->class_code);
+    }
+    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) collect_control_rects(c);
+}
+
+int cl_dynamic_dialog::layout_dialog()
+{
+    if (g_current_dcl_loader) g_current_dcl_loader->dlg_resolve_includes(this, &dialog_item);
+    cl_dcl_data& d = dialog_item.dcl_data;
+    if (d.label.Find('%') < 0) d.label += "%VER%";
+    d.label = current_application_data.expand_macros(d.label);
+    size_item(&dialog_item);
+    place_item(&dialog_item, 0, 0);
+    set_dialog_title(d.label);
+    radio_new_group = true;
+    radio_group_open = false;
+    radio_group_first = radio_group_last = nullptr;
+    set_control_defaults(this, &dialog_item);
+    collect_control_rects(&dialog_item);
+    return load_dialog();
+}

@@ -1,0 +1,307 @@
+/* The dialog file grammar, its building actions and its error productions. The terminals
+   TK_x are the scanner's tokens DCL_x (same codes). */
+%code requires {
+class cl_dcl_loader;
+class CString;
+struct dlg_semantic_value {
+    int row;        /* keyword-table row, or a character code */
+    CString* text;  /* a token's text, kept by the loader until the compile ends */
+};
+}
+
+%code {
+#include <cstdlib>
+#include <cstring>
+
+#include "zev/dcl/dlg_commands.h"
+#include "zev/dcl/dlg_dcl.h"
+#include "zev/dcl/dlg_dcl_loader.h"
+#include "zev/dcl/dlg_yacc.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/base/zev_trace.h"
+
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 200
+
+static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader);
+static void dlg_yyerror(cl_dcl_loader* loader, const char* message);
+
+namespace {
+
+int include_row()
+{
+    static const int row = find_dcl_keyword("INCLUDE");
+    return row;
+}
+
+int integer_of(const CString* text) { return std::atoi(text ? text->GetString() : ""); }
+double real_of(const CString* text) { return std::atof(text ? text->GetString() : ""); }
+CString text_of(const CString* text) { return text ? *text : CString(); }
+bool keyword_is(int row, const char* word)
+{
+    return row >= 0 && row < DCL_KEYWORD_COUNT && CString(dcl_keyword_table[row].keyword) == word;
+}
+
+void set_quoted_string(cl_dcl_loader* loader, int row, CString text)
+{
+    if (keyword_is(row, "help_text") || keyword_is(row, "help_additional") || keyword_is(row, "help_tip"))
+        loader->dcl_report_seam();
+    if (row >= 0 && row < DCL_KEYWORD_COUNT && dcl_keyword_table[row].control_type == 37 && g_zev_translate)
+        text = g_zev_translate(text);
+    loader->dcl_set_string(row, text);
+}
+
+}  // namespace
+}
+
+%expect 1
+%define api.pure full
+%define api.prefix {dlg_yy}
+%define api.value.type {struct dlg_semantic_value}
+%parse-param {cl_dcl_loader* loader}
+%lex-param {cl_dcl_loader* loader}
+
+%token <text> TK_COMMAND 257
+%token <row> TK_COMMAND_VARIABLE 258
+%token <row> TK_CONTROL 259
+%token <row> TK_DIALOG 260
+%token <text> TK_CONSTANT 261
+%token <row> TK_INT_VARIABLE 262
+%token <row> TK_DOUBLE_VARIABLE 263
+%token <text> TK_DOUBLE_CONSTANT 264
+%token <text> TK_VARIABLE 265
+%token <text> TK_STRING_CONSTANT 266
+%token <text> TK_STRING_CONSTANT_SINGLE 267
+%token <row> TK_STRING_VARIABLE 268
+%token TK_VALUE_TABLE 269
+%token <text> TK_MEMBER 270
+
+/* After an error in recovery the lookahead is dropped; a recovery that only follows such a
+   drop is no new error statement (it is not reported again). */
+%destructor { if (yymsg && std::strncmp(yymsg, "Error: discarding", 17) == 0) loader->recovery_discarded = true; } <*> <>
+
+%start dcl_file
+
+%%
+
+dcl_file
+    : item_list
+    ;
+
+item_list
+    : %empty
+    | item_list item
+    ;
+
+item
+    : block
+    | statement
+    | missing_semicolon
+    | bad_statement ';'
+    | bad_statement error
+    | bad_statement
+    ;
+
+block
+    : '{' item_list '}'
+        { loader->dlg_error("Unexpected '{}' group. Not preceeded by : dialog or a control name."); }
+    | header '{' item_list '}'
+        { loader->dcl_end_control(); }
+    ;
+
+header
+    : TK_CONTROL
+        { loader->dcl_start_control($1, ""); }
+    | TK_STRING_CONSTANT ':' TK_STRING_CONSTANT
+        { loader->dcl_start_prototype(text_of($1), text_of($3), include_row()); }
+    | TK_STRING_CONSTANT ':' TK_CONTROL
+        { loader->dcl_start_prototype(text_of($1), "", $3); }
+    | TK_STRING_CONSTANT ':' TK_DIALOG
+        { loader->dcl_start_dialog(text_of($1)); }
+    ;
+
+statement
+    : TK_COMMAND_VARIABLE start_list_1 '{' command_list '}'
+        { loader->dcl_end_command_list(); }
+    | TK_COMMAND_VARIABLE '=' start_list_2 command ';'
+        { loader->dcl_end_command_list(); }
+    | TK_VALUE_TABLE '(' TK_CONSTANT ')' TK_STRING_CONSTANT '=' TK_CONSTANT ';'
+        { loader->dcl_add_value(text_of($5), integer_of($7), 1, integer_of($3)); }
+    | TK_VALUE_TABLE TK_STRING_CONSTANT '=' TK_CONSTANT ';'
+        { loader->dcl_add_value(text_of($2), integer_of($4), 0, 0); }
+    | TK_STRING_CONSTANT ';'
+        { loader->dcl_start_control(include_row(), text_of($1)); loader->dcl_end_control(); }
+    | TK_INT_VARIABLE '=' TK_CONSTANT ';'
+        { loader->dcl_set_int($1, integer_of($3)); }
+    | TK_DOUBLE_VARIABLE '=' TK_CONSTANT ';'
+        { loader->dcl_set_double($1, real_of($3)); }
+    | TK_DOUBLE_VARIABLE '=' TK_DOUBLE_CONSTANT ';'
+        { loader->dcl_set_double($1, real_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_CONSTANT ';'
+        { loader->dcl_set_string($1, text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_DOUBLE_CONSTANT ';'
+        { loader->dcl_set_string($1, text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT_SINGLE ';'
+        { loader->dcl_set_string($1, text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT TK_MEMBER ';'
+        { ZTRACE_KIND(8, 0, "Member not allowed"); }
+    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT ';'
+        { set_quoted_string(loader, $1, text_of($3)); }
+    ;
+
+start_list_1
+    : %empty
+        { loader->dcl_start_command_list($<row>0); }
+    ;
+
+start_list_2
+    : %empty
+        { loader->dcl_start_command_list($<row>-1); }
+    ;
+
+missing_semicolon
+    : TK_STRING_CONSTANT_SINGLE next_token
+        { loader->dlg_error("Missing semicolon after string", text_of($1)); }
+    | TK_STRING_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after string", text_of($1)); }
+    | TK_CONTROL next_token
+        { loader->dlg_error("Missing semicolon"); }
+    | TK_INT_VARIABLE '=' TK_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after int constant", text_of($3)); }
+    | TK_DOUBLE_VARIABLE '=' TK_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after int value", text_of($3)); }
+    | TK_DOUBLE_VARIABLE '=' TK_DOUBLE_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after real value", text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after int constant", text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_DOUBLE_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after real constant", text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT_SINGLE next_token
+        { loader->dlg_error("Missing semicolon after translated string", text_of($3)); }
+    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT next_token
+        { loader->dlg_error("Missing semicolon after string constant", text_of($3)); }
+    ;
+
+next_token
+    : TK_DOUBLE_CONSTANT
+    | TK_CONSTANT
+    | TK_STRING_CONSTANT_SINGLE
+    | TK_STRING_CONSTANT
+    | TK_CONTROL
+    | TK_INT_VARIABLE
+    | TK_DOUBLE_VARIABLE
+    | TK_STRING_VARIABLE
+    ;
+
+bad_statement
+    : error
+        {
+            if (!loader->recovery_discarded) loader->dlg_error("Unknown Syntax error in dialog");
+            loader->recovery_discarded = false;
+        }
+    | TK_VALUE_TABLE '(' filter_value
+        { loader->dlg_error("Value table filter must be an integer followed by ')'", text_of($<text>3)); }
+    | TK_DOUBLE_VARIABLE '=' TK_STRING_CONSTANT
+        { loader->dlg_error("Cannot set this variable to a string. Floating point value expected.", text_of($3)); }
+    | TK_INT_VARIABLE '=' TK_DOUBLE_CONSTANT
+        { loader->dlg_error("Cannot set this variable to a floating point value. Integer value expected.", text_of($3)); }
+    | TK_INT_VARIABLE '=' TK_STRING_CONSTANT
+        { loader->dlg_error("Cannot set this variable to a string. Integer value expected.", text_of($3)); }
+    | TK_STRING_CONSTANT '=' TK_DOUBLE_CONSTANT
+        { loader->dlg_error("Unknown variable to left of '='", text_of($1)); }
+    | TK_STRING_CONSTANT '=' TK_STRING_CONSTANT
+        { loader->dlg_error("Unknown variable to left of '='", text_of($1)); }
+    | TK_STRING_CONSTANT '=' TK_CONSTANT
+        { loader->dlg_error("Unknown variable to left of '='", text_of($1)); }
+    ;
+
+filter_value
+    : TK_STRING_CONSTANT { $<text>$ = $1; }
+    | TK_STRING_CONSTANT_SINGLE { $<text>$ = $1; }
+    | TK_DOUBLE_CONSTANT { $<text>$ = $1; }
+    | TK_CONSTANT { $<text>$ = $1; }
+    ;
+
+command_list
+    : command ';'
+    | command_list command ';'
+    ;
+
+command
+    : TK_STRING_CONSTANT
+        {
+            if (!g_dialog_command_table_initialized)
+                ZTRACE_KIND(8, 0, "command_table not initialized - run: add_dialog_commands");
+            loader->dlg_error("Unknown dialog command. Either command is in quotes, or command is not defined.",
+                              text_of($1));
+        }
+    | '!' start_print parameter
+        { loader->dcl_end_command(); }
+    | TK_VARIABLE '=' TK_COMMAND start_assigned '(' parameter_list ')'
+        { loader->dcl_end_command(); }
+    | TK_COMMAND start_plain '(' parameter_list ')'
+        { loader->dcl_end_command(); }
+    ;
+
+start_print
+    : %empty
+        { loader->dcl_start_command("dc_print", ""); }
+    ;
+
+start_assigned
+    : %empty
+        { loader->dcl_start_command(text_of($<text>0), text_of($<text>-2)); }
+    ;
+
+start_plain
+    : %empty
+        { loader->dcl_start_command(text_of($<text>0), ""); }
+    ;
+
+parameter_list
+    : %empty
+    | parameter
+    | parameter_list ',' parameter
+    ;
+
+parameter
+    : TK_VARIABLE
+        { loader->dcl_add_parameter(text_of($1), 2); }
+    | TK_DOUBLE_CONSTANT
+        { loader->dcl_add_parameter(text_of($1), 1); }
+    | TK_CONSTANT
+        { loader->dcl_add_parameter(text_of($1), 1); }
+    | TK_STRING_CONSTANT
+        { loader->dcl_add_parameter(text_of($1), 1); }
+    ;
+
+%%
+
+static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader)
+{
+    int token = loader->dlg_lex();
+    value->row = 0;
+    value->text = nullptr;
+    if (loader->token_value.kind == cl_dcl_token_value::TEXT)
+        value->text = loader->keep_text(loader->token_value.take_text());
+    else
+        value->row = loader->token_value.number;
+    return token;
+}
+
+static void dlg_yyerror(cl_dcl_loader* loader, const char* message)
+{
+    loader->recovery_discarded = false;
+    if (CString(message) == "memory exhausted")
+        loader->dlg_report("Parser stack overflow");
+    else
+        loader->dlg_report("Syntax error");
+}
+
+dlg__parse::dlg__parse(int stack_size) : m_stack_size(stack_size) {}
+
+int dlg__parse::dlg_parse(cl_dcl_loader* scanner)
+{
+    if (!scanner) return 1;
+    return dlg_yyparse(scanner) == 0 ? 0 : 1;
+}

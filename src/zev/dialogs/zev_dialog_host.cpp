@@ -1,0 +1,66 @@
+// What the dialogs need of their surroundings: the host's main window (made headless when the
+// host gave none), the Ruby evaluator for the model callbacks and "rb_" commands, and the name
+// lookups through which the UI driver finds a dynamic dialog by its name and its controls by sid.
+#include "platform/ui/uidriver.h"
+#include "skp_ruby/skp_dll_app.h"
+#include "skp_ruby/skp_ruby.h"
+#include "zev_dynamic_dialog.h"
+#include "zev/base/zev_trace.h"
+
+void (*g_zev_dialog_ruby_hook)(const CString& text) = nullptr;
+
+CWnd* zev_dialog_host_window()
+{
+    if (cl_skp_dll_app* app = get_skp_dll_app(); app && app->m_host_window && IsWindow(app->m_host_window->GetSafeHwnd()))
+        return app->m_host_window;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd && IsWindow(app->m_pMainWnd->GetSafeHwnd()))
+        return app->m_pMainWnd;
+    static CWnd* own = nullptr;
+    if (own && IsWindow(own->GetSafeHwnd())) return own;
+    delete own;
+    own = new CWnd;
+    own->CreateEx(0, "STATIC", "Untitled - SketchUp", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 1920, 1040, nullptr,
+                  nullptr);
+    if (CWinApp* app = AfxGetApp()) app->m_pMainWnd = own;
+    if (cl_skp_dll_app* app = get_skp_dll_app()) app->set_sketchup_window(own);
+    return own;
+}
+
+void zev_dialog_run_ruby(const CString& text)
+{
+    if (g_zev_dialog_ruby_hook) {
+        g_zev_dialog_ruby_hook(text);
+        return;
+    }
+    if (!get_cl_ruby()) {
+        ZTRACE("No Ruby to run: %s", text.GetString());
+        return;
+    }
+    RUN_RB_COMMAND(text, __FILE__, __LINE__, "zev_dialog_run_ruby");
+}
+
+namespace {
+
+HWND find_control_by_sid(HWND dialog, const char* sid)
+{
+    for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
+        if (d->GetSafeHwnd() != dialog) continue;
+        cl_dialog_item* item = d->get_control(sid);
+        return item ? item->GetSafeHwnd() : nullptr;
+    }
+    return nullptr;
+}
+
+HWND find_dialog_by_name(const char* name)
+{
+    cl_dynamic_dialog* d = find_open_dialog(name);
+    return d ? d->GetSafeHwnd() : nullptr;
+}
+
+}  // namespace
+
+void zev_dialog_install_driver_names()
+{
+    zev_ui_set_name_resolver(find_control_by_sid);
+    zev_ui_set_window_resolver(find_dialog_by_name);
+}

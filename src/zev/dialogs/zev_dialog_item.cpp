@@ -1,0 +1,349 @@
+// The dialog item: construction with its type's defaults, its place in the item tree, its
+// value table, window creation (with its label window), enabling, showing, fonts, the owner
+// drawing of text and colour buttons, and its one-line description.
+#include "zev_dialog_item.h"
+
+#include <cmath>
+
+#include "zev/dcl/dlg_dcl_loader.h"
+#include "zev/dcl/dlg_layout.h"
+#include "zev_cmenu.h"
+#include "zev_dialog_controls.h"
+#include "zev_dynamic_dialog.h"
+#include "zev/base/zev_trace.h"
+
+BEGIN_MESSAGE_MAP(cl_dialog_item, CWnd)
+    ON_WM_RBUTTONUP()
+    ON_CONTROL_REFLECT(BN_CLICKED, &cl_dialog_item::OnBnClicked)
+    ON_WM_MOUSEMOVE()
+    ON_WM_MOUSELEAVE()
+    ON_WM_MOUSEHOVER()
+END_MESSAGE_MAP()
+
+cl_dialog_item::cl_dialog_item(const CString& item_name, UINT type, cl_dialog_item* parent_item)
+    : control_type(type), name(item_name)
+{
+    parent = parent_item;
+    set_type_defaults();
+    parent = nullptr;
+    append_to_parent(parent_item);
+}
+
+cl_dialog_item::~cl_dialog_item()
+{
+    dcl_values.RemoveAll();
+    if (label) {
+        if (label->GetSafeHwnd() && IsWindow(label->GetSafeHwnd())) label->DestroyWindow();
+        delete label;
+        label = nullptr;
+    }
+    if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
+    delete own_font;
+    delete cmenu;
+}
+
+cl_cmenu_values& cl_dialog_item::cmenu_values()
+{
+    if (!cmenu) cmenu = new cl_cmenu_values;
+    return *cmenu;
+}
+
+void cl_dialog_item::set_type_defaults()
+{
+    cl_dcl_data& d = dcl_data;
+    if (parent && !parent->dcl_data.group_alignment.IsEmpty()) {
+        d.align = parent->dcl_data.group_alignment;
+        d.group_alignment = parent->dcl_data.group_alignment;
+    } else {
+        d.align = "l";
+        d.group_alignment.Empty();
+    }
+    if (parent && parent->dcl_data.getvals) d.getvals = parent->dcl_data.getvals;
+    d.imargx = 3;
+    d.imargy = 2;
+    d.margx = 3;
+    d.margy = 2;
+    d.runtime_int_3 = 0;
+    d.runtime_int_4 = 0;
+    switch (control_type) {
+    case 0: case DCL_TYPE_DIALOG: case DCL_TYPE_INCLUDE: case DCL_TYPE_TRANSLATED:
+        break;
+    case DCL_TYPE_COLUMN:
+        d.imargx = d.imargy = d.margx = d.margy = 0;
+        break;
+    case DCL_TYPE_GROUP_ROW:
+        is_container = 1;
+        [[fallthrough]];
+    case DCL_TYPE_GROUP_COLUMN:
+        // The frame's caption and bottom edge take room inside the box.
+        d.margx = 2;
+        d.margy = 2;
+        d.runtime_int_3 = 9;
+        d.runtime_int_4 = 2;
+        break;
+    case DCL_TYPE_IMAGE_BOX:
+        d.imargx = d.imargy = 0;
+        d.nocolor_swap = 1;
+        break;
+    case DCL_TYPE_PUSH_BUTTON: case DCL_TYPE_RETIREMENT_BUTTON: case DCL_TYPE_TEXT_BUTTON:
+        d.align = "c";
+        if (d.getvals != 2) d.getvals = 1;
+        d.imargx = d.imargy = 0;
+        break;
+    case 1: case 2: case 4: case 6: case 10: case 12: case 14: case 18: case 19: case 20: case 21: case 22: case 23:
+    case 24: case 25: case 26: case 28: case 29: case 30: case 31: case 32: case 34: case 35: case 36: case 38: case 39:
+        d.imargx = d.imargy = 0;
+        break;
+    case DCL_TYPE_ROW:
+        is_container = 1;
+        d.imargx = d.imargy = d.margx = d.margy = 0;
+        break;
+    case DCL_TYPE_SPACER:
+        d.imargx = d.imargy = 0;
+        break;
+    case DCL_TYPE_BUTTON_ROW:
+        is_container = 1;
+        d.imargx = d.imargy = d.margx = d.margy = 0;
+        d.align = "r";
+        d.nosizex = 1;
+        d.nosizey = 1;
+        break;
+    default:
+        if (g_current_dcl_loader)
+            g_current_dcl_loader->dlg_error("Dialog control type not known: " + name);
+        else
+            ZERROR("Dialog control type not known: %s", name.GetString());
+        break;
+    }
+}
+
+void cl_dialog_item::append_to_parent(cl_dialog_item* new_parent)
+{
+    if (!new_parent) return;
+    parent = new_parent;
+    next_sibling = nullptr;
+    if (new_parent->last_child)
+        new_parent->last_child->next_sibling = this;
+    else
+        new_parent->first_child = this;
+    new_parent->last_child = this;
+}
+
+int cl_dialog_item::add_dcl_value(const cl_dcl_value& value) { return dcl_values.Add(value); }
+
+CString cl_dialog_item::get_dcl_value_text(int i) const
+{
+    return i >= 0 && i < dcl_values.GetSize() ? dcl_values[i].text : CString();
+}
+
+CString cl_dialog_item::get_window_class_name(int code)
+{
+    switch (code) {
+    case 0x80: case 0x93: return "BUTTON";
+    case 0x81: case 0x94: return "EDIT";
+    case 0x82: return "STATIC";
+    case 0x83: return "LISTBOX";
+    case 0x84: return "SCROLLBAR";
+    case 0x85: return "COMBOBOX";
+    case 0x86: return "msctls_updown32";
+    case 0x87: return "msctls_progress32";
+    case 0x88: return "msctls_trackbar32";
+    case 0x89: return "msctls_hotkey32";
+    case 0x8A: return "SysListView32";
+    case 0x8B: return "SysTreeView32";
+    case 0x8C: return "SysTabControl32";
+    case 0x8D: return "SysAnimate32";
+    case 0x8E: return "RichEdit20A";
+    case 0x8F: return "SysDateTimePick32";
+    case 0x90: return "SysMonthCal32";
+    case 0x91: return "SysIPAddress32";
+    case 0x92: return "ComboBoxEx32";
+    default: return "";
+    }
+}
+
+int cl_dialog_item::class_code() const { return defaults ? defaults->class_code : 0; }
+
+cl_dynamic_dialog* cl_dialog_item::get_dialog() const
+{
+    if (!m_hWnd) return nullptr;
+    HWND p = ::GetParent(m_hWnd);
+    for (cl_dynamic_dialog* d : get_dialog_table().dialogs())
+        if (d->GetSafeHwnd() == p) return d;
+    return nullptr;
+}
+
+cl_dialog_item* cl_dialog_item::get_cbutton_pointer()
+{
+    if (control_type == DCL_TYPE_CHECK_BOX || control_type == DCL_TYPE_PUSH_BUTTON || control_type == DCL_TYPE_RADIO_BUTTON)
+        return this;
+    ZERROR("Cannot use control as a button: %s", dcl_data.sid.GetString());
+    return nullptr;
+}
+
+BOOL cl_dialog_item::enable_item(BOOL enable)
+{
+    if (!m_hWnd) return 0;
+    return EnableWindow(enable);
+}
+
+BOOL cl_dialog_item::show_item(bool hide)
+{
+    if (!m_hWnd) return 0;
+    BOOL was_visible = IsWindowVisible();
+    ShowWindow(hide ? SW_HIDE : SW_SHOW);
+    return was_visible;
+}
+
+void cl_dialog_item::set_font(CFont* f, BOOL redraw)
+{
+    if (!m_hWnd) return;
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(f ? f->GetSafeHandle() : nullptr), redraw);
+}
+
+CString cl_dialog_item::dump_item() const
+{
+    CString out;
+    out.Format("%s sid: %s: bskip: %d global: %s :", name.GetString(), dcl_data.sid.GetString(), skip ? 1 : 0,
+               dcl_data.option_global.GetString());
+    if (!dcl_data.label.IsEmpty()) out += " LB: " + dcl_data.label;
+    if (!dcl_data.image_name.IsEmpty()) out += " IM: " + dcl_data.image_name;
+    return out;
+}
+
+int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
+{
+    if (!dialog || !dialog->GetSafeHwnd()) return 0;
+    cl_dcl_data& d = dcl_data;
+    RECT control_rect = rect;
+    bool make_label = false;
+    RECT label_rect = rect;
+    if (d.label_position == 1 && !text.IsEmpty()) {
+        make_label = true;
+        if (control_type == DCL_TYPE_VALUE_BOX) {
+            label_rect.top += 2;
+            control_rect.left = static_cast<int>(rect.right - d.characters * 4.0 - 4.0) - d.sliders * 7 - 2;
+        } else if (control_type != DCL_TYPE_SLIDER) {
+            control_rect.left = static_cast<int>(rect.right - d.characters * 4.0 - 4.0);
+        }
+        label_rect.right = control_rect.left - 2;
+    } else if (d.label_position == 2 && !text.IsEmpty()) {
+        make_label = true;
+        control_rect.top += 10;
+        label_rect.bottom = control_rect.top - 1;
+    }
+    CString label_text;
+    if (make_label) {
+        label_text = text;
+        text.Empty();
+    }
+    if (control_type == DCL_TYPE_BUTTON_TAB_CONTROL) control_type = DCL_TYPE_TAB_CTRL;
+    if (class_code() == 0) return 1;
+    if (make_label) {
+        delete label;
+        label = new cl_dlg_label;
+        label->text = label_text;
+        label->rect_dlu = label_rect;
+        RECT px = label_rect;
+        dialog->MapDialogRect(&px);
+        label->rect_pixels = px;
+        DWORD label_style = 0x50000000 | (d.label_position == 1 ? 2u : 0u);
+        label->CreateEx(0, "STATIC", label_text, label_style, px, dialog, 65535);
+    }
+    if (control_type == DCL_TYPE_WINDOW_BOX) return 0;
+    RECT px = control_rect;
+    dialog->MapDialogRect(&px);
+    if (control_type == DCL_TYPE_PLAIN_STATIC) return CreateEx(0, "Static", "", 0x5000000B, px, dialog, 0);
+    DWORD window_style = style;
+    if (control_type == DCL_TYPE_EDIT_BOX) {
+        if (d.read_only) window_style |= 0x800;
+        if (d.password) window_style |= 0x20;
+    }
+    CString cls = window_class_name.IsEmpty() ? get_window_class_name(class_code()) : window_class_name;
+    if (cls == "LISTBOX" && d.multiple_select == 1) window_style |= 8;
+    // Kinds whose own control classes are not here yet are made as their template's standard control.
+    if (cls == "RichEdit20A") cls = "EDIT";
+    return CreateEx(defaults ? defaults->ex_style : 0, cls, text, window_style, px, dialog, control_id);
+}
+
+namespace {
+
+struct named_color {
+    COLORREF color;
+    const char* label;
+};
+const named_color g_named_colors[] = {
+    {0xFFFFFF, "White"}, {0x000000, "Black"}, {0x808080, "Gray"}, {0x0000FF, "Red"}, {0x000080, "Maroon"},
+    {0x00FF00, "Lime"}, {0x008000, "Green"}, {0xFF0000, "Blue"}, {0x800000, "Navy Blue"}, {0xFFFF00, "Aqua Blue"},
+    {0x808000, "Teal"}, {0x00FFFF, "Yellow"}, {0x008080, "Olive"}, {0xFF00FF, "Fuscia"}, {0x800080, "Purple"},
+    {0xAAD6FF, "Incandescent"}, {0xE5F4FF, "Flourescent - warm"}, {0xFAFFF4, "Flourescent - standard"},
+};
+
+}  // namespace
+
+COLORREF text_color_over_swatch(COLORREF c)
+{
+    int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    bool black;
+    if (g >= 129)
+        black = true;
+    else if (g == 128)
+        black = r >= 128 || b >= 128;
+    else
+        black = r >= 128 && b >= 129;
+    return black ? RGB(0, 0, 0) : RGB(255, 255, 255);
+}
+
+const char* named_color_label(COLORREF c)
+{
+    for (const named_color& n : g_named_colors)
+        if (n.color == (c & 0xFFFFFF)) return n.label;
+    return nullptr;
+}
+
+void cl_dialog_item::draw_item(cl_dynamic_dialog*, LPDRAWITEMSTRUCT draw)
+{
+    if (!draw || !draw->hDC) return;
+    HDC dc = draw->hDC;
+    RECT frame = draw->rcItem;
+    bool colored = control_type == DCL_TYPE_COLOR_BOX || control_type == DCL_TYPE_COLOR_BUTTON;
+    bool disabled = (draw->itemState & ODS_DISABLED) != 0;
+    CString caption;
+    if (m_hWnd) GetWindowText(caption);
+    COLORREF text_color = GetSysColor(COLOR_BTNTEXT);
+    if (control_type != DCL_TYPE_TEXT_BUTTON && !(control_type == DCL_TYPE_COLOR_BOX && dcl_data.noframe)) {
+        HBRUSH frame_brush = CreateSolidBrush(RGB(0, 0, 0));
+        FrameRect(dc, &frame, frame_brush);
+        DeleteObject(frame_brush);
+        InflateRect(&frame, -1, -1);
+        DrawEdge(dc, &frame, (draw->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    }
+    if (colored) {
+        HBRUSH b = CreateSolidBrush(color & 0xFFFFFF);
+        FillRect(dc, &frame, b);
+        DeleteObject(b);
+        if (const char* named = named_color_label(color)) caption = named;
+        if (dcl_data.noframe) caption.Empty();
+        text_color = text_color_over_swatch(color);
+    } else {
+        HBRUSH b = GetSysColorBrush(disabled ? COLOR_BTNSHADOW : COLOR_BTNFACE);
+        FillRect(dc, &frame, b);
+    }
+    if (!caption.IsEmpty()) {
+        SetBkMode(dc, TRANSPARENT);
+        if (disabled) {
+            RECT shifted = frame;
+            OffsetRect(&shifted, 1, 1);
+            SetTextColor(dc, RGB(255, 255, 255));
+            DrawTextA(dc, caption, caption.GetLength(), &shifted, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            text_color = RGB(128, 128, 128);
+        }
+        SetTextColor(dc, text_color);
+        DrawTextA(dc, caption, caption.GetLength(), &frame, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    if (draw->itemState & ODS_FOCUS) {
+        RECT focus = draw->rcItem;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+    }
+}

@@ -1,0 +1,237 @@
+// One control of a run-time dialog: its attribute record, its event command lists, its value
+// table, its place in the dialog's tree of items, the layout's sizes and styles, and its window
+// (creation, value transfer with its global, events).
+#pragma once
+
+#include "zev/dcl/dlg_command_line.h"
+#include "zev/dcl/dlg_dcl_data.h"
+#include "platform/containers.h"
+#include "platform/cstring.h"
+#include "platform/ui/afxwin.h"
+#include "platform/wintypes.h"
+
+class cl_dynamic_dialog;
+class cl_dlg_label;
+class cl_cmenu_values;
+struct cl_control_defaults;
+
+// Control types that the dialog language and the runtime rely on.
+constexpr UINT DCL_TYPE_CHECK_BOX = 1;
+constexpr UINT DCL_TYPE_COLOR_BOX = 2;
+constexpr UINT DCL_TYPE_COLUMN = 3;
+constexpr UINT DCL_TYPE_COMBO_BOX = 4;
+constexpr UINT DCL_TYPE_DIALOG = 5;
+constexpr UINT DCL_TYPE_EDIT_BOX = 6;
+constexpr UINT DCL_TYPE_GROUP_COLUMN = 7;
+constexpr UINT DCL_TYPE_GROUP_ROW = 8;
+constexpr UINT DCL_TYPE_IMAGE_BOX = 9;
+constexpr UINT DCL_TYPE_IMAGE_BUTTON = 10;
+constexpr UINT DCL_TYPE_INCLUDE = 11;
+constexpr UINT DCL_TYPE_LIST_BOX = 12;
+constexpr UINT DCL_TYPE_PUSH_BUTTON = 13;
+constexpr UINT DCL_TYPE_RADIO_BUTTON = 14;
+constexpr UINT DCL_TYPE_RETIREMENT_BUTTON = 15;
+constexpr UINT DCL_TYPE_ROW = 16;
+constexpr UINT DCL_TYPE_SPACER = 17;
+constexpr UINT DCL_TYPE_TEXT = 18;
+constexpr UINT DCL_TYPE_VALUE_BOX = 19;
+constexpr UINT DCL_TYPE_WINDOW_BOX = 20;
+constexpr UINT DCL_TYPE_PLAIN_STATIC = 21;
+constexpr UINT DCL_TYPE_TAB_CTRL = 22;
+constexpr UINT DCL_TYPE_COLOR_BUTTON = 23;
+constexpr UINT DCL_TYPE_LIST_TREE = 24;
+constexpr UINT DCL_TYPE_THUMBNAIL_BOX = 25;
+constexpr UINT DCL_TYPE_LIST_TREE_NOCHK = 26;
+constexpr UINT DCL_TYPE_BUTTON_ROW = 27;
+constexpr UINT DCL_TYPE_ICON_BUTTON = 28;
+constexpr UINT DCL_TYPE_SLIDER = 29;
+constexpr UINT DCL_TYPE_SELECTION_LIST_BOX = 30;
+constexpr UINT DCL_TYPE_DATE_BOX = 31;
+constexpr UINT DCL_TYPE_TIME_BOX = 32;
+constexpr UINT DCL_TYPE_TEXT_BUTTON = 33;
+constexpr UINT DCL_TYPE_PROGRESS = 34;
+constexpr UINT DCL_TYPE_BUTTON_TAB_CONTROL = 35;
+constexpr UINT DCL_TYPE_RICHEDIT_BOX = 36;
+constexpr UINT DCL_TYPE_TRANSLATED = 37;
+constexpr UINT DCL_TYPE_CMENU = 38;
+constexpr UINT DCL_TYPE_HTML_BOX = 39;
+
+// Control ids of dynamic-dialog items: 7000 + 10 x the item's index.
+constexpr UINT DCL_FIRST_CONTROL_ID = 7000;
+
+// The event command lists, in the order of the dialog language's keywords.
+enum dcl_command_list_index {
+    DCL_LIST_COMMAND = 0,
+    DCL_LIST_DOUBLE_CLICK,
+    DCL_LIST_RIGHT_CLICK,
+    DCL_LIST_LIST_BOX_HDR,
+    DCL_LIST_MOUSE_MOVE,
+    DCL_LIST_EXIT,
+    DCL_LIST_RESET,
+    DCL_LIST_ARROW,
+    DCL_LIST_CR,
+    DCL_LIST_INIT,
+    DCL_LIST_POST_INIT,
+    DCL_LIST_CLEANUP,
+    DCL_LIST_TAB,
+    DCL_LIST_FINISH,
+    DCL_LIST_SLIDER_END,
+    DCL_LIST_EDIT,
+};
+
+class cl_dialog_item : public CWnd {
+public:
+    // Index -1, control id 0, a fresh record with the type's defaults; appended as the last
+    // child of the parent.
+    cl_dialog_item(const CString& name, UINT control_type, cl_dialog_item* parent);
+    ~cl_dialog_item() override;
+    cl_dialog_item(const cl_dialog_item&) = delete;
+    cl_dialog_item& operator=(const cl_dialog_item&) = delete;
+
+    // Appends a copy of a value-table entry; its index.
+    int add_dcl_value(const cl_dcl_value& value);
+    int get_dcl_value_count() const { return dcl_values.GetSize(); }
+    void clear_dcl_values() { dcl_values.RemoveAll(); }
+    // The entry's first text; empty outside the table.
+    CString get_dcl_value_text(int index) const;
+    // Attaches this item as the last child of the parent (no parent: nothing).
+    void append_to_parent(cl_dialog_item* new_parent);
+    // The margins and alignment the control type starts with.
+    void set_type_defaults();
+
+    cl_dialog_command_list& list(dcl_command_list_index which) { return command_lists[which]; }
+    bool has_lines(dcl_command_list_index which) const { return command_lists[which].lines.GetSize() > 0; }
+
+    // ---- window side --------------------------------------------------------------------------
+    // Creates the item's window (and its label window) as a child of the dialog; non-zero on success.
+    virtual int create_control(cl_dynamic_dialog* dialog);
+    static CString get_window_class_name(int class_code);
+    // The item's dialog: the parent of its window when that is a dynamic dialog, else null.
+    cl_dynamic_dialog* get_dialog() const;
+    cl_dialog_item* get_cbutton_pointer();
+    BOOL enable_item(BOOL enable);
+    BOOL show_item(bool hide);
+    void set_font(CFont* font, BOOL redraw);
+    // One line for traces and error reports.
+    CString dump_item() const;
+    // The class code of the item's template entry (0 without one).
+    int class_code() const;
+
+    // Value transfer with the bound global.
+    CString get_global_name() const;
+    int get_global_save_type() const;
+    int get_global_type() const;
+    bool get_dialog_control_from_item_variable(int& out);
+    bool get_color_from_variable(COLORREF& out);
+    bool get_double_from_variable(double& out);
+    bool get_text_from_variable(CString& out);
+    void set_variable_from_int(int value);
+    void set_variable_from_double(double value);
+    void set_variable_from_color(COLORREF value);
+    void set_variable_from_text(const CString& value);
+    void DoDataExchange(CDataExchange* dx) override;
+
+    virtual void draw_item(cl_dynamic_dialog* dialog, LPDRAWITEMSTRUCT draw);
+    virtual CString get_item_text();
+    virtual void set_item_text(const CString& value);
+    virtual void get_item_value(int* value);
+    virtual void get_item_value(double* value);
+    virtual void set_item_value(const int* value);
+    virtual void set_item_value(double value);
+
+    // Combo boxes and list boxes: entries come from the value table, item data is the entry index.
+    CString get_text_from_combo_box();
+    CString get_text_from_list_box();
+    int get_value_from_combo_box();
+    int get_value_from_list_box();
+    void select_combo_box_by_text(const CString& value);
+    void select_list_box_by_text(const CString& value);
+    void select_combo_box_by_value(int value);
+    void select_list_box_by_value(int value);
+    void select_combo_box_from_variable();
+    void select_list_box_from_variable();
+    void set_variable_from_combo_box();
+    void set_variable_from_list_box();
+    void update_combo_box();
+    void update_list_box();
+    void fill_values_from_global();
+    int add_list_box_value(const CString& value_text, int value);
+    void clear_list_box();
+    int find_list_box_string(const CString& value);
+
+    // Events.
+    void OnBnClicked();
+    void OnComboEditChange();
+    BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    BOOL OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnMouseLeave();
+    void OnMouseHover(UINT flags, CPoint point);
+    int show_tool_tip(CPoint point);
+    int show_help_tip(CPoint point);
+    // The item's pop-up menu (made on first use).
+    cl_cmenu_values& cmenu_values();
+
+    // ---- template part, filled by the layout ----------------------------------------------------
+    UINT style = 0;
+    CString text;  // window text
+    RECT rect = {0, 0, 0, 0};
+    int is_container = 0;
+    cl_dlg_label* label = nullptr;  // owned
+
+    cl_dcl_data dcl_data;
+    cl_dialog_command_list command_lists[DCL_COMMAND_LIST_COUNT];
+    UINT control_type = 0;
+    CString window_class_name;
+    CArray<cl_dcl_value> dcl_values;
+
+    int index = -1;
+    UINT control_id = 0;
+    CString name;
+    int modeless = 0;
+    int always_on_top = 0;
+    int minimizable = 0;
+    double initial_value = 0.0;
+    CString initial_text;
+    double last_value = 0.0;
+    COLORREF color = 0;  // colour boxes and colour buttons
+    int hover = 0;
+    int tracking = 0;
+    CFont* own_font = nullptr;  // a font of the item's own size (owned)
+    cl_cmenu_values* cmenu = nullptr;  // owned
+
+    // Where the dialog file wrote the control (for messages about it after the parse).
+    CString source_file;
+    int source_line = 0;
+
+    // Tree links (not owning: the dialog owns its items).
+    cl_dialog_item* first_child = nullptr;
+    cl_dialog_item* next_sibling = nullptr;
+    cl_dialog_item* last_child = nullptr;
+    cl_dialog_item* parent = nullptr;
+    // Radio groups: the group's first button and the next button of the group.
+    cl_dialog_item* radio_first = nullptr;
+    cl_dialog_item* radio_next = nullptr;
+
+    // ---- layout (dialog units) --------------------------------------------------------------------
+    int orientation = 0;  // 0 a column, 1 a row
+    int inner[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int outer[4] = {0, 0, 0, 0};
+    int x = 0, y = 0, width = 0, height = 0;
+    int control_width = 0, control_height = 0;
+    bool skip = false;
+    bool has_control = false;
+    const cl_control_defaults* defaults = nullptr;
+    // Rectangles of the created window in the dialog's client coordinates.
+    RECT layout_window_rect = {0, 0, 0, 0};
+    RECT current_window_rect = {0, 0, 0, 0};
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+// The text colour over a colour swatch (black or white, by its green, then red and blue).
+COLORREF text_color_over_swatch(COLORREF color);
+// The label of a named colour of the colour buttons ("Lime"), or null.
+const char* named_color_label(COLORREF color);

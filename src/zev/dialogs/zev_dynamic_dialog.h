@@ -1,0 +1,175 @@
+// The run-time dialog: what the dialog language fills (names, its own item with the dialog's
+// attributes and command lists, prototypes, items in creation order, its own variables) and its
+// window: the in-memory template, the modal or modeless run, the list of open dialogs, the
+// lifecycle from OnInitDialog to closing with its value exchange, and the services that
+// commands and Ruby reach a running dialog through.
+#pragma once
+
+#include "platform/containers.h"
+#include "platform/cstring.h"
+#include "platform/ui/afxwin.h"
+#include "platform/wintypes.h"
+#include "zev_dialog_item.h"
+#include "zev/base/zev_globals.h"
+
+class CTipWnd;
+
+// A control prototype: its name and its item (owned by the dialog).
+struct cl_dcl_prototype {
+    CString name;
+    cl_dialog_item* item = nullptr;
+};
+
+// Modes of do_getvals.
+constexpr int DO_DIALOG_AND_SUBS = 0;
+constexpr int DO_DIALOG_AND_CONNECTED = 1;
+constexpr int DO_DIALOG_ONLY = 2;
+
+class cl_dynamic_dialog : public CDialog {
+public:
+    cl_dynamic_dialog(CWnd* parent, const CString& application_name, const CString& name);
+    ~cl_dynamic_dialog() override;
+    cl_dynamic_dialog(const cl_dynamic_dialog&) = delete;
+    cl_dynamic_dialog& operator=(const cl_dynamic_dialog&) = delete;
+
+    // ---- what the dialog language fills ---------------------------------------------------------
+    // Appends a prototype; its position in the list.
+    int add_prototype(const CString& name, cl_dialog_item* item);
+    // The first prototype of that name in definition order, else null.
+    cl_dialog_item* find_prototype(const CString& name) const;
+    // Appends an item; its position in the item array (the item's index).
+    int add_item(cl_dialog_item* item);
+    // The item at a depth of the parent stack (null when there is none).
+    cl_dialog_item* get_parent_at(int depth) const;
+    void set_parent_at(int depth, cl_dialog_item* item);
+
+    // ---- layout ---------------------------------------------------------------------------------
+    // Lays the items out and runs the dialog (its result for a modal dialog).
+    int layout_dialog();
+    void collect_control_rects(cl_dialog_item* item);
+    void get_template_rect(RECT* out) const;
+    void set_template_rect(const RECT& r);
+    void extend_dialog_rect(const RECT& r);
+
+    // ---- window ---------------------------------------------------------------------------------
+    // Builds the template and runs the dialog: the modal result (1, 2, -1 when the loop failed),
+    // or for a modeless dialog whether its window was made.
+    int load_dialog();
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+    void OnOK() override;
+    void OnCancel() override;
+    void PostNcDestroy() override;
+    int OnCreate(LPCREATESTRUCT create);
+    void OnSize(UINT type, int cx, int cy);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
+    LRESULT init_html(WPARAM wp, LPARAM lp);
+    virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
+    BOOL OnNcCreate(LPCREATESTRUCT create);
+    BOOL OnHelpInfo(HELPINFO* info);
+    void OnDropFiles(HDROP drop);
+    void OnHeaderItemClick(UINT id, NMHDR* header, LRESULT* result);
+
+    void do_close_dialog();
+    void do_getvals(int mode);
+    void save_dialog_position();
+    void resize_controls(const RECT& client);
+    CFont* get_dialog_font() const { return font; }
+    void set_dialog_font(CFont* f) { font = f; }
+
+    // ---- services -------------------------------------------------------------------------------
+    cl_dialog_item* get_control(CString sid) const;
+    cl_dialog_item* get_main_item() const { return items.GetSize() > 0 ? items[0] : nullptr; }
+    cl_dialog_item* get_item(int index) const { return index >= 0 && index < items.GetSize() ? items[index] : nullptr; }
+    cl_dynamic_dialog* get_parent_dialog() const;
+    CString get_item_text(CString sid) const;
+    void set_item_text(CString sid, const CString& value);
+    void get_item_check(CString sid, int* out);
+    void set_item_check(CString sid, const int* value);
+    void set_item_real(CString sid, double value);
+    int get_item_radio(CString sid);
+    void set_item_radio(CString sid, int value);
+    int enable_control(CString sid, BOOL enable);
+    int hide_control(CString sid, BOOL hide);
+    void set_dialog_title(const CString& new_title);
+    void refresh_dialog();
+
+    CString name;              // the dialog's full name
+    CString application_name;  // the application whose file defines it
+    CString title;
+    CWnd* parent = nullptr;
+    int found = 0;             // set when the requested dialog's header was read
+    UINT mode = 0;             // the open mode the loader stores
+    bool cancelled = false;
+    bool is_tab_pane = false;
+    // A paned dialog's stored split and full heights (pixels; 0 before the first fit).
+    int pane_split_height = 0;
+    int pane_full_height = 0;
+    bool accepts_rpc_drop = false;
+    RECT layout_rect = {0, 0, 0, 0};
+    RECT layout_client_rect = {0, 0, 0, 0};
+    RECT client_rect = {0, 0, 0, 0};
+    CFont* font = nullptr;
+    WORD font_point_size = 0;
+    int font_owned = 0;
+    CTipWnd* tip_window = nullptr;         // owned
+    CTipWnd* second_tip_window = nullptr;  // owned, never created
+    DWORD template_style = 0x10CC0040;
+    DWORD template_ex_style = 1;
+    short template_x = 0, template_y = 0, template_cx = 0, template_cy = 0;
+
+    // The dialog's own item (type 5): the first entry of `items`, not deleted through it.
+    cl_dialog_item dialog_item;
+    CArray<cl_dcl_prototype> prototypes;
+    CArray<cl_dialog_item*> items;        // owned (but the first), creation order, copies too
+    CArray<cl_dialog_item*> parent_stack;  // by block depth
+    cl_local_variable_array variables;
+
+    // Radio-group state while control defaults are assigned.
+    bool radio_new_group = true;
+    bool radio_group_open = false;
+    cl_dialog_item* radio_group_first = nullptr;
+    cl_dialog_item* radio_group_last = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+// The list of existing dynamic dialogs, in the order they were added; it owns none of them.
+class cl_dialog_table {
+public:
+    void add(cl_dynamic_dialog* dialog) { m_list.push_back(dialog); }
+    void remove_dialog(cl_dynamic_dialog* dialog);
+    // The first dialog from the head whose name equals the name (case-sensitive), else null.
+    cl_dynamic_dialog* find_dialog(const CString& name) const;
+    bool contains(const cl_dynamic_dialog* dialog) const;
+    const std::vector<cl_dynamic_dialog*>& dialogs() const { return m_list; }
+
+private:
+    std::vector<cl_dynamic_dialog*> m_list;
+};
+cl_dialog_table& get_dialog_table();
+cl_dynamic_dialog* find_open_dialog(const char* name);
+// Cancels every open dialog of the class (any dialog for an empty class), walking again from
+// the head after each close.
+void close_dialog_group(const CString& class_name);
+
+// The screen's dots per inch / 96, rounded down to a multiple of 0.5, at least 1.0.
+double get_dpi_factor();
+
+// The dialog whose button click runs commands, and whether it still exists.
+extern cl_dynamic_dialog* g_click_dialog;
+extern bool g_click_dialog_alive;
+// The last arrow key with its modifiers ("Ctrl-Shift-Up").
+extern CString g_arrow_key_text;
+
+// The host's main window: the owner of every dialog and the base of saved positions. The
+// module makes a headless one at start-up when the host gave none.
+CWnd* zev_dialog_host_window();
+// Runs Ruby text through the module's evaluator when Ruby is there (or the hook when a test set
+// one); nothing otherwise.
+void zev_dialog_run_ruby(const CString& text);
+extern void (*g_zev_dialog_ruby_hook)(const CString& text);
+// Lets the UI driver find an open dynamic dialog by its name and its controls by their sid.
+void zev_dialog_install_driver_names();

@@ -1,0 +1,261 @@
+// JPEG-2000 and its siblings PGX, PNM and Sun raster: peer files, round trips read by the
+// peers, components as frames, precision scaling, the rate option and broken streams.
+#include <cstring>
+
+#include "image/raster_jas.h"
+#include "codecs_test_util.h"
+
+using namespace codectest;
+using imgtest::Rgba;
+
+namespace {
+
+// Runs a command with its own redirections; true when it exited with 0.
+bool sh(const std::string& cmd)
+{
+    return std::system((cmd + " 2>/dev/null").c_str()) == 0;
+}
+
+// A raw 8-bit file of n components, one plane after the other, for the JPEG-2000 peer.
+std::string raw_planes(const std::string& name, int w, int h, int n)
+{
+    std::vector<unsigned char> b;
+    for (int c = 0; c < n; ++c)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) b.push_back((unsigned char)(x * 9 + y * 5 + c * 80));
+    return save_bytes(name, b);
+}
+
+TEST(Jas, PeerJpeg2000FilesDecodeLikeThePeer)
+{
+    REQUIRE_PEER("opj_compress");
+    REQUIRE_PEER("convert");
+    struct {
+        const char* make;  // convert arguments for the peer's input
+        const char* src;
+        const char* out;
+        int bpp;
+    } cases[] = {
+        {"-size 37x23 plasma:fractal -depth 8", "c.ppm", "c.jp2", 24},
+        {"-size 37x23 plasma:fractal -depth 8", "c2.ppm", "c.j2k", 24},
+        {"-size 33x21 gradient: -colorspace gray -depth 8", "g.pgm", "g.jp2", 8},
+        {"-size 33x21 gradient: -colorspace gray -depth 8", "g2.pgm", "g.j2k", 8},
+    };
+    for (auto& c : cases) {
+        std::string src = imgtest::scratch(c.src), out = imgtest::scratch(c.out);
+        ASSERT_TRUE(sh("convert " + std::string(c.make) + " '" + src + "'"));
+        ASSERT_TRUE(sh("opj_compress -n 2 -i '" + src + "' -o '" + out + "' >/dev/null")) << c.out;
+        CRasterImage img;
+        ASSERT_TRUE(img.Load(out.c_str(), 0)) << c.out << ": " << img.GetLastError();
+        EXPECT_EQ(img.GetBpp(), c.bpp);
+        EXPECT_EQ(img.GetNumFrames(), 1);
+        EXPECT_EQ(img.GetType(), std::string(c.out).find("jp2") != std::string::npos ? RIMG_FORMAT_JP2 : RIMG_FORMAT_JPC);
+        Rgba peer;
+        ASSERT_TRUE(peer_rgba(src, &peer));
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer), 0) << c.out;
+    }
+}
+
+TEST(Jas, TwelveBitGreyBecomesEightBitColour)
+{
+    REQUIRE_PEER("opj_compress");
+    // A 12-bit PGX with a ramp 0..4095.
+    std::string pgx = imgtest::scratch("g12.pgx"), j2k = imgtest::scratch("g12.j2k");
+    std::vector<unsigned char> b;
+    const char* hdr = "PG ML + 12 64 4\n";
+    b.insert(b.end(), hdr, hdr + strlen(hdr));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 64; ++x) {
+            int v = x * 65;
+            b.push_back((unsigned char)(v >> 8));
+            b.push_back((unsigned char)v);
+        }
+    imgtest::write_bytes(pgx, b);
+    ASSERT_TRUE(sh("opj_compress -n 2 -i '" + pgx + "' -o '" + j2k + "' >/dev/null"));
+    for (const std::string& f : {pgx, j2k}) {
+        CRasterImage img;
+        ASSERT_TRUE(img.Load(f.c_str(), RIMG_FORMAT_JPC)) << img.GetLastError();
+        EXPECT_EQ(img.GetBpp(), 24);
+        for (long x = 0; x < 64; ++x) {
+            RGBQUAD c = img.GetPixelColor(x, 0);
+            int want = (x * 65 * 255 + 2047) / 4095;
+            EXPECT_EQ(c.rgbRed, want);
+            EXPECT_EQ(c.rgbBlue, want);
+        }
+    }
+}
+
+TEST(Jas, ComponentsOtherThanThreeAreFrames)
+{
+    REQUIRE_PEER("opj_compress");
+    std::string raw = raw_planes("two.raw", 10, 8, 2), j2k = imgtest::scratch("two.j2k");
+    ASSERT_TRUE(sh("opj_compress -n 2 -i '" + raw + "' -F 10,8,2,8,u -o '" + j2k + "' >/dev/null"));
+    std::vector<unsigned char> bytes = imgtest::read_bytes(j2k);
+    CRasterImage img;
+    img.SetFrame(1);
+    ASSERT_TRUE(decode(img, bytes, RIMG_FORMAT_JPC)) << img.GetLastError();
+    EXPECT_EQ(img.GetNumFrames(), 2);
+    EXPECT_EQ(img.GetBpp(), 8);
+    EXPECT_TRUE(img.IsGrayScale());
+    EXPECT_EQ(img.GetPixelIndex(3, 7 - 2), BYTE(3 * 9 + 2 * 5 + 80));
+    img.SetFrame(2);
+    EXPECT_FALSE(decode(img, bytes, RIMG_FORMAT_JPC));
+    EXPECT_STREQ(img.GetLastError(), "wrong frame!");
+}
+
+struct JasEncodeCase {
+    DWORD type;
+    bool grey;
+    int quality;
+    const char* ext;
+};
+
+class JasRoundTrip : public ::testing::TestWithParam<JasEncodeCase> {};
+
+TEST_P(JasRoundTrip, ReadsBackHereAndInThePeer)
+{
+    const JasEncodeCase c = GetParam();
+    CRasterImage src;
+    if (c.grey) {
+        src.Create(45, 31, 8, 0);
+        src.SetGrayPalette();
+        for (long y = 0; y < 31; ++y)
+            for (long x = 0; x < 45; ++x) src.SetPixelIndex(x, y, BYTE(x * 5 + y * 3));
+    } else {
+        make_rgb(src, 45, 31);
+    }
+    src.SetJpegQuality(BYTE(c.quality));
+    std::vector<unsigned char> bytes = encode(src, c.type);
+    ASSERT_FALSE(bytes.empty()) << src.GetLastError();
+    CRasterImage back;
+    ASSERT_TRUE(decode(back, bytes, c.type)) << back.GetLastError();
+    EXPECT_EQ(back.GetBpp(), c.grey ? 8 : 24);
+    if (c.quality == 100) EXPECT_EQ(imgtest::max_diff(imgtest::ours(src), imgtest::ours(back)), 0);
+    else EXPECT_GT(imgtest::psnr(imgtest::ours(src), imgtest::ours(back)), 30);
+    std::string path = save_bytes(std::string("enc") + std::to_string(c.type) + (c.grey ? "g" : "c") +
+                                      std::to_string(c.quality) + c.ext, bytes);
+    Rgba peer;
+    if (c.type == RIMG_FORMAT_JP2 || c.type == RIMG_FORMAT_JPC || c.type == RIMG_FORMAT_PGX) {
+        if (!imgtest::have_tool("opj_decompress") || !imgtest::have_tool("opj_compress")) return;
+        std::string pnm = path + (c.grey ? ".pgm" : ".ppm");
+        if (c.type == RIMG_FORMAT_PGX) {
+            // The peer reads PGX as an input of its compressor.
+            std::string j = path + ".j2k";
+            ASSERT_TRUE(sh("opj_compress -n 2 -i '" + path + "' -o '" + j + "' >/dev/null"));
+            ASSERT_TRUE(sh("opj_decompress -i '" + j + "' -o '" + pnm + "' >/dev/null"));
+        } else {
+            ASSERT_TRUE(sh("opj_decompress -i '" + path + "' -o '" + pnm + "' >/dev/null"));
+        }
+        ASSERT_TRUE(peer_rgba(pnm, &peer));
+    } else {
+        if (!imgtest::have_tool("convert")) return;
+        ASSERT_TRUE(peer_rgba(path, &peer));
+    }
+    if (c.quality == 100) EXPECT_EQ(imgtest::max_diff(imgtest::ours(src), peer), 0);
+    else EXPECT_GT(imgtest::psnr(imgtest::ours(src), peer), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, JasRoundTrip,
+                         ::testing::Values(JasEncodeCase{RIMG_FORMAT_JP2, false, 100, ".jp2"},
+                                           JasEncodeCase{RIMG_FORMAT_JP2, true, 100, ".jp2"},
+                                           JasEncodeCase{RIMG_FORMAT_JPC, false, 100, ".j2k"},
+                                           JasEncodeCase{RIMG_FORMAT_JP2, false, 75, ".jp2"},
+                                           JasEncodeCase{RIMG_FORMAT_JPC, true, 50, ".j2k"},
+                                           JasEncodeCase{RIMG_FORMAT_PGX, true, 100, ".pgx"},
+                                           JasEncodeCase{RIMG_FORMAT_PNM, true, 100, ".pgm"},
+                                           JasEncodeCase{RIMG_FORMAT_PNM, false, 100, ".ppm"},
+                                           JasEncodeCase{RIMG_FORMAT_RAS, true, 100, ".ras"},
+                                           JasEncodeCase{RIMG_FORMAT_RAS, false, 100, ".ras"}));
+
+TEST(Jas, LowerQualityMakesSmallerFiles)
+{
+    CRasterImage src;
+    make_rgb(src, 64, 64);
+    src.SetJpegQuality(100);
+    size_t lossless = encode(src, RIMG_FORMAT_JP2).size();
+    src.SetJpegQuality(20);
+    size_t fifth = encode(src, RIMG_FORMAT_JP2).size();
+    src.SetJpegQuality(5);
+    size_t small = encode(src, RIMG_FORMAT_JP2).size();
+    EXPECT_LT(fifth, lossless);
+    EXPECT_LT(small, fifth);
+    // The rate is the share of the uncompressed size (64 x 64 x 3 bytes), headers aside.
+    EXPECT_LT(fifth, 64u * 64 * 3 / 5 + 400);
+}
+
+TEST(Jas, PeerPnmAndSunRasterFiles)
+{
+    REQUIRE_PEER("convert");
+    struct {
+        const char* name;
+        const char* make;
+    } cases[] = {
+        {"p1.pbm", "-size 33x21 pattern:checkerboard -monochrome -compress none"},
+        {"p4.pbm", "-size 33x21 pattern:checkerboard -monochrome"},
+        {"p2.pgm", "-size 33x21 gradient: -colorspace gray -depth 8 -compress none"},
+        {"p5.pgm", "-size 33x21 gradient: -colorspace gray -depth 8"},
+        {"p5_16.pgm", "-size 33x21 gradient: -colorspace gray -depth 16"},
+        {"p3.ppm", "-size 37x23 plasma:fractal -depth 8 -compress none"},
+        {"p6.ppm", "-size 37x23 plasma:fractal -depth 8"},
+        {"rgb.ras", "-size 37x23 plasma:fractal -depth 8"},
+        {"pal.ras", "-size 40x20 plasma:fractal -colors 60 -type palette"},
+        {"mono.ras", "-size 33x21 pattern:checkerboard -monochrome"},
+        {"grey.ras", "-size 33x21 gradient: -type grayscale"},
+    };
+    for (auto& c : cases) {
+        std::string path = imgtest::scratch(c.name);
+        ASSERT_TRUE(sh("convert " + std::string(c.make) + " '" + path + "'")) << c.name;
+        CRasterImage img;
+        ASSERT_TRUE(img.Load(path.c_str(), 0)) << c.name << ": " << img.GetLastError();
+        EXPECT_EQ(img.GetType(), std::string(c.name).find(".ras") != std::string::npos ? RIMG_FORMAT_RAS : RIMG_FORMAT_PNM);
+        Rgba peer;
+        ASSERT_TRUE(peer_rgba(path, &peer)) << c.name;
+        EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer), 1) << c.name;
+    }
+}
+
+TEST(Jas, RefusedImagesAndBrokenStreams)
+{
+    CRasterImage rgb;
+    make_rgb(rgb, 8, 8);
+    EXPECT_TRUE(encode(rgb, RIMG_FORMAT_PGX).empty());
+    EXPECT_STREQ(rgb.GetLastError(), "PGX can save only GrayScale images");
+    CRasterImage pal;
+    make_indexed(pal, 8, 8, 8);
+    EXPECT_TRUE(encode(pal, RIMG_FORMAT_JP2).empty());
+    EXPECT_STREQ(pal.GetLastError(), "JasPer can save only RGB or GrayScale images");
+
+    rgb.SetJpegQuality(100);
+    std::vector<unsigned char> good = encode(rgb, RIMG_FORMAT_JPC);
+    ASSERT_GT(good.size(), 60u);
+    testing::internal::CaptureStderr();
+    for (size_t n = 0; n < good.size(); n += 3) {
+        std::vector<unsigned char> cut(good.begin(), good.begin() + long(n));
+        CRasterImage img;
+        decode(img, cut, RIMG_FORMAT_JPC);
+    }
+    // The size marker: width equal to the offset (0 wide), and a precision of 32 bits.
+    std::vector<unsigned char> zero = good, deep = good;
+    memcpy(&zero[8], &zero[16], 4);
+    deep[40 + 0] = 0x1F;
+    CRasterImage a, b;
+    EXPECT_FALSE(decode(a, zero, RIMG_FORMAT_JPC));
+    EXPECT_FALSE(decode(b, deep, RIMG_FORMAT_JPC));
+    EXPECT_NE(a.GetLastError()[0], 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Headers that claim more than the data holds.
+    for (std::string s : {std::string("P5\n60000 60000\n255\n\x01\x02"), std::string("P3\n6231 23312\n1\n1 231 231"),
+                          std::string("P1\n60000 60000\n0101"), std::string("P2\n3 1\n255\n7 9"),
+                          std::string("PG ML + 8 50000 50000\n\x01"),
+                          std::string("\x59\xA6\x6A\x95\0\0\x40\0\0\0\x40\0\0\0\0\x08\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0", 32)}) {
+        CRasterImage img;
+        EXPECT_FALSE(decode(img, std::vector<unsigned char>(s.begin(), s.end()), RIMG_FORMAT_PNM));
+    }
+    // Plain files that hold just enough: a digit per bit, numbers with one blank between them.
+    for (std::string s : {std::string("P1\n3 1\n010"), std::string("P2\n2 1\n255\n7 9"), std::string("P3 1 1 255 1 2 3")}) {
+        CRasterImage img;
+        EXPECT_TRUE(decode(img, std::vector<unsigned char>(s.begin(), s.end()), RIMG_FORMAT_PNM)) << s;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The environment of the settings tests: a temporary root holding the profile folder and the
+// registry, a known application identity, an empty store, and the traced lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/debug.h"
+#include "platform/fault.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_trace.h"
+#include "zev/base/zev_test_env.h"
+
+class SettingsTest : public ::testing::Test {
+protected:
+    SettingsTest() : temp("settings") {}
+    void SetUp() override
+    {
+        setenv("ZEV_APPDATA", "C:\\AppData", 1);
+        std::filesystem::create_directories(temp.c("AppData"));
+        g_tracing_on = true;
+        g_trace_settings = cl_trace_settings();
+        g_trace_settings.show_traces_in_release = true;
+        zev_debug_output_clear();
+        zev_fault_clear();
+        zev_profile_cache_clear();
+        zev_registry_reload();
+        current_application_data = cl_application_data();
+        current_application_data.name = "VosTools";
+        current_application_data.product_name = "VosTools";
+        current_application_data.company = "Quorvane Systems";
+        store().delete_all();
+    }
+    void TearDown() override
+    {
+        store().delete_all();
+        zev_fault_clear();
+        g_tracing_on = false;
+        unsetenv("ZEV_APPDATA");
+    }
+    static cl_global_variable_array& store() { return get_global_variable_array(); }
+    // True when a traced line holds the text.
+    static bool traced(const std::string& text)
+    {
+        for (const std::string& l : zev_debug_output_lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The profile folder of the identity above, as a Linux path.
+    std::filesystem::path profile_folder() const { return temp.c("AppData") / "Quorvane Systems"; }
+    // Writes a file as it stands (bytes).
+    static void write_file(const std::filesystem::path& p, const std::string& text) { zev_test_write_file(p, text); }
+    static std::string read_file(const std::filesystem::path& p) { return zev_test_read_file(p); }
+    zev_temp_root temp;
+};

@@ -1,0 +1,112 @@
+// The environment of the dialog-language tests: an application folder in a temporary root with
+// the "test" and "comm" dialog folders, a few dialog commands, and helpers that compile a text
+// and describe the dialog built.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "platform/debug.h"
+#include "zev/dcl/dlg_commands.h"
+#include "zev/dcl/dlg_dcl.h"
+#include "zev/dcl/dlg_dcl_loader.h"
+#include "skp_ruby/zev_application_data.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_test_env.h"
+#include "zev/base/zev_trace.h"
+
+inline int dcl_test_handler(cl_dialog_command*) { return 0; }
+
+class DclTest : public ::testing::Test {
+protected:
+    DclTest() : temp("dcl") {}
+    void SetUp() override
+    {
+        g_tracing_on = true;
+        g_trace_settings = cl_trace_settings();
+        g_trace_settings.show_traces_in_release = true;
+        zev_debug_output_clear();
+        current_application_data = cl_application_data();
+        current_application_data.name = "test";
+        current_application_data.product_name = "test";
+        current_application_data.application_folder = "C:\\app";
+        std::filesystem::create_directories(dcl_folder("test"));
+        write("comm", "comm_vode_common.dcl", "// shared prototypes\ncomm_ok : push_button { label = \"OK\"; is_default = 1; }\n");
+        cl_dialog_command_table& table = get_dialog_command_table();
+        table.delete_all();
+        g_dialog_command_table_initialized = true;
+        for (const char* name : {"dc_launch_file", "dc_x", "dc_a", "dc_b", "dc_print", "dc_command_not_found",
+                                 "dc_run_rb_auto", "dc_set_global_int"})
+            table.add_command(2, name, dcl_test_handler, 1, "s");
+        g_dcl_moveable_x_default = 0.0;
+        g_dcl_moveable_y_default = 0.0;
+        get_global_variable_array().delete_all();
+    }
+    void TearDown() override
+    {
+        get_dialog_command_table().delete_all();
+        g_dialog_command_table_initialized = false;
+        get_global_variable_array().delete_all();
+        g_tracing_on = false;
+    }
+
+    std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
+    void write(const std::string& app, const std::string& name, const std::string& text) const
+    {
+        zev_test_write_file(dcl_folder(app) / name, text);
+    }
+    static std::string read(const std::filesystem::path& p) { return zev_test_read_file(p); }
+
+    // Compiles the text as the file of dialog "test_dlg" of application "test"; the dialog
+    // is kept in `dialog`, the loader's errors in `errors`, the result in `result`.
+    int compile(const std::string& text, const std::string& defines = "", bool resolve = true)
+    {
+        write("test", "test_dlg.dcl", text);
+        return load("test_dlg", defines, resolve);
+    }
+    int load(const std::string& dialog_name, const std::string& defines = "", bool resolve = true)
+    {
+        delete dialog;
+        dialog = new cl_dynamic_dialog(nullptr, "test", dialog_name.c_str());
+        g_dcl_moveable_x_default = 0.0;
+        g_dcl_moveable_y_default = 0.0;
+        cl_dcl_loader loader;
+        loader.dialog = dialog;
+        loader.defined_names = defines.c_str();
+        result = loader.load_from_dcl("test", dialog_name.c_str(), "", true);
+        if (resolve) loader.dlg_resolve_includes(dialog, &dialog->dialog_item);
+        errors = loader.error_text.GetString();
+        error_count = loader.error_count;
+        return result;
+    }
+    ~DclTest() override { delete dialog; }
+
+    // The first item whose record's sid is `sid`.
+    cl_dialog_item* by_sid(const char* sid) const
+    {
+        for (cl_dialog_item* i : dialog->items)
+            if (i && i->dcl_data.sid == sid) return i;
+        return nullptr;
+    }
+    static bool traced(const std::string& text)
+    {
+        for (const std::string& l : zev_debug_output_lines())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    zev_temp_root temp;
+    cl_dynamic_dialog* dialog = nullptr;
+    std::string errors;
+    int error_count = 0;
+    int result = 0;
+};
+
+// A description of an item's subtree: per item its class-relevant type, name, the record's
+// fields that differ from a fresh record, the item-level dialog flags, values and commands.
+std::string dcl_describe(cl_dialog_item* item, int indent = 0);
