@@ -160,16 +160,17 @@ BOOL CFile::Open(LPCSTR file_name, UINT open_flags, CFileException* error)
         return FALSE;
     }
 
-    int flags = O_CLOEXEC | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
+    int flags = access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY;
     if (open_flags & modeCreate) flags |= O_CREAT;
-    int fd = ::open(os.c_str(), flags, 0666);
+    // Regular files only: a pipe or a device is refused rather than waited on.
+    int fd = zev_open_regular(os, flags);
     if (fd < 0) {
         int err = errno;
         zev_set_last_error_from_errno(err, file_name);
         fill_error(error, LONG(GetLastError()), full);
         return FALSE;
     }
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         fill_error(error, ERROR_ACCESS_DENIED, full);
         return FALSE;
