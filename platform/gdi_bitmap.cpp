@@ -202,6 +202,9 @@ bool parse_dib(const BITMAPINFO* info, UINT usage, DibView& out, const std::vect
     int64_t stride = stride_for(h.biWidth, bpp);
     if (stride * height > kMaxBitmapBytes) return false;
     if ((comp == BI_RLE8 || comp == BI_RLE4) && (h.biSizeImage == 0 || int64_t(h.biSizeImage) > kMaxBitmapBytes)) return false;
+    if ((comp == BI_RLE8 || comp == BI_RLE4) && int64_t(h.biWidth) * height > kSmallRlePixels &&
+        int64_t(h.biWidth) * height / kMaxRlePixelsPerByte > int64_t(h.biSizeImage))
+        return false;
 
     out = DibView{};
     out.width = h.biWidth;
