@@ -9,6 +9,17 @@
 namespace {
 
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+// The most pixels `bytes` bytes of LZW data can stand for, so that a picture is allocated only
+// when its data could fill it: codes have at least three bits, the i-th code after a clear
+// stands for at most i pixels, and none for more than the decoder's longest string.
+uint64_t lzw_pixel_capacity(uint64_t bytes)
+{
+    const uint64_t longest = 4097;
+    uint64_t codes = bytes * 8 / 3 + 1;
+    if (codes <= longest) return codes * (codes + 1) / 2;
+    return longest * (longest + 1) / 2 + (codes - longest) * longest;
+}
 void put16(std::vector<BYTE>& o, unsigned v)
 {
     o.push_back(BYTE(v));
@@ -522,6 +533,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             back.reset(new CRasterImage(*this));
         }
         if (seen == 0) first_bkg = info.nBkgndIndex;
+        if (uint64_t(fr.width) * uint64_t(fr.height) > lzw_pixel_capacity(uint64_t(end - p))) {
+            SetLastError("GIF frame larger than its data can fill");
+            return false;
+        }
 
         if (!Create(DWORD(fr.width), DWORD(fr.height), DWORD(depth), RIMG_FORMAT_GIF)) return false;
         Clear(0);
@@ -610,6 +625,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             // A true-colour picture made of tiles: every tile is read onto one 24-bit image.
             tiles = true;
             if (!truecolor) {
+                if (uint64_t(sw) * uint64_t(sh) > lzw_pixel_capacity(uint64_t(size))) {
+                    SetLastError("GIF screen larger than its tiles can fill");
+                    return false;
+                }
                 truecolor.reset(new CRasterImage());
                 if (!truecolor->Create(DWORD(sw), DWORD(sh), 24, RIMG_FORMAT_GIF)) return false;
                 truecolor->Clear(0);
