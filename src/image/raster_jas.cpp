@@ -110,6 +110,12 @@ void set_handlers(opj_codec_t* codec, OpjContext* ctx)
     opj_set_info_handler(codec, opj_quiet, ctx);
 }
 
+// A flat picture compresses to next to nothing, so a code stream's size bounds its picture only
+// loosely; still, decoding costs memory and time for every sample claimed, so a stream may claim
+// at most this many samples per byte, or any number up to kSmallJpeg2000Samples.
+constexpr uint64_t kMaxJpeg2000SamplesPerByte = 4096;
+constexpr uint64_t kSmallJpeg2000Samples = uint64_t(1) << 20;
+
 enum class Kind { None, JP2, J2K, PGX, PNM, RAS };
 
 Kind detect(const unsigned char* b, size_t n)
@@ -140,6 +146,7 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
     if (h.image->numcomps > 64) throw Fail{"error: too much components"};
     if (h.image->numcomps == 0) fail();
     // Sizes and precisions are checked before the decoder allocates anything for them.
+    uint64_t samples = 0;
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
         const opj_image_comp_t& c = h.image->comps[i];
         uint64_t w = c.dx ? (uint64_t(h.image->x1) - h.image->x0 + c.dx - 1) / c.dx : 0;
@@ -147,7 +154,11 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
         if (w == 0 || ht == 0 || w > RIMG_MAX_SIDE || ht > RIMG_MAX_SIDE || w * ht > RIMG_MAX_PIXELS ||
             c.prec < 1 || c.prec > 16)
             throw Fail{"error: cannot load image data"};
+        samples += w * ht;
     }
+    const long stream_bytes = f->Size() - ctx.base;
+    if (samples > kSmallJpeg2000Samples && samples / kMaxJpeg2000SamplesPerByte > uint64_t(std::max(stream_bytes, 0L)))
+        throw Fail{"error: image data too short for the size it claims"};
     if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
         const opj_image_comp_t& c = h.image->comps[i];
