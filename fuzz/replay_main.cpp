@@ -1,20 +1,20 @@
 // Replays every file of a corpus folder through a fuzz target, so that saved
 // reproducers run as ordinary regression tests in builds without libFuzzer. A small input
 // must also cost little: one under kSmallInput bytes that takes more than kMaxSeconds of
-// processor time or makes the process grow by more than kMaxGrowthKb fails the run.
+// processor time or needs more than kMaxGrowthKb fails the run. What it needs is the growth of
+// the resident size, or under the sanitizer (which sees every allocation) the peak of the
+// memory allocated, untouched pages included.
+#include <atomic>
 #include <ctime>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
-namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZEV_REPLAY_SANITIZED 1
@@ -23,6 +23,13 @@ namespace {
 #define ZEV_REPLAY_SANITIZED 1
 #endif
 #endif
+#ifdef ZEV_REPLAY_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
 
 constexpr size_t kSmallInput = 1024;
 #ifdef ZEV_REPLAY_SANITIZED
@@ -31,6 +38,27 @@ constexpr double kMaxSeconds = 3.0;  // the sanitizers slow everything down abou
 constexpr double kMaxSeconds = 1.0;
 #endif
 constexpr long kMaxGrowthKb = 100 * 1024;
+
+#ifdef ZEV_REPLAY_SANITIZED
+std::atomic<long long> g_live{0}, g_peak{0};
+
+void on_malloc(const volatile void*, size_t size)
+{
+    long long now = g_live += (long long)size;
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void on_free(const volatile void* p) { g_live -= (long long)__sanitizer_get_allocated_size(const_cast<const void*>(p)); }
+
+// The allocation peak from here on, in kB above what is allocated now.
+struct allocation_meter {
+    allocation_meter() { g_peak = g_live.load(); }
+    long growth_kb() const { return long((g_peak.load() - start) / 1024); }
+    long long start = g_live.load();
+};
+#endif
 
 // A "Vm...:" line of /proc/self/status in kB; -1 when it cannot be read.
 long status_kb(const char* field)
@@ -62,6 +90,10 @@ double cpu_seconds()
 int main(int argc, char** argv)
 {
     namespace fs = std::filesystem;
+#ifdef ZEV_REPLAY_SANITIZED
+    __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+#endif
+    const bool verbose = std::getenv("ZEV_REPLAY_VERBOSE") != nullptr;  // every input's cost
     int replayed = 0;
     int too_costly = 0;
     for (int i = 1; i < argc; ++i) {
@@ -79,11 +111,19 @@ int main(int argc, char** argv)
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             reset_peak();
             long rss = status_kb("VmRSS");
+#ifdef ZEV_REPLAY_SANITIZED
+            allocation_meter meter;
+#endif
             double start = cpu_seconds();
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
             double seconds = cpu_seconds() - start;
+#ifdef ZEV_REPLAY_SANITIZED
+            long growth = meter.growth_kb();
+#else
             long growth = rss < 0 ? 0 : status_kb("VmHWM") - rss;
+#endif
             ++replayed;
+            if (verbose) std::printf("%s: %zu bytes, %.3f s, %ld kB\n", f.c_str(), bytes.size(), seconds, growth);
             if (bytes.size() < kSmallInput && (seconds > kMaxSeconds || growth > kMaxGrowthKb)) {
                 std::printf("%s: %zu bytes cost %.2f s and %ld MB\n", f.c_str(), bytes.size(), seconds, growth / 1024);
                 ++too_costly;

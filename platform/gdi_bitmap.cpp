@@ -490,6 +490,19 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     return add_bitmap(bm);
 }
 
+HBITMAP zev_create_dib_section_over(const BITMAPINFO* info, void* bits)
+{
+    DibView dib;
+    if (!bits || !parse_dib(info, DIB_RGB_COLORS, dib)) return nullptr;
+    if (dib.compression != BI_RGB && dib.compression != BI_BITFIELDS) return nullptr;
+    auto bm = view_dib(dib, bits);
+    if (!bm) return nullptr;
+    bm->header = info->bmiHeader;
+    bm->header.biSize = sizeof(BITMAPINFOHEADER);
+    bm->header.biSizeImage = DWORD(bm->stride * bm->height);
+    return add_bitmap(bm);
+}
+
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits)
 {
     if (width < 0 || height < 0 || planes != 1 || bits_per_pixel > 32) return nullptr;

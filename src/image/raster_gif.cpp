@@ -11,15 +11,26 @@ namespace {
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 // The most pixels `bytes` bytes of LZW data can stand for, so that a picture is allocated only
-// when its data could fill it: codes have at least three bits, the i-th code after a clear
-// stands for at most i pixels, and none for more than the decoder's longest string.
+// when its data could fill it. The i-th code after a clear stands for at most i pixels (each
+// new string is one longer than the last) and none for more than the decoder's longest string;
+// codes start at three bits and widen as the table grows, as the decoder reads them.
 uint64_t lzw_pixel_capacity(uint64_t bytes)
 {
     const uint64_t longest = 4097;
-    uint64_t codes = bytes * 8 / 3 + 1;
-    if (codes <= longest) return codes * (codes + 1) / 2;
-    return longest * (longest + 1) / 2 + (codes - longest) * longest;
+    uint64_t bits = bytes * 8, pixels = 0, i = 0;
+    unsigned size = 3, next = 6, top = 8;  // the smallest code size: two-bit pixels
+    while (bits >= size) {
+        if (next >= 4096) return pixels + bits / size * longest;  // a full table: codes stay 12 bits
+        bits -= size;
+        pixels += std::min(++i, longest);
+        if (i > 1 && ++next >= top && size < 12) {
+            ++size;
+            top <<= 1;
+        }
+    }
+    return pixels;
 }
+
 void put16(std::vector<BYTE>& o, unsigned v)
 {
     o.push_back(BYTE(v));
