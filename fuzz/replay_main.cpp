@@ -24,7 +24,10 @@
 #endif
 #endif
 #ifdef ZEV_REPLAY_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator interface (its header comes with clang only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -50,7 +53,7 @@ void on_malloc(const volatile void*, size_t size)
     }
 }
 
-void on_free(const volatile void* p) { g_live -= (long long)__sanitizer_get_allocated_size(const_cast<const void*>(p)); }
+void on_free(const volatile void* p) { g_live -= (long long)__sanitizer_get_allocated_size(p); }
 
 // The allocation peak from here on, in kB above what is allocated now.
 struct allocation_meter {
