@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "image/raster_data_bound.h"
+
 namespace {
 
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -107,7 +109,7 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
         const long rest = hFile->Size() - hFile->Tell();
         const uint64_t left = rest > 0 ? uint64_t(rest) : 0;
         if (compression == BI_RLE8 || compression == BI_RLE4) {
-            if (pixels > kSmallRlePixels && pixels / kMaxRlePixelsPerByte > left)
+            if (!raster_data_can_fill(pixels, left, kMaxRlePixelsPerByte, kSmallRlePixels))
                 throw "BMP run-length data too short for the picture it claims";
         } else {
             const uint64_t bits = uint64_t(bh.biWidth) * bitcount;
