@@ -170,8 +170,16 @@ bool CRasterImageTIF::Decode(CRasterFile* hFile)
             if (uint64_t(TIFFScanlineSize64(tif.get())) * height * planes > data_bytes)
                 throw Fail{"TIFF pixel data shorter than the picture it claims"};
         } else {
+            // The picture, and the colour reader's raster or the buffer of one band of rows.
             const uint64_t pixels = uint64_t(width) * height;
-            const uint64_t bytes = (uint64_t(width) * bpp + 31) / 32 * 4 * height + (rgba_route ? pixels * 4 : 0);
+            uint32_t rows = rowsperstrip;
+            uint64_t tile = 0;
+            if (TIFFIsTiled(tif.get())) {
+                TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &rows);
+                tile = uint64_t(TIFFTileSize64(tif.get()));
+            }
+            const uint64_t band = uint64_t(TIFFScanlineSize64(tif.get())) * rows + tile;
+            const uint64_t bytes = (uint64_t(width) * bpp + 31) / 32 * 4 * height + (rgba_route ? pixels * 4 : band);
             if (!raster_data_can_fill(bytes, data_bytes, kMaxTiffBytesPerByte, kSmallTiffBytes))
                 throw Fail{"TIFF data too short for the picture it claims"};
         }
