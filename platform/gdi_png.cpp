@@ -85,6 +85,11 @@ bool decode(Buffer* buf, Decoded* out)
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (uint64_t(w) * h * 4 > uint64_t(kMaxBitmapBytes)) png_error(png, "too large");
+    // The rows (each with its filter byte) must fit in what the rest of the data can inflate
+    // to, 1032 bytes a byte at the most, before the picture is allocated.
+    const uint64_t stored = uint64_t(h) * (1 + uint64_t(png_get_rowbytes(png, info)));
+    if (stored > (uint64_t(1) << 16) && stored / 1032 > uint64_t(buf->in_size - buf->in_pos))
+        png_error(png, "data too short for the picture");
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);

@@ -9,7 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/raster_data_bound.h"
+
 namespace {
+
+// Deflate stands for at most 1032 bytes a byte of its data; pictures up to kSmallPngBytes are
+// taken whatever their data.
+constexpr uint64_t kMaxInflatePerByte = 1032;
+constexpr uint64_t kSmallPngBytes = uint64_t(1) << 16;
 
 void png_read_cb(png_structp png, png_bytep data, png_size_t length)
 {
@@ -85,6 +92,12 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     png_get_IHDR(png, pinfo, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
     const int channels = png_get_channels(png, pinfo);
     const int pixel_depth = channels * bit_depth;
+    // The picture is allocated only when the rest of the file could hold its rows (each with
+    // its filter byte), at the most that compressed data can stand for.
+    const long rest = hFile->Size() - hFile->Tell();
+    const uint64_t stored = uint64_t(height) * (1 + uint64_t(png_get_rowbytes(png, pinfo)));
+    if (!raster_data_can_fill(stored, uint64_t(rest > 0 ? rest : 0), kMaxInflatePerByte, kSmallPngBytes))
+        png_error(png, "PNG data too short for the picture it claims");
 
     png_color_16p bkgd = nullptr;
     const bool has_bkgd = png_get_bKGD(png, pinfo, &bkgd) != 0 && bkgd;
