@@ -10,7 +10,7 @@
 #include "platform/process.h"
 #include "zev/base/zev_error_report.h"
 #include "zev/base/zev_std_folders.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/archive/zev_zip_folder.h"

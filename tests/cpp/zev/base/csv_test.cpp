@@ -7,7 +7,7 @@
 #include "platform/debug.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_trace.h"
-#include "zev_test_env.h"
+#include "test_support.h"
 
 namespace {
 

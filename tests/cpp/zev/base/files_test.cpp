@@ -12,7 +12,7 @@
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_trace.h"
-#include "zev_test_env.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_trace.h"
-#include "zev_test_env.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 
 inline int dcl_test_handler(cl_dialog_command*) { return 0; }

@@ -20,7 +20,7 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 
 // What the recording commands and the Ruby hook saw, one text per run.

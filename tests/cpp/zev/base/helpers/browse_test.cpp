@@ -16,7 +16,7 @@
 #include "zev/base/zev_std_browse.h"
 #include "zev/base/zev_std_launch.h"
 #include "zev/base/zev_std_windows.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 

@@ -17,7 +17,7 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 
 class SettingsTest : public ::testing::Test {
 protected:

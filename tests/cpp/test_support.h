@@ -1,0 +1,117 @@
+// What the C++ test programs share: a temporary root in a clean environment, whole-file reads
+// and writes, and the folder of committed fixtures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+// A temporary root for one test, in an environment of its own: every ZEV_ variable but those
+// of the test runner and TEMP are cleared, so that nothing set outside the test or left by an
+// earlier one reaches the code under test. ZEV_ROOT and the C: drive point inside the root.
+// The destructor removes the root (whatever a test made read-only too) and puts the
+// environment back as it found it.
+class zev_temp_root {
+public:
+    explicit zev_temp_root(const char* tag)
+    {
+        for (char** e = environ; e && *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (!eq) continue;
+            std::string name(*e, size_t(eq - *e));
+            if (controlled(name)) saved_.emplace_back(name, eq + 1);
+        }
+        clear_controlled();
+        root = std::filesystem::temp_directory_path() / (std::string("zev_") + tag + "_" + std::to_string(::getpid()));
+        remove_tree(root);
+        std::filesystem::create_directories(root / "drive_c");
+        setenv("ZEV_ROOT", root.c_str(), 1);
+        setenv("ZEV_DRIVE_C", (root / "drive_c").c_str(), 1);
+    }
+    ~zev_temp_root()
+    {
+        remove_tree(root);
+        clear_controlled();
+        for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    zev_temp_root(const zev_temp_root&) = delete;
+    zev_temp_root& operator=(const zev_temp_root&) = delete;
+
+    // A path inside the root, and one inside the C: drive.
+    std::filesystem::path operator/(const std::string& rel) const { return root / rel; }
+    std::filesystem::path c(const std::string& rel = "") const { return root / "drive_c" / rel; }
+
+    std::filesystem::path root;
+
+private:
+    // The variables a test controls: the module's own (but the runner's data and build folders
+    // and the debug-output mirrors, which change no result) and the temporary folder.
+    static bool controlled(const std::string& name)
+    {
+        if (name == "TEMP") return true;
+        if (name.rfind("ZEV_", 0) != 0) return false;
+        for (const char* kept : {"ZEV_TEST_DATA", "ZEV_BUILD_DIR", "ZEV_DEBUG_OUTPUT", "ZEV_DEBUG_STDERR"})
+            if (name == kept) return false;
+        return true;
+    }
+    static void clear_controlled()
+    {
+        std::vector<std::string> names;
+        for (char** e = environ; e && *e; ++e) {
+            const char* eq = std::strchr(*e, '=');
+            if (eq && controlled(std::string(*e, size_t(eq - *e)))) names.emplace_back(*e, size_t(eq - *e));
+        }
+        for (const std::string& n : names) unsetenv(n.c_str());
+    }
+    static void remove_tree(const std::filesystem::path& p)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(p, ec))) return;
+        fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
+        for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(p, ec);
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// Writes the bytes as the whole file, making its folders.
+inline void zev_test_write_file(const std::filesystem::path& p, const std::string& bytes)
+{
+    std::filesystem::create_directories(p.parent_path());
+    FILE* f = std::fopen(p.c_str(), "wb");
+    ASSERT_TRUE(f) << p;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// The whole file's bytes; empty when it cannot be read.
+inline std::string zev_test_read_file(const std::filesystem::path& p)
+{
+    std::string out;
+    if (FILE* f = std::fopen(p.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+// A committed fixture under tests/data (the runner names the folder).
+inline std::filesystem::path zev_test_data(const std::string& rel)
+{
+    const char* root = std::getenv("ZEV_TEST_DATA");
+    return std::filesystem::path(root && *root ? root : "tests/data") / rel;
+}
