@@ -48,7 +48,10 @@ public:
 
     // A path inside the root, and one inside the C: drive.
     std::filesystem::path operator/(const std::string& rel) const { return root / rel; }
-    std::filesystem::path c(const std::string& rel = "") const { return root / "drive_c" / rel; }
+    std::filesystem::path c(const std::string& rel = "") const
+    {
+        return rel.empty() ? root / "drive_c" : root / "drive_c" / rel;
+    }
 
     std::filesystem::path root;
 
