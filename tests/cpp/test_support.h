@@ -1,5 +1,5 @@
-// What the C++ test programs share: a temporary root in a clean environment, whole-file reads
-// and writes, and the folder of committed fixtures.
+// What the C++ test programs share: a temporary folder, alone or as a root in a clean
+// environment, whole-file reads and writes, and the folder of committed fixtures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,49 +15,25 @@
 
 extern char** environ;
 
-// A temporary root for one test, in an environment of its own: every ZEV_ variable but those
-// of the test runner and TEMP are cleared, so that nothing set outside the test or left by an
-// earlier one reaches the code under test. ZEV_ROOT and the C: drive point inside the root.
-// The destructor removes the root (whatever a test made read-only too) and puts the
-// environment back as it found it.
-class zev_temp_root {
+// Clears the variables a test controls and puts them back when it goes: the module's own (but
+// the runner's data and build folders and the debug-output mirrors, which change no result)
+// and the temporary folder.
+class zev_environment_guard {
 public:
-    explicit zev_temp_root(const char* tag)
+    zev_environment_guard()
     {
-        for (char** e = environ; e && *e; ++e) {
-            const char* eq = std::strchr(*e, '=');
-            if (!eq) continue;
-            std::string name(*e, size_t(eq - *e));
-            if (controlled(name)) saved_.emplace_back(name, eq + 1);
-        }
-        clear_controlled();
-        root = std::filesystem::temp_directory_path() / (std::string("zev_") + tag + "_" + std::to_string(::getpid()));
-        remove_tree(root);
-        std::filesystem::create_directories(root / "drive_c");
-        setenv("ZEV_ROOT", root.c_str(), 1);
-        setenv("ZEV_DRIVE_C", (root / "drive_c").c_str(), 1);
+        for (const std::string& name : controlled_names()) saved_.emplace_back(name, std::getenv(name.c_str()));
+        clear();
     }
-    ~zev_temp_root()
+    ~zev_environment_guard()
     {
-        remove_tree(root);
-        clear_controlled();
+        clear();
         for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
     }
-    zev_temp_root(const zev_temp_root&) = delete;
-    zev_temp_root& operator=(const zev_temp_root&) = delete;
-
-    // A path inside the root, and one inside the C: drive.
-    std::filesystem::path operator/(const std::string& rel) const { return root / rel; }
-    std::filesystem::path c(const std::string& rel = "") const
-    {
-        return rel.empty() ? root / "drive_c" : root / "drive_c" / rel;
-    }
-
-    std::filesystem::path root;
+    zev_environment_guard(const zev_environment_guard&) = delete;
+    zev_environment_guard& operator=(const zev_environment_guard&) = delete;
 
 private:
-    // The variables a test controls: the module's own (but the runner's data and build folders
-    // and the debug-output mirrors, which change no result) and the temporary folder.
     static bool controlled(const std::string& name)
     {
         if (name == "TEMP") return true;
@@ -66,15 +42,41 @@ private:
             if (name == kept) return false;
         return true;
     }
-    static void clear_controlled()
+    static std::vector<std::string> controlled_names()
     {
         std::vector<std::string> names;
-        for (char** e = environ; e && *e; ++e) {
-            const char* eq = std::strchr(*e, '=');
-            if (eq && controlled(std::string(*e, size_t(eq - *e)))) names.emplace_back(*e, size_t(eq - *e));
-        }
-        for (const std::string& n : names) unsetenv(n.c_str());
+        for (char** e = environ; e && *e; ++e)
+            if (const char* eq = std::strchr(*e, '='); eq && controlled(std::string(*e, size_t(eq - *e))))
+                names.emplace_back(*e, size_t(eq - *e));
+        return names;
     }
+    static void clear()
+    {
+        for (const std::string& name : controlled_names()) unsetenv(name.c_str());
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// A fresh folder under the system's temporary folder, named for the tag and the process; the
+// destructor removes it with all it holds, whatever a test made read-only too.
+class zev_temp_folder {
+public:
+    explicit zev_temp_folder(const std::string& tag)
+        : root(std::filesystem::temp_directory_path() / ("zev_" + tag + "_" + std::to_string(::getpid())))
+    {
+        remove_tree(root);
+        std::filesystem::create_directories(root);
+    }
+    ~zev_temp_folder() { remove_tree(root); }
+    zev_temp_folder(const zev_temp_folder&) = delete;
+    zev_temp_folder& operator=(const zev_temp_folder&) = delete;
+
+    // A path inside the folder.
+    std::filesystem::path operator/(const std::string& rel) const { return root / rel; }
+
+    const std::filesystem::path root;
+
+private:
     static void remove_tree(const std::filesystem::path& p)
     {
         namespace fs = std::filesystem;
@@ -86,7 +88,26 @@ private:
             if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(p, ec);
     }
-    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// A temporary folder for one test in an environment of its own: every ZEV_ variable but those
+// of the test runner, and TEMP, are cleared, so that nothing set outside the test or left by an
+// earlier one reaches the code under test; ZEV_ROOT and the C: drive point inside the folder.
+// The destructor puts the environment back as it found it.
+class zev_temp_root : private zev_environment_guard, public zev_temp_folder {
+public:
+    explicit zev_temp_root(const std::string& tag) : zev_temp_folder(tag)
+    {
+        std::filesystem::create_directories(root / "drive_c");
+        setenv("ZEV_ROOT", root.c_str(), 1);
+        setenv("ZEV_DRIVE_C", (root / "drive_c").c_str(), 1);
+    }
+
+    // A path inside the C: drive.
+    std::filesystem::path c(const std::string& rel = "") const
+    {
+        return rel.empty() ? root / "drive_c" : root / "drive_c" / rel;
+    }
 };
 
 // Writes the bytes as the whole file, making its folders.

@@ -7,23 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "image/raster_image.h"
+#include "test_support.h"
 
 namespace imgtest {
 
+// The scratch folder of the program's image tests, removed when the program ends.
 inline std::filesystem::path scratch_dir()
 {
-    static std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/image_test_XXXXXX";
-        char* d = mkdtemp(tmpl);
-        return std::filesystem::path(d ? d : "/tmp");
-    }();
-    return dir;
+    static const zev_temp_folder dir("image_test");
+    return dir.root;
 }
 
 inline std::string scratch(const std::string& name)
@@ -31,16 +27,16 @@ inline std::string scratch(const std::string& name)
     return (scratch_dir() / name).string();
 }
 
+// Whole files as byte vectors, through the shared file helpers.
 inline std::vector<unsigned char> read_bytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = zev_test_read_file(path);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 inline void write_bytes(const std::string& path, const std::vector<unsigned char>& data)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    zev_test_write_file(path, std::string(data.begin(), data.end()));
 }
 
 inline bool have_tool(const char* name)

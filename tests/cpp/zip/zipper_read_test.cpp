@@ -30,9 +30,9 @@ class PeerArchives : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<ScratchDir>("zip_read");
+        dir = std::make_unique<zev_temp_folder>("zip_read");
         fs::path src = *dir / "src";
-        for (const auto& [name, bytes] : source_files()) write_file(src / name, bytes);
+        for (const auto& [name, bytes] : source_files()) zev_test_write_file(src / name, bytes);
         std::string in_src = "cd " + quote(src) + " && ";
         auto make = [&](const std::string& name, const std::string& command) {
             int status = 0;
@@ -40,23 +40,23 @@ protected:
             ASSERT_EQ(status, 0) << command;
             paths[name] = *dir / name;
         };
-        std::string out = quote(dir->path) + "/";
+        std::string out = quote(dir->root) + "/";
         make("deflated.zip", "zip -q -r " + out + "deflated.zip .");
         make("stored.zip", "zip -q -0 -r " + out + "stored.zip .");
         make("zip_crypt.zip", "zip -q -r -P secret " + out + "zip_crypt.zip .");
         make("7z_crypt.zip", "7z a -tzip -psecret -mem=ZipCrypto " + out + "7z_crypt.zip .");
         make("split.zip", "zip -q -r -s 64k " + out + "split.zip .");
         // The same archive behind a 1000-byte stub, as a self-extractor carries it.
-        write_file(*dir / "stub.zip", std::string(1000, 'S') + read_file(*dir / "deflated.zip"));
+        zev_test_write_file(*dir / "stub.zip", std::string(1000, 'S') + zev_test_read_file(*dir / "deflated.zip"));
         paths["stub.zip"] = *dir / "stub.zip";
     }
     static void TearDownTestSuite() { dir.reset(); }
 
-    static std::unique_ptr<ScratchDir> dir;
+    static std::unique_ptr<zev_temp_folder> dir;
     static std::map<std::string, fs::path> paths;
 };
 
-std::unique_ptr<ScratchDir> PeerArchives::dir;
+std::unique_ptr<zev_temp_folder> PeerArchives::dir;
 std::map<std::string, fs::path> PeerArchives::paths;
 
 std::string extract(CZipperArchive& archive, int index)
@@ -296,13 +296,13 @@ TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
 TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
 {
     // The peer's archive with the longest comment a record can carry.
-    std::string bytes = read_file(paths["deflated.zip"]);
+    std::string bytes = zev_test_read_file(paths["deflated.zip"]);
     size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
     ASSERT_NE(end, std::string::npos);
     bytes.resize(end + 20);
     bytes += std::string("\xFF\xFF", 2) + std::string(65535, 'c');
     fs::path commented = *dir / "commented.zip";
-    write_file(commented, bytes);
+    zev_test_write_file(commented, bytes);
     {
         CZipperArchive archive;
         archive.Open(commented.c_str(), CZipperArchive::zipOpenReadOnly);
@@ -319,7 +319,7 @@ TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
     };
     for (const Case& c : cases) {
         fs::path p = *dir / "nosig.zip";
-        write_file(p, c.bytes);
+        zev_test_write_file(p, c.bytes);
         CZipperArchive archive;
         try {
             archive.Open(p.c_str(), CZipperArchive::zipOpenReadOnly);
@@ -380,7 +380,7 @@ TEST_F(PeerArchives, ExtractingToAPathSetsItsTime)
     archive.Open(paths["deflated.zip"].c_str(), CZipperArchive::zipOpenReadOnly);
     int index = archive.FindFile("hello.txt", 2);
     fs::path out = *dir / "hello_out.txt";
-    write_file(out, "hello, world\n");
+    zev_test_write_file(out, "hello, world\n");
     ASSERT_TRUE(archive.BeginExtract(WORD(index)));
     char buffer[64];
     EXPECT_EQ(archive.ReadExtracted(buffer, sizeof buffer), 13u);

@@ -61,7 +61,7 @@ class Writing : public ::testing::Test {
 protected:
     void SetUp() override { zev_fault_clear(); }
     void TearDown() override { zev_fault_clear(); }
-    ScratchDir dir{"zip_write"};
+    zev_temp_folder dir{"zip_write"};
 };
 
 }  // namespace
@@ -194,7 +194,7 @@ TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
     EXPECT_TRUE(fs::exists(dir / "data.z01"));
     EXPECT_TRUE(fs::exists(dir / "data.z02"));
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
+    EXPECT_EQ(zev_test_read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
     for (const char* v : {"data.z01", "data.z02"}) EXPECT_EQ(fs::file_size(dir / v), 65536u) << v;
     {
         CZipperArchive archive;
@@ -208,7 +208,7 @@ TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
     }
     // The peer joins the volumes into one archive that its extractor accepts.
     int status = 0;
-    run("cd " + quote(dir.path) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
+    run("cd " + quote(dir.root) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
     EXPECT_EQ(status, 0);
 }
 
@@ -244,7 +244,7 @@ TEST_F(Writing, SpannedArchiveThatStayedInOneVolumeBecomesAPlainOne)
         archive.Close();
     }
     EXPECT_FALSE(fs::exists(dir / "one.z01"));
-    std::string bytes = read_file(path);
+    std::string bytes = zev_test_read_file(path);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     int status = 0;
     run("unzip -P tiger -tq " + quote(path) + " >/dev/null", &status);
@@ -270,7 +270,7 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
         add_all(archive, {members()[0]});
         archive.Close();
     }
-    std::string before = read_file(path);
+    std::string before = zev_test_read_file(path);
     {
         CZipperArchive archive;
         archive.Open(path.c_str(), CZipperArchive::zipCreate);
@@ -284,9 +284,9 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
             archive.Close(1);
         }
     }
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(zev_test_read_file(path), before);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir.path)) {
+    for (const auto& e : fs::directory_iterator(dir.root)) {
         (void)e;
         ++files;
     }
@@ -310,14 +310,14 @@ TEST_F(Writing, WritingNeedsANewArchive)
         EXPECT_FALSE(archive.BeginExtract(0));  // nothing is read while writing
         archive.Close();
     }
-    std::string before = read_file(path);
+    std::string before = zev_test_read_file(path);
     for (int mode : {CZipperArchive::zipOpen, CZipperArchive::zipOpenReadOnly}) {
         CZipperArchive archive;
         archive.Open(path.c_str(), mode);
         EXPECT_FALSE(archive.AddMember("x.txt", "x", 1));
         archive.Close();
     }
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(zev_test_read_file(path), before);
 }
 
 namespace {
@@ -333,7 +333,7 @@ public:
         if (calls.size() > 50 || refuse) return false;
         // Take out what is in the drive and keep it as the disk it was.
         for (const auto& e : fs::directory_iterator(m_drive)) {
-            std::string label = read_file(m_drive / ".zev_volume_label");
+            std::string label = zev_test_read_file(m_drive / ".zev_volume_label");
             if (e.path().filename() == ".zev_volume_label") continue;
             fs::path keep = m_disks / (label.empty() ? "unlabelled" : label);
             fs::create_directories(keep);

@@ -27,16 +27,16 @@ class ZipFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<ScratchDir>("zip_file");
+        dir = std::make_unique<zev_temp_folder>("zip_file");
         fs::path src = *dir / "src";
-        write_file(src / "dialogs" / "Main.dcl", "dialog main {}\n");
-        write_file(src / "empty.txt", "");
-        write_file(src / "thumb.png", sample_noise(5000));
-        write_file(src / "big.txt", sample_text(200000));
+        zev_test_write_file(src / "dialogs" / "Main.dcl", "dialog main {}\n");
+        zev_test_write_file(src / "empty.txt", "");
+        zev_test_write_file(src / "thumb.png", sample_noise(5000));
+        zev_test_write_file(src / "big.txt", sample_text(200000));
         int status = 0;
         run("cd " + quote(src) + " && zip -q -r ../lib.zpl . && zip -q -r -P pw ../locked.zip big.txt", &status);
         ASSERT_EQ(status, 0);
-        write_file(*dir / "damaged.zip", "this is not an archive at all");
+        zev_test_write_file(*dir / "damaged.zip", "this is not an archive at all");
     }
     static void TearDownTestSuite() { dir.reset(); }
 
@@ -65,10 +65,10 @@ protected:
     }
     static std::string path(const char* name) { return (*dir / name).string(); }
 
-    static std::unique_ptr<ScratchDir> dir;
+    static std::unique_ptr<zev_temp_folder> dir;
 };
 
-std::unique_ptr<ScratchDir> ZipFile::dir;
+std::unique_ptr<zev_temp_folder> ZipFile::dir;
 
 std::string member_bytes(const cl_zip_file& z)
 {

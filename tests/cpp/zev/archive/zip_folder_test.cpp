@@ -40,10 +40,10 @@ protected:
         zev_launches_clear();
         setenv("ZEV_CHILD_TIMEOUT_MS", "60000", 1);  // an archiver that hangs cannot hold the test
         // A small tree with blanks in its names, a sub-folder and a hidden file.
-        write_file(root.c("My Styles/Oak Style/Oak Board.skm"), sample_noise(3000));
-        write_file(root.c("My Styles/Oak Style/zev_model_style_image.jpg"), sample_noise(2000, 3));
-        write_file(root.c("My Styles/Oak Style/ref/texture one.png"), sample_noise(1000, 5));
-        write_file(root.c("My Styles/Oak Style/.hidden"), "dot");
+        zev_test_write_file(root.c("My Styles/Oak Style/Oak Board.skm"), sample_noise(3000));
+        zev_test_write_file(root.c("My Styles/Oak Style/zev_model_style_image.jpg"), sample_noise(2000, 3));
+        zev_test_write_file(root.c("My Styles/Oak Style/ref/texture one.png"), sample_noise(1000, 5));
+        zev_test_write_file(root.c("My Styles/Oak Style/.hidden"), "dot");
     }
     void TearDown() override
     {
@@ -77,13 +77,15 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     EXPECT_EQ(launches[0].arguments[0], "a");
     EXPECT_EQ(launches[0].arguments[1], "-tzip");
 
-    write_file(root.c("Unpacked/stale.txt"), "old");
-    write_file(root.c("Unpacked/ref/stale.png"), "old");
+    zev_test_write_file(root.c("Unpacked/stale.txt"), "old");
+    zev_test_write_file(root.c("Unpacked/ref/stale.png"), "old");
     ASSERT_TRUE(create_folder_from_zip_file("C:\\My Styles\\Oak Style.MatlStyle", "C:\\Unpacked"));
     EXPECT_FALSE(fs::exists(root.c("Unpacked/stale.txt")));
     EXPECT_FALSE(fs::exists(root.c("Unpacked/ref/stale.png")));
     for (const char* f : {"Oak Board.skm", "zev_model_style_image.jpg", "ref/texture one.png", ".hidden"})
-        EXPECT_EQ(read_file(root.c(std::string("Unpacked/") + f)), read_file(root.c(std::string("My Styles/Oak Style/") + f))) << f;
+        EXPECT_EQ(zev_test_read_file(root.c(std::string("Unpacked/") + f)),
+                  zev_test_read_file(root.c(std::string("My Styles/Oak Style/") + f)))
+            << f;
     // Into a folder that does not exist yet.
     ASSERT_TRUE(create_folder_from_zip_file("C:\\My Styles\\Oak Style.MatlStyle", "C:\\New\\Deep Folder"));
     EXPECT_TRUE(fs::exists(root.c("New/Deep Folder/ref/texture one.png")));
@@ -92,14 +94,14 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
 
 TEST_F(ZipFolder, PackingReplacesAnOldArchiveOnlyWhenTheNewOneIsDone)
 {
-    write_file(root.c("old/old member.txt"), "old");
+    zev_test_write_file(root.c("old/old member.txt"), "old");
     ASSERT_TRUE(create_zip_file_from_folder("C:\\old", "C:\\style.zip"));
-    std::string old_bytes = read_file(root.c("style.zip"));
+    std::string old_bytes = zev_test_read_file(root.c("style.zip"));
     // The archiver cannot be started: the old archive stays as it was.
     zev_fault_inject(zev_fault::process);
     EXPECT_FALSE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
     EXPECT_TRUE(reported("7Zip failure. Process could not be started."));
-    EXPECT_EQ(read_file(root.c("style.zip")), old_bytes);
+    EXPECT_EQ(zev_test_read_file(root.c("style.zip")), old_bytes);
     // Packed again, it holds only the new folder's files, not the old ones as well.
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
     EXPECT_EQ(members("style.zip").find("old member.txt"), std::string::npos);
@@ -108,8 +110,8 @@ TEST_F(ZipFolder, PackingReplacesAnOldArchiveOnlyWhenTheNewOneIsDone)
 
 TEST_F(ZipFolder, ArchiverFailuresAreReportedAsFailures)
 {
-    write_file(root.c("damaged.zip"), "PK but not an archive");
-    write_file(root.c("Target/keep.txt"), "x");
+    zev_test_write_file(root.c("damaged.zip"), "PK but not an archive");
+    zev_test_write_file(root.c("Target/keep.txt"), "x");
     EXPECT_FALSE(create_folder_from_zip_file("C:\\damaged.zip", "C:\\Target"));
     EXPECT_TRUE(reported("7Zip failure. The archiver ended with status 2."));
     // Missing inputs: reported by the existence test, nothing started.
