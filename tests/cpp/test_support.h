@@ -15,9 +15,10 @@
 
 extern char** environ;
 
-// Clears the variables a test controls and puts them back when it goes: the module's own (but
-// the runner's data and build folders and the debug-output mirrors, which change no result)
-// and the temporary folder.
+// Clears the variables a test controls and puts them back when it goes: the module's own and
+// the temporary folder. Kept are the runner's data and build folders and the switches of the
+// developer's tools (debug-output mirrors, rewriting the expected corpus, keeping a snapshot),
+// which change no result.
 class zev_environment_guard {
 public:
     zev_environment_guard()
@@ -38,7 +39,8 @@ private:
     {
         if (name == "TEMP") return true;
         if (name.rfind("ZEV_", 0) != 0) return false;
-        for (const char* kept : {"ZEV_TEST_DATA", "ZEV_BUILD_DIR", "ZEV_DEBUG_OUTPUT", "ZEV_DEBUG_STDERR"})
+        for (const char* kept : {"ZEV_TEST_DATA", "ZEV_BUILD_DIR", "ZEV_DEBUG_OUTPUT", "ZEV_DEBUG_STDERR",
+                                 "ZEV_DCL_WRITE_EXPECTED", "ZEV_KEEP_SNAPSHOT"})
             if (name == kept) return false;
         return true;
     }
@@ -131,6 +133,13 @@ inline std::string zev_test_read_file(const std::filesystem::path& p)
         std::fclose(f);
     }
     return out;
+}
+
+// Writes a shell script of the body and lets its owner run it.
+inline void zev_test_write_script(const std::filesystem::path& p, const std::string& body)
+{
+    zev_test_write_file(p, "#!/bin/sh\n" + body);
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
 }
 
 // A committed fixture under tests/data (the runner names the folder).

@@ -43,13 +43,12 @@ protected:
         zev_fault_clear();
     }
     void TearDown() override { zev_fault_clear(); }
+    // By default the script writes its folder and arguments, one a line, and exits with $EXIT.
     void script(const fs::path& p, const std::string& body = "")
     {
-        zev_test_write_file(p, "#!/bin/sh\n" + (body.empty() ? "pwd > " + out +
-                                                               "\nfor a in \"$@\"; do echo \"$a\" >> " + out +
-                                                               "; done\nexit ${EXIT:-0}\n"
-                                                         : body));
-        fs::permissions(p, fs::perms::owner_all);
+        zev_test_write_script(p, body.empty() ? "pwd > " + out + "\nfor a in \"$@\"; do echo \"$a\" >> " + out +
+                                                    "; done\nexit ${EXIT:-0}\n"
+                                              : body);
     }
     std::vector<std::string> written()
     {

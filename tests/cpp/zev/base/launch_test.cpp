@@ -56,11 +56,6 @@ protected:
     }
     // A program that ends at once (a link to true: nothing is read after the start).
     static void program(const fs::path& p) { fs::create_symlink("/bin/true", p); }
-    static void script(const fs::path& p, const std::string& body)
-    {
-        std::ofstream(p) << "#!/bin/sh\n" << body;
-        fs::permissions(p, fs::perms::owner_all);
-    }
 };
 
 TEST_F(Launch, WebAddresses)
@@ -104,7 +99,7 @@ TEST_F(Launch, DocumentsOpenThroughTheLauncher)
 TEST_F(Launch, WaitingEndsAtTheLimitInHalfSecondSteps)
 {
     g_trace_settings.show_traces_in_release = true;
-    script(root.root / "opener", "sleep ${OPEN_SLEEP:-0}\n");
+    zev_test_write_script(root.root / "opener", "sleep ${OPEN_SLEEP:-0}\n");
     setenv("ZEV_OPEN_COMMAND", (root.root / "opener").c_str(), 1);
     setenv("OPEN_SLEEP", "5", 1);
     zev_debug_output_clear();
@@ -138,7 +133,7 @@ TEST_F(Launch, RememberedProgramThatIsGoneIsReplacedByTheRegisteredOne)
 
     // A registered program that is not an ".exe" is not taken.
     std::ofstream(root.c("Data/b.log")) << "x";
-    script(root.c("Editors/edit.sh"), "exit 0\n");
+    zev_test_write_script(root.c("Editors/edit.sh"), "exit 0\n");
     EXPECT_EQ("", get_launch_application("C:\\Data\\b.log").str());
 }
 
