@@ -1,10 +1,12 @@
 // Reading archives made by the peer archivers, checked against their extractor and the source files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "zip/ZipperArchive.h"
+#include "zip/ZipperCrypt.h"
 #include "zip/ZipperException.h"
 #include "zip_test_support.h"
 
@@ -64,6 +66,23 @@ std::string extract(CZipperArchive& archive, int index)
     CZipperMemFile mem;
     EXPECT_TRUE(archive.ExtractFile(WORD(index), mem));
     return std::string(mem.GetData() ? mem.GetData() : "", size_t(mem.GetLength()));
+}
+
+// True when the password passes the one-byte check of the member's encryption header.
+bool passes_check(const fs::path& file, const CZipperFileHeader& h, const char* password)
+{
+    std::string bytes = zev_test_read_file(file);
+    size_t at = h.m_uOffset;
+    if (at + 30 > bytes.size()) return false;
+    auto word = [&](size_t i) { return size_t(BYTE(bytes[i])) | size_t(BYTE(bytes[i + 1])) << 8; };
+    size_t data = at + 30 + word(at + 26) + word(at + 28);
+    if (data + CZipperCrypt::kHeaderSize > bytes.size()) return false;
+    std::string head = bytes.substr(data, CZipperCrypt::kHeaderSize);
+    CZipperCrypt crypt;
+    crypt.Init(password, std::strlen(password));
+    crypt.Decode(head.data(), head.size());
+    BYTE check = h.IsDataDescriptor() ? BYTE(h.m_uModTime >> 8) : BYTE(h.m_uCrc32 >> 24);
+    return BYTE(head.back()) == check;
 }
 
 int code_of(CException* e)
@@ -149,17 +168,19 @@ TEST_F(PeerArchives, WrongOrMissingPasswordFailsBeforeAnyOutput)
             EXPECT_EQ(code_of(e), CZipperException::badPassword);
         }
         EXPECT_EQ(mem.GetLength(), 0u);
-        // One wrong password in 256 passes the one-byte check; it must fail all the same.
+        ASSERT_TRUE(passes_check(paths[name], *archive.GetHeader(WORD(index)), "secret"));
+        // One wrong password in 256 passes the one-byte check of the random header the peer
+        // wrote; that case is the crafted enc_check_passes.zip, which fails on its data.
         for (const char* wrong : {"Secret", "secreT", "wrong", "x", "secret2", "s3cret"}) {
+            if (passes_check(paths[name], *archive.GetHeader(WORD(index)), wrong)) continue;
             archive.SetPassword(wrong);
             CZipperMemFile out;
             try {
                 archive.ExtractFile(WORD(index), out);
                 ADD_FAILURE() << wrong;
             } catch (CException* e) {
-                int code = code_of(e);
-                if (code == CZipperException::badPassword) EXPECT_EQ(out.GetLength(), 0u) << wrong;
-                else EXPECT_TRUE(code == 101 || code == 102 || code == 504) << code;
+                EXPECT_EQ(code_of(e), CZipperException::badPassword) << wrong;
+                EXPECT_EQ(out.GetLength(), 0u) << wrong;
             }
         }
         // A later member still opens with the right password: nothing was left half open.
