@@ -53,7 +53,9 @@ TEST_F(Strings, EscapeRoundTripOfEveryByte)
     std::string all;
     for (int c = 0; c < 256; ++c) all += char(c);
     CString escaped = escape_bad_chars(CString(all));
-    for (char c : escaped.str()) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '%' || c == ' ');
+    // Only letters, digits, '-', '_', '%' and blanks are left.
+    const std::string kept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_% ";
+    EXPECT_EQ(escaped.str().find_first_not_of(kept), std::string::npos) << escaped.str();
     EXPECT_EQ(all, unescape_bad_chars(escaped).str());
     for (int c = 0; c < 256; ++c) {
         std::string one = std::string("a") + char(c) + "z";
