@@ -186,7 +186,7 @@ TEST(RasterIco, PeerIconsWithSeveralSizesAndAlpha)
         std::string one = imgtest::scratch("multi_" + std::to_string(frame) + ".png");
         ASSERT_TRUE(imgtest::run("convert '" + file + "[" + std::to_string(frame) + "]' '" + one + "'"));
         ASSERT_TRUE(imgtest::peer_decode(one, &peer));
-        EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
     }
     CRasterImage none;
     none.SetFrame(3);
