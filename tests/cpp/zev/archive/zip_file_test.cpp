@@ -10,18 +10,13 @@
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zip/zip_test_support.h"
+#include "zev/error_recorder.h"
 
 using namespace zip_test;
 
 namespace {
 
-std::vector<std::string> g_reports;
-
-int capture_report(const cl_error_report& r)
-{
-    g_reports.push_back(r.message.str());
-    return 1;
-}
+std::vector<std::string>& g_reports = zev_test_error_messages();
 
 class ZipFile : public ::testing::Test {
 protected:
@@ -46,7 +41,7 @@ protected:
         g_trace_settings = cl_trace_settings();
         g_trace_settings.show_traces_in_release = true;  // trace lines and notes are written
         g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture_report;
+        g_zev_ui_hooks.error_dialog = zev_test_record_error;
         g_error_suppression_list.RemoveAll();
         g_reports.clear();
         zev_debug_output_clear();

@@ -15,25 +15,20 @@
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/archive/zev_zip_folder.h"
 #include "zip/zip_test_support.h"
+#include "zev/error_recorder.h"
 
 using namespace zip_test;
 
 namespace {
 
-std::vector<std::string> g_reports;
-int capture(const cl_error_report& r)
-{
-    g_reports.push_back(r.message.str());
-    return 1;
-}
-
+std::vector<std::string>& g_reports = zev_test_error_messages();
 class ZipFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_tracing_on = true;
         g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture;
+        g_zev_ui_hooks.error_dialog = zev_test_record_error;
         g_error_suppression_list.RemoveAll();
         g_reports.clear();
         zev_fault_clear();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,23 +10,13 @@
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "test_support.h"
+#include "zev/error_recorder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_reports;
-int capture(const cl_error_report& r)
-{
-    g_reports.push_back(r.message.str());
-    return 1;
-}
-
-void touch(const fs::path& p)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
+std::vector<std::string>& g_reports = zev_test_error_messages();
 
 class ClearFolder : public ::testing::Test {
 protected:
@@ -35,7 +24,7 @@ protected:
     {
         g_tracing_on = true;
         g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture;
+        g_zev_ui_hooks.error_dialog = zev_test_record_error;
         g_error_suppression_list.RemoveAll();
         g_reports.clear();
     }
@@ -47,7 +36,7 @@ protected:
 
 TEST_F(ClearFolder, NamesThatAreNotAFolderPathAreRefused)
 {
-    touch(root.c("keep.txt"));
+    zev_test_write_file(root.c("keep.txt"), "x");
     struct Case { const char* name; const char* report; } cases[] = {
         {"", "Folder to remove not set properly - name is blank"},
         {"folder", "Name must contain a backslash"},
@@ -78,10 +67,10 @@ TEST_F(ClearFolder, NamesThatAreNotAFolderPathAreRefused)
 
 TEST_F(ClearFolder, DeletesFilesByExtensionAndKeepsFolders)
 {
-    touch(root.c("lib/a.SKM"));
-    touch(root.c("lib/b.jpg"));
-    touch(root.c("lib/sub/c.skm"));
-    touch(root.c("lib/sub/d.png"));
+    zev_test_write_file(root.c("lib/a.SKM"), "x");
+    zev_test_write_file(root.c("lib/b.jpg"), "x");
+    zev_test_write_file(root.c("lib/sub/c.skm"), "x");
+    zev_test_write_file(root.c("lib/sub/d.png"), "x");
     clear_folder("C:\\lib", false, ".skm");
     EXPECT_FALSE(fs::exists(root.c("lib/a.SKM")));
     EXPECT_TRUE(fs::exists(root.c("lib/b.jpg")));

@@ -13,12 +13,14 @@
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "test_support.h"
+#include "zev/error_recorder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_boxes, g_errors;
+std::vector<std::string> g_boxes;
+std::vector<std::string>& g_errors = zev_test_error_messages();
 std::function<int()> g_answer;
 
 int box(const CString& text, const CString& title, unsigned type, CWnd*)
@@ -26,11 +28,6 @@ int box(const CString& text, const CString& title, unsigned type, CWnd*)
     EXPECT_EQ(ZEV_MB_OKCANCEL, type);
     g_boxes.push_back(title.str() + "|" + text.str());
     return g_answer();
-}
-int error(const cl_error_report& r)
-{
-    g_errors.push_back(r.message.str());
-    return 1;
 }
 
 class FileGuard : public ::testing::Test {
@@ -41,7 +38,7 @@ protected:
         g_tracing_on = true;
         g_zev_ui_hooks = zev_ui_hooks();
         g_zev_ui_hooks.message_box = box;
-        g_zev_ui_hooks.error_dialog = error;
+        g_zev_ui_hooks.error_dialog = zev_test_record_error;
         g_error_suppression_list.RemoveAll();
         g_boxes.clear();
         g_errors.clear();

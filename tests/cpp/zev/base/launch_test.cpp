@@ -18,18 +18,13 @@
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "test_support.h"
+#include "zev/error_recorder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_errors;
-int capture(const cl_error_report& r)
-{
-    g_errors.push_back(r.message.str());
-    return 1;
-}
-
+std::vector<std::string>& g_errors = zev_test_error_messages();
 class Launch : public ::testing::Test {
 protected:
     zev_temp_root root{"launch"};
@@ -37,7 +32,7 @@ protected:
     {
         g_tracing_on = true;
         g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture;
+        g_zev_ui_hooks.error_dialog = zev_test_record_error;
         g_error_suppression_list.RemoveAll();
         g_errors.clear();
         fs::create_directories(root.c("Data"));
