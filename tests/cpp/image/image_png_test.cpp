@@ -21,12 +21,8 @@ long png_chunk_length(const std::string& png, const char* kind)
 
 std::string base_rgba()
 {
-    static std::string path = [] {
-        std::string p = imgtest::scratch("base_rgba.png");
-        imgtest::run("convert -size 41x27 -seed 5 plasma:fractal -alpha set -channel A -fx 'i/w' +channel '" + p + "'");
-        return p;
-    }();
-    return path;
+    return imgtest::peer_drawn("base_rgba.png",
+                               "-size 41x27 -seed 5 plasma:fractal -alpha set -channel A -fx 'i/w' +channel");
 }
 }  // namespace
 
