@@ -1,5 +1,5 @@
 // What the C++ test programs share: a temporary folder, alone or as a root in a clean
-// environment, whole-file reads and writes, and the folder of committed fixtures.
+// environment, whole-file reads and writes, the traced lines, and the committed fixtures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "platform/debug.h"
 
 extern char** environ;
 
@@ -140,6 +142,14 @@ inline void zev_test_write_script(const std::filesystem::path& p, const std::str
 {
     zev_test_write_file(p, "#!/bin/sh\n" + body);
     std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+}
+
+// True when a line of the debugger output holds the text.
+inline bool zev_test_traced(const std::string& text)
+{
+    for (const std::string& line : zev_debug_output_lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
 }
 
 // A committed fixture under tests/data (the runner names the folder).

@@ -40,10 +40,7 @@ protected:
         g_tracing_on = true;
         g_trace_settings = cl_trace_settings();
         g_trace_settings.show_traces_in_release = true;  // trace lines and notes are written
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = zev_test_record_error;
-        g_error_suppression_list.RemoveAll();
-        g_reports.clear();
+        zev_test_record_errors();
         zev_debug_output_clear();
     }
     void TearDown() override
@@ -52,12 +49,7 @@ protected:
         g_zev_ui_hooks = zev_ui_hooks();
         g_tracing_on = false;
     }
-    static bool traced(const std::string& part)
-    {
-        for (const std::string& line : zev_debug_output_lines())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& part) { return zev_test_traced(part); }
     static std::string path(const char* name) { return (*dir / name).string(); }
 
     static std::unique_ptr<zev_temp_folder> dir;

@@ -27,10 +27,7 @@ protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = zev_test_record_error;
-        g_error_suppression_list.RemoveAll();
-        g_reports.clear();
+        zev_test_record_errors();
         zev_fault_clear();
         zev_launches_clear();
         setenv("ZEV_CHILD_TIMEOUT_MS", "60000", 1);  // an archiver that hangs cannot hold the test

@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = zev_test_record_error;
-        g_error_suppression_list.RemoveAll();
-        g_reports.clear();
+        zev_test_record_errors();
     }
     void TearDown() override { g_zev_ui_hooks = zev_ui_hooks(); }
     zev_temp_root root{"clear_folder"};

@@ -36,12 +36,9 @@ protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
+        zev_test_record_errors();
         g_zev_ui_hooks.message_box = box;
-        g_zev_ui_hooks.error_dialog = zev_test_record_error;
-        g_error_suppression_list.RemoveAll();
         g_boxes.clear();
-        g_errors.clear();
         g_answer = [] { return ZEV_IDOK; };
         fs::create_directories(root.c("out"));
     }

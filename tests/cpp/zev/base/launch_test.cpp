@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = zev_test_record_error;
-        g_error_suppression_list.RemoveAll();
-        g_errors.clear();
+        zev_test_record_errors();
         fs::create_directories(root.c("Data"));
         fs::create_directories(root.c("Editors"));
         std::ofstream(root.c("Data/a.txt")) << "x";

@@ -17,6 +17,7 @@
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
+#include "test_support.h"
 
 namespace {
 
@@ -212,9 +213,7 @@ TEST_F(Windows, CopyToClipboard)
     zev_fault_inject(zev_fault::clipboard);
     EXPECT_EQ(copy_to_clipboard("busy"), 0);
     EXPECT_EQ(zev_clipboard_text(), "text");
-    bool traced = false;
-    for (auto& l : zev_debug_output_lines()) traced |= l.find("Cannot open Windows clipboard") != std::string::npos;
-    EXPECT_TRUE(traced);
+    EXPECT_TRUE(zev_test_traced("Cannot open Windows clipboard"));
     zev_fault_clear();
 }
 
@@ -303,9 +302,7 @@ TEST_F(Windows, PleaseWaitWindow)
     EXPECT_EQ(s.m_hWnd, nullptr);
     s.set_progress(5, "y");
     s.close();
-    bool traced = false;
-    for (auto& l : zev_debug_output_lines()) traced |= l.find("Cannot create sleep dialog") != std::string::npos;
-    EXPECT_TRUE(traced);
+    EXPECT_TRUE(zev_test_traced("Cannot create sleep dialog"));
 }
 
 TEST_F(Windows, WithoutTheApplicationObjectTheActiveWindowIsTheParent)

@@ -93,12 +93,7 @@ protected:
             if (i && i->dcl_data.sid == sid) return i;
         return nullptr;
     }
-    static bool traced(const std::string& text)
-    {
-        for (const std::string& l : zev_debug_output_lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& text) { return zev_test_traced(text); }
 
     zev_temp_root temp;
     cl_dynamic_dialog* dialog = nullptr;

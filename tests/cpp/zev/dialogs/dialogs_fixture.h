@@ -119,12 +119,7 @@ protected:
     {
         zev_ui_queue_value(kind, target, value);
     }
-    static bool traced(const std::string& text)
-    {
-        for (const std::string& l : zev_debug_output_lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& text) { return zev_test_traced(text); }
     static std::string debug_text()
     {
         std::string all;

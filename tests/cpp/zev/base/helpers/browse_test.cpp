@@ -49,9 +49,7 @@ protected:
         zev_ui_clear();
         zev_start_window_system();
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = zev_test_record_error;
-        g_errors.clear();
+        zev_test_record_errors();
         fs::create_directories(root.c("work"));
         std::ofstream(root.c("work/a.txt")) << "x";
     }

@@ -48,12 +48,7 @@ protected:
     }
     static cl_global_variable_array& store() { return get_global_variable_array(); }
     // True when a traced line holds the text.
-    static bool traced(const std::string& text)
-    {
-        for (const std::string& l : zev_debug_output_lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& text) { return zev_test_traced(text); }
     // The profile folder of the identity above, as a Linux path.
     std::filesystem::path profile_folder() const { return temp.c("AppData") / "Quorvane Systems"; }
     // Writes a file as it stands (bytes).
