@@ -1,6 +1,6 @@
-// What the fuzz targets that read files share: a work folder of the process, memory-backed when
-// there is one (every input writes files), removed when the program ends; and the input
-// written as a whole file.
+// What the fuzz targets share: a work folder of the process, memory-backed when there is one
+// (every input writes files), removed when the program ends; the input written as a whole
+// file; and a memory device context to draw into.
 #pragma once
 
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "platform/gdi.h"
 
 namespace fuzz_support_detail {
 
@@ -46,4 +48,14 @@ inline void fuzz_write_file(const std::string& path, const uint8_t* data, size_t
         if (size) std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
+}
+
+// A memory device context holding a 32-bit picture of w x h; made once by each caller and kept.
+inline HDC fuzz_memory_dc(int w, int h)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0));
+    return dc;
 }
