@@ -277,7 +277,7 @@ TEST_F(Processes, ShellOpensDocumentsFoldersAddressesAndPrograms)
     EXPECT_EQ(written().at(1), c + "/Data");
 
     auto launches = zev_launches();
-    ASSERT_GE(launches.size(), 5u);
+    ASSERT_EQ(launches.size(), 6u);
     EXPECT_EQ(launches[0].what, "open");
     EXPECT_EQ(launches[0].command, "C:\\data\\report.pdf");
     EXPECT_EQ(launches[3].what, "program");

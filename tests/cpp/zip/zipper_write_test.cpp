@@ -61,7 +61,7 @@ class Writing : public ::testing::Test {
 protected:
     void SetUp() override { zev_fault_clear(); }
     void TearDown() override { zev_fault_clear(); }
-    zev_temp_folder dir{"zip_write"};
+    zev_temp_root dir{"zip_write"};  // the drives a test maps are unmapped afterwards
 };
 
 }  // namespace
@@ -286,10 +286,7 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
     }
     EXPECT_EQ(zev_test_read_file(path), before);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir.root)) {
-        (void)e;
-        ++files;
-    }
+    for (const auto& e : fs::directory_iterator(dir.root)) files += e.path() != dir.c();
     EXPECT_EQ(files, 1u) << "a temporary file was left behind";
     // An archive never closed is dropped, not left half written.
     {
@@ -387,8 +384,9 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
         ASSERT_TRUE(archive.AddMember("noise.bin", noise.data(), DWORD(noise.size()), 0));
         archive.Close();
     }
-    EXPECT_GE(changer.calls.size(), 3u);
-    EXPECT_GT(changer.calls[0], 0);  // bytes needed for the first disk
+    // One request a disk, each with the bytes it must have room for: the span signature's four
+    // on the first, one on the others.
+    EXPECT_EQ(changer.calls, (std::vector<LONGLONG>{4, 1, 1}));
     EXPECT_TRUE(fs::exists(disks / "pkback# 001" / "arch.zip"));
     EXPECT_TRUE(fs::exists(disks / "pkback# 002" / "arch.zip"));
     EXPECT_EQ(ZipperPlatform::GetVolLabel("A:\\arch.zip"), CString("pkback# 003"));
@@ -422,7 +420,4 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
             EXPECT_EQ(code_of(e), CZipperException::noCallback);
         }
     }
-    unsetenv("ZEV_DRIVE_TYPE_A");
-    unsetenv("ZEV_REMOVABLE_CAPACITY");
-    unsetenv("ZEV_DRIVE_A");
 }

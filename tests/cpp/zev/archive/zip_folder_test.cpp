@@ -65,9 +65,9 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     auto launches = zev_launches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(fs::path(launches[0].program).filename(), "7z");
-    ASSERT_GE(launches[0].arguments.size(), 4u);
-    EXPECT_EQ(launches[0].arguments[0], "a");
-    EXPECT_EQ(launches[0].arguments[1], "-tzip");
+    EXPECT_EQ(launches[0].arguments,
+              (std::vector<std::string>{"a", "-tzip", root.c("My Styles/Oak Style.MatlStyle.packing").string(),
+                                        root.c("My Styles/Oak Style/*").string()}));
 
     zev_test_write_file(root.c("Unpacked/stale.txt"), "old");
     zev_test_write_file(root.c("Unpacked/ref/stale.png"), "old");
