@@ -8,17 +8,15 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
+#include "test_support.h"
 
 namespace {
 
 class Strings : public ::testing::Test {
 protected:
     void SetUp() override { set_global_String("squarn_currency_sign", "", 0); }
-    void TearDown() override
-    {
-        unsetenv("ZEV_LOCALE");
-        set_global_String("squarn_currency_sign", "", 0);
-    }
+    void TearDown() override { set_global_String("squarn_currency_sign", "", 0); }
+    zev_environment_guard env;  // no locale from outside
     static void use(const char* locale)
     {
         if (locale) setenv("ZEV_LOCALE", locale, 1);
