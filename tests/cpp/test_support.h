@@ -36,6 +36,11 @@ public:
     zev_environment_guard(const zev_environment_guard&) = delete;
     zev_environment_guard& operator=(const zev_environment_guard&) = delete;
 
+    static void clear()
+    {
+        for (const std::string& name : controlled_names()) unsetenv(name.c_str());
+    }
+
 private:
     static bool controlled(const std::string& name)
     {
@@ -54,12 +59,17 @@ private:
                 names.emplace_back(*e, size_t(eq - *e));
         return names;
     }
-    static void clear()
-    {
-        for (const std::string& name : controlled_names()) unsetenv(name.c_str());
-    }
     std::vector<std::pair<std::string, std::string>> saved_;
 };
+
+// Every test program holding this header starts its tests without the controlled variables of
+// the environment it was started in: nothing a developer or a runner set reaches a test.
+class zev_clean_environment : public ::testing::Environment {
+public:
+    void SetUp() override { zev_environment_guard::clear(); }
+};
+inline ::testing::Environment* const zev_clean_environment_registered =
+    ::testing::AddGlobalTestEnvironment(new zev_clean_environment);
 
 // A fresh folder under the system's temporary folder, named for the tag and the process; the
 // destructor removes it with all it holds, whatever a test made read-only too.
