@@ -270,6 +270,53 @@ TEST_F(PeerArchives, SplitArchiveReadsAcrossVolumesAndMissesAVolumeCleanly)
     }
 }
 
+// Without a middle volume, every member that needs it fails with a clear error, and the archive
+// stays open: every member lying wholly on the volumes that are there still reads back whole,
+// also after those failures.
+TEST_F(PeerArchives, MissingMiddleVolumeFailsOnlyTheMembersThatNeedIt)
+{
+    fs::path copy = *dir / "no_middle";
+    fs::create_directories(copy);
+    for (const auto& e : fs::directory_iterator(dir->path))
+        if (e.path().stem() == "split" && e.path().filename() != "split.z02") fs::copy_file(e.path(), copy / e.path().filename());
+    ASSERT_TRUE(fs::exists(copy / "split.z03"));
+    CZipperArchive archive;
+    archive.Open((copy / "split.zip").c_str(), CZipperArchive::zipOpenReadOnly);
+    // Members in volume order: one lies wholly outside volume 1 (split.z02) when it starts after
+    // it or when the next one still starts on volume 0.
+    std::vector<int> present, needing;
+    std::map<int, std::string> names;
+    for (int i = 0; i < archive.GetCount(); ++i) {
+        const CZipperFileHeader* h = archive.GetHeader(WORD(i));
+        names[i] = h->GetFileName().GetString();
+        if (h->IsFolder()) continue;
+        bool next_on_first = i + 1 < archive.GetCount() && archive.GetHeader(WORD(i + 1))->m_uDiskStart == 0;
+        if (h->m_uDiskStart >= 2 || next_on_first) present.push_back(i);
+        else if (h->m_uDiskStart <= 1) needing.push_back(i);
+    }
+    ASSERT_FALSE(present.empty());
+    ASSERT_FALSE(needing.empty());
+    for (int i : needing) {
+        CZipperMemFile mem;
+        try {
+            archive.ExtractFile(WORD(i), mem);
+            ADD_FAILURE() << "a missing volume went unnoticed: " << names[i];
+        } catch (CException* e) {
+            EXPECT_FALSE(error_text(e, true).empty());
+        }
+        EXPECT_FALSE(archive.IsClosed());
+    }
+    for (int i : present) {
+        const std::string& name = names[i];
+        ASSERT_EQ(archive.FindFile(name.c_str(), CZipperArchive::ffNoCaseSens), i) << name;
+        std::string posix = name;
+        for (char& ch : posix)
+            if (ch == '\\') ch = '/';
+        if (posix.rfind("./", 0) == 0) posix = posix.substr(2);
+        EXPECT_EQ(extract(archive, i), source_files().at(posix)) << name;
+    }
+}
+
 TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
 {
     const char* variants[] = {"-mm=Deflate64", "-mm=BZip2", "-mem=AES256 -pX"};
