@@ -340,6 +340,62 @@ TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
     }
 }
 
+// Forms of the format the library does not read are refused with error 101, and the text says
+// which form it met: AES encryption, another compression method, a Zip64 archive, a member whose
+// central record or local header is in the Zip64 form.
+TEST_F(PeerArchives, UnsupportedFormsAreRefusedSayingWhich)
+{
+    std::string src = "cd " + quote(*dir / "src") + " && ";
+    const char* central_zip64 =
+        "import struct, sys, zlib\n"
+        "name, data = b'c.txt', b'central zip64'\n"
+        "crc = zlib.crc32(data)\n"
+        "local = struct.pack('<IHHHHHIIIHH', 0x04034B50, 45, 0, 0, 0, 0x21, crc, len(data), len(data), len(name), 0) + name + data\n"
+        "extra = struct.pack('<HHQQ', 1, 16, len(data), len(data))\n"
+        "cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 45, 45, 0, 0, 0, 0x21, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name),\n"
+        "                 len(extra), 0, 0, 0, 0, 0) + name + extra\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 1, 1, len(cd), len(local), 0)\n"
+        "open(sys.argv[1], 'wb').write(local + cd + end)\n";
+    const char* local_zip64 =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    with z.open('l.txt', 'w', force_zip64=True) as f: f.write(b'local zip64')\n";
+    struct Case { std::string make; bool at_open; const char* reason; } cases[] = {
+        {src + "7z a -tzip -mem=AES256 -pX OUT big.txt", false, "encrypted with AES"},
+        {src + "7z a -tzip -mm=Deflate64 OUT big.txt", false, "compression method 9 is not supported"},
+        {src + "zip -q -fz OUT hello.txt", true, "the archive is in the Zip64 form"},
+        {"cp " + quote(data_file("zip64.zip")) + " OUT", true, "the archive is in the Zip64 form"},
+        {std::string("python3 -c \"") + central_zip64 + "\" OUT", false, "the member is in the Zip64 form"},
+        {std::string("python3 -c \"") + local_zip64 + "\" OUT", false, "local header is in the Zip64 form"},
+    };
+    fs::path out = *dir / "unsupported.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.make);
+        fs::remove(out);
+        std::string make = c.make;
+        make.replace(make.find("OUT"), 3, quote(out));
+        int status = 0;
+        run(make + " >/dev/null 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        CZipperArchive archive;
+        try {
+            archive.Open(out.c_str(), CZipperArchive::zipOpenReadOnly);
+            EXPECT_FALSE(c.at_open) << "opened";
+            archive.SetPassword("X");
+            CZipperMemFile mem;
+            archive.ExtractFile(0, mem);
+            ADD_FAILURE() << "extracted";
+        } catch (CException* e) {
+            auto* z = dynamic_cast<CZipperException*>(e);
+            EXPECT_EQ(z ? z->m_iCause : -1, CZipperException::badZipFile);
+            std::string text = error_text(e, true);
+            EXPECT_EQ(text.rfind("Damaged or not a zip file: ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        EXPECT_EQ(archive.IsClosed(), c.at_open);
+    }
+}
+
 TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
 {
     // The peer's archive with the longest comment a record can carry.
