@@ -81,6 +81,13 @@ int hex_value(char c)
 
 CString escape_bad_chars(CString text)
 {
+    // A text whose rest after its first "%" lies between "0" and "9" (compared as a whole) is
+    // taken as escaped already, so escaping it again changes nothing.
+    int percent = text.Find('%');
+    if (percent >= 0) {
+        const std::string rest = text.str().substr(size_t(percent) + 1);
+        if (rest >= "0" && rest <= "9") return text;
+    }
     CString out;
     for (int i = 0; i < text.GetLength(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);

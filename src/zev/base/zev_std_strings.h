@@ -31,8 +31,10 @@ CString format_double_9g(double value);
 // ---- escaping names ------------------------------------------------------------------------
 
 // Every byte outside a-z, A-Z, 0-9, "-" and "_" as "%" and two hexadecimal digits ("%%%2x":
-// a blank pads values below 0x10, so a tab is "% 9"). A "%" is always escaped, so the escape
-// is undone by unescape_bad_chars for every text.
+// a blank pads values below 0x10, so a tab is "% 9"). A text whose rest after its first "%"
+// compares between "0" and "9" ("50%25 off", "a%20b") counts as escaped and comes back as it
+// is, so escaping twice does no harm; such a text is the one kind that does not come back
+// from unescape_bad_chars as it went in.
 CString escape_bad_chars(CString text);
 // "%xx" back to its byte ("% 9" reads as 0x09); a "%" not followed by two hexadecimal digits
 // stays as it is.
