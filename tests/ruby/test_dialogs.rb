@@ -203,4 +203,11 @@ class TestDialogs < Minitest::Test
     assert_equal false, @z.dll_call_unload_dialog('vode_status')
     assert_equal '', @z.dll_call_get_current_dialog
   end
+
+  def test_loading_a_dialog_writes_no_error_for_the_dpi_factor
+    write_dcl('vode', 'vode_options.dcl', OPTIONS)
+    lines = debug_lines_during { assert_equal 2, @z.dll_call_load_dialog('vode_options') }
+    assert_empty lines.grep(/\*\*\* ERROR/), lines.join("\n")
+    assert_equal 1.0, @z.dll_call_get_global_double('zev_dpi_factor') # still stored
+  end
 end

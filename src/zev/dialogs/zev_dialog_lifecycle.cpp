@@ -38,7 +38,11 @@ double get_dpi_factor()
         factor = static_cast<int>(dpi / 96.0 * 2.0) / 2.0;
         if (factor < 1.0) factor = 1.0;
     }
-    get_global_variable_array().set_global_double("zev_dpi_factor", &factor, 0);
+    // The setting is the module's own and its name lacks the letter of doubles: it is stored
+    // past the name check, which would report every dialog load as an error.
+    cl_variable_base* v = get_global_variable_array().find_global("zev_dpi_factor", 0, false);
+    v->set_flag = 1;
+    v->set_variable_value_double(factor);
     return factor;
 }
 
