@@ -204,6 +204,21 @@ class TestDialogs < Minitest::Test
     assert_equal '', @z.dll_call_get_current_dialog
   end
 
+  def test_a_dialog_too_large_to_be_made_answers_its_failure
+    write_dcl('vode', 'vode_huge.dcl', <<~DCL)
+      vode_huge : dialog {
+          label = "#{'x' * 10_000_000}"; use_database_globals = 1;
+          edit_box { sid = "name"; profile = "svode_huge"; }
+          comm_ok;
+      }
+    DCL
+    assert_equal 0, @z.dll_call_load_dialog('vode_huge')
+    refute(ZEV_Headless.events.any? { |e| e.start_with?('dialog opened: xxx') }, 'it was never shown')
+    assert(ZEV_Headless.events.any? { |e| e.start_with?('error report: ') && e.end_with?('Dialog could not be shown: vode_huge') },
+           ZEV_Headless.events.map { |e| e[0, 200] }.inspect)
+    assert_empty $dialog_calls
+  end
+
   def test_loading_a_dialog_writes_no_error_for_the_dpi_factor
     write_dcl('vode', 'vode_options.dcl', OPTIONS)
     lines = debug_lines_during { assert_equal 2, @z.dll_call_load_dialog('vode_options') }
