@@ -225,4 +225,31 @@ class TestDialogs < Minitest::Test
     assert_empty lines.grep(/\*\*\* ERROR/), lines.join("\n")
     assert_equal 1.0, @z.dll_call_get_global_double('zev_dpi_factor') # still stored
   end
+
+  def test_ok_without_a_choice_in_a_drop_down_list_keeps_the_setting
+    write_dcl('vode', 'vode_pick.dcl', <<~DCL)
+      vode_pick : dialog {
+          label = "Pick %";
+          combo_box { sid = "shape"; profile = "svode_shape"; value_table "Round" = 1; value_table "Square" = 2; }
+          combo_box { sid = "count"; profile = "ivode_count"; value_table "One" = 1; value_table "Two" = 2; }
+          combo_box { sid = "typed"; edit = 1; profile = "svode_typed"; value_table "Round" = 1; }
+          comm_ok;
+      }
+    DCL
+    @z.dll_call_set_global_String('svode_shape', 'Oval')
+    @z.dll_call_set_global_int('ivode_count', 7)
+    @z.dll_call_set_global_String('svode_typed', 'Oval')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_pick')
+    assert_equal 'Oval', @z.dll_call_get_global_String('svode_shape')
+    assert_equal 7, @z.dll_call_get_global_int('ivode_count')
+    assert_equal 'Oval', @z.dll_call_get_global_String('svode_typed') # shown in its edit field, and kept
+    # A choice the user makes is stored.
+    ZEV_Headless.queue(:select, 'shape', 'Square')
+    ZEV_Headless.queue(:select, 'count', 'Two')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_pick')
+    assert_equal 'Square', @z.dll_call_get_global_String('svode_shape')
+    assert_equal 2, @z.dll_call_get_global_int('ivode_count')
+  end
 end

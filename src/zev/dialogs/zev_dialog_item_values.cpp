@@ -491,6 +491,12 @@ void cl_dialog_item::set_variable_from_combo_box()
     if (!is_combo(this)) return;
     CString n = get_global_name();
     if (n.IsEmpty()) return;
+    // A drop-down list without a selection shows nothing: the user chose nothing, and the
+    // setting (whose value matched none of the entries) stays as it was.
+    if (m_hWnd && (GetStyle() & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST && SendMessage(CB_GETCURSEL, 0, 0) < 0) {
+        ZTRACE("No choice in combo box, setting kept: %s", n.GetString());
+        return;
+    }
     if (n[0] == 's') {
         store().set_global_String(n, get_text_from_combo_box(), get_global_save_type());
     } else {
