@@ -252,4 +252,33 @@ class TestDialogs < Minitest::Test
     assert_equal 'Square', @z.dll_call_get_global_String('svode_shape')
     assert_equal 2, @z.dll_call_get_global_int('ivode_count')
   end
+
+  def test_a_number_shown_in_the_locale_reads_back_as_the_same_number
+    write_dcl('vode', 'vode_number.dcl', <<~DCL)
+      vode_number : dialog {
+          label = "Number %";
+          value_box { sid = "plain"; profile = "rvode_plain"; decimal_places = 2; no_commas = 1; }
+          value_box { sid = "grouped"; profile = "rvode_grouped"; decimal_places = 2; }
+          value_box { sid = "free"; profile = "rvode_free"; no_commas = 1; }
+          comm_ok;
+      }
+    DCL
+    [[nil, '1234.50', '1,234.50', '0.25'], ['de-DE', '1234,50', '1.234,50', '0,25']].each do |locale, plain, grouped, free|
+      locale ? ENV['ZEV_LOCALE'] = locale : ENV.delete('ZEV_LOCALE')
+      ZEV_Headless.clear
+      @z.dll_call_set_global_double('rvode_plain', 1234.5)
+      @z.dll_call_set_global_double('rvode_grouped', 1234.5)
+      @z.dll_call_set_global_double('rvode_free', 0.25)
+      ZEV_Headless.queue(:dump)
+      ZEV_Headless.queue(:click, 'OK')
+      assert_equal 1, @z.dll_call_load_dialog('vode_number'), locale
+      dump = ZEV_Headless.events.find { |e| e.start_with?('dump: ') }
+      [plain, grouped, free].each { |shown| assert_includes dump, %("#{shown}"), locale }
+      assert_equal 1234.5, @z.dll_call_get_global_double('rvode_plain'), locale
+      assert_equal 1234.5, @z.dll_call_get_global_double('rvode_grouped'), locale
+      assert_equal 0.25, @z.dll_call_get_global_double('rvode_free'), locale
+    end
+  ensure
+    ENV.delete('ZEV_LOCALE')
+  end
 end

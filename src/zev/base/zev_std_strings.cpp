@@ -211,6 +211,14 @@ void add_thousands_separators(CString& text)
     text = sign + separate_part(text, decimal, thousand) + unit;
 }
 
+void use_locale_decimal_separator(CString& text)
+{
+    CString decimal = locale_text(LOCALE_SDECIMAL);
+    int point = text.Find('.');
+    if (point < 0 || decimal.IsEmpty() || decimal == ".") return;
+    text = text.Left(point) + decimal + text.Mid(point + 1);
+}
+
 void remove_thousands_separator(CString& text)
 {
     text.Trim(" ");

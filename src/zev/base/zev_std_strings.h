@@ -48,6 +48,8 @@ CString* format_number_for_locale(CString* out, const char* number, int decimals
 // A C-form number (with an optional unit letter, or a feet-and-inches text 12'5") with the
 // locale's thousands separators and decimal separator: the display form of value boxes.
 void add_thousands_separators(CString& text);
+// The "." of a C-form number becomes the locale's decimal separator (no thousands separators).
+void use_locale_decimal_separator(CString& text);
 // Trims blanks and removes every thousands separator of the locale.
 void remove_thousands_separator(CString& text);
 // A number typed in the user's locale; the text is changed in place to the C form.

@@ -326,7 +326,12 @@ void cl_dialog_item::set_item_value(double value)
         t.Format("%.9g", std::fabs(value) < 1e-7 ? 0.0 : value);
     else
         t.Format("%.*f", places, value);
-    if (!dcl_data.no_commas) add_thousands_separators(t);
+    // Without thousands separators the decimal separator is still the locale's, so that the
+    // text reads back (locale_atof) as the same number.
+    if (dcl_data.no_commas)
+        use_locale_decimal_separator(t);
+    else
+        add_thousands_separators(t);
     set_item_text(t);
 }
 
