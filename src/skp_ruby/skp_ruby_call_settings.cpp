@@ -428,7 +428,8 @@ ZEV_RUBY_METHOD(dll_call_getini, 4);
 // call-seq: dll_call_putini(section, key, value, ini_file) -> nil
 //
 // Writes the value (the file is made when missing, not its folder); the same file rule as
-// dll_call_getini.
+// dll_call_getini. A section or key holding "=", "[", "]", ";" or a line break could not be
+// read back: it raises ArgumentError and nothing is written.
 static VALUE dll_call_putini(VALUE self, VALUE section, VALUE key, VALUE value, VALUE ini_file)
 {
     return ZUZE_CALL(dll_call_putini, [&] {
@@ -436,6 +437,13 @@ static VALUE dll_call_putini(VALUE self, VALUE section, VALUE key, VALUE value, 
         CString k = setting_text(key, "the key");
         CString v = setting_text(value, "the value");
         CString f = setting_text(ini_file, "the INI file name");
+        for (const CString* name : {&s, &k}) {
+            if (is_profile_name_writable(*name)) continue;
+            CString m;
+            m.Format("INI %s name holds \"=\", \"[\", \"]\", \";\" or a line break: %s", name == &s ? "section" : "key",
+                     name->GetString());
+            zev_raise_ruby_error(rb_eArgError, m);
+        }
         write_ini_string(s, k, v, f);
         return Qnil;
     });

@@ -272,4 +272,20 @@ class TestSettings < Minitest::Test
     @z.dll_call_putini('S', "cl\u00e9", "valeur \u00e9", 'C:\\utf8.ini')
     assert_equal "valeur \u00e9", @z.dll_call_getini('S', "cl\u00e9", '', 'C:\\utf8.ini')
   end
+
+  def test_ini_names_that_could_not_be_read_back_are_refused
+    file = 'C:\\names.ini'
+    @z.dll_call_putini('S', 'kept', 'before', file)
+    before = File.binread(c_path(file))
+    [['S', 'a=b'], ['S', '[x]'], ['S', ';k'], ['S', "line\n[Evil]"], ['S', "cr\rk"], ['a]b', 'k'], ['a[b', 'k'],
+     ['s;', 'k'], ["S\nT", 'k'], ['S=', 'k']].each do |section, key|
+      e = assert_raises(ArgumentError, [section, key].inspect) { @z.dll_call_putini(section, key, 'v', file) }
+      assert_match(/INI (section|key) name holds/, e.message)
+    end
+    assert_equal before, File.binread(c_path(file))
+    # A setting whose name could not be read back is not written to the profile either.
+    lines = debug_lines_during { @z.dll_call_preset_global_String('sruby_a=b', 'p', 'x', 1) }
+    assert(lines.any? { |l| l.include?('*** ERROR: Profile name cannot be written') }, lines.join("\n"))
+    refute_includes(File.exist?(c_path('C:\\AppData\\Quorvane Systems\\Profile.ini')) ? profile_text : '', 'sruby_a=b')
+  end
 end
