@@ -17,14 +17,14 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "test_support.h"
+#include "zev/dialog_files.h"
 #include "zev/base/zev_trace.h"
 
 inline int dcl_test_handler(cl_dialog_command*) { return 0; }
 
-class DclTest : public ::testing::Test {
+class DclTest : public ::testing::Test, protected zev_test_dialog_files {
 protected:
-    DclTest() : temp("dcl") {}
+    DclTest() : zev_test_dialog_files("dcl") {}
     void SetUp() override
     {
         g_tracing_on = true;
@@ -55,11 +55,6 @@ protected:
         g_tracing_on = false;
     }
 
-    std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
-    void write(const std::string& app, const std::string& name, const std::string& text) const
-    {
-        zev_test_write_file(dcl_folder(app) / name, text);
-    }
     static std::string read(const std::filesystem::path& p) { return zev_test_read_file(p); }
 
     // Compiles the text as the file of dialog "test_dlg" of application "test"; the dialog
@@ -95,7 +90,6 @@ protected:
     }
     static bool traced(const std::string& text) { return zev_test_traced(text); }
 
-    zev_temp_root temp;
     cl_dynamic_dialog* dialog = nullptr;
     std::string errors;
     int error_count = 0;

@@ -20,7 +20,7 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "test_support.h"
+#include "zev/dialog_files.h"
 #include "zev/base/zev_trace.h"
 
 // What the recording commands and the Ruby hook saw, one text per run.
@@ -48,9 +48,9 @@ inline int dialog_test_close(cl_dialog_command* c)
 // "dc_test_throw": throws.
 inline int dialog_test_throw(cl_dialog_command*) { throw std::runtime_error("thrown by a command"); }
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ::testing::Test, protected zev_test_dialog_files {
 protected:
-    DialogTest() : temp("dialogs") {}
+    DialogTest() : zev_test_dialog_files("dialogs") {}
     void SetUp() override
     {
         zev_destroy_all_windows();
@@ -93,11 +93,6 @@ protected:
         g_tracing_on = false;
     }
 
-    std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
-    void write(const std::string& app, const std::string& name, const std::string& text) const
-    {
-        zev_test_write_file(dcl_folder(app) / name, text);
-    }
     // Writes the text as the file of "test_dlg" and runs it modal: the result of the load.
     long long run(const std::string& text, const std::string& name = "test_dlg")
     {
@@ -130,5 +125,4 @@ protected:
     static int global_int(const char* name) { return get_global_variable_array().get_global_int(name, false, 0); }
     static std::string global_string(const char* name) { return get_global_variable_array().get_global_String(name, false, 0).str(); }
 
-    zev_temp_root temp;
 };
