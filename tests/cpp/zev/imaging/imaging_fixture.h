@@ -43,6 +43,12 @@ protected:
         return n;
     }
     static bool traced(const std::string& text) { return count_traced(text) > 0; }
+    static std::string debug_text()
+    {
+        std::string all;
+        for (const std::string& l : zev_debug_output_lines()) all += l + "\n";
+        return all;
+    }
 
     // Writes a 24-bit picture filled with one colour (COLORREF), in the type of the extension.
     static void write_picture(const std::string& path, int w, int h, COLORREF colour, DWORD type = RIMG_FORMAT_PNG)
