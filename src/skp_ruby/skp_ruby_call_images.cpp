@@ -1,0 +1,113 @@
+// The image queries of Ruby scripts: one measure of a picture, and a picture's size with the
+// box around its non-white pixels.
+#include <algorithm>
+
+#include "skp_ruby.h"
+#include "skp_ruby_call.h"
+#include "zev/base/zev_trace.h"
+#include "zev/imaging/zev_ext_image.h"
+#include "zev/imaging/zev_fast_image.h"
+
+namespace {
+
+constexpr COLORREF pure_white = 0xFFFFFF;
+
+struct content_box {
+    int xmin, ymin, xmax, ymax;
+};
+
+// The box around the pixels that are not pure white (y from the top); an all-white picture
+// gives xmin = width - 1, ymin = height - 1, xmax = ymax = 0.
+content_box find_content(cl_fast_image& image)
+{
+    const int w = image.GetWidth(), h = image.GetHeight();
+    content_box box{w - 1, h - 1, 0, 0};
+    image.reset_pixel_access();
+    for (int y = 0; y < h; ++y) {
+        int first = -1, last = -1;
+        if (image.bytes_per_pixel >= 3) {
+            // Straight over the row's bytes: the same pixels GetPixel reads, without a call each.
+            image.select_row(y);
+            const BYTE* p = image.row;
+            const int step = image.bytes_per_pixel;
+            for (int x = 0; x < w; ++x, p += step)
+                if ((p[0] & p[1] & p[2]) != 0xFF) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        } else {
+            for (int x = 0; x < w; ++x)
+                if (image.GetPixel(x, y) != pure_white) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        }
+        if (first < 0) continue;
+        box.xmin = std::min(box.xmin, first);
+        box.xmax = std::max(box.xmax, last);
+        box.ymin = std::min(box.ymin, y);
+        box.ymax = std::max(box.ymax, y);
+    }
+    return box;
+}
+
+}  // namespace
+
+// call-seq: dll_call_get_image_data(image_file, data_name) -> Integer, Float or nil
+//
+// "width" or "height" of the picture in pixels, or "height_to_width" (height / width as a
+// Float); nil for any other name (names match exactly) and for a file that is no picture.
+static VALUE dll_call_get_image_data(VALUE self, VALUE image_file, VALUE data_name)
+{
+    return ZUZE_CALL(dll_call_get_image_data, [&] {
+        cl_ruby& r = *get_cl_ruby();
+        CString file = r.value_to_string(image_file);
+        CString data = r.value_to_string(data_name);
+        ZTRACE("image name: %s", file.GetString());
+        cl_ext_image image(file);
+        if (!image.IsValid()) {
+            ZERROR("Image not found: %s", file.GetString());
+            return Qnil;
+        }
+        if (data == "width") return cl_ruby::int_to_value(int(image.GetWidth()));
+        if (data == "height") return cl_ruby::int_to_value(int(image.GetHeight()));
+        if (data == "height_to_width") return cl_ruby::double_to_value(double(image.GetHeight()) / double(image.GetWidth()));
+        return Qnil;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_get_image_data, 2);
+
+// call-seq: dll_call_get_image_size(image_file, size) -> true or false
+//
+// Measures the picture and the box around its pixels that are not pure white (y from the top)
+// and hands the six numbers to the object through its setters width=, height=, xmin=, ymin=,
+// xmax= and ymax=, in that order. False, calling no setter, when the file is no picture.
+static VALUE dll_call_get_image_size(VALUE self, VALUE image_file, VALUE size)
+{
+    return ZUZE_CALL(dll_call_get_image_size, [&] {
+        cl_ruby& r = *get_cl_ruby();
+        CString file = r.value_to_string(image_file);
+        cl_fast_image image;
+        if (FAILED(image.Load(file))) {
+            ZERROR("Could not load image: %s", file.GetString());
+            return Qfalse;
+        }
+        const int w = image.GetWidth(), h = image.GetHeight();
+        if (w <= 0 || h <= 0) {
+            ZERROR("Could not load image : %s", file.GetString());
+            return Qfalse;
+        }
+        content_box box = find_content(image);
+        ZTRACE("SIZE: %d, %d MIN: %d, %d MAX: %d, %d", w, h, box.xmin, box.ymin, box.xmax, box.ymax);
+        const struct {
+            const char* setter;
+            int value;
+        } values[] = {{"width=", w}, {"height=", h}, {"xmin=", box.xmin}, {"ymin=", box.ymin}, {"xmax=", box.xmax}, {"ymax=", box.ymax}};
+        for (const auto& v : values) {
+            VALUE arg = cl_ruby::int_to_value(v.value);
+            zev_funcall(size, rb_intern(v.setter), 1, &arg);
+        }
+        return Qtrue;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_get_image_size, 2);
