@@ -1,10 +1,12 @@
-// The image queries of Ruby scripts: one measure of a picture, and a picture's size with the
-// box around its non-white pixels.
+// The pictures of Ruby scripts: one measure of a picture, a picture's size with the box around
+// its non-white pixels, and a new picture in an open dialog's image box.
 #include <algorithm>
 
 #include "skp_ruby.h"
 #include "skp_ruby_call.h"
 #include "zev/base/zev_trace.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/dialogs/zev_image_box.h"
 #include "zev/imaging/zev_ext_image.h"
 #include "zev/imaging/zev_fast_image.h"
 
@@ -111,3 +113,23 @@ static VALUE dll_call_get_image_size(VALUE self, VALUE image_file, VALUE size)
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_image_size, 2);
+
+// call-seq: dll_call_load_image(dialog_name, control_name, application_name, image_file) -> nil
+//
+// Shows the application's picture in the image box of the open dialog; nothing happens when
+// the dialog or the box is missing.
+static VALUE dll_call_load_image(VALUE self, VALUE dialog_name, VALUE control_name, VALUE application_name,
+                                 VALUE image_file)
+{
+    return ZUZE_CALL(dll_call_load_image, [&] {
+        cl_ruby& r = *get_cl_ruby();
+        CString dialog = r.value_to_string(dialog_name);
+        CString control = r.value_to_string(control_name);
+        CString application = r.value_to_string(application_name);
+        CString image = r.value_to_string(image_file);
+        cl_dynamic_dialog* open = find_open_dialog(dialog);
+        if (cl_image_box* box = open ? open->get_image_box(control) : nullptr) box->set_image(application, image);
+        return Qnil;
+    });
+}
+ZEV_RUBY_METHOD(dll_call_load_image, 4);

@@ -16,7 +16,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_trim_alpha, 2);  // call-seq: dll_call_trim_alpha(so
 ZEV_RUBY_NOT_BUILT(dll_call_make_alpha, 4);  // call-seq: dll_call_make_alpha(source_file, output_file, key_color, tolerance) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_alpha2, 5);  // call-seq: dll_call_make_alpha2(source_file, output_file, key_color, tolerance, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_tileable, 3);  // call-seq: dll_call_make_tileable(source_file, output_file, blend) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_load_image, 4);  // call-seq: dll_call_load_image(dialog_name, control_name, application_name, image_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_map(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
