@@ -1,59 +1,13 @@
 // The pictures of Ruby scripts: one measure of a picture, a picture's size with the box around
 // its non-white pixels, and a new picture in an open dialog's image box.
-#include <algorithm>
-
 #include "skp_ruby.h"
 #include "skp_ruby_call.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_image_box.h"
 #include "zev/imaging/zev_ext_image.h"
-#include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_queries.h"
 
-namespace {
-
-constexpr COLORREF pure_white = 0xFFFFFF;
-
-struct content_box {
-    int xmin, ymin, xmax, ymax;
-};
-
-// The box around the pixels that are not pure white (y from the top); an all-white picture
-// gives xmin = width - 1, ymin = height - 1, xmax = ymax = 0.
-content_box find_content(cl_fast_image& image)
-{
-    const int w = image.GetWidth(), h = image.GetHeight();
-    content_box box{w - 1, h - 1, 0, 0};
-    image.reset_pixel_access();
-    for (int y = 0; y < h; ++y) {
-        int first = -1, last = -1;
-        if (image.bytes_per_pixel >= 3) {
-            // Straight over the row's bytes: the same pixels GetPixel reads, without a call each.
-            image.select_row(y);
-            const BYTE* p = image.row;
-            const int step = image.bytes_per_pixel;
-            for (int x = 0; x < w; ++x, p += step)
-                if ((p[0] & p[1] & p[2]) != 0xFF) {
-                    if (first < 0) first = x;
-                    last = x;
-                }
-        } else {
-            for (int x = 0; x < w; ++x)
-                if (image.GetPixel(x, y) != pure_white) {
-                    if (first < 0) first = x;
-                    last = x;
-                }
-        }
-        if (first < 0) continue;
-        box.xmin = std::min(box.xmin, first);
-        box.xmax = std::max(box.xmax, last);
-        box.ymin = std::min(box.ymin, y);
-        box.ymax = std::max(box.ymax, y);
-    }
-    return box;
-}
-
-}  // namespace
 
 // call-seq: dll_call_get_image_data(image_file, data_name) -> Integer, Float or nil
 //
@@ -89,17 +43,9 @@ static VALUE dll_call_get_image_size(VALUE self, VALUE image_file, VALUE size)
     return ZUZE_CALL(dll_call_get_image_size, [&] {
         cl_ruby& r = *get_cl_ruby();
         CString file = r.value_to_string(image_file);
-        cl_fast_image image;
-        if (FAILED(image.Load(file))) {
-            ZERROR("Could not load image: %s", file.GetString());
-            return Qfalse;
-        }
-        const int w = image.GetWidth(), h = image.GetHeight();
-        if (w <= 0 || h <= 0) {
-            ZERROR("Could not load image : %s", file.GetString());
-            return Qfalse;
-        }
-        content_box box = find_content(image);
+        zev_content_box box;
+        if (!measure_image_content(file, box)) return Qfalse;
+        const int w = box.width, h = box.height;
         ZTRACE("SIZE: %d, %d MIN: %d, %d MAX: %d, %d", w, h, box.xmin, box.ymin, box.xmax, box.ymax);
         const struct {
             const char* setter;
