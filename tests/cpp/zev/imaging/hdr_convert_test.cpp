@@ -169,6 +169,21 @@ TEST_F(HdrConvert, ConverterThatCannotRunOrWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(thumbnail("broken.png")));
 }
 
+TEST_F(HdrConvert, LooseHdrPicturesOfAnApplicationAreConverted)
+{
+    std::filesystem::create_directories(temp.c("app/appl/test/images"));
+    write_hdr(temp.c("app/appl/test/images/studio.hdr"), 32, 16);
+    set_mtime(temp.c("app/appl/test/images/studio.hdr"), std::time(nullptr) - 3600);
+    cl_ext_image img;
+    ASSERT_TRUE(img.load_from_application("test", "studio.hdr", nullptr)) << debug_text();
+    EXPECT_EQ(img.GetWidth(), 32u);
+    EXPECT_TRUE(traced("load_from_application: test: studio.hdr"));
+    cl_fast_image fast;
+    ASSERT_TRUE(fast.load_from_application("test", "studio.hdr", "", ""));
+    EXPECT_EQ(fast.GetWidth(), 32);
+    EXPECT_EQ(conversions(), 1) << "the second form finds the kept thumbnail";
+}
+
 TEST(HdrCommandLine, EveryPathIsQuoted)
 {
     EXPECT_EQ(hdr_converter_command_line("C:\\Program Files\\x\\LumivexBatch.exe", "C:\\my skies\\a.hdr", "C:\\d\\HDRI Images\\a.png"),
