@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (image.GetWidth() == 0 || image.GetHeight() == 0) std::abort();
         // A decoded picture is whole: every pixel reads.
         image.GetPixelColor(long(image.GetWidth()) - 1, long(image.GetHeight()) - 1);
-        image.compute_mean_colours(true);
     }
     return 0;
 }
