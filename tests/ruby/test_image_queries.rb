@@ -50,6 +50,9 @@ class TestImageQueries < Minitest::Test
     File.binwrite(c_path('C:\\pics\\junk.png'), 'no picture here')
     assert_equal false, @z.dll_call_get_image_size('C:\\pics\\junk.png', recorder)
     assert_equal false, @z.dll_call_get_image_size('C:\\pics\\missing.png', recorder)
+    File.mkfifo(c_path('C:\\pics\\pipe.png'))
+    assert_equal false, @z.dll_call_get_image_size('C:\\pics\\pipe.png', recorder), 'a pipe is no picture, and no wait'
+    assert_nil @z.dll_call_get_image_data('C:\\pics\\pipe.png', 'width')
     assert_empty calls
 
     partial = Struct.new(:width, :height).new
