@@ -25,7 +25,7 @@ public:
     // A picture file (".hdr" through the HDR converter). True when a picture loaded, and for an
     // empty path, which only empties the box.
     bool load_image(CString path);
-    // The picture of the application by name (Part of the application images). True when loaded.
+    // The application's picture by name (its image folder or archive). True when loaded.
     bool set_image(CString application, CString image_name);
     // Shows a copy of the fast image.
     bool set_image_from_fast_image(const cl_fast_image& image);
