@@ -66,6 +66,13 @@ TEST_F(ListPictures, SwatchesStayVisibleAndReplaceByIndex)
     EXPECT_EQ(pixel(list, 5, 3, 8), RGB(0, 128, 0));
     EXPECT_EQ(pixel(list, 5, 8, 3), RGB(0, 0, 0));
     EXPECT_EQ(pixel(list, 5, 12, 3), RGB(0, 0, 90));
+    // Round swatches and the material-ball shape fill their middle.
+    for (bool ball : {false, true}) {
+        draw_color_swatch_bitmap(nullptr, list, 6, 0, 0, RGB(0, 0, 90), 0, 0, 16, 16, ball ? 1 : 0, false, !ball, false, false);
+        EXPECT_EQ(pixel(list, 6, 8, 5), RGB(0, 0, 90)) << ball;
+    }
+    EXPECT_EQ(pixel(list, 6, 7, 10), RGB(0, 0, 90)) << "the ball's foot";
+    EXPECT_EQ(pixel(list, 6, 5, 10), RGB(0, 0, 0)) << "the foot's outline";
 }
 
 TEST_F(ListPictures, TransparencyTriangleShades)
