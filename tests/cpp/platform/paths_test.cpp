@@ -86,7 +86,7 @@ TEST_F(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile)
 
 TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)
 {
-    fs::path fifo = root / "c" / "pipe.png";
+    fs::path fifo = root.c("pipe.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const char* mode : {"rb", "r", "wb", "ab"}) {
         errno = 0;

@@ -34,6 +34,12 @@ write('pal_trns_many.png', png(4, 2, 3, pal_rows, palette + chunk(b'tRNS', bytes
 write('pal_trns_zero.png', png(4, 2, 3, pal_rows, palette + chunk(b'tRNS', bytes([0]))))
 write('pal_trns_half.png', png(4, 2, 3, pal_rows, palette + chunk(b'tRNS', bytes([128]))))
 
+# A 4 x 2 palette picture of depth 8, red with one blue pixel at (3, 1).
+write('pal8_red_blue_dot.png', png(4, 2, 3, [bytes([0, 0, 0, 0]), bytes([0, 0, 0, 1])],
+                                   chunk(b'PLTE', bytes([255, 0, 0, 0, 0, 255]))))
+# A 2 x 1 RGBA picture whose pixels are (1, 2, 3) at alpha 128.
+write('rgba_half_alpha.png', png(2, 1, 6, [bytes([1, 2, 3, 128] * 2)]))
+
 # A 3 x 3 red RGB picture without pHYs, and one whose pHYs gives an aspect ratio only.
 red_rows = [bytes([255, 0, 0] * 3)] * 3
 write('rgb_no_phys.png', png(3, 3, 2, red_rows))

@@ -12,7 +12,7 @@
 #include "platform/debug.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_globals.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 
 class ImagingTest : public ::testing::Test {
