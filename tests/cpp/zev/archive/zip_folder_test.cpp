@@ -15,7 +15,7 @@
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/archive/zev_zip_folder.h"
 #include "zip/zip_test_support.h"
-#include "zev/error_recorder.h"
+#include "zev/zev_test_support.h"
 
 using namespace zip_test;
 

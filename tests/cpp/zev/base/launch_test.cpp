@@ -18,7 +18,7 @@
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "test_support.h"
-#include "zev/error_recorder.h"
+#include "zev/zev_test_support.h"
 
 namespace fs = std::filesystem;
 

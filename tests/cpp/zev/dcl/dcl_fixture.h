@@ -19,6 +19,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/dialog_files.h"
 #include "zev/base/zev_trace.h"
+#include "zev/zev_test_support.h"
 
 inline int dcl_test_handler(cl_dialog_command*) { return 0; }
 
@@ -27,14 +28,8 @@ protected:
     DclTest() : zev_test_dialog_files("dcl") {}
     void SetUp() override
     {
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        zev_debug_output_clear();
-        current_application_data = cl_application_data();
-        current_application_data.name = "test";
-        current_application_data.product_name = "test";
-        current_application_data.application_folder = "C:\\app";
+        zev_test_trace_everything();
+        zev_test_application("test", "C:\\app");
         std::filesystem::create_directories(dcl_folder("test"));
         write("comm", "comm_vode_common.dcl", "// shared prototypes\ncomm_ok : push_button { label = \"OK\"; is_default = 1; }\n");
         cl_dialog_command_table& table = get_dialog_command_table();

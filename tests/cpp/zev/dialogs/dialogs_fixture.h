@@ -22,6 +22,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/dialog_files.h"
 #include "zev/base/zev_trace.h"
+#include "zev/zev_test_support.h"
 
 // What the recording commands and the Ruby hook saw, one text per run.
 inline std::vector<std::string>& dialog_test_log()
@@ -55,14 +56,8 @@ protected:
     {
         zev_destroy_all_windows();
         zev_ui_clear();
-        zev_debug_output_clear();
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        current_application_data = cl_application_data();
-        current_application_data.name = "test";
-        current_application_data.product_name = "test";
-        current_application_data.application_folder = "C:\\app";
+        zev_test_trace_everything();
+        zev_test_application("test", "C:\\app");
         write("comm", "comm_vode_common.dcl", "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; }\n");
         get_dialog_command_table().delete_all();
         add_dialog_commands();

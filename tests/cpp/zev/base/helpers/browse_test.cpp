@@ -19,7 +19,7 @@
 #include "test_support.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
-#include "zev/error_recorder.h"
+#include "zev/zev_test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -18,6 +18,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 #include "test_support.h"
+#include "zev/zev_test_support.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -26,16 +27,11 @@ protected:
     {
         setenv("ZEV_APPDATA", "C:\\AppData", 1);
         std::filesystem::create_directories(temp.c("AppData"));
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        zev_debug_output_clear();
+        zev_test_trace_everything();
         zev_fault_clear();
         zev_profile_cache_clear();
         zev_registry_reload();
-        current_application_data = cl_application_data();
-        current_application_data.name = "VosTools";
-        current_application_data.product_name = "VosTools";
+        zev_test_application("VosTools");
         current_application_data.company = "Quorvane Systems";
         store().delete_all();
     }
