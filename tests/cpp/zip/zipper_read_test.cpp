@@ -1,10 +1,12 @@
 // Reading archives made by the peer archivers, checked against their extractor and the source files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "zip/ZipperArchive.h"
+#include "zip/ZipperCrypt.h"
 #include "zip/ZipperException.h"
 #include "zip_test_support.h"
 
@@ -30,9 +32,9 @@ class PeerArchives : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<ScratchDir>("zip_read");
+        dir = std::make_unique<zev_temp_folder>("zip_read");
         fs::path src = *dir / "src";
-        for (const auto& [name, bytes] : source_files()) write_file(src / name, bytes);
+        for (const auto& [name, bytes] : source_files()) zev_test_write_file(src / name, bytes);
         std::string in_src = "cd " + quote(src) + " && ";
         auto make = [&](const std::string& name, const std::string& command) {
             int status = 0;
@@ -40,23 +42,23 @@ protected:
             ASSERT_EQ(status, 0) << command;
             paths[name] = *dir / name;
         };
-        std::string out = quote(dir->path) + "/";
+        std::string out = quote(dir->root) + "/";
         make("deflated.zip", "zip -q -r " + out + "deflated.zip .");
         make("stored.zip", "zip -q -0 -r " + out + "stored.zip .");
         make("zip_crypt.zip", "zip -q -r -P secret " + out + "zip_crypt.zip .");
         make("7z_crypt.zip", "7z a -tzip -psecret -mem=ZipCrypto " + out + "7z_crypt.zip .");
         make("split.zip", "zip -q -r -s 64k " + out + "split.zip .");
         // The same archive behind a 1000-byte stub, as a self-extractor carries it.
-        write_file(*dir / "stub.zip", std::string(1000, 'S') + read_file(*dir / "deflated.zip"));
+        zev_test_write_file(*dir / "stub.zip", std::string(1000, 'S') + zev_test_read_file(*dir / "deflated.zip"));
         paths["stub.zip"] = *dir / "stub.zip";
     }
     static void TearDownTestSuite() { dir.reset(); }
 
-    static std::unique_ptr<ScratchDir> dir;
+    static std::unique_ptr<zev_temp_folder> dir;
     static std::map<std::string, fs::path> paths;
 };
 
-std::unique_ptr<ScratchDir> PeerArchives::dir;
+std::unique_ptr<zev_temp_folder> PeerArchives::dir;
 std::map<std::string, fs::path> PeerArchives::paths;
 
 std::string extract(CZipperArchive& archive, int index)
@@ -64,6 +66,23 @@ std::string extract(CZipperArchive& archive, int index)
     CZipperMemFile mem;
     EXPECT_TRUE(archive.ExtractFile(WORD(index), mem));
     return std::string(mem.GetData() ? mem.GetData() : "", size_t(mem.GetLength()));
+}
+
+// True when the password passes the one-byte check of the member's encryption header.
+bool passes_check(const fs::path& file, const CZipperFileHeader& h, const char* password)
+{
+    std::string bytes = zev_test_read_file(file);
+    size_t at = h.m_uOffset;
+    if (at + 30 > bytes.size()) return false;
+    auto word = [&](size_t i) { return size_t(BYTE(bytes[i])) | size_t(BYTE(bytes[i + 1])) << 8; };
+    size_t data = at + 30 + word(at + 26) + word(at + 28);
+    if (data + CZipperCrypt::kHeaderSize > bytes.size()) return false;
+    std::string head = bytes.substr(data, CZipperCrypt::kHeaderSize);
+    CZipperCrypt crypt;
+    crypt.Init(password, std::strlen(password));
+    crypt.Decode(head.data(), head.size());
+    BYTE check = h.IsDataDescriptor() ? BYTE(h.m_uModTime >> 8) : BYTE(h.m_uCrc32 >> 24);
+    return BYTE(head.back()) == check;
 }
 
 int code_of(CException* e)
@@ -149,17 +168,19 @@ TEST_F(PeerArchives, WrongOrMissingPasswordFailsBeforeAnyOutput)
             EXPECT_EQ(code_of(e), CZipperException::badPassword);
         }
         EXPECT_EQ(mem.GetLength(), 0u);
-        // One wrong password in 256 passes the one-byte check; it must fail all the same.
+        ASSERT_TRUE(passes_check(paths[name], *archive.GetHeader(WORD(index)), "secret"));
+        // One wrong password in 256 passes the one-byte check of the random header the peer
+        // wrote; that case is the crafted enc_check_passes.zip, which fails on its data.
         for (const char* wrong : {"Secret", "secreT", "wrong", "x", "secret2", "s3cret"}) {
+            if (passes_check(paths[name], *archive.GetHeader(WORD(index)), wrong)) continue;
             archive.SetPassword(wrong);
             CZipperMemFile out;
             try {
                 archive.ExtractFile(WORD(index), out);
                 ADD_FAILURE() << wrong;
             } catch (CException* e) {
-                int code = code_of(e);
-                if (code == CZipperException::badPassword) EXPECT_EQ(out.GetLength(), 0u) << wrong;
-                else EXPECT_TRUE(code == 101 || code == 102 || code == 504) << code;
+                EXPECT_EQ(code_of(e), CZipperException::badPassword) << wrong;
+                EXPECT_EQ(out.GetLength(), 0u) << wrong;
             }
         }
         // A later member still opens with the right password: nothing was left half open.
@@ -270,6 +291,53 @@ TEST_F(PeerArchives, SplitArchiveReadsAcrossVolumesAndMissesAVolumeCleanly)
     }
 }
 
+// Without a middle volume, every member that needs it fails with a clear error, and the archive
+// stays open: every member lying wholly on the volumes that are there still reads back whole,
+// also after those failures.
+TEST_F(PeerArchives, MissingMiddleVolumeFailsOnlyTheMembersThatNeedIt)
+{
+    fs::path copy = *dir / "no_middle";
+    fs::create_directories(copy);
+    for (const auto& e : fs::directory_iterator(dir->root))
+        if (e.path().stem() == "split" && e.path().filename() != "split.z02") fs::copy_file(e.path(), copy / e.path().filename());
+    ASSERT_TRUE(fs::exists(copy / "split.z03"));
+    CZipperArchive archive;
+    archive.Open((copy / "split.zip").c_str(), CZipperArchive::zipOpenReadOnly);
+    // Members in volume order: one lies wholly outside volume 1 (split.z02) when it starts after
+    // it or when the next one still starts on volume 0.
+    std::vector<int> present, needing;
+    std::map<int, std::string> names;
+    for (int i = 0; i < archive.GetCount(); ++i) {
+        const CZipperFileHeader* h = archive.GetHeader(WORD(i));
+        names[i] = h->GetFileName().GetString();
+        if (h->IsFolder()) continue;
+        bool next_on_first = i + 1 < archive.GetCount() && archive.GetHeader(WORD(i + 1))->m_uDiskStart == 0;
+        if (h->m_uDiskStart >= 2 || next_on_first) present.push_back(i);
+        else if (h->m_uDiskStart <= 1) needing.push_back(i);
+    }
+    ASSERT_FALSE(present.empty());
+    ASSERT_FALSE(needing.empty());
+    for (int i : needing) {
+        CZipperMemFile mem;
+        try {
+            archive.ExtractFile(WORD(i), mem);
+            ADD_FAILURE() << "a missing volume went unnoticed: " << names[i];
+        } catch (CException* e) {
+            EXPECT_FALSE(error_text(e, true).empty());
+        }
+        EXPECT_FALSE(archive.IsClosed());
+    }
+    for (int i : present) {
+        const std::string& name = names[i];
+        ASSERT_EQ(archive.FindFile(name.c_str(), CZipperArchive::ffNoCaseSens), i) << name;
+        std::string posix = name;
+        for (char& ch : posix)
+            if (ch == '\\') ch = '/';
+        if (posix.rfind("./", 0) == 0) posix = posix.substr(2);
+        EXPECT_EQ(extract(archive, i), source_files().at(posix)) << name;
+    }
+}
+
 TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
 {
     const char* variants[] = {"-mm=Deflate64", "-mm=BZip2", "-mem=AES256 -pX"};
@@ -293,16 +361,72 @@ TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
     }
 }
 
+// Forms of the format the library does not read are refused with error 101, and the text says
+// which form it met: AES encryption, another compression method, a Zip64 archive, a member whose
+// central record or local header is in the Zip64 form.
+TEST_F(PeerArchives, UnsupportedFormsAreRefusedSayingWhich)
+{
+    std::string src = "cd " + quote(*dir / "src") + " && ";
+    const char* central_zip64 =
+        "import struct, sys, zlib\n"
+        "name, data = b'c.txt', b'central zip64'\n"
+        "crc = zlib.crc32(data)\n"
+        "local = struct.pack('<IHHHHHIIIHH', 0x04034B50, 45, 0, 0, 0, 0x21, crc, len(data), len(data), len(name), 0) + name + data\n"
+        "extra = struct.pack('<HHQQ', 1, 16, len(data), len(data))\n"
+        "cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 45, 45, 0, 0, 0, 0x21, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name),\n"
+        "                 len(extra), 0, 0, 0, 0, 0) + name + extra\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 1, 1, len(cd), len(local), 0)\n"
+        "open(sys.argv[1], 'wb').write(local + cd + end)\n";
+    const char* local_zip64 =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    with z.open('l.txt', 'w', force_zip64=True) as f: f.write(b'local zip64')\n";
+    struct Case { std::string make; bool at_open; const char* reason; } cases[] = {
+        {src + "7z a -tzip -mem=AES256 -pX OUT big.txt", false, "encrypted with AES"},
+        {src + "7z a -tzip -mm=Deflate64 OUT big.txt", false, "compression method 9 is not supported"},
+        {src + "zip -q -fz OUT hello.txt", true, "the archive is in the Zip64 form"},
+        {"cp " + quote(data_file("zip64.zip")) + " OUT", true, "the archive is in the Zip64 form"},
+        {std::string("python3 -c \"") + central_zip64 + "\" OUT", false, "the member is in the Zip64 form"},
+        {std::string("python3 -c \"") + local_zip64 + "\" OUT", false, "local header is in the Zip64 form"},
+    };
+    fs::path out = *dir / "unsupported.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.make);
+        fs::remove(out);
+        std::string make = c.make;
+        make.replace(make.find("OUT"), 3, quote(out));
+        int status = 0;
+        run(make + " >/dev/null 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        CZipperArchive archive;
+        try {
+            archive.Open(out.c_str(), CZipperArchive::zipOpenReadOnly);
+            EXPECT_FALSE(c.at_open) << "opened";
+            archive.SetPassword("X");
+            CZipperMemFile mem;
+            archive.ExtractFile(0, mem);
+            ADD_FAILURE() << "extracted";
+        } catch (CException* e) {
+            auto* z = dynamic_cast<CZipperException*>(e);
+            EXPECT_EQ(z ? z->m_iCause : -1, CZipperException::badZipFile);
+            std::string text = error_text(e, true);
+            EXPECT_EQ(text.rfind("Damaged or not a zip file: ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        EXPECT_EQ(archive.IsClosed(), c.at_open);
+    }
+}
+
 TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
 {
     // The peer's archive with the longest comment a record can carry.
-    std::string bytes = read_file(paths["deflated.zip"]);
+    std::string bytes = zev_test_read_file(paths["deflated.zip"]);
     size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
     ASSERT_NE(end, std::string::npos);
     bytes.resize(end + 20);
     bytes += std::string("\xFF\xFF", 2) + std::string(65535, 'c');
     fs::path commented = *dir / "commented.zip";
-    write_file(commented, bytes);
+    zev_test_write_file(commented, bytes);
     {
         CZipperArchive archive;
         archive.Open(commented.c_str(), CZipperArchive::zipOpenReadOnly);
@@ -319,7 +443,7 @@ TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
     };
     for (const Case& c : cases) {
         fs::path p = *dir / "nosig.zip";
-        write_file(p, c.bytes);
+        zev_test_write_file(p, c.bytes);
         CZipperArchive archive;
         try {
             archive.Open(p.c_str(), CZipperArchive::zipOpenReadOnly);
@@ -380,7 +504,7 @@ TEST_F(PeerArchives, ExtractingToAPathSetsItsTime)
     archive.Open(paths["deflated.zip"].c_str(), CZipperArchive::zipOpenReadOnly);
     int index = archive.FindFile("hello.txt", 2);
     fs::path out = *dir / "hello_out.txt";
-    write_file(out, "hello, world\n");
+    zev_test_write_file(out, "hello, world\n");
     ASSERT_TRUE(archive.BeginExtract(WORD(index)));
     char buffer[64];
     EXPECT_EQ(archive.ReadExtracted(buffer, sizeof buffer), 13u);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/fault.h"
@@ -61,7 +62,7 @@ class Writing : public ::testing::Test {
 protected:
     void SetUp() override { zev_fault_clear(); }
     void TearDown() override { zev_fault_clear(); }
-    ScratchDir dir{"zip_write"};
+    zev_temp_root dir{"zip_write"};  // the drives a test maps are unmapped afterwards
 };
 
 }  // namespace
@@ -181,6 +182,71 @@ TEST_F(Writing, EncryptedMembersOpenWithTheirPasswordOnly)
     }
 }
 
+// A name outside ASCII goes out as UTF-8 with the format's flag for it (bit 11): every peer and
+// the library itself read it back as it was written. Names in ASCII keep the plain form, and a
+// name that is no UTF-8 still goes through the DOS code page. Reading honours the flag whatever
+// system made the member.
+TEST_F(Writing, NamesOutsideAsciiAreWrittenAsFlaggedUtf8)
+{
+    struct Name { const char* name; const char* peer_name; bool flagged; } names[] = {
+        {"caf\xC3\xA9_\xC3\xBC.txt", "caf\xC3\xA9_\xC3\xBC.txt", true},
+        {"sub\\\xE6\x97\xA5\xE6\x9C\xAC.txt", "sub/\xE6\x97\xA5\xE6\x9C\xAC.txt", true},
+        {"plain.txt", "plain.txt", false},
+        {"gr\xFCn.txt", "gr\x81n.txt", false},  // not UTF-8: the DOS code page, as before
+    };
+    fs::path path = dir / "names.zip";
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        for (const Name& n : names) ASSERT_TRUE(archive.AddMember(n.name, n.peer_name, DWORD(std::strlen(n.peer_name)), 6));
+        archive.Close();
+    }
+    std::string listed_python = run("python3 -c \"import sys, zipfile\n"
+                                    "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                    " sys.stdout.buffer.write(i.orig_filename.encode('utf-8', 'surrogateescape') if i.flag_bits & 0x800 "
+                                    "else i.orig_filename.encode('cp437'))\n"
+                                    " print(' %d' % (i.flag_bits & 0x800))\" " + quote(path));
+    std::string listed_unzip = run("LC_ALL=C.UTF-8 unzip -Z1 " + quote(path));
+    std::string listed_bsdtar = run("LC_ALL=C.UTF-8 bsdtar -tf " + quote(path));
+    std::string listed_7z = run("LC_ALL=C.UTF-8 7z l -slt " + quote(path) + " | sed -n 's/^Path = //p'");
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.peer_name);
+        int index = archive.FindFile(n.name, CZipperArchive::ffCaseSens);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(archive.GetHeader(WORD(index))->GetFileName(), CString(n.name));
+        EXPECT_EQ((archive.GetHeader(WORD(index))->m_uFlag & CZipperFileHeader::flagUtf8) != 0, n.flagged);
+        EXPECT_EQ(extract_named(archive, n.name), n.peer_name);
+        EXPECT_NE(listed_python.find(std::string(n.peer_name) + (n.flagged ? " 2048" : " 0")), std::string::npos)
+            << listed_python;
+        if (!n.flagged) continue;  // the peers show a DOS name each in its own way
+        for (const std::string* listed : {&listed_unzip, &listed_bsdtar})
+            EXPECT_NE(listed->find(std::string(n.peer_name) + "\n"), std::string::npos) << *listed;
+        std::string in_7z = n.peer_name;
+        for (char& ch : in_7z)
+            if (ch == '/') ch = '\\';
+        EXPECT_TRUE(listed_7z.find(std::string(n.peer_name) + "\n") != std::string::npos ||
+                    listed_7z.find(in_7z + "\n") != std::string::npos) << listed_7z;
+    }
+    archive.Close();
+
+    // A member made on MS-DOS whose name carries the flag is UTF-8, not the DOS code page.
+    fs::path dos = dir / "dos_utf8.zip";
+    int status = 0;
+    run("python3 -c \"import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "i = zipfile.ZipInfo('caf\\u00e9.txt')\n"
+        "i.create_system = 0\n"
+        "z.writestr(i, 'dos')\n"
+        "z.close()\" " + quote(dos), &status);
+    ASSERT_EQ(status, 0);
+    archive.Open(dos.c_str(), CZipperArchive::zipOpenReadOnly);
+    ASSERT_EQ(archive.GetCount(), 1);
+    EXPECT_EQ(archive.GetHeader(0)->GetSystem(), 0);
+    EXPECT_STREQ(archive.GetHeader(0)->GetFileName(), "caf\xC3\xA9.txt");
+}
+
 TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
 {
     fs::path path = dir / "data.zip";
@@ -194,7 +260,7 @@ TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
     EXPECT_TRUE(fs::exists(dir / "data.z01"));
     EXPECT_TRUE(fs::exists(dir / "data.z02"));
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
+    EXPECT_EQ(zev_test_read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
     for (const char* v : {"data.z01", "data.z02"}) EXPECT_EQ(fs::file_size(dir / v), 65536u) << v;
     {
         CZipperArchive archive;
@@ -208,7 +274,7 @@ TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
     }
     // The peer joins the volumes into one archive that its extractor accepts.
     int status = 0;
-    run("cd " + quote(dir.path) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
+    run("cd " + quote(dir.root) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
     EXPECT_EQ(status, 0);
 }
 
@@ -244,7 +310,7 @@ TEST_F(Writing, SpannedArchiveThatStayedInOneVolumeBecomesAPlainOne)
         archive.Close();
     }
     EXPECT_FALSE(fs::exists(dir / "one.z01"));
-    std::string bytes = read_file(path);
+    std::string bytes = zev_test_read_file(path);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     int status = 0;
     run("unzip -P tiger -tq " + quote(path) + " >/dev/null", &status);
@@ -270,7 +336,7 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
         add_all(archive, {members()[0]});
         archive.Close();
     }
-    std::string before = read_file(path);
+    std::string before = zev_test_read_file(path);
     {
         CZipperArchive archive;
         archive.Open(path.c_str(), CZipperArchive::zipCreate);
@@ -284,12 +350,9 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
             archive.Close(1);
         }
     }
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(zev_test_read_file(path), before);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir.path)) {
-        (void)e;
-        ++files;
-    }
+    for (const auto& e : fs::directory_iterator(dir.root)) files += e.path() != dir.c();
     EXPECT_EQ(files, 1u) << "a temporary file was left behind";
     // An archive never closed is dropped, not left half written.
     {
@@ -310,14 +373,14 @@ TEST_F(Writing, WritingNeedsANewArchive)
         EXPECT_FALSE(archive.BeginExtract(0));  // nothing is read while writing
         archive.Close();
     }
-    std::string before = read_file(path);
+    std::string before = zev_test_read_file(path);
     for (int mode : {CZipperArchive::zipOpen, CZipperArchive::zipOpenReadOnly}) {
         CZipperArchive archive;
         archive.Open(path.c_str(), mode);
         EXPECT_FALSE(archive.AddMember("x.txt", "x", 1));
         archive.Close();
     }
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(zev_test_read_file(path), before);
 }
 
 namespace {
@@ -333,7 +396,7 @@ public:
         if (calls.size() > 50 || refuse) return false;
         // Take out what is in the drive and keep it as the disk it was.
         for (const auto& e : fs::directory_iterator(m_drive)) {
-            std::string label = read_file(m_drive / ".zev_volume_label");
+            std::string label = zev_test_read_file(m_drive / ".zev_volume_label");
             if (e.path().filename() == ".zev_volume_label") continue;
             fs::path keep = m_disks / (label.empty() ? "unlabelled" : label);
             fs::create_directories(keep);
@@ -387,8 +450,9 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
         ASSERT_TRUE(archive.AddMember("noise.bin", noise.data(), DWORD(noise.size()), 0));
         archive.Close();
     }
-    EXPECT_GE(changer.calls.size(), 3u);
-    EXPECT_GT(changer.calls[0], 0);  // bytes needed for the first disk
+    // One request a disk, each with the bytes it must have room for: the span signature's four
+    // on the first, one on the others.
+    EXPECT_EQ(changer.calls, (std::vector<LONGLONG>{4, 1, 1}));
     EXPECT_TRUE(fs::exists(disks / "pkback# 001" / "arch.zip"));
     EXPECT_TRUE(fs::exists(disks / "pkback# 002" / "arch.zip"));
     EXPECT_EQ(ZipperPlatform::GetVolLabel("A:\\arch.zip"), CString("pkback# 003"));
@@ -422,7 +486,4 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
             EXPECT_EQ(code_of(e), CZipperException::noCallback);
         }
     }
-    unsetenv("ZEV_DRIVE_TYPE_A");
-    unsetenv("ZEV_REMOVABLE_CAPACITY");
-    unsetenv("ZEV_DRIVE_A");
 }

@@ -8,17 +8,15 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
+#include "test_support.h"
 
 namespace {
 
 class Strings : public ::testing::Test {
 protected:
     void SetUp() override { set_global_String("squarn_currency_sign", "", 0); }
-    void TearDown() override
-    {
-        unsetenv("ZEV_LOCALE");
-        set_global_String("squarn_currency_sign", "", 0);
-    }
+    void TearDown() override { set_global_String("squarn_currency_sign", "", 0); }
+    zev_environment_guard env;  // no locale from outside
     static void use(const char* locale)
     {
         if (locale) setenv("ZEV_LOCALE", locale, 1);
@@ -36,9 +34,10 @@ TEST_F(Strings, EscapeTable)
         {"a\tb", "a% 9b"},
         {"abc-_XYZ09", "abc-_XYZ09"},
         {"", ""},
-        // A "%" is always escaped, so texts that look escaped come back too.
-        {"50%25 off", "50%2525%20off"},
+        // A "%" whose rest does not lie between "0" and "9" is escaped like any other byte.
         {"x%9A", "x%259A"},
+        {"100%", "100%25"},
+        {"%zz", "%25zz"},
         {"C:\\a\"b'", "C%3a%5ca%22b%27"},
         {"\xC3\xA9", "%c3%a9"},
     };
@@ -48,12 +47,27 @@ TEST_F(Strings, EscapeTable)
     }
 }
 
+TEST_F(Strings, TextsThatLookEscapedComeBackUnchanged)
+{
+    // The rest after the first "%" compares between "0" and "9" as a whole text.
+    for (const char* text : {"50%25 off", "a%20b", "%0", "x%9", "%8zz", "%2x%zz"})
+        EXPECT_EQ(text, escape_bad_chars(text).str()) << text;
+    // So escaping what was escaped once changes nothing.
+    for (const char* plain : {"a b", "C:\\temp\\x.skp", "50% off"}) {
+        CString once = escape_bad_chars(plain);
+        EXPECT_EQ(once.str(), escape_bad_chars(once).str()) << plain;
+        EXPECT_EQ(plain, unescape_bad_chars(escape_bad_chars(once)).str()) << plain;
+    }
+}
+
 TEST_F(Strings, EscapeRoundTripOfEveryByte)
 {
     std::string all;
     for (int c = 0; c < 256; ++c) all += char(c);
     CString escaped = escape_bad_chars(CString(all));
-    for (char c : escaped.str()) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '%' || c == ' ');
+    // Only letters, digits, '-', '_', '%' and blanks are left.
+    const std::string kept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_% ";
+    EXPECT_EQ(escaped.str().find_first_not_of(kept), std::string::npos) << escaped.str();
     EXPECT_EQ(all, unescape_bad_chars(escaped).str());
     for (int c = 0; c < 256; ++c) {
         std::string one = std::string("a") + char(c) + "z";

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dcl_fixture.h"
-#include "platform/fifo_watchdog.h"
+#include "fifo_watchdog.h"
 #include "zev/dialogs/zev_dialog_controls.h"
 
 namespace {
