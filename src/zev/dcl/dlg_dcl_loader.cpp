@@ -153,7 +153,7 @@ int cl_dcl_loader::load_from_dcl(const CString& application, const CString& dial
     current_file_name = main_file_name;
 
     try {
-        dlg__parse parser(200);
+        dlg__parse parser;
         error_count = 0;
         error_text.Empty();
         line_number = 1;

@@ -20,8 +20,8 @@ struct dlg_semantic_value {
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_trace.h"
 
-#define YYINITDEPTH 200
-#define YYMAXDEPTH 200
+#define YYINITDEPTH DCL_PARSER_STACK_DEPTH
+#define YYMAXDEPTH DCL_PARSER_STACK_DEPTH
 
 static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader);
 static void dlg_yyerror(cl_dcl_loader* loader, const char* message);
@@ -297,8 +297,6 @@ static void dlg_yyerror(cl_dcl_loader* loader, const char* message)
     else
         loader->dlg_report("Syntax error");
 }
-
-dlg__parse::dlg__parse(int stack_size) : m_stack_size(stack_size) {}
 
 int dlg__parse::dlg_parse(cl_dcl_loader* scanner)
 {
