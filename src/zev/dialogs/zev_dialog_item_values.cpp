@@ -158,7 +158,7 @@ void cl_dialog_item::DoDataExchange(CDataExchange* dx)
     if (saving && dcl_data.read_only) return;
     int id = static_cast<int>(control_id);
     switch (class_code()) {
-    case 0x80:
+    case DCL_CLASS_BUTTON:
         switch (control_type) {
         case DCL_TYPE_CHECK_BOX: {
             int v = 0;
@@ -212,21 +212,21 @@ void cl_dialog_item::DoDataExchange(CDataExchange* dx)
             break;
         }
         break;
-    case 0x81: {
+    case DCL_CLASS_EDIT: {
         CString t;
         if (!saving) get_text_from_variable(t);
         DDX_Text(dx, id, t);
         if (saving) set_variable_from_text(t);
         break;
     }
-    case 0x82:
+    case DCL_CLASS_STATIC:
         if (!saving) {
             CString t;
             get_text_from_variable(t);
             DDX_Text(dx, id, t);
         }
         break;
-    case 0x84:
+    case DCL_CLASS_SCROLLBAR:
         if (!saving) {
             int v = 0;
             get_dialog_control_from_item_variable(v);
