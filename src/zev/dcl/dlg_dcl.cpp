@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "zev/base/zev_globals.h"
+
 const cl_dcl_keyword dcl_keyword_table[DCL_KEYWORD_COUNT] = {
     {"command", DCL_COMMAND_VARIABLE, 0, 0, 0, ""},
     {"double_click_command", DCL_COMMAND_VARIABLE, 1, 0, 0, ""},
@@ -271,8 +273,9 @@ void cl_constant_table::add_dcl_constants()
     } constants[] = {
         {"FOOT", 0}, {"INCH", 1}, {"METER", 10}, {"MM", 11}, {"CM", 12}, {"UNIT_DATABASE", 100},
         {"SQFT", 0}, {"SQIN", 1}, {"SQMETER", 10}, {"SQMM", 11}, {"SQCM", 12},
-        {"DATA_TYPE_UNKNOWN", 0}, {"DATA_TYPE_int", 1}, {"DATA_TYPE_String", 2}, {"DATA_TYPE_double", 3},
-        {"DATA_TYPE_fpt", 4}, {"DATA_TYPE_COLORREF", 5},
+        {"DATA_TYPE_UNKNOWN", DATA_TYPE_UNKNOWN}, {"DATA_TYPE_int", DATA_TYPE_int},
+        {"DATA_TYPE_String", DATA_TYPE_String}, {"DATA_TYPE_double", DATA_TYPE_double},
+        {"DATA_TYPE_fpt", DATA_TYPE_fpt}, {"DATA_TYPE_COLORREF", DATA_TYPE_COLORREF},
         {"OUTPUT_DECIMAL", 0}, {"OUTPUT_FRACTIONAL", 1},
         {"MARKS_OFF", 0}, {"MARKS_ON", 1}, {"MARKS_BOTH", 2}, {"MARKS_BOTH_WITH_DASH", 3}, {"MARKS_WITH_DASH", 4},
         {"OVERRIDE_NONE", 0}, {"OVERRIDE_ALL", 1}, {"OVERRIDE_BYBLOCK", 2},

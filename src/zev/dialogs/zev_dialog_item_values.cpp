@@ -47,10 +47,10 @@ CString cl_dialog_item::get_global_name() const
 int cl_dialog_item::get_global_save_type() const
 {
     const cl_dcl_data& d = dcl_data;
-    if (!d.profile.IsEmpty()) return 2;
-    if (!d.database_global.IsEmpty() || !d.option_global.IsEmpty()) return 4;
-    if (!d.option_non_database_global.IsEmpty()) return 5;
-    if (!d.global_variable.IsEmpty()) return 1;
+    if (!d.profile.IsEmpty()) return SAVE_PROFILE;
+    if (!d.database_global.IsEmpty() || !d.option_global.IsEmpty()) return OPTION_GLOBAL;
+    if (!d.option_non_database_global.IsEmpty()) return OPTION_NON_DATABASE_GLOBAL;
+    if (!d.global_variable.IsEmpty()) return SAVE_PLAIN_GLOBAL;
     return 0;
 }
 
@@ -153,7 +153,7 @@ void cl_dialog_item::set_variable_from_text(const CString& value)
 
 void cl_dialog_item::DoDataExchange(CDataExchange* dx)
 {
-    if (get_global_type() == 0) return;
+    if (get_global_type() == int(DATA_TYPE_UNKNOWN)) return;
     bool saving = dx->m_bSaveAndValidate != 0;
     if (saving && dcl_data.read_only) return;
     int id = static_cast<int>(control_id);
