@@ -216,8 +216,9 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
     try {
         // Room for the whole member at once, as far as its compressed size can account for it.
         ULONGLONG expected = m_info.m_uUncomprLeft;
-        ULONGLONG bound = header->m_uMethod == 8 ? ULONGLONG(m_info.m_uComprLeft) * kMaxInflateRatio + 65536
-                                                 : ULONGLONG(m_info.m_uComprLeft);
+        bool deflated = header->m_uMethod == CZipperFileHeader::methodDeflated;
+        ULONGLONG bound = deflated ? ULONGLONG(m_info.m_uComprLeft) * kMaxInflateRatio + 65536
+                                   : ULONGLONG(m_info.m_uComprLeft);
         start = out.SeekToEnd();
         out.Reserve(size_t(start + std::min(expected, bound)));
         DWORD step = callback ? buffer_size : std::max(buffer_size, kUnwatchedStep);
@@ -235,7 +236,7 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
         }
         // All the stored size is out but the stream goes on: run the rest, which must not
         // yield anything more.
-        if (!error && m_info.m_uUncomprLeft == 0 && header->m_uMethod == 8 && !m_info.m_bStreamEnd)
+        if (!error && m_info.m_uUncomprLeft == 0 && deflated && !m_info.m_bStreamEnd)
             ReadExtracted(spare, 1);
         int ended = EndExtract();
         if (ended != 1 && error == CZipperException::abortedSafely) error = CZipperException::abortedAction;
@@ -272,7 +273,7 @@ bool CZipperArchive::BeginExtract(WORD index)
             if (BYTE(head[CZipperCrypt::kHeaderSize - 1]) != check) ThrowError(CZipperException::badPassword);
             compressed -= CZipperCrypt::kHeaderSize;
         }
-        if (header->m_uMethod == 8) {
+        if (header->m_uMethod == CZipperFileHeader::methodDeflated) {
             int err;
             if (!m_info.m_bInflateReady) {
                 std::memset(&m_info.m_stream, 0, sizeof m_info.m_stream);
@@ -282,7 +283,7 @@ bool CZipperArchive::BeginExtract(WORD index)
                 err = inflateReset(&m_info.m_stream);
             }
             if (err != Z_OK && err != Z_NEED_DICT) ThrowError(err, true);
-        } else if (header->m_uMethod != 0) {
+        } else if (header->m_uMethod != CZipperFileHeader::methodStored) {
             ThrowError(CZipperException::badZipFile);
         }
         m_info.m_stream.next_in = nullptr;
@@ -304,7 +305,7 @@ DWORD CZipperArchive::ReadExtracted(void* buffer, UINT count)
 {
     if (m_iFileOpened != extract || !buffer || count == 0) return 0;
     const CZipperFileHeader* header = m_centralDir.m_pOpenedFile;
-    bool stored = header->m_uMethod == 0;
+    bool stored = header->m_uMethod == CZipperFileHeader::methodStored;
     if (count > m_info.m_uUncomprLeft) count = m_info.m_uUncomprLeft;
     z_stream& z = m_info.m_stream;
     // With all the output produced, what is left of the compressed data is still run through,
@@ -399,7 +400,7 @@ bool CZipperArchive::BeginAdd(const CZipperFileHeader& header_template, int leve
     bool encrypt = !m_pszPassword.empty();
     bool stored = level == 0;
     header->m_uVersionMadeBy = WORD((m_iArchiveSystCompatib << 8) | 20);
-    header->m_uMethod = stored ? 0 : 8;
+    header->m_uMethod = stored ? CZipperFileHeader::methodStored : CZipperFileHeader::methodDeflated;
     header->m_uVersionNeeded = stored ? 10 : 20;
     header->m_uFlag &= CZipperFileHeader::flagUtf8;
     if (encrypt) header->m_uFlag |= CZipperFileHeader::flagEncrypted | CZipperFileHeader::flagDataDescriptor;

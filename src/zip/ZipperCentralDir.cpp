@@ -290,7 +290,9 @@ CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
     WORD flag = zip_get16(local + 6);
     if ((flag & 0xF) != (header->m_uFlag & 0xF)) header->m_uFlag = flag;
     WORD method = zip_get16(local + 8);
-    if (method != header->m_uMethod || (method != 0 && method != 8)) ThrowError(CZipperException::badZipFile);
+    if (method != header->m_uMethod ||
+        (method != CZipperFileHeader::methodStored && method != CZipperFileHeader::methodDeflated))
+        ThrowError(CZipperException::badZipFile);
     WORD name_length = zip_get16(local + 26), extra_length = zip_get16(local + 28);
     if (name_length != header->m_pszFileName.size()) ThrowError(CZipperException::badZipFile);
     if (!header->IsDataDescriptor() &&
