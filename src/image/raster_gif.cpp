@@ -8,6 +8,11 @@
 
 namespace {
 
+// LZW limits of the format: codes at most 12 bits wide, so a table of 4096 slots.
+constexpr int kLzwMaxBits = 12;
+constexpr unsigned kLzwTableSize = 1u << kLzwMaxBits;
+constexpr unsigned kLzwLastSlot = kLzwTableSize - 1;
+
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 void put16(std::vector<BYTE>& o, unsigned v)
 {
@@ -56,8 +61,8 @@ public:
         // The decoder adds a table entry for every code but the first after a clear, and widens
         // its codes when the next slot reaches 2^width.
         if (!m_first) {
-            if (m_next < 4096) ++m_next;
-            if (m_next >= (1u << m_width) && m_width < 12) ++m_width;
+            if (m_next < kLzwTableSize) ++m_next;
+            if (m_next >= (1u << m_width) && m_width < kLzwMaxBits) ++m_width;
         }
         m_first = false;
     }
@@ -109,14 +114,14 @@ private:
 };
 
 // The highest slot the run-length encoder lets the decoder's table reach before a clear.
-constexpr unsigned kRunSlotLimit = 4093;
+constexpr unsigned kRunSlotLimit = kLzwLastSlot - 2;
 
 // Every pixel as its own code.
 void encode_plain(CodeWriter& w, const BYTE* px, size_t n)
 {
     w.Clear();
     for (size_t i = 0; i < n; ++i) {
-        if (w.next_slot() >= 4095) w.Clear();
+        if (w.next_slot() >= kLzwLastSlot) w.Clear();
         w.Send(px[i]);
     }
 }
@@ -135,7 +140,7 @@ void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
     unsigned ent = px[0];
     for (size_t i = 1; i < n; ++i) {
         unsigned c = px[i];
-        int32_t fcode = int32_t((c << 12) + ent);
+        int32_t fcode = int32_t((c << kLzwMaxBits) + ent);
         int slot = int((c << 4) ^ ent);
         if (htab[slot] == fcode) {
             ent = ctab[slot];
@@ -160,7 +165,7 @@ void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
         }
         w.Send(ent);
         ent = c;
-        if (free_ent < 4096) {
+        if (free_ent < kLzwTableSize) {
             ctab[slot] = uint16_t(free_ent++);
             htab[slot] = fcode;
         } else {
@@ -333,9 +338,9 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
         return;
     }
     const unsigned clear = 1u << min, eoi = clear + 1;
-    static thread_local uint16_t prefix[4096];
-    static thread_local BYTE suffix[4096];
-    static thread_local BYTE stack[4097];
+    static thread_local uint16_t prefix[kLzwTableSize];
+    static thread_local BYTE suffix[kLzwTableSize];
+    static thread_local BYTE stack[kLzwTableSize + 1];
     int size = min + 1;
     unsigned next = clear + 2, top = 1u << size;
     int oldcode = -1;
@@ -396,18 +401,18 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
             stack[sp++] = first;
             code = unsigned(oldcode);
         }
-        while (code >= clear + 2 && sp < 4096) {
+        while (code >= clear + 2 && sp < int(kLzwTableSize)) {
             stack[sp++] = suffix[code];
             code = prefix[code];
         }
         if (code >= clear) code = 0;
         first = BYTE(code);
         stack[sp++] = first;
-        if (next < 4096) {
+        if (next < kLzwTableSize) {
             prefix[next] = uint16_t(oldcode);
             suffix[next] = first;
             ++next;
-            if (next >= top && size < 12) {
+            if (next >= top && size < kLzwMaxBits) {
                 ++size;
                 top <<= 1;
             }
