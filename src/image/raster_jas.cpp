@@ -12,9 +12,7 @@
 
 bool CRasterPlanes::add(uint32_t w, uint32_t h, int prec, bool sgnd)
 {
-    if (w == 0 || h == 0 || w > RIMG_MAX_SIDE || h > RIMG_MAX_SIDE || uint64_t(w) * h > RIMG_MAX_PIXELS ||
-        prec < 1 || prec > 16)
-        return false;
+    if (!rimg_size_allowed(w, h) || prec < 1 || prec > 16) return false;
     CRasterPlane p;
     p.width = w;
     p.height = h;
@@ -144,9 +142,7 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
         const opj_image_comp_t& c = h.image->comps[i];
         uint64_t w = c.dx ? (uint64_t(h.image->x1) - h.image->x0 + c.dx - 1) / c.dx : 0;
         uint64_t ht = c.dy ? (uint64_t(h.image->y1) - h.image->y0 + c.dy - 1) / c.dy : 0;
-        if (w == 0 || ht == 0 || w > RIMG_MAX_SIDE || ht > RIMG_MAX_SIDE || w * ht > RIMG_MAX_PIXELS ||
-            c.prec < 1 || c.prec > 16)
-            throw Fail{"error: cannot load image data"};
+        if (!rimg_size_allowed(w, ht) || c.prec < 1 || c.prec > 16) throw Fail{"error: cannot load image data"};
     }
     if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {

@@ -57,7 +57,7 @@ bool raster_read_ras(CRasterFile* f, CRasterPlanes& out, std::string& error)
     const uint32_t maptype = be32(h + 24), maplen = be32(h + 28);
     if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return false;
     if (type > 3 || maptype > 1 || maplen > 768 || (maptype == 1 && maplen % 3)) return false;
-    if (w == 0 || ht == 0 || w > RIMG_MAX_SIDE || ht > RIMG_MAX_SIDE || uint64_t(w) * ht > RIMG_MAX_PIXELS) return false;
+    if (!rimg_size_allowed(w, ht)) return false;
     std::vector<unsigned char> map(maplen);
     if (maplen && f->Read(map.data(), 1, maplen) != maplen) return false;
     const size_t stride = ((size_t(w) * depth + 15) / 16) * 2;
