@@ -21,8 +21,7 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-bool ends_in_sep(const char* s) { size_t n = std::strlen(s); return n > 0 && is_sep(s[n - 1]); }
+bool ends_in_sep(const char* s) { size_t n = std::strlen(s); return n > 0 && zev_is_separator(s[n - 1]); }
 bool has_wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 bool empty(const char* s) { return !s || !*s; }
 
@@ -55,7 +54,7 @@ void fill_info(const struct statx& sx, zev_file_info& info)
 std::string target_os_path(const char* path)
 {
     std::string p(path);
-    while (p.size() > 1 && is_sep(p.back())) p.pop_back();
+    while (p.size() > 1 && zev_is_separator(p.back())) p.pop_back();
     size_t at = p.find_last_of("\\/");
     if (at == std::string::npos) {
         if (p.size() >= 2 && p[1] == ':') return zev_os_path(p.substr(0, 2)) + "/" + p.substr(2);
@@ -340,7 +339,7 @@ namespace {
 std::string root_folder(LPCSTR root)
 {
     if (empty(root)) return ".";
-    if (std::isalpha(static_cast<unsigned char>(root[0])) && root[1] == ':' && (root[2] == 0 || (is_sep(root[2]) && root[3] == 0)))
+    if (std::isalpha(static_cast<unsigned char>(root[0])) && root[1] == ':' && (root[2] == 0 || (zev_is_separator(root[2]) && root[3] == 0)))
         return zev_drive_root(root[0]);
     return zev_os_path(root);
 }
@@ -379,7 +378,7 @@ UINT GetDriveTypeA(LPCSTR root)
             if (!strcasecmp(type, "ramdisk")) return DRIVE_RAMDISK;
         }
     }
-    if (!empty(root) && is_sep(root[0]) && is_sep(root[1])) return DRIVE_REMOTE;
+    if (!empty(root) && zev_is_separator(root[0]) && zev_is_separator(root[1])) return DRIVE_REMOTE;
     return DRIVE_FIXED;
 }
 

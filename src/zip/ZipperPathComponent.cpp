@@ -3,11 +3,7 @@
 
 #include <cctype>
 
-namespace {
-
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
+#include "platform/paths.h"
 
 void CZipperPathComponent::SetFullPath(const char* full_path)
 {
@@ -37,8 +33,8 @@ void CZipperPathComponent::SetFullPath(const char* full_path)
         name = rest.substr(last + 1);
     }
     size_t a = 0, b = dir.size();
-    while (a < b && is_sep(dir[a])) ++a;
-    while (b > a && is_sep(dir[b - 1])) --b;
+    while (a < b && zev_is_separator(dir[a])) ++a;
+    while (b > a && zev_is_separator(dir[b - 1])) --b;
     m_szDirectory = dir.substr(a, b - a);
     // A rooted path without a drive ("\home\u\x.zip", as Linux paths come in) keeps its root.
     if (m_szPrefix.IsEmpty() && m_szDrive.IsEmpty() && a > 0) m_szDirectory = CString("\\") + m_szDirectory;
@@ -72,7 +68,7 @@ CString CZipperPathComponent::GetFilePath() const
 CString CZipperPathComponent::GetFullPath() const
 {
     CString path = GetFilePath();
-    if (!path.IsEmpty() && !is_sep(path[path.GetLength() - 1])) path += "\\";
+    if (!path.IsEmpty() && !zev_is_separator(path[path.GetLength() - 1])) path += "\\";
     return path + GetFileName();
 }
 
