@@ -135,7 +135,10 @@ CRasterImageJPG::CRasterImageJPG(DWORD) : CRasterImage(RIMG_FORMAT_JPG)
 
 bool CRasterImageJPG::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     {
         long pos = hFile->Tell();
         CRasterExifReader exif(&m_exifinfo);
