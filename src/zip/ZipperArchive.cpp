@@ -20,6 +20,12 @@ constexpr ULONGLONG kMaxInflateRatio = 1032;
 // the CRC runs over it right after.
 constexpr DWORD kUnwatchedStep = DWORD(1) << 20;
 
+// A failure below the member's level (the storage, zlib) is named after the member too.
+void name_member(CZipperException* e, const CZipperFileHeader* header)
+{
+    if (e->m_szMemberName.IsEmpty()) e->m_szMemberName = header->GetFileName();
+}
+
 }  // namespace
 
 CZipperArchive::CZipperArchive()
@@ -42,9 +48,11 @@ CZipperArchive::~CZipperArchive()
     if (m_info.m_bDeflateReady) deflateEnd(&m_info.m_deflateStream);
 }
 
-void CZipperArchive::ThrowError(int cause, bool is_zlib) const
+void CZipperArchive::ThrowError(int cause, bool is_zlib, const CZipperFileHeader* member) const
 {
-    CZipperException::Throw(cause, IsClosed() ? "" : m_storage.GetArchivePath().GetString(), is_zlib);
+    if (!member) member = m_centralDir.m_pOpenedFile ? m_centralDir.m_pOpenedFile : m_pAdding.get();
+    CZipperException::Throw(cause, IsClosed() ? "" : m_storage.GetArchivePath().GetString(), is_zlib,
+                            member ? member->m_pszFileName.c_str() : nullptr);
 }
 
 CString CZipperArchive::GetArchivePath() const
@@ -207,12 +215,21 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
         callback->SetTotal(header->m_uUncomprSize);
     }
     if (header->IsFolder()) return false;
-    if (header->m_uUncomprSize > max_size) ThrowError(CZipperException::tooLarge);
-    if (!BeginExtract(index)) return false;
+    if (header->m_uUncomprSize > max_size) ThrowError(CZipperException::tooLarge, false, header);
+    try {
+        if (!BeginExtract(index)) return false;
+    } catch (CZipperException* e) {
+        name_member(e, header);
+        throw;
+    }
 
     int error = 0;
     bool result = false;
     ULONGLONG start = 0;
+    auto abandon = [&] {
+        if (m_iFileOpened == extract) EndExtract(nullptr, true);
+        if (callback) callback->CallbackEnd();
+    };
     try {
         // Room for the whole member at once, as far as its compressed size can account for it.
         ULONGLONG expected = m_info.m_uUncomprLeft;
@@ -241,14 +258,17 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
         int ended = EndExtract();
         if (ended != 1 && error == CZipperException::abortedSafely) error = CZipperException::abortedAction;
         result = ended == 1;
+    } catch (CZipperException* e) {
+        abandon();
+        name_member(e, header);
+        throw;
     } catch (...) {
-        if (m_iFileOpened == extract) EndExtract(nullptr, true);
-        if (callback) callback->CallbackEnd();
+        abandon();
         throw;
     }
     if (callback) callback->CallbackEnd();
     if (rewind) out.Seek(LONGLONG(start), CZipperAbstractFile::begin);
-    if (error) ThrowError(error);
+    if (error) ThrowError(error, false, header);
     return result;
 }
 
@@ -371,7 +391,7 @@ int CZipperArchive::EndExtract(const char* path, bool after_exception)
     m_bEncrypting = false;
     if (error) {
         m_centralDir.CloseFile(true, false);
-        ThrowError(error);
+        ThrowError(error, false, header);
     }
     if (path && !after_exception && result == 1) {
         bool ok = ZipperPlatform::SetFileModTime(path, header->ModificationTime());

@@ -50,9 +50,10 @@ void CZipperCentralDir::Clear()
     m_bNamesConverted = false;
 }
 
-void CZipperCentralDir::ThrowError(int cause) const
+void CZipperCentralDir::ThrowError(int cause, const CZipperFileHeader* member) const
 {
-    CZipperException::Throw(cause, m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr);
+    CZipperException::Throw(cause, m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr, false,
+                            member ? member->m_pszFileName.c_str() : nullptr);
 }
 
 int CZipperCentralDir::CompareNames(const std::string& a, const std::string& b, bool case_sensitive)
@@ -286,26 +287,26 @@ CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
     m_pStorage->m_pFile->Seek(LONGLONG(m_info.m_uBytesBeforeZip + header->m_uOffset), CZipperAbstractFile::begin);
     BYTE local[CZipperFileHeader::kLocalSize];
     m_pStorage->Read(local, CZipperFileHeader::kLocalSize, true);
-    if (zip_get32(local) != CZipperFileHeader::kLocalSignature) ThrowError(CZipperException::badZipFile);
+    if (zip_get32(local) != CZipperFileHeader::kLocalSignature) ThrowError(CZipperException::badZipFile, header);
     WORD flag = zip_get16(local + 6);
     if ((flag & 0xF) != (header->m_uFlag & 0xF)) header->m_uFlag = flag;
     WORD method = zip_get16(local + 8);
     if (method != header->m_uMethod ||
         (method != CZipperFileHeader::methodStored && method != CZipperFileHeader::methodDeflated))
-        ThrowError(CZipperException::badZipFile);
+        ThrowError(CZipperException::badZipFile, header);
     WORD name_length = zip_get16(local + 26), extra_length = zip_get16(local + 28);
-    if (name_length != header->m_pszFileName.size()) ThrowError(CZipperException::badZipFile);
+    if (name_length != header->m_pszFileName.size()) ThrowError(CZipperException::badZipFile, header);
     if (!header->IsDataDescriptor() &&
         (zip_get32(local + 14) != header->m_uCrc32 || zip_get32(local + 18) != header->m_uComprSize ||
          zip_get32(local + 22) != header->m_uUncomprSize))
-        ThrowError(CZipperException::badZipFile);
+        ThrowError(CZipperException::badZipFile, header);
     std::string skipped(name_length, '\0');
     if (name_length) m_pStorage->Read(skipped.data(), name_length, false);
     m_pLocalExtraField.assign(extra_length, '\0');
     if (extra_length) {
         int disk = m_pStorage->GetCurrentDisk();
         m_pStorage->Read(m_pLocalExtraField.data(), extra_length, true);
-        if (m_pStorage->GetCurrentDisk() != disk) ThrowError(CZipperException::badZipFile);
+        if (m_pStorage->GetCurrentDisk() != disk) ThrowError(CZipperException::badZipFile, header);
     }
     m_uDataStart = m_pStorage->m_pFile->GetPosition();
     m_pOpenedFile = header;
@@ -334,7 +335,7 @@ void CZipperCentralDir::CloseFile(bool after_exception, bool data_fully_read)
     }
     if (zip_get32(fields) != header->m_uCrc32 || zip_get32(fields + 4) != header->m_uComprSize ||
         zip_get32(fields + 8) != header->m_uUncomprSize)
-        ThrowError(CZipperException::badZipFile);
+        ThrowError(CZipperException::badZipFile, header);
 }
 
 void CZipperCentralDir::AddNewFile(std::unique_ptr<CZipperFileHeader> header)

@@ -84,7 +84,8 @@ private:
     void ParseRecord(const BYTE* record, size_t available, size_t& used);
     void SortHeaders();
     void RemoveDataDescr();
-    [[noreturn]] void ThrowError(int cause) const;
+    // Throws for the archive, and for the member when one is given.
+    [[noreturn]] void ThrowError(int cause, const CZipperFileHeader* member = nullptr) const;
 
     CZipperStorage* m_pStorage = nullptr;
 };

@@ -40,8 +40,8 @@ const char* errno_text(int number)
 
 }  // namespace
 
-CZipperException::CZipperException(int cause, const char* path)
-    : m_szFileName(path), m_iCause(cause), m_iErrno(errno), m_uLastError(GetLastError())
+CZipperException::CZipperException(int cause, const char* path, const char* member)
+    : m_szFileName(path), m_szMemberName(member), m_iCause(cause), m_iErrno(errno), m_uLastError(GetLastError())
 {
 }
 
@@ -60,9 +60,9 @@ int CZipperException::ZlibErrToZip(int zlib_result)
     }
 }
 
-void CZipperException::Throw(int cause, const char* path, bool is_zlib)
+void CZipperException::Throw(int cause, const char* path, bool is_zlib, const char* member)
 {
-    throw new CZipperException(is_zlib ? ZlibErrToZip(cause) : cause, path);
+    throw new CZipperException(is_zlib ? ZlibErrToZip(cause) : cause, path, member);
 }
 
 BOOL CZipperException::GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help_context) const
@@ -74,6 +74,11 @@ BOOL CZipperException::GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help
 CString CZipperException::GetErrorText() const
 {
     return GetInternalErrorDescription(m_iCause);
+}
+
+CString CZipperException::GetErrorPlace() const
+{
+    return m_szMemberName.IsEmpty() ? m_szFileName : m_szFileName + ": " + m_szMemberName;
 }
 
 CString CZipperException::GetSystemErrorDescription() const

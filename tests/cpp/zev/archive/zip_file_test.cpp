@@ -202,3 +202,12 @@ TEST_F(ZipFile, PasswordsOpenEncryptedMembersAndAreNeverWrittenOut)
     ASSERT_EQ(z.open_zip(path("lib.zpl").c_str(), 0, ""), 0);
     EXPECT_EQ(z.open_member("big.txt", 0, ""), 0);
 }
+
+TEST_F(ZipFile, MemberThatYieldsNothingIsTracedWithItsReasonButNotReported)
+{
+    cl_zip_file z;
+    ASSERT_EQ(z.open_zip(path("lib.zpl").c_str(), 0, ""), 0);
+    EXPECT_EQ(z.open_member("dialogs/", 0, ""), -1);
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(traced("Archive member not extracted: dialogs/ in " + path("lib.zpl") + ": it is a folder"));
+}
