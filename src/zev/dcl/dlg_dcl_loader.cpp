@@ -283,6 +283,13 @@ void cl_dcl_loader::dlg_error(const CString& message)
     if (++error_count > DCL_MAX_ERRORS) throw cl_dcl_abort{"Too many syntax errors in dialog"};
 }
 
+void cl_dcl_loader::trace_syntax_error(const CString& token)
+{
+    CString file = current_file_name;
+    fix_path_slashes(file);
+    ZNOTE("*** DCL syntax error: %s(%d): stopped at %s", file.GetString(), line_number, token.GetString());
+}
+
 void cl_dcl_loader::dlg_error(const CString& message, const CString& text)
 {
     dlg_error(zev_format("%s: '%s'", message.GetString(), text.GetString()));

@@ -11,6 +11,7 @@ struct dlg_semantic_value {
 }
 
 %code {
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -289,16 +290,36 @@ static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader)
         value->text = loader->keep_text(loader->token_value.take_text());
     else
         value->row = loader->token_value.number;
+    loader->last_token = token;
+    loader->last_token_row = value->row;
+    loader->last_token_text = value->text;
     return token;
+}
+
+// The token the parser stopped at, as a syntax error's trace shows it: "the end of the input",
+// a character ("';'") or a token's name with its text or keyword ("DCL_INT_VARIABLE 'width'").
+static CString shown_token(const cl_dcl_loader* loader)
+{
+    const int code = loader->last_token;
+    if (code == DCL_YYEOF) return "the end of the input";
+    if (code < 256) return std::isprint(code) ? zev_format("'%c'", char(code)) : zev_format("character %d", code);
+    CString name = CString("DCL_") + yytname[YYTRANSLATE(code)];
+    const int row = loader->last_token_row;
+    if (loader->last_token_text) return zev_format("%s '%s'", name.GetString(), loader->last_token_text->GetString());
+    if (code != DCL_VALUE_TABLE && row >= 0 && row < DCL_KEYWORD_COUNT)
+        return zev_format("%s '%s'", name.GetString(), dcl_keyword_table[row].keyword);
+    return name;
 }
 
 static void dlg_yyerror(cl_dcl_loader* loader, const char* message)
 {
     loader->recovery_discarded = false;
-    if (CString(message) == "memory exhausted")
+    if (CString(message) == "memory exhausted") {
         loader->dlg_report("Parser stack overflow");
-    else
+    } else {
+        loader->trace_syntax_error(shown_token(loader));
         loader->dlg_report("Syntax error");
+    }
 }
 
 CString dcl_token_name(int code)
