@@ -568,22 +568,11 @@ void put_part(char* out, size_t max, const std::string& part)
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
 {
-    std::string p = path ? path : "";
-    std::string d;
-    if (p.size() >= 2 && p[1] == ':') {
-        d = p.substr(0, 2);
-        p = p.substr(2);
-    }
-    size_t sep = p.find_last_of("\\/");
-    std::string folder = sep == std::string::npos ? std::string() : p.substr(0, sep + 1);
-    std::string name = sep == std::string::npos ? p : p.substr(sep + 1);
-    size_t dot = name.rfind('.');
-    std::string e = dot == std::string::npos ? std::string() : name.substr(dot);
-    if (dot != std::string::npos) name = name.substr(0, dot);
-    put_part(drive, _MAX_DRIVE, d);
-    put_part(dir, _MAX_DIR, folder);
-    put_part(fname, _MAX_FNAME, name);
-    put_part(ext, _MAX_EXT, e);
+    zev_path_parts parts = zev_split_path(path ? path : "");
+    put_part(drive, _MAX_DRIVE, parts.drive);
+    put_part(dir, _MAX_DIR, parts.folder);
+    put_part(fname, _MAX_FNAME, parts.name);
+    put_part(ext, _MAX_EXT, parts.extension);
 }
 
 char* _fullpath(char* buffer, const char* path, size_t size)

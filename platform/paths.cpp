@@ -75,6 +75,28 @@ std::vector<std::string> zev_path_components(std::string_view rest)
     return out;
 }
 
+zev_path_parts zev_split_path(std::string_view path)
+{
+    zev_path_parts parts;
+    if (path.size() >= 2 && path[1] == ':') {
+        parts.drive = path.substr(0, 2);
+        path.remove_prefix(2);
+    }
+    size_t sep = path.find_last_of("\\/");
+    std::string_view name = path;
+    if (sep != std::string_view::npos) {
+        parts.folder = path.substr(0, sep + 1);
+        name = path.substr(sep + 1);
+    }
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) {
+        parts.extension = name.substr(dot);
+        name = name.substr(0, dot);
+    }
+    parts.name = name;
+    return parts;
+}
+
 std::string zev_drive_root(char drive_letter)
 {
     char up = char(std::toupper(static_cast<unsigned char>(drive_letter)));
