@@ -148,7 +148,7 @@ statement
     | STRING_VARIABLE '=' STRING_CONSTANT_SINGLE ';'
         { loader->dcl_set_string($1, text_of($3)); }
     | STRING_VARIABLE '=' STRING_CONSTANT MEMBER ';'
-        { ZTRACE_KIND(8, 0, "Member not allowed"); }
+        { ZDEVERROR("Member not allowed"); }
     | STRING_VARIABLE '=' STRING_CONSTANT ';'
         { set_quoted_string(loader, $1, text_of($3)); }
     ;
