@@ -148,7 +148,8 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
         const opj_image_comp_t& c = h.image->comps[i];
         uint64_t w = c.dx ? (uint64_t(h.image->x1) - h.image->x0 + c.dx - 1) / c.dx : 0;
         uint64_t ht = c.dy ? (uint64_t(h.image->y1) - h.image->y0 + c.dy - 1) / c.dy : 0;
-        if (!rimg_size_allowed(w, ht)) throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
+        if (!rimg_size_allowed(w, ht))
+            throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
         if (c.prec < 1 || c.prec > 16)
             throw Fail{"error: cannot load image data: JPEG-2000 precision outside 1 to 16 bits"};
     }

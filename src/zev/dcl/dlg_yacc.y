@@ -48,7 +48,8 @@ void set_quoted_string(cl_dcl_loader* loader, int row, CString text)
 {
     if (keyword_is(row, "help_text") || keyword_is(row, "help_additional") || keyword_is(row, "help_tip"))
         loader->dcl_report_seam();
-    if (row >= 0 && row < DCL_KEYWORD_COUNT && dcl_keyword_table[row].control_type == DCL_TYPE_TRANSLATED && g_zev_translate)
+    if (row >= 0 && row < DCL_KEYWORD_COUNT && dcl_keyword_table[row].control_type == DCL_TYPE_TRANSLATED &&
+        g_zev_translate)
         text = g_zev_translate(text);
     loader->dcl_set_string(row, text);
 }

@@ -259,7 +259,8 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
     if (control_type == DCL_TYPE_WINDOW_BOX) return 0;
     RECT px = control_rect;
     dialog->MapDialogRect(&px);
-    if (control_type == DCL_TYPE_PLAIN_STATIC) return CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_SIMPLE, px, dialog, 0);
+    if (control_type == DCL_TYPE_PLAIN_STATIC)
+        return CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_SIMPLE, px, dialog, 0);
     DWORD window_style = style;
     if (control_type == DCL_TYPE_EDIT_BOX) {
         if (d.read_only) window_style |= ES_READONLY;
