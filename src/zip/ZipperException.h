@@ -56,9 +56,12 @@ public:
     // Allocates the exception and throws its pointer; zlib results are converted first.
     [[noreturn]] static void Throw(int cause = generic, const char* path = nullptr, bool is_zlib = false,
                                    const char* member = nullptr);
+    // The same with the reason the code alone does not tell, which the text then ends with.
+    [[noreturn]] static void ThrowBecause(int cause, const char* path, const char* reason, const char* member = nullptr);
 
     CString m_szFileName;    // the archive
     CString m_szMemberName;  // the member, empty for a failure of the whole archive
+    CString m_szReason;      // why, when the code's text alone would not say it; empty otherwise
     int m_iCause;
     int m_iErrno;
     DWORD m_uLastError;
