@@ -95,7 +95,10 @@ void CRasterImageWMF::ShrinkToLimit(long& width, long& height)
 
 bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_height)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     const long start = hFile->Tell();
     HDC screen = GetDC(nullptr);
     const int dpix = GetDeviceCaps(screen, LOGPIXELSX), dpiy = GetDeviceCaps(screen, LOGPIXELSY);
@@ -132,7 +135,10 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
     const int bpp = GetDeviceCaps(screen, BITSPIXEL);
     HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    if (!dc) return false;
+    if (!dc) {
+        SetLastError("Can't make the bitmap to play the WMF on");
+        return false;
+    }
     if (!Create(DWORD(w), DWORD(h), DWORD(bpp), RIMG_FORMAT_WMF)) {
         DeleteDC(dc);
         return false;
@@ -140,6 +146,7 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
     HBITMAP bmp = zev_create_dib_section_over(reinterpret_cast<BITMAPINFO*>(GetDIB()), GetBits(0));
     if (!bmp) {
         DeleteDC(dc);
+        SetLastError("Can't make the bitmap to play the WMF on");
         return false;
     }
     HGDIOBJ old = SelectObject(dc, bmp);
