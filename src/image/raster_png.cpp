@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -84,10 +85,18 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     }
     png_set_read_fn(png, hFile, png_read_cb);
     png_set_user_limits(png, RIMG_MAX_SIDE, RIMG_MAX_SIDE);
+    // No chunk is read (or its text unpacked) into more memory than the rest of the file holds,
+    // beyond a small one: a chunk's header may claim any length.
+    const long left = hFile->Size() - hFile->Tell();
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(kSmallPngBytes))));
     // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
     // the colour-space chunks are not read.
     static const png_byte kColourChunks[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kColourChunks, 4);
+    // Nor are texts and other chunks of any length the picture does not use: the library would
+    // allocate whatever length their header claims before reading them.
+    static const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 7);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;
