@@ -8,7 +8,6 @@
 
 #include "platform/files.h"
 #include "skp_ruby/skp_dll_app.h"
-#include "skp_ruby/skp_ruby.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_csv.h"
@@ -16,6 +15,7 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev_material_values.h"
+#include "zev_script_functions.h"
 #include "zev_select_material_dlg.h"
 
 namespace {
@@ -217,8 +217,8 @@ cl_ext_image cl_select_material_dlg::get_material_thumbnail(CString reference, b
     // list leaves the host's selection alone.
     if (!no_values && !m_selected_display_name.IsEmpty()) {
         set_bool("bff_is_model_material", false);
-        RUN_RB_COMMAND("set_material_globals", __FILE__, __LINE__, __func__);
-        if (m_initialised) RUN_RB_COMMAND("place_selected_material", __FILE__, __LINE__, __func__);
+        run_script_function(zev_script::SET_MATERIAL_GLOBALS);
+        if (m_initialised) run_script_function(zev_script::PLACE_SELECTED_MATERIAL);
     }
     return picture;
 }
