@@ -46,5 +46,4 @@ ZEV_RUBY_NOT_BUILT(dll_call_trim_image2, 3);  // call-seq: dll_call_trim_image2(
 ZEV_RUBY_NOT_BUILT(dll_call_test_image, 3);  // call-seq: dll_call_test_image(file, option1, option2) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_store_chunks_in_sketchup, 1);  // call-seq: dll_call_store_chunks_in_sketchup(entity) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_get_chunks_from_sketchup, 1);  // call-seq: dll_call_get_chunks_from_sketchup(entity) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_select_material, 0);  // call-seq: dll_call_select_material -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_model_material, 2);  // call-seq: dll_call_set_model_material(material_name, library_name) -> true

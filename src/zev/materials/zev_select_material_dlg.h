@@ -64,21 +64,47 @@ constexpr double MATERIAL_TRIANGLE_TRANSPARENCY = 0.1;
 // The reference of the default material.
 constexpr const char* DEFAULT_MATERIAL_NAME = "*Default Material";
 
+// The button pictures, in the order of the dialog's image members.
+enum material_button_picture {
+    PICTURE_EXPAND_TREE,
+    PICTURE_SHRINK_TREE,
+    PICTURE_REFRESH,
+    PICTURE_PAINT,
+    PICTURE_MAP_MATERIAL,
+    PICTURE_SELECT,
+    PICTURE_MODEL,
+    PICTURE_NEW_MATERIAL,
+    PICTURE_OPEN,
+    PICTURE_COUNT
+};
+
 class cl_select_material_dlg : public CDialog {
 public:
     explicit cl_select_material_dlg(CWnd* parent);
     ~cl_select_material_dlg() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Enter and Escape (and closing the window) hide the picker; it stays the open one.
+    void OnOK() override;
+    void OnCancel() override;
+    // The window is gone: the object goes with it, and the module forgets it.
+    void PostNcDestroy() override;
 
     // ---- thumbnails and values ----
     // The picture of a material reference (a colour number, "*Default Material", or a material
     // file); with no_values false a material file's values are published as well. list_index is
     // the row of the shown materials the reference belongs to, or -1.
     cl_ext_image get_material_thumbnail(CString reference, bool no_values, int list_index);
-    // The 16 x 16 icon of one list row.
-    void show_current_list_ctrl_bitmap(int list_index, cl_sleep_dialog* progress);
     // The values of the open material file into the settings, the previews and the info lines.
     void publish_skm_values(cl_zip_file& zip, const CString& reference, const cl_ext_image& picture, int list_index,
                             const CString& folder);
+    // The 16 x 16 icon of one list row.
+    void show_current_list_ctrl_bitmap(int list_index, cl_sleep_dialog* progress);
+    // The 96 x 96 swatch of the default material: the face front colour above the diagonal,
+    // the back colour below it, grey on the border and the diagonal.
+    void draw_default_material_swatch();
 
     // ---- the library tree ----
     void add_file_to_list(CString path, CString root_name);
@@ -86,6 +112,7 @@ public:
 
     // ---- the list ----
     void FillMyListCtrl(int category);
+    void draw_thumbnail_cell(int index);
 
     // ---- members ----
     CString m_mode;  // "set_ground_plane" is never set: the dialog runs in its ordinary mode
@@ -95,6 +122,8 @@ public:
     CString m_category_text = "All";
     cl_material_libtree_data m_libtree;
     CArray<HTREEITEM> m_level_items;
+    CTabCtrl m_tabs;
+    CTreeCtrl m_tree;
     CString m_selected_category;
     CString m_selected_display_name;
     CString m_selected_extra;
@@ -105,15 +134,17 @@ public:
     CString m_texture_name, m_texture_file, m_last_file_name, m_last_display_name;
     cl_ext_image m_fallback_preview;
     cl_ext_image m_current_preview;
-    cl_ext_image m_button_images[9];  // see the button picture names
+    cl_ext_image m_button_images[PICTURE_COUNT];
     cl_ext_image m_default_swatch;
     cl_ext_image m_styles_image;
     BOOL m_surface_only = FALSE;
     BOOL m_replace_existing = FALSE;
+    CListCtrl m_list;
     CString m_list_info;
-    CString m_replace_info;
     CImageList m_large_images;
     CImageList m_small_images;
+    CListCtrl m_replace_list;
+    CString m_replace_info;
     CImageList m_replace_large_images;
     CImageList m_replace_small_images;
     bool m_initialised = false;
@@ -127,4 +158,51 @@ public:
     bool m_texture_loaded = false;
     CString m_info_line;  // info line 1 of the shown material
     CStringArray m_row_texts;
+    int m_selected_row = -1;
+
+protected:
+    void OnTreeSelChanged(NMHDR* header, LRESULT* result);
+    void OnListItemChanged(NMHDR* header, LRESULT* result);
+    void OnListDoubleClick(NMHDR* header, LRESULT* result);
+    void OnListRightClick(NMHDR* header, LRESULT* result);
+    void OnReplaceDoubleClick(NMHDR* header, LRESULT* result);
+    void OnReplaceRightClick(NMHDR* header, LRESULT* result);
+    void OnReplaceItemChanged(NMHDR* header, LRESULT* result);
+    void OnTabChange(NMHDR* header, LRESULT* result);
+    void OnMove(int x, int y);
+    void OnSize(UINT type, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnMouseHover(UINT flags, CPoint point);
+    void OnMouseLeave();
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
+    void OnShowList();
+    void OnShowThumbnails();
+    void OnPlace();
+    void OnEdit();
+    void OnSelect();
+    void OnAssign();
+    void OnApply();
+    void OnExpandAll();
+    void OnCollapse();
+    void OnRefresh();
+    void OnSurfaceOnly();
+    void OnReplaceExisting();
+    void OnModel();
+    void OnDefault();
+    void OnNewMaterial();
+    void OnLoadStyles();
+    void OnUndo();
+    void OnClearAll();
+    // Rebuilds the tree (busy around it), selects its root and shows the model's materials.
+    void rebuild_tree_and_show_model();
+    // The button's picture (null for none) and its caption.
+    cl_ext_image* button_picture(int id, CString& caption);
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// The open picker (null when there is none).
+cl_select_material_dlg* get_select_material_dlg();
+// Opens the picker over the host window: the library index is made when missing, an open
+// picker goes, and a new one is made modeless. Always true.
+bool open_material_picker(CWnd* host_window);
