@@ -319,6 +319,13 @@ BOOL DestroyWindow(HWND h)
 
 BOOL IsWindow(HWND h) { return find(h) != nullptr; }
 
+bool zev_window_alive(HWND h)
+{
+    for (Window* w = live(h); w; w = is_child_style(w->style) ? live(w->parent) : nullptr)
+        if (!is_child_style(w->style) || !w->parent) return true;
+    return false;
+}
+
 BOOL IsChild(HWND parent, HWND h)
 {
     for (Window* w = find(h); w && is_child_style(w->style); w = find(w->parent))

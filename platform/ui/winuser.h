@@ -570,6 +570,10 @@ void zev_set_cursor_pos(POINT point);
 // to rest on a child, the window is asked for the text with TTN_NEEDTEXTA (then W).
 void zev_enable_tooltips(HWND window, bool enable);
 
+// True while the window and every window it is a child of exist and are not being destroyed
+// (a control that loses the focus because its dialog goes can tell).
+bool zev_window_alive(HWND window);
+
 // The number of live windows, for leak tests; and every top-level window in creation order.
 int zev_window_count();
 // Destroys every window (tests start from a clean desktop).

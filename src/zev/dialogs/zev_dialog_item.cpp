@@ -184,7 +184,9 @@ cl_dialog_item* cl_dialog_item::get_cbutton_pointer()
 BOOL cl_dialog_item::enable_item(BOOL enable)
 {
     if (!m_hWnd) return 0;
-    return EnableWindow(enable);
+    BOOL result = EnableWindow(enable);
+    if (auto* box = dynamic_cast<cl_value_box*>(this)) box->enable_parts(enable);
+    return result;
 }
 
 BOOL cl_dialog_item::show_item(bool hide)
@@ -209,6 +211,33 @@ CString cl_dialog_item::dump_item() const
     if (!dcl_data.label.IsEmpty()) out += " LB: " + dcl_data.label;
     if (!dcl_data.image_name.IsEmpty()) out += " IM: " + dcl_data.image_name;
     return out;
+}
+
+bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& control_rect, int* made)
+{
+    struct rect_swap {
+        RECT& rect;
+        RECT saved;
+        rect_swap(RECT& r, const RECT& with) : rect(r), saved(r) { rect = with; }
+        ~rect_swap() { rect = saved; }
+    };
+    auto hand_over = [&](auto* item, auto create, const char* failure) {
+        if (!item) {
+            ZERROR("%s", failure);
+            *made = 0;
+            return true;
+        }
+        rect_swap swap(rect, control_rect);
+        *made = (item->*create)(dialog);
+        return true;
+    };
+    switch (control_type) {
+    case DCL_TYPE_VALUE_BOX:
+    case DCL_TYPE_SLIDER:
+        return hand_over(dynamic_cast<cl_value_box*>(this), &cl_value_box::create_value_box, "Cannot load value_box control.");
+    default:
+        return false;
+    }
 }
 
 int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
@@ -250,6 +279,10 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
         DWORD label_style = 0x50000000 | (d.label_position == 1 ? 2u : 0u);
         label->CreateEx(0, "STATIC", label_text, label_style, px, dialog, 65535);
     }
+    // The kinds with classes of their own make their windows on the control's part of the
+    // rectangle (the item keeps its whole rectangle).
+    int made = 0;
+    if (create_own_control(dialog, control_rect, &made)) return made;
     if (control_type == DCL_TYPE_WINDOW_BOX) return 0;
     RECT px = control_rect;
     dialog->MapDialogRect(&px);

@@ -1,6 +1,13 @@
 // Item events: button clicks with the OK, Cancel, apply, reset and retire conventions, edit-box
 // notifications, arrow keys with their modifiers, hover tracking and tool tips.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
 #include "platform/exceptions.h"
+#include "platform/ui/uidriver.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev_cmenu.h"
 #include "zev_dialog_controls.h"
@@ -120,6 +127,21 @@ BOOL cl_dialog_item::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* 
 
 BOOL cl_dialog_item::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
 {
+    if (message == ZEV_UM_DESCRIBE && lp) {
+        // For dumps: the item's class and value, then what its window says of itself.
+        auto* out = reinterpret_cast<std::string*>(lp);
+        DefWindowProc(message, wp, lp);
+        std::string own = *out;
+        int status = 0;
+        char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+        *out = status == 0 && name ? name : typeid(*this).name();
+        std::free(name);
+        CString value = describe_value();
+        if (!value.IsEmpty()) *out += " " + value.str();
+        if (!own.empty()) *out += ", " + own;
+        if (result) *result = 0;
+        return TRUE;
+    }
     if (message == WM_KEYDOWN) {
         const char* key = nullptr;
         switch (wp) {

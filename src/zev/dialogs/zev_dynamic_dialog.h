@@ -5,6 +5,8 @@
 // commands and Ruby reach a running dialog through.
 #pragma once
 
+#include <map>
+
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/ui/afxwin.h"
@@ -64,6 +66,8 @@ public:
     int OnCreate(LPCREATESTRUCT create);
     void OnSize(UINT type, int cx, int cy);
     void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
+    // Trackbars whose parent is the dialog: a new position runs the owning item's commands.
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     LRESULT init_html(WPARAM wp, LPARAM lp);
     virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     BOOL OnNcCreate(LPCREATESTRUCT create);
@@ -113,6 +117,7 @@ public:
     CFont* font = nullptr;
     WORD font_point_size = 0;
     int font_owned = 0;
+    std::map<HWND, int> trackbar_positions;  // the last position of each trackbar of the dialog
     CTipWnd* tip_window = nullptr;         // owned
     CTipWnd* second_tip_window = nullptr;  // owned, never created
     DWORD template_style = 0x10CC0040;

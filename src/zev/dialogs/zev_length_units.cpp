@@ -110,14 +110,17 @@ CString cl_length_units::format_length(double inches) const
 
 namespace {
 
-// A part of a typed length read in the user's locale: its leading number, 0 without one.
-double locale_number(CString part)
+// A part of a typed length read in the user's locale: its leading number, 0 without one (then
+// `read` is left alone).
+double locale_number(CString part, bool* read)
 {
     char buffer[16] = {};
     CString decimal = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) ? buffer : "";
     if (!decimal.IsEmpty() && decimal != ".") part.Replace(decimal, ".");
     double v = 0;
-    return read_leading_number(part.GetString(), &v) ? v : 0.0;
+    if (!read_leading_number(part.GetString(), &v)) return 0.0;
+    *read = true;
+    return v;
 }
 
 bool ends_with(const CString& text, const char* suffix)
@@ -142,6 +145,14 @@ int feet_inches_dash(const CString& text)
 
 double cl_length_units::parse_length(CString text, int default_unit) const
 {
+    double inches = 0;
+    read_length(text, default_unit, &inches);
+    return inches;
+}
+
+bool cl_length_units::read_length(CString text, int default_unit, double* inches) const
+{
+    *inches = 0;
     text.Trim();
     remove_thousands_separator(text);
     bool negative = false;
@@ -150,16 +161,17 @@ double cl_length_units::parse_length(CString text, int default_unit) const
         text = text.Mid(1);
     }
     double result;
+    bool number_read = false;
     int dash = feet_inches_dash(text);
     int foot_mark = text.Find('\'');
     if (dash >= 0) {
-        result = locale_number(text.Left(dash)) * 12 + locale_number(text.Mid(dash + 1));
+        result = locale_number(text.Left(dash), &number_read) * 12 + locale_number(text.Mid(dash + 1), &number_read);
         if (negative) result = -result;
     } else if (foot_mark >= 0 && foot_mark != text.GetLength() - 1) {
-        result = locale_number(text.Left(foot_mark)) * 12 + locale_number(text.Mid(foot_mark + 1));
+        result = locale_number(text.Left(foot_mark), &number_read) * 12 + locale_number(text.Mid(foot_mark + 1), &number_read);
         if (negative) result = -result;
     } else {
-        double number = locale_number(text);
+        double number = locale_number(text, &number_read);
         if (negative) number = -number;
         int unit;
         if (ends_with(text, "'"))
@@ -178,5 +190,7 @@ double cl_length_units::parse_length(CString text, int default_unit) const
             unit = default_unit;
         result = convert(unit, LENGTH_UNIT_INCHES, number);
     }
-    return std::isfinite(result) ? result : 0.0;
+    if (!number_read || !std::isfinite(result)) return false;
+    *inches = result;
+    return true;
 }

@@ -38,6 +38,8 @@ public:
     // the default unit (LENGTH_UNIT_INCHES_OR_MM: millimetres in a metric model, else inches).
     // A text without a number, or whose number overflows, is 0.
     double parse_length(CString text, int default_unit) const;
+    // The same, false (and 0) when the text has no number or the length overflows.
+    bool read_length(CString text, int default_unit, double* inches) const;
 };
 
 cl_length_units& get_current_units();

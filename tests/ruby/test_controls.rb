@@ -1,0 +1,57 @@
+# The control kinds of dialog files driven from Ruby as a user would: value boxes with lengths,
+# spin buttons and trackbars, read back from their settings in the model's unit after OK, with
+# their own classes and values in the dump and their looks in the snapshot.
+require 'support/zev_test_helper'
+
+class TestControls < Minitest::Test
+  include ZevTestHelpers
+
+  def setup
+    @z = start_dialog_module
+  end
+
+  def teardown
+    ZEV_Headless.clear
+    @z.dll_call_set_unit(0)
+  end
+
+  VALUES = <<~DCL
+    vode_values : dialog {
+        label = "Values %";
+        value_box { sid = "height"; label = "Height"; format = "D"; global = "rvode_height"; sliders = 2; }
+        value_box { sid = "width"; label = "Width"; format = "P"; global = "rvode_width"; }
+        value_box { sid = "count"; label = "Count"; format = "I"; global = "ivode_count"; sliders = 1; increment = 5; }
+        slider { sid = "level"; label = "Level"; global = "ivode_level"; }
+        value_box { sid = "price"; label = "Price"; format = "C"; global = "rvode_price"; }
+        comm_ok;
+    }
+  DCL
+
+  def test_value_boxes_read_back_in_the_models_unit
+    write_dcl('vode', 'vode_values.dcl', VALUES)
+    @z.dll_call_set_unit(2) # millimetres
+    @z.dll_call_set_global_double('rvode_price', 12.5)
+    @z.dll_call_set_global_double('rvode_height', 12.0)
+    ZEV_Headless.queue(:dump)
+    ZEV_Headless.queue(:set_text, 'height', %q(5'6"))
+    ZEV_Headless.queue(:set_text, 'width', '1.68m')
+    ZEV_Headless.queue(:select, 'count/spin1', 3) # three clicks up
+    ZEV_Headless.queue(:select, 'level', 70)      # the trackbar dragged to 70
+    ZEV_Headless.queue(:set_text, 'price', '12 apples')
+    ZEV_Headless.queue(:dump)
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_values')
+    assert_equal 66.0, @z.dll_call_get_global_double('rvode_height')
+    assert_in_delta 1680 / 25.4, @z.dll_call_get_global_double('rvode_width'), 1e-9
+    assert_equal 15, @z.dll_call_get_global_int('ivode_count')
+    assert_equal 70, @z.dll_call_get_global_int('ivode_level')
+    assert_equal 12.5, @z.dll_call_get_global_double('rvode_price'), 'a text that is no number keeps the last good value'
+    assert(ZEV_Headless.events.any? { |e| e.include?('"12 apples" is not a number') }, ZEV_Headless.events.inspect)
+    before, after = ZEV_Headless.events.grep(/\Adump: /)
+    assert_match(/Button .* = cl_value_box 12\n[^\n]*Edit [^\n]* "304.8mm"/, before)
+    assert_match(/msctls_updown32/, before)
+    assert_match(/msctls_trackbar32 .* = 0 in 0..100/, before)
+    assert_match(/Button .* = cl_value_box 66\n/, after)
+    assert_match(/msctls_trackbar32 .* = 70 in 0..100/, after)
+  end
+end
