@@ -5,6 +5,7 @@
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 #include "zev_dialog_tabs.h"
+#include "zev_tree_box.h"
 #include "zev_value_box.h"
 
 #define ZEV_DIALOG_ITEM_CLASS(cls, base)                                              \
@@ -15,7 +16,6 @@
     };
 
 ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_tree_ctrl_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_thumbnail_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(dlg_selection_list_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_date_ctrl_box, cl_dialog_item)

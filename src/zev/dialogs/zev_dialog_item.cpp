@@ -235,6 +235,10 @@ bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& c
     case DCL_TYPE_VALUE_BOX:
     case DCL_TYPE_SLIDER:
         return hand_over(dynamic_cast<cl_value_box*>(this), &cl_value_box::create_value_box, "Cannot load value_box control.");
+    case DCL_TYPE_LIST_TREE:
+    case DCL_TYPE_LIST_TREE_NOCHK:
+        return hand_over(dynamic_cast<cl_tree_ctrl_box*>(this), &cl_tree_ctrl_box::create_tree_ctrl_box,
+                         "Cannot load tree_ctrl control.");
     default:
         return false;
     }

@@ -119,6 +119,11 @@ public:
     CString dump_item() const;
     // The item's own value for dumps of the dialog (empty when its window tells it all).
     virtual CString describe_value() { return CString(); }
+    // For dumps: the item's class and value, then `own`, what its window says of itself.
+    std::string describe(const std::string& own);
+    // Answers the driver's dump message for the item's window (the item itself, or the control
+    // object that holds the item's window); false for any other message.
+    bool describe_for_dump(CWnd* window, UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
     // The class code of the item's template entry (0 without one).
     int class_code() const;
 
