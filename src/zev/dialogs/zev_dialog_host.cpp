@@ -1,6 +1,7 @@
 // What the dialogs need of their surroundings: the host's main window (made headless when the
 // host gave none), the Ruby evaluator for the model callbacks and "rb_" commands, and the name
-// lookups through which the UI driver finds a dynamic dialog by its name and its controls by sid.
+// lookups through which the UI driver finds a dynamic dialog by its name and its controls (and
+// those of the pages shown inside it) by sid.
 #include "platform/ui/uidriver.h"
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
@@ -58,18 +59,32 @@ HWND find_part(cl_dialog_item* item, const CString& part)
     return nullptr;
 }
 
+// A control of the dialog by its sid, or a part of one.
+HWND control_of(cl_dynamic_dialog* d, const char* sid)
+{
+    if (cl_dialog_item* item = d->get_control(sid); item && item->GetSafeHwnd()) return item->GetSafeHwnd();
+    CString name = sid;
+    int slash = name.ReverseFind('/');
+    cl_dialog_item* item = slash > 0 ? d->get_control(name.Left(slash)) : nullptr;
+    return item ? find_part(item, name.Mid(slash + 1)) : nullptr;
+}
+
+// The dialog's own control of that sid; else one of a page shown inside it (a tab's
+// sub-dialog), as the user sees the page's controls in the dialog.
 HWND find_control_by_sid(HWND dialog, const char* sid)
 {
     for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
         if (d->GetSafeHwnd() != dialog) continue;
-        if (cl_dialog_item* item = d->get_control(sid)) return item->GetSafeHwnd();
-        CString name = sid;
-        int slash = name.ReverseFind('/');
-        cl_dialog_item* item = slash > 0 ? d->get_control(name.Left(slash)) : nullptr;
-        return item ? find_part(item, name.Mid(slash + 1)) : nullptr;
+        if (HWND h = control_of(d, sid)) return h;
+    }
+    for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
+        HWND page = d->GetSafeHwnd();
+        if (!page || page == dialog || !IsChild(dialog, page) || !IsWindowVisible(page)) continue;
+        if (HWND h = control_of(d, sid)) return h;
     }
     return nullptr;
 }
+
 
 HWND find_dialog_by_name(const char* name)
 {

@@ -165,7 +165,12 @@ CString value_box_format(double value, const cl_dcl_data& d, const cl_length_uni
         text = nine_digits(value);
         break;
     }
-    if (!d.no_commas) separate_thousands(text);
+    // Without thousands separators the decimal separator is still the locale's, so that the text
+    // reads back as the same number.
+    if (d.no_commas)
+        use_locale_decimal_separator(text);
+    else
+        separate_thousands(text);
     return text + suffix;
 }
 
