@@ -5,6 +5,7 @@
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 #include "zev_dialog_tabs.h"
+#include "zev_list_boxes.h"
 #include "zev_tree_box.h"
 #include "zev_value_box.h"
 
@@ -16,8 +17,6 @@
     };
 
 ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_thumbnail_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(dlg_selection_list_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_date_ctrl_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_dlg_progress_bar, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_richedit_box, cl_dialog_item)

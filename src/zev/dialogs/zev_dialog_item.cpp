@@ -239,6 +239,12 @@ bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& c
     case DCL_TYPE_LIST_TREE_NOCHK:
         return hand_over(dynamic_cast<cl_tree_ctrl_box*>(this), &cl_tree_ctrl_box::create_tree_ctrl_box,
                          "Cannot load tree_ctrl control.");
+    case DCL_TYPE_THUMBNAIL_BOX:
+        return hand_over(dynamic_cast<cl_thumbnail_box*>(this), &cl_thumbnail_box::create_thumbnail_box,
+                         "Cannot load thumbnail control.");
+    case DCL_TYPE_SELECTION_LIST_BOX:
+        return hand_over(dynamic_cast<dlg_selection_list_box*>(this), &dlg_selection_list_box::create_selection_list_box,
+                         "Cannot load selection_list_box control.");
     default:
         return false;
     }
