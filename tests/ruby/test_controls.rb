@@ -54,4 +54,39 @@ class TestControls < Minitest::Test
     assert_match(/Button .* = cl_value_box 66\n/, after)
     assert_match(/msctls_trackbar32 .* = 70 in 0..100/, after)
   end
+
+  PROGRESS = <<~DCL
+    vode_progress : dialog {
+        label = "Working %";
+        modeless = 1;
+        text { sid = "note"; global = "scomm_progress_message"; width = 40; }
+        progress { sid = "bar"; width = 40; }
+        edit_box { sid = "name"; }
+    }
+  DCL
+
+  def test_progress_is_set_from_ruby_while_the_dialog_is_up
+    write_dcl('vode', 'vode_progress.dcl', PROGRESS)
+    # Not open yet: the call opens it.
+    assert_nil @z.dll_call_set_progress('vode_progress', 'bar', 'Exporting', 0, 200, 50)
+    assert @z.dll_call_is_dialog_up('vode_progress')
+    assert_match(/msctls_progress32 .* = cl_dlg_progress_bar position 50, 50 in 0..200/, ZEV_Headless.dump('vode_progress'))
+    assert_includes ZEV_Headless.windows, 'Exporting'
+    assert_nil @z.dll_call_set_progress('vode_progress', 'bar', 'Writing Geometry: 120 faces', 0, 10, 7)
+    assert_equal ' 120 faces - Please Wait', @z.dll_call_get_global_String('scomm_progress_message')
+    dump = ZEV_Headless.dump('vode_progress')
+    assert_match(/= cl_dlg_progress_bar position 7, 7 in 0..10/, dump)
+    assert_match(/Static .* " 120 faces - Please Wait"/, dump)
+    assert_includes ZEV_Headless.windows, 'Writing Geometry'
+    # A control that is no progress bar answers false; a dialog that cannot be found nil.
+    assert_equal false, @z.dll_call_set_progress('vode_progress', 'name', 'x', 0, 1, 1)
+    assert_equal false, @z.dll_call_set_progress('vode_progress', 'nothing', 'x', 0, 1, 1)
+    lines = debug_lines_during { assert_nil @z.dll_call_set_progress('vode_missing', 'bar', 'x', 0, 1, 1) }
+    assert(lines.any? { |l| l.include?('Dialog not found: vode_missing') }, lines.inspect)
+    png = File.join(ZEV_TEST_ROOT, 'progress.png')
+    assert ZEV_Headless.snapshot('vode_progress', png)
+    assert File.size(png).positive?
+  ensure
+    @z.dll_call_unload_dialog('vode_progress')
+  end
 end

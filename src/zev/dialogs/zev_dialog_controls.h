@@ -6,6 +6,7 @@
 #include "zev_dialog_item.h"
 #include "zev_dialog_tabs.h"
 #include "zev_list_boxes.h"
+#include "zev_small_controls.h"
 #include "zev_tree_box.h"
 #include "zev_value_box.h"
 
@@ -17,9 +18,6 @@
     };
 
 ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_date_ctrl_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_dlg_progress_bar, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_richedit_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_html_box, cl_dialog_item)
 
 #undef ZEV_DIALOG_ITEM_CLASS

@@ -245,6 +245,14 @@ bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& c
     case DCL_TYPE_SELECTION_LIST_BOX:
         return hand_over(dynamic_cast<dlg_selection_list_box*>(this), &dlg_selection_list_box::create_selection_list_box,
                          "Cannot load selection_list_box control.");
+    case DCL_TYPE_DATE_BOX:
+    case DCL_TYPE_TIME_BOX:
+        return hand_over(dynamic_cast<cl_date_ctrl_box*>(this), &cl_date_ctrl_box::create_date_box, "Cannot load date_ctrl control.");
+    case DCL_TYPE_PROGRESS:
+        return hand_over(dynamic_cast<cl_dlg_progress_bar*>(this), &cl_dlg_progress_bar::create_progress_bar,
+                         "Cannot load progress_bar control.");
+    case DCL_TYPE_RICHEDIT_BOX:
+        return hand_over(dynamic_cast<cl_richedit_box*>(this), &cl_richedit_box::create_richedit_box, "Cannot load richedit control.");
     default:
         return false;
     }
@@ -304,8 +312,6 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
     }
     CString cls = window_class_name.IsEmpty() ? get_window_class_name(class_code()) : window_class_name;
     if (cls == "LISTBOX" && d.multiple_select == 1) window_style |= 8;
-    // Kinds whose own control classes are not here yet are made as their template's standard control.
-    if (cls == "RichEdit20A") cls = "EDIT";
     return CreateEx(defaults ? defaults->ex_style : 0, cls, text, window_style, px, dialog, control_id);
 }
 
