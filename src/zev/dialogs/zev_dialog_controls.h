@@ -5,6 +5,7 @@
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 #include "zev_dialog_tabs.h"
+#include "zev_html_panes.h"
 #include "zev_list_boxes.h"
 #include "zev_small_controls.h"
 #include "zev_tree_box.h"
@@ -18,7 +19,6 @@
     };
 
 ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_html_box, cl_dialog_item)
 
 #undef ZEV_DIALOG_ITEM_CLASS
 

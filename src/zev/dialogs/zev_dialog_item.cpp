@@ -253,6 +253,8 @@ bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& c
                          "Cannot load progress_bar control.");
     case DCL_TYPE_RICHEDIT_BOX:
         return hand_over(dynamic_cast<cl_richedit_box*>(this), &cl_richedit_box::create_richedit_box, "Cannot load richedit control.");
+    case DCL_TYPE_HTML_BOX:
+        return hand_over(dynamic_cast<cl_html_box*>(this), &cl_html_box::create_html_box, "Cannot load html control.");
     default:
         return false;
     }

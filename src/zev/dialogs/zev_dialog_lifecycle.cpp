@@ -494,6 +494,9 @@ void cl_dynamic_dialog::OnHScroll(UINT code, UINT, CScrollBar* bar)
 LRESULT cl_dynamic_dialog::init_html(WPARAM, LPARAM)
 {
     ZTRACE("init_html()");
+    auto* box = dynamic_cast<cl_html_box*>(get_control("html_box"));
+    if (box && !box->dcl_data.global_variable.IsEmpty())
+        box->html.set_html_text(get_global_variable_array().get_global_String(box->dcl_data.global_variable, true, 0));
     return 0;
 }
 
