@@ -8,6 +8,8 @@
 
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
+#include "zev/imaging/zev_ext_image.h"
+#include "zev/imaging/zev_fast_image.h"
 #include "zev_hover_button.h"
 
 // ---- pictures over DIB sections --------------------------------------------------------------------
@@ -47,7 +49,7 @@ BYTE* pixel_at(const BITMAP& info, int x, int y)
 
 }  // namespace
 
-COLORREF cl_dib_picture::get_pixel(int x, int y) const
+COLORREF cl_dib_picture::get_pixel(int x, int y)
 {
     if (!valid() || x < 0 || y < 0 || x >= width() || y >= height()) return 0;
     const BYTE* p = pixel_at(info, x, y);
@@ -63,7 +65,9 @@ void cl_dib_picture::set_pixel(int x, int y, COLORREF c)
     p[2] = GetRValue(c);
 }
 
-void cl_dib_picture::grey_to_button_face()
+// ---- the pixel work of the direct-pixel form --------------------------------------------------------
+
+void cl_button_picture::grey_to_button_face()
 {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     for (int y = 0; y < height(); ++y)
@@ -71,7 +75,7 @@ void cl_dib_picture::grey_to_button_face()
             if (get_pixel(x, y) == BUTTON_PICTURE_GREY) set_pixel(x, y, face);
 }
 
-void cl_dib_picture::grey_out()
+void cl_button_picture::grey_out()
 {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
     for (int y = 0; y < height(); ++y)
@@ -83,17 +87,20 @@ void cl_dib_picture::grey_out()
         }
 }
 
-void cl_dib_picture::save_pixels()
+void cl_button_picture::save_pixels()
 {
-    if (!valid()) return;
-    size_t size = size_t(info.bmWidthBytes) * size_t(height());
-    saved.assign(static_cast<BYTE*>(info.bmBits), static_cast<BYTE*>(info.bmBits) + size);
+    saved.clear();
+    saved.reserve(size_t(std::max(0, width())) * size_t(std::max(0, height())));
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x) saved.push_back(get_pixel(x, y));
 }
 
-void cl_dib_picture::restore_pixels()
+void cl_button_picture::restore_pixels()
 {
-    if (!valid() || saved.empty()) return;
-    std::memcpy(info.bmBits, saved.data(), saved.size());
+    if (saved.size() != size_t(std::max(0, width())) * size_t(std::max(0, height()))) return;
+    size_t i = 0;
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x) set_pixel(x, y, saved[i++]);
     saved.clear();
 }
 
@@ -187,7 +194,7 @@ void draw_cbutton_picture(HDC dc, RECT button, const CHoverButton* hover, UINT i
     if (recolored) picture.end_recolor();
 }
 
-void draw_cbutton_dib(HDC dc, RECT button, const CHoverButton* hover, UINT item_state, cl_dib_picture& picture, bool flat,
+void draw_cbutton_dib(HDC dc, RECT button, const CHoverButton* hover, UINT item_state, cl_button_picture& picture, bool flat,
                       bool keep_size, bool grey_when_disabled, const CString& caption, const CString& align)
 {
     if (!dc) return;
@@ -201,4 +208,70 @@ void draw_cbutton_dib(HDC dc, RECT button, const CHoverButton* hover, UINT item_
     }
     place_picture_and_caption(dc, content, picture, keep_size, caption, align, false);
     if (greyed) picture.restore_pixels();
+}
+
+// ---- the module's image classes ----------------------------------------------------------------------
+
+namespace {
+
+// A fast image as a button picture: its own pixel access and grey-to-face, HALFTONE stretching.
+class fast_image_picture : public cl_button_picture {
+public:
+    explicit fast_image_picture(cl_fast_image& i) : image(i) {}
+    int width() const override { return image.GetWidth(); }
+    int height() const override { return image.GetHeight(); }
+    void draw(HDC dc, const RECT& where) override
+    {
+        if (image.IsNull()) return;
+        HDC source = image.GetDC();
+        SetStretchBltMode(dc, HALFTONE);
+        ::StretchBlt(dc, where.left, where.top, where.right - where.left, where.bottom - where.top, source, 0, 0, width(), height(),
+                     SRCCOPY);
+        image.ReleaseDC();
+    }
+    COLORREF get_pixel(int x, int y) override { return image.GetPixel(x, y); }
+    void set_pixel(int x, int y, COLORREF color) override { image.set_pixel(x, y, color); }
+    void grey_to_button_face() override { image.grey_to_button_face(); }
+
+private:
+    cl_fast_image& image;
+};
+
+// An extended image as a button picture: drawn by the raster image, recoloured with its colour
+// swaps on the image itself and put back from a copy.
+class ext_image_picture : public cl_button_picture {
+public:
+    explicit ext_image_picture(cl_ext_image& i) : image(i) {}
+    int width() const override { return static_cast<int>(image.GetWidth()); }
+    int height() const override { return static_cast<int>(image.GetHeight()); }
+    void draw(HDC dc, const RECT& where) override { image.Draw(dc, where); }
+    bool begin_recolor(int mode) override
+    {
+        kept = image;
+        image.swap_colors(mode);
+        return true;
+    }
+    void end_recolor() override { image = kept; }
+    COLORREF get_pixel(int, int) override { return 0; }
+    void set_pixel(int, int, COLORREF) override {}
+
+private:
+    cl_ext_image& image;
+    cl_ext_image kept;
+};
+
+}  // namespace
+
+void draw_cbutton_fast_image(HDC dc, RECT button, const CHoverButton* hover, UINT item_state, cl_fast_image& image, bool flat,
+                             bool keep_size, bool grey_when_disabled, const CString& caption, const CString& align)
+{
+    fast_image_picture picture(image);
+    draw_cbutton_dib(dc, button, hover, item_state, picture, flat, keep_size, grey_when_disabled, caption, align);
+}
+
+void draw_cbutton_image(HDC dc, RECT button, const CHoverButton* hover, UINT item_state, cl_ext_image& image, bool flat,
+                        bool keep_size, const CString& caption, const CString& align)
+{
+    ext_image_picture picture(image);
+    draw_cbutton_picture(dc, button, hover, item_state, picture, flat, keep_size, caption, align);
 }

@@ -6,6 +6,8 @@
 
 #include "zev/dialogs/zev_button_drawing.h"
 #include "zev/dialogs/zev_hover_button.h"
+#include "zev/imaging/zev_ext_image.h"
+#include "zev/imaging/zev_fast_image.h"
 
 namespace {
 
@@ -82,6 +84,8 @@ public:
         return true;
     }
     void end_recolor() override { current = RGB(0, 0, 200); }
+    COLORREF get_pixel(int, int) override { return current; }
+    void set_pixel(int, int, COLORREF) override {}
     COLORREF current = RGB(0, 0, 200);
     RECT drawn{};
     std::vector<int> modes;
@@ -246,4 +250,31 @@ TEST_F(ButtonsTest, DirectPixelPicturesGreyAsTheLookAsks)
     }
     EXPECT_EQ(picture.get_pixel(5, 5), face);
     DeleteObject(dib);
+}
+
+TEST_F(ButtonsTest, TheModulesImagesDrawInTheirForms)
+{
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The extended image is recoloured for a disabled button and given back unchanged.
+    cl_ext_image icon(10, 10, 24);
+    icon.fill_rect(0, 0, 10, 10, ZEV_ICON_KEY_COLOR);
+    icon.fill_rect(0, 0, 5, 10, RGB(0, 0, 160));
+    {
+        canvas c(44, 44, RGB(255, 255, 255));
+        draw_cbutton_image(c.dc, RECT{0, 0, 44, 44}, nullptr, ODS_DISABLED, icon, false, false, "", "");
+        EXPECT_EQ(c.at(32, 22), face);  // the key colour shows as the face colour
+    }
+    RGBQUAD key = icon.GetPixelColor(8, 5), blue = icon.GetPixelColor(1, 5);
+    EXPECT_EQ(RGB(key.rgbRed, key.rgbGreen, key.rgbBlue), ZEV_ICON_KEY_COLOR);
+    EXPECT_EQ(RGB(blue.rgbRed, blue.rgbGreen, blue.rgbBlue), RGB(0, 0, 160));
+
+    // The fast image of a flat button at rest shows its grey as the face.
+    cl_fast_image glyph(10, 10, 24);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) glyph.set_pixel(x, y, x < 5 ? BUTTON_PICTURE_GREY : RGB(0, 0, 0));
+    canvas c(44, 44, RGB(255, 255, 255));
+    draw_cbutton_fast_image(c.dc, RECT{0, 0, 44, 44}, nullptr, 0, glyph, true, false, false, "", "");
+    EXPECT_EQ(c.at(10, 22), face);
+    EXPECT_EQ(c.at(34, 22), RGB(0, 0, 0));
+    EXPECT_EQ(glyph.GetPixel(1, 1), face);
 }
