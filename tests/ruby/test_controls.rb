@@ -89,4 +89,19 @@ class TestControls < Minitest::Test
   ensure
     @z.dll_call_unload_dialog('vode_progress')
   end
+
+  def test_the_options_dialog_from_ruby
+    write_dcl('lumivex', 'lumivex_options.dcl', <<~DCL)
+      lumivex_options : dialog { label = "Options %"; modeless = 1;
+          tab_ctrl { sid = "subdlg"; width = 100; height = 60; } }
+    DCL
+    assert_equal false, @z.dll_call_is_option_dialog_up
+    assert_equal true, @z.dll_call_update_options_dialog(true)
+    assert_equal 0, @z.dll_call_load_dialog('lumivex_options')
+    assert_equal true, @z.dll_call_is_option_dialog_up
+    # No tab is current: the failure crosses into Ruby.
+    assert_raises(Exception) { @z.dll_call_update_options_dialog(false) }
+    assert_equal true, @z.dll_call_close_options_dialog
+    assert_equal false, @z.dll_call_is_option_dialog_up
+  end
 end
