@@ -302,8 +302,8 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         // Icons set the cells of the icon view: the picture with room for its label.
         int cx = 0, cy = 0;
         if (wp == LVSIL_NORMAL && s->images[wp] && ImageList_GetIconSize(s->images[wp], &cx, &cy) && !s->spacing_set) {
-            s->spacing_x = std::max(75, cx + 12);
-            s->spacing_y = std::max(75, cy + 24);
+            s->spacing_x = std::max(43, cx + 12);
+            s->spacing_y = std::max(43, cy + 24);
         }
         return reinterpret_cast<LRESULT>(old);
     }

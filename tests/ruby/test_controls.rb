@@ -2,6 +2,38 @@
 # spin buttons and trackbars, read back from their settings in the model's unit after OK, with
 # their own classes and values in the dump and their looks in the snapshot.
 require 'support/zev_test_helper'
+require 'zlib'
+
+# A PNG of solid colour, written without any library but zlib.
+def write_test_png(path, width, height, rgb)
+  chunk = ->(type, data) { [data.bytesize].pack('N') + type + data + [Zlib.crc32(type + data)].pack('N') }
+  rows = ([0] + rgb * width).pack('C*') * height
+  png = "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNCCCCC')) +
+        chunk.call('IDAT', Zlib::Deflate.deflate(rows)) + chunk.call('IEND', '')
+  File.binwrite(path, png)
+end
+
+# The commands of the dialog below: they fill the lists as the pickers do, and note the picks.
+$control_calls = []
+def rb_fill_styles(dialog, sid)
+  [%w[Stone Granite granite.skm], %w[Stone Marble marble.skm], %w[Wood Oak oak.skm]].each do |folder, entry, value|
+    ZEV_Bridge.tree_add(dialog, sid, folder, entry, value)
+  end
+end
+
+def rb_fill_thumbnails(dialog, sid)
+  [['Red', [220, 30, 30]], ['Green', [30, 180, 60]], ['Blue', [40, 60, 220]]].each do |name, rgb|
+    file = File.join(ZEV_TEST_ROOT, "#{name}.png")
+    write_test_png(file, 40, 30, rgb)
+    ZEV_Bridge.thumbnail_add(dialog, sid, name, file)
+  end
+end
+
+def rb_fill_views(dialog, sid)
+  [%w[Front 2024-03-01], %w[Garden 2024-03-02], %w[Roof 2024-03-05]].each { |row| ZEV_Bridge.list_add(dialog, sid, row) }
+end
+
+def rb_control_picked(*args) = ($control_calls << args)
 
 class TestControls < Minitest::Test
   include ZevTestHelpers
@@ -103,5 +135,73 @@ class TestControls < Minitest::Test
     assert_raises(Exception) { @z.dll_call_update_options_dialog(false) }
     assert_equal true, @z.dll_call_close_options_dialog
     assert_equal false, @z.dll_call_is_option_dialog_up
+  end
+
+  ALL_KINDS = <<~DCL
+    vode_all : dialog {
+        label = "Every control %";
+        row {
+            column {
+                value_box { sid = "height"; label = "Height"; format = "D"; global = "rvode_height"; }
+                slider { sid = "level"; label = "Level"; global = "ivode_level"; }
+                date_box { sid = "day"; global = "svode_day"; width = 30; }
+                time_box { sid = "hour"; global = "svode_hour"; width = 30; }
+                progress { sid = "done"; width = 30; }
+                richedit_box { sid = "notes"; global = "svode_notes"; width = 30; height = 3; }
+                html_box { sid = "page"; global = "svode_page"; width = 30; height = 3; }
+            }
+            column {
+                list_tree { sid = "styles"; image_name = "IDB_FOLDERS"; width = 30; height = 6;
+                            init_command = rb_fill_styles("%dlg%", "%sid%");
+                            command = rb_control_picked("%dlg%", "%sid%"); }
+                thumbnail_box { sid = "thumbs"; width = 40; height = 8; thumbnail_width = 40; thumbnail_height = 30;
+                                init_command = rb_fill_thumbnails("%dlg%", "%sid%");
+                                command = rb_control_picked("%dlg%", "%sid%"); }
+                selection_list_box { sid = "views"; width = 40; height = 5;
+                                     init_command = rb_fill_views("%dlg%", "%sid%");
+                                     command = rb_control_picked("%dlg%", "%sid%"); }
+                tab_ctrl { sid = "pages"; global = "ivode_page"; width = 40; height = 3; }
+            }
+        }
+        comm_ok;
+    }
+  DCL
+
+  def test_every_control_kind_is_driven_drawn_and_dumped
+    write_dcl('vode', 'vode_all.dcl', ALL_KINDS)
+    $control_calls.clear
+    @z.dll_call_set_global_String('svode_day', '2024-03-15')
+    @z.dll_call_set_global_String('svode_page', "\xEF\xBB\xBF<p>Hello</p>")
+    png = File.join(ZEV_TEST_ROOT, 'all.png')
+    ZEV_Headless.queue(:set_text, 'height', '1.68m')
+    ZEV_Headless.queue(:select, 'level', 30)
+    ZEV_Headless.queue(:set_text, 'day', '2024-02-30') # impossible: the date stays
+    ZEV_Headless.queue(:set_text, 'hour', '07:45')
+    ZEV_Headless.queue(:set_text, 'notes', 'Keep the oak')
+    ZEV_Headless.queue(:select, 'styles', 'Stone/Marble')
+    ZEV_Headless.queue(:select, 'thumbs', 'Green')
+    ZEV_Headless.queue(:select, 'views', 2)
+    ZEV_Headless.queue(:snapshot, png)
+    ZEV_Headless.queue(:dump)
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_all')
+    assert_in_delta 1680 / 25.4, @z.dll_call_get_global_double('rvode_height'), 1e-9
+    assert_equal 30, @z.dll_call_get_global_int('ivode_level')
+    assert_equal '2024-03-15', @z.dll_call_get_global_String('svode_day')
+    assert_equal '07:45:00', @z.dll_call_get_global_String('svode_hour')
+    assert_equal 'Keep the oak', @z.dll_call_get_global_String('svode_notes')
+    assert_equal '<p>Hello</p>', @z.dll_call_get_global_String('svode_page')
+    assert_equal [%w[vode_all styles], %w[vode_all thumbs], %w[vode_all views]], $control_calls
+    dump = ZEV_Headless.events.grep(/\Adump: /).first
+    {
+      'SysTreeView32' => 'cl_tree_ctrl_box value "marble.skm", 5 items, selected "Marble"',
+      'SysListView32' => 'cl_thumbnail_box current 1, 3 items, selected 1',
+      'msctls_progress32' => 'cl_dlg_progress_bar position 0',
+      'SysDateTimePick32' => 'cl_date_ctrl_box, 2024-03-15',
+      'RichEdit20A' => 'cl_richedit_box',
+      'ZevHtmlPane' => 'cl_html_box, 12 bytes of HTML'
+    }.each { |cls, shown| assert_match(/#{cls} .* = #{Regexp.escape(shown)}/, dump) }
+    assert_includes dump, 'cl_selection_list_box'.sub('cl_selection', 'dlg_selection')
+    assert File.size(png) > 1000
   end
 end
