@@ -7,11 +7,15 @@
 
 #include "zev/dialogs/zev_length_units.h"
 
+namespace {
+const char* const GERMAN_LOCALE = "ZEV_LOCALE=de-DE";
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // The first byte picks the user locale (decimal point or decimal comma); the rest is the text.
     if (size > 0 && (data[0] & 1))
-        setenv("ZEV_LOCALE", "de-DE", 1);
+        putenv(const_cast<char*>(GERMAN_LOCALE));  // a static text: no copy piles up
     else
         unsetenv("ZEV_LOCALE");
     std::string text = size > 0 ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();

@@ -10,6 +10,10 @@
 #include "zev/dialogs/zev_length_units.h"
 #include "zev/dialogs/zev_value_box.h"
 
+namespace {
+const char* const GERMAN_LOCALE = "ZEV_LOCALE=de-DE";
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2) return 0;
@@ -17,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int models[] = {LENGTH_UNIT_FEET, LENGTH_UNIT_INCHES, LENGTH_UNIT_METRES, LENGTH_UNIT_MILLIMETRES, LENGTH_UNIT_CENTIMETRES};
     const char* formats[] = {"I", "D", "P", "C", "F", "R", "", "d"};
     if (data[0] & 1)
-        setenv("ZEV_LOCALE", "de-DE", 1);
+        putenv(const_cast<char*>(GERMAN_LOCALE));  // a static text: no copy piles up
     else
         unsetenv("ZEV_LOCALE");
     get_current_units().unit_code = models[(data[0] >> 1) % 5];
