@@ -129,6 +129,8 @@ end
 def ZevHostScripts.rb_demo_fill_views(dialog, sid)
   [['Front door', '2024-03-01'], ['Garden', '2024-03-02'], ['Roof', '2024-03-05']].each { |row| ZEV_Bridge.list_add(dialog, sid, row) }
 end
+# The progress bar is set from Ruby while the dialog is up (its title is passed as the message).
+def ZevHostScripts.rb_demo_progress(dialog, sid) = $demo_vos.dll_call_set_progress(dialog, sid, 'Controls - Lumivex Zyn', 0, 100, 40)
 $demo_picks = []
 def ZevHostScripts.rb_demo_picked(dialog, control) = ($demo_picks << control)
 controls_png = ENV['ZEV_DEMO_CONTROLS_PNG'] || File.expand_path('../build/demo_controls.png', __dir__)

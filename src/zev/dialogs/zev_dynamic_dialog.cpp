@@ -27,7 +27,7 @@ BEGIN_MESSAGE_MAP(cl_dynamic_dialog, CDialog)
     ON_NOTIFY_RANGE(HDN_ITEMCLICKA, 0, 0xFFFFFFFF, &cl_dynamic_dialog::OnHeaderItemClick)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &cl_dynamic_dialog::OnToolTipText)
     ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFF, &cl_dynamic_dialog::OnToolTipText)
-    ON_MESSAGE(0x2F41, &cl_dynamic_dialog::init_html)
+    ON_MESSAGE(ZEV_WM_INIT_HTML, &cl_dynamic_dialog::init_html)
 END_MESSAGE_MAP()
 
 // ---- the list of open dialogs ---------------------------------------------------------------------

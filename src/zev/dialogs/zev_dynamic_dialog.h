@@ -22,6 +22,9 @@ struct cl_dcl_prototype {
     cl_dialog_item* item = nullptr;
 };
 
+// The private message that shows the dialog's HTML from its setting.
+constexpr UINT ZEV_WM_INIT_HTML = 0x2F41;
+
 // Modes of do_getvals.
 constexpr int DO_DIALOG_AND_SUBS = 0;
 constexpr int DO_DIALOG_AND_CONNECTED = 1;

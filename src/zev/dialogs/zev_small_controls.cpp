@@ -3,6 +3,7 @@
 #include "zev_small_controls.h"
 
 #include <cstdio>
+#include <limits>
 
 #include "platform/ui/uidriver.h"
 #include "zev/base/zev_trace.h"
@@ -14,7 +15,11 @@ namespace {
 bool window_exists(const CWnd& w) { return w.GetSafeHwnd() && IsWindow(w.GetSafeHwnd()); }
 
 // The range does not fit the 16-bit halves of PBM_SETRANGE.
-bool needs_wide_range(int low, int high) { return low < 0 || high < 0 || low > 0xFFFF || high > 0xFFFF; }
+bool needs_wide_range(int low, int high)
+{
+    constexpr int largest = std::numeric_limits<WORD>::max();
+    return low < 0 || high < 0 || low > largest || high > largest;
+}
 
 }  // namespace
 

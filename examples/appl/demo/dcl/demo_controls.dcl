@@ -11,7 +11,7 @@ demo_controls : dialog {
             slider { sid = "level"; label = "Level"; global = "idemo_level"; slider_bar_width = 20; }
             date_box { sid = "day"; global = "sdemo_day"; width = 34; }
             time_box { sid = "hour"; global = "sdemo_hour"; width = 34; }
-            progress { sid = "done"; width = 34; height = 1.2; }
+            progress { sid = "done"; width = 34; height = 1.2; init_command = rb_demo_progress("%dlg%", "%sid%"); }
             richedit_box { sid = "notes"; global = "sdemo_notes"; width = 34; height = 3; }
             html_box { sid = "page"; global = "sdemo_page"; width = 34; height = 2.4; }
         }

@@ -67,7 +67,7 @@ TEST_F(HtmlPanesTest, TheDocumentComesFromItsSetting)
     EXPECT_EQ(global_string("stest_body"), "<i>Bye</i>");
     // The dialog's HTML message shows the setting again.
     get_global_variable_array().set_global_String("stest_body", "\xEF\xBB\xBF<u>Again</u>", 0);
-    dialog->SendMessage(0x2F41, 0, 0);
+    dialog->SendMessage(ZEV_WM_INIT_HTML, 0, 0);
     EXPECT_EQ(box->get_item_text(), "<u>Again</u>");
     EXPECT_TRUE(traced("init_html()"));
 }
