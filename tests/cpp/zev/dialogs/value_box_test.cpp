@@ -398,3 +398,15 @@ TEST_F(ValueBoxTest, TrackbarsOfTheDialogRunTheirItemsCommandsOncePerPosition)
     item->SendMessage(ZEV_UM_USER_SELECT, 31, 0);
     EXPECT_EQ(log(), (std::vector<std::string>{"dc_test_rec 1 moved", "dc_test_rec 1 moved"}));
 }
+
+TEST_F(ValueBoxTest, ABoxLeftAsItsDialogGoesRunsNothing)
+{
+    open_body(R"(value_box { sid = "v"; format = "R"; command = dc_test_rec(1, "changed"); })");
+    cl_value_box* b = box("v");
+    b->set_item_value(1.0);
+    b->edit.SetFocus();
+    b->set_item_text("2");
+    dialog->DestroyWindow();  // the edit loses the focus while its dialog is being destroyed
+    dialog = nullptr;
+    EXPECT_TRUE(log().empty());
+}
