@@ -64,6 +64,8 @@ class TestControls < Minitest::Test
     @z.dll_call_set_unit(2) # millimetres
     @z.dll_call_set_global_double('rvode_price', 12.5)
     @z.dll_call_set_global_double('rvode_height', 12.0)
+    @z.dll_call_set_global_int('ivode_count', 0)
+    @z.dll_call_set_global_int('ivode_level', 0)
     ZEV_Headless.queue(:dump)
     ZEV_Headless.queue(:set_text, 'height', %q(5'6"))
     ZEV_Headless.queue(:set_text, 'width', '1.68m')
@@ -142,8 +144,8 @@ class TestControls < Minitest::Test
         label = "Every control %";
         row {
             column {
-                value_box { sid = "height"; label = "Height"; format = "D"; global = "rvode_height"; }
-                slider { sid = "level"; label = "Level"; global = "ivode_level"; }
+                value_box { sid = "height"; label = "Height"; format = "D"; global = "rvode_all_height"; }
+                slider { sid = "level"; label = "Level"; global = "ivode_all_level"; }
                 date_box { sid = "day"; global = "svode_day"; width = 30; }
                 time_box { sid = "hour"; global = "svode_hour"; width = 30; }
                 progress { sid = "done"; width = 30; }
@@ -185,8 +187,8 @@ class TestControls < Minitest::Test
     ZEV_Headless.queue(:dump)
     ZEV_Headless.queue(:click, 'OK')
     assert_equal 1, @z.dll_call_load_dialog('vode_all')
-    assert_in_delta 1680 / 25.4, @z.dll_call_get_global_double('rvode_height'), 1e-9
-    assert_equal 30, @z.dll_call_get_global_int('ivode_level')
+    assert_in_delta 1680 / 25.4, @z.dll_call_get_global_double('rvode_all_height'), 1e-9
+    assert_equal 30, @z.dll_call_get_global_int('ivode_all_level')
     assert_equal '2024-03-15', @z.dll_call_get_global_String('svode_day')
     assert_equal '07:45:00', @z.dll_call_get_global_String('svode_hour')
     assert_equal 'Keep the oak', @z.dll_call_get_global_String('svode_notes')
