@@ -1,6 +1,5 @@
 // Ruby methods of the material library: the material picker.
 #include "skp_ruby_call.h"
-#include "skp_dll_app.h"
 #include "zev/materials/zev_select_material_dlg.h"
 
 // call-seq: dll_call_select_material -> true
@@ -9,9 +8,6 @@
 // window (an open picker is closed first).
 static VALUE dll_call_select_material(VALUE self)
 {
-    return ZUZE_CALL(dll_call_select_material, [&] {
-        CWnd* host = get_skp_dll_app() ? get_skp_dll_app()->get_sketchup_window() : nullptr;
-        return cl_ruby::bool_to_value(open_material_picker(host));
-    });
+    return ZUZE_CALL(dll_call_select_material, [&] { return cl_ruby::bool_to_value(open_material_picker()); });
 }
 ZEV_RUBY_METHOD(dll_call_select_material, 0);

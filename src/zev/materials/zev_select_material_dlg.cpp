@@ -3,6 +3,7 @@
 #include "zev_select_material_dlg.h"
 
 #include "platform/gdi.h"
+#include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_globals.h"
@@ -14,17 +15,14 @@
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
+#include "zev/dialogs/zev_button_drawing.h"
 #include "zev_get_skp_files.h"
 #include "zev_material_library_tree.h"
+#include "zev_material_list.h"
 #include "zev_material_picker_actions.h"
 #include "zev_material_resources.h"
 #include "zev_material_thumbnails.h"
 #include "zev_script_functions.h"
-
-#if __has_include("zev/dialogs/zev_button_drawing.h")
-#include "zev/dialogs/zev_button_drawing.h"
-#define ZEV_HAVE_BUTTON_DRAWING 1
-#endif
 
 namespace {
 
@@ -379,11 +377,28 @@ void cl_select_material_dlg::OnDrawItem(int id, LPDRAWITEMSTRUCT draw)
         Default();
         return;
     }
-#ifdef ZEV_HAVE_BUTTON_DRAWING
-    draw_cbutton_image(draw->hDC, draw->rcItem, nullptr, draw->itemState, *picture, false, true, caption, "left");
-#else
-    Default();
-#endif
+    HDC dc = draw->hDC;
+    RECT button = draw->rcItem;
+    FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
+    if (caption.IsEmpty()) {
+        if (picture->IsValid()) draw_cbutton_image(dc, button, nullptr, draw->itemState, *picture, false, false, "", "");
+        return;
+    }
+    // A text button: its picture at the left, its edge, its text in one line 6 pixels below the top.
+    const int side = button.bottom - button.top - 4;
+    if (picture->IsValid() && side > 0) {
+        RECT image = fit_in_cell(int(picture->GetWidth()), int(picture->GetHeight()), side);
+        OffsetRect(&image, button.left + 2, button.top + 2);
+        picture->Draw(dc, image);
+    }
+    DrawEdge(dc, &button, (draw->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old_font = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    RECT text = button;
+    text.top += 6;
+    DrawTextA(dc, caption.GetString(), caption.GetLength(), &text, DT_CENTER | DT_TOP | DT_SINGLELINE);
+    SelectObject(dc, old_font);
 }
 
 // ---- buttons ----
@@ -506,7 +521,7 @@ void cl_select_material_dlg::OnClearAll() { material_picker_action(*this, "Clear
 
 cl_select_material_dlg* get_select_material_dlg() { return g_picker; }
 
-bool open_material_picker(CWnd* host_window)
+bool open_material_picker()
 {
     get_skm_files(false);
     if (g_picker) {
@@ -518,6 +533,9 @@ bool open_material_picker(CWnd* host_window)
         else
             delete old;
     }
+    // The host window is asked for once the old picker is gone: without a host window of its own
+    // the answer is the window in front, which may have been that picker.
+    CWnd* host_window = get_skp_dll_app() ? get_skp_dll_app()->get_sketchup_window() : nullptr;
     auto* picker = new cl_select_material_dlg(host_window);
     g_picker = picker;
     if (!picker->Create(IDD_SELECT_MATERIAL, host_window)) {

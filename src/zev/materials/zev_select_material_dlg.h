@@ -7,6 +7,7 @@
 #include "platform/cstring.h"
 #include "platform/gdi_mfc.h"
 #include "platform/ui/afxcmn.h"
+#include "zev/dialogs/zev_my_list_ctrl.h"
 #include "zev/imaging/zev_ext_image.h"
 #include "zev_material_libtree.h"
 
@@ -139,11 +140,11 @@ public:
     cl_ext_image m_styles_image;
     BOOL m_surface_only = FALSE;
     BOOL m_replace_existing = FALSE;
-    CListCtrl m_list;
+    CMyListCtrl m_list;
     CString m_list_info;
     CImageList m_large_images;
     CImageList m_small_images;
-    CListCtrl m_replace_list;
+    CMyListCtrl m_replace_list;
     CString m_replace_info;
     CImageList m_replace_large_images;
     CImageList m_replace_small_images;
@@ -204,5 +205,5 @@ protected:
 // The open picker (null when there is none).
 cl_select_material_dlg* get_select_material_dlg();
 // Opens the picker over the host window: the library index is made when missing, an open
-// picker goes, and a new one is made modeless. Always true.
-bool open_material_picker(CWnd* host_window);
+// picker goes (window and object), and a new one is made modeless. Always true.
+bool open_material_picker();
