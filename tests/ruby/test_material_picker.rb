@@ -20,6 +20,8 @@ class TestMaterialPicker < Minitest::Test
     FileUtils.rm_f(index_path)
     @z.dll_call_set_global_String('sff_skp_materials_folder', 'C:/library')
     @z.dll_call_set_global_String('sff_material_selected_item', '')
+    @z.dll_call_set_global_String('sff_material_display_name', '')
+    ZevHostScripts.calls.clear
     @z.dll_call_set_global_int('ivos_cur_select_material_tab', 0)
   end
 
@@ -118,6 +120,38 @@ class TestMaterialPicker < Minitest::Test
     ZEV_Headless.queue(:select, '31009', 'SketchUp')
     ZEV_Headless.drive(CAPTION)
     assert_match(/= 0 items/, line_of(31013))
+  end
+
+  def test_picking_a_material_publishes_its_values_to_the_scripts
+    wood_and_stone
+    @z.dll_call_select_material
+    ZevHostScripts.calls.clear
+    ZEV_Headless.queue(:select, '31009', 'Wood')
+    ZEV_Headless.queue(:click, 'List')
+    ZEV_Headless.queue(:select, '31013', 'Oak')
+    ZEV_Headless.drive(CAPTION)
+    {
+      'sff_material_selected_fullpath' => 'Wood/oak.skm', 'sff_material_display_name' => 'Oak',
+      'sff_skm_fullpath' => 'C:\\library\\Wood\\oak.skm', 'sff_skm_material' => 'oak', 'sff_material_name' => 'oak',
+      'sff_material_path' => 'color'
+    }.each { |name, value| assert_equal value, @z.dll_call_get_global_String(name), name }
+    assert_equal [150, 100, 50], %w[iff_material_red iff_material_grn iff_material_blu].map { |n| @z.dll_call_get_global_int(n) }
+    assert_equal 1.0, @z.dll_call_get_global_double('rff_material_alpha')
+    told = ZevHostScripts.calls.select { |c| c[0] == :set_material_globals }
+    assert_equal 3, told.size, 'twice for the row, once for the file'
+    assert_equal 3, ZevHostScripts.calls.count { |c| c[0] == :place_selected_material }
+    assert_equal ['oak', 150], told.last[1].values_at('sff_material_name', 'iff_material_red')
+    assert_match(/"Oak"/, line_of(31018))
+    assert_match(/"Color - RGB: 150, 100, 50"/, line_of(31019))
+    assert_operator snapshot_pixels.count([150, 100, 50]), :>, 100 * 100, 'the preview shows the thumbnail'
+    # The same row again changes nothing; another row is published.
+    ZEV_Headless.queue(:select, '31013', 'Pine')
+    ZEV_Headless.drive(CAPTION)
+    assert_equal 'pine', @z.dll_call_get_global_String('sff_material_name')
+    # A new picker opens at the category and the material chosen last.
+    @z.dll_call_select_material
+    assert_match(/selected "Wood"/, line_of(31009))
+    assert_match(/= 2 items, selected 1/, line_of(31013))
   end
 
   def test_one_picker_at_a_time_and_the_index_written_once

@@ -245,19 +245,6 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
     not_built("The replace list of the model's materials (show_layers_or_model_materials)");
 }
 
-void material_list_item_changed(cl_select_material_dlg& dlg, int row)
-{
-    (void)dlg, (void)row;
-    not_built("Selecting a material of the list (material_list_item_changed)");
-}
-
-bool material_selection_changed(cl_select_material_dlg& dlg, int row, bool place)
-{
-    (void)dlg, (void)row, (void)place;
-    not_built("Publishing the selected material (OnMaterialListCheckbox)");
-    return false;
-}
-
 void place_selected_library_material(cl_select_material_dlg& dlg, bool place)
 {
     (void)dlg, (void)place;

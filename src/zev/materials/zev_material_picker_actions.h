@@ -23,8 +23,6 @@ void whiten_static_backgrounds(cl_select_material_dlg& dlg);
 // ---- not built yet ----
 void fill_material_array(cl_select_material_dlg& dlg, const CString& category, int thumbnails);
 void show_layers_or_model_materials(cl_select_material_dlg& dlg);
-void material_list_item_changed(cl_select_material_dlg& dlg, int row);
-bool material_selection_changed(cl_select_material_dlg& dlg, int row, bool place);
 void place_selected_library_material(cl_select_material_dlg& dlg, bool place);
 // Edit, New, Assign, Apply, Undo, Clear All and the two right-click menus.
 void material_picker_action(cl_select_material_dlg& dlg, const char* action);

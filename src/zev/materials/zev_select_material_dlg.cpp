@@ -21,6 +21,7 @@
 #include "zev_material_list.h"
 #include "zev_material_picker_actions.h"
 #include "zev_material_resources.h"
+#include "zev_material_selection.h"
 #include "zev_material_thumbnails.h"
 #include "zev_script_functions.h"
 
@@ -302,7 +303,7 @@ void cl_select_material_dlg::OnTabChange(NMHDR*, LRESULT* result)
     m_current_tab = tab;
     get_global_variable_array().set_global_int("ivos_cur_select_material_tab", &m_current_tab, 0);
     layout_material_dialog(*this);
-    if (m_current_list_index >= 0) material_selection_changed(*this, m_current_list_index, false);
+    if (m_current_list_index >= 0) material_selection_changed(*this, m_current_list_index);
 }
 
 // ---- the window ----
