@@ -63,21 +63,26 @@ done
 python3 - "$work" "$FILES" <<'PY'
 import json, sys
 work, files = sys.argv[1], int(sys.argv[2])
-def medians(name):
+# Wall time (median) is what a user waits; processor time (user + system, mean) is steadier on
+# a busy machine.
+def load(name):
     with open('%s/%s.json' % (work, name)) as f:
-        return {r['command']: r['median'] for r in json.load(f)['results']}
-print()
-print('%-8s %9s  %10s %10s %10s  %8s %8s   %10s %10s  %8s' % ('scale', 'files', 'scan ours', 'find|sort', 'python', 'ours/find', 'ours/py',
-                                                              'read ours', 'python', 'ours/py'))
-base = None
-for scale in (1, 4, 16):
-    s, r = medians('scan%d' % scale), medians('read%d' % scale)
-    n = files * scale // 16
-    print('%-8s %9d  %9.3fs %9.3fs %9.3fs  %8.2f %8.2f   %9.3fs %9.3fs  %8.2f' % (
-        '%dx' % scale, n, s['ours'], s['find'], s['python'], s['ours'] / s['find'], s['ours'] / s['python'],
-        r['ours'], r['python'], r['ours'] / r['python']))
-    if base is None:
-        base = (s['ours'] / n, r['ours'] / n)
-    else:
-        print('%-8s %9s  per file against 1x: scan %.2f, read %.2f' % ('', '', s['ours'] / n / base[0], r['ours'] / n / base[1]))
+        return {r['command']: (r['median'], r['user'] + r['system']) for r in json.load(f)['results']}
+for kind, col in (('wall time (median)', 0), ('processor time (user + system)', 1)):
+    print()
+    print(kind)
+    print('%-6s %9s  %10s %10s %10s  %9s %8s   %10s %10s  %8s' % ('scale', 'files', 'scan ours', 'find|sort', 'python',
+                                                               'ours/find', 'ours/py', 'read ours', 'python', 'ours/py'))
+    base = None
+    for scale in (1, 4, 16):
+        s, r = load('scan%d' % scale), load('read%d' % scale)
+        n = files * scale // 16
+        so, sf, sp, ro, rp = s['ours'][col], s['find'][col], s['python'][col], r['ours'][col], r['python'][col]
+        line = '%-6s %9d  %9.3fs %9.3fs %9.3fs  %9.2f %8.2f   %9.3fs %9.3fs  %8.2f' % (
+            '%dx' % scale, n, so, sf, sp, so / sf, so / sp, ro, rp, ro / rp)
+        if base is None:
+            base = (so / n, ro / n)
+        else:
+            line += '   per file vs 1x: scan %.2f, read %.2f' % (so / n / base[0], ro / n / base[1])
+        print(line)
 PY

@@ -278,15 +278,19 @@ CString library_display_name(const CString& file_name)
     return name;
 }
 
-bool write_library_index(const CString& path, CArray<cl_skm_file>& files, const CString& base, bool components)
+bool write_library_index(const CString& path, const CArray<cl_skm_file>& files, const CString& base, bool components)
 {
-    std::vector<cl_skm_file>& records = files.vec();
+    // Sorted by their sort keys (files of equal keys keep their scan order); the records stay
+    // where they are and are visited through the order.
+    std::vector<const cl_skm_file*> records;
+    records.reserve(size_t(files.GetSize()));
+    for (const cl_skm_file& f : files) records.push_back(&f);
     std::stable_sort(records.begin(), records.end(),
-                     [](const cl_skm_file& a, const cl_skm_file& b) { return a.sort_key.str() < b.sort_key.str(); });
+                     [](const cl_skm_file* a, const cl_skm_file* b) { return a->sort_key.str() < b->sort_key.str(); });
 
     int depth = 0;
-    for (const cl_skm_file& f : records) {
-        CString rest = key_after_root(f);
+    for (const cl_skm_file* f : records) {
+        CString rest = key_after_root(*f);
         depth = std::max(depth, 1 + int(std::count(rest.str().begin(), rest.str().end(), '\\')));
     }
 
@@ -305,7 +309,8 @@ bool write_library_index(const CString& path, CArray<cl_skm_file>& files, const 
     std::vector<CString> names;
     CString previous_category;
     int id = LIBRARY_INDEX_FIRST_ID;
-    for (const cl_skm_file& f : records) {
+    for (const cl_skm_file* record : records) {
+        const cl_skm_file& f = *record;
         CString rest = key_after_root(f);
         CString category = last_component(f.root);
         if (int cut = rest.ReverseFind('\\'); cut >= 0) category += "\\" + rest.Left(cut);

@@ -78,4 +78,4 @@ CString library_display_name(const CString& file_name);
 // Writes the index of the records under a temporary name beside `path` and renames it into place.
 // `base` (may be empty) makes "Folder" fields relative; `components` chooses the column names.
 // False when the file could not be written (nothing is reported; the caller reports).
-bool write_library_index(const CString& path, CArray<cl_skm_file>& files, const CString& base, bool components);
+bool write_library_index(const CString& path, const CArray<cl_skm_file>& files, const CString& base, bool components);

@@ -49,6 +49,7 @@ public:
             }
         }
         if (!level_text.IsEmpty()) {
+            flush();
             cl_material_libtree_item item;
             item.name = level_text;
             item.level = column - 1 + (m_has_root ? 1 : 0);
@@ -65,11 +66,24 @@ public:
             ZTRACE("Material line without a file name skipped: %s line %d", m_source.GetString(), m_line);
             return;
         }
-        cl_material_libtree_material material;
-        material.name = material.display_name = material.extra_text = fields[1];
-        material.folder = fields[2];
-        material.file = fields[3];
-        m_tree.items[m_current].materials.Add(material);
+        m_pending.push_back({std::move(fields[1]), std::move(fields[2]), std::move(fields[3])});
+    }
+
+    // The materials read for the current category become its records, made in place at once
+    // (a record holds two pictures: made once each, never copied).
+    void flush()
+    {
+        if (m_pending.empty()) return;
+        std::vector<cl_material_libtree_material>& records = m_tree.items[m_current].materials.vec();
+        const size_t first = records.size();
+        records.resize(first + m_pending.size());
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            cl_material_libtree_material& m = records[first + i];
+            m.name = m.display_name = m.extra_text = m_pending[i].display_name;
+            m.folder = std::move(m_pending[i].folder);
+            m.file = std::move(m_pending[i].file);
+        }
+        m_pending.clear();
     }
 
 private:
@@ -83,7 +97,12 @@ private:
         }
     }
 
+    struct pending_material {
+        CString display_name, folder, file;
+    };
+
     cl_material_libtree_data& m_tree;
+    std::vector<pending_material> m_pending;
     CString m_source;
     bool m_has_root;
     int m_current = -1;
@@ -107,22 +126,31 @@ void read_material_index_text(const CString& text, const CString& root_name, cl_
         if (end == std::string::npos) break;
         start = end + 1;
     }
+    reader.flush();
 }
 
 bool read_material_index_file(const CString& path, const CString& root_name, cl_material_libtree_data& tree)
 {
     cl_input_file file;
     if (!file.open(path, 0, __FILE__, __LINE__)) return false;
+    index_reader reader(tree, root_name, path);
+    bool failed = false;
     try {
-        index_reader reader(tree, root_name, path);
         CString line;
         while (file.ReadString(line)) reader.line(line.str());
         file.Close();
     } catch (CException* e) {
         e->Delete();
-        ZERROR("Error in fill routine");
+        failed = true;
     } catch (const std::exception&) {
-        ZERROR("Error in fill routine");
+        failed = true;
     }
+    // What was read before a failure stays.
+    try {
+        reader.flush();
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) ZERROR("Error in fill routine");
     return true;
 }
