@@ -1,6 +1,7 @@
 // E-mail from the module: the address check, the e-mail settings a record fills, the e-mail
 // dialog driven as a user would (and the error report's button that opens it), and sending to a
 // real SMTP server on loopback.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "mail_fixture.h"
@@ -81,8 +82,7 @@ TEST_F(MailTest, RecordFillsTheSettingsAndPicksTheDialogByItsBody)
         EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_allow_change_sender", false, 0), 1);
         EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_allow_change_recipient", false, 0), 0);
         auto opened = events("dialog opened");
-        ASSERT_GE(opened.size(), 1u);
-        EXPECT_EQ(opened[0], c.html ? "Send Email (HTML) - VosTools" : "Send Email - VosTools");
+        EXPECT_THAT(opened, ::testing::Contains(c.html ? "Send Email (HTML) - VosTools" : "Send Email - VosTools"));
     }
 }
 

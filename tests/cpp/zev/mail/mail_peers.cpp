@@ -187,6 +187,21 @@ std::vector<std::string> test_smtp_server::envelopes() const
     return out;
 }
 
+test_php_server::test_php_server(const std::filesystem::path& document_root)
+    : m_port(mail_test_free_port()),
+      m_process({"php", "-S", "127.0.0.1:" + std::to_string(m_port), "-t", document_root.string()},
+                (document_root.parent_path() / "php_server.log").string())
+{
+    if (!mail_test_wait_for_port(m_port, 10000)) m_port = 0;
+}
+
+void mail_test_copy_web_scripts(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(std::filesystem::path(std::getenv("ZEV_TEST_DATA")) / "mail" / "web", folder,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
 scripted_smtp_peer::scripted_smtp_peer(std::vector<std::string> replies) : m_replies(std::move(replies))
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -62,6 +62,22 @@ private:
     unsigned short m_port = 0;
 };
 
+// PHP's own web server on 127.0.0.1 serving a folder (scripts and plain files).
+class test_php_server {
+public:
+    explicit test_php_server(const std::filesystem::path& document_root);
+    unsigned short port() const { return m_port; }
+    // "127.0.0.1:<port>", the value of ZEV_WEB_HOST for it.
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    unsigned short m_port;
+    test_child_process m_process;
+};
+
+// A copy of the test scripts (tests/data/mail/web) in the folder.
+void mail_test_copy_web_scripts(const std::filesystem::path& folder);
+
 // A peer that answers with a script: the first reply on connection, each next one after each
 // line received (after a reply starting "354", after the whole message up to its "." line).
 // "<silent>" answers nothing more; a reply ending "<close>" is sent without that mark and the
