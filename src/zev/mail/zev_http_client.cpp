@@ -31,6 +31,37 @@ void start_curl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// One handle kept for the thread's requests, reset before each: what it learnt (addresses,
+// TLS sessions) serves the next request. Null while a client holds it.
+struct kept_handle {
+    CURL* handle = nullptr;
+    ~kept_handle()
+    {
+        if (handle) curl_easy_cleanup(handle);
+    }
+};
+thread_local kept_handle t_kept;
+
+CURL* take_handle()
+{
+    CURL* h = t_kept.handle;
+    t_kept.handle = nullptr;
+    if (h) {
+        curl_easy_reset(h);
+        return h;
+    }
+    return curl_easy_init();
+}
+
+void give_back_handle(CURL* h)
+{
+    if (!h) return;
+    if (t_kept.handle)
+        curl_easy_cleanup(h);
+    else
+        t_kept.handle = h;
+}
+
 bool is_scheme(const std::string& s)
 {
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
@@ -104,7 +135,7 @@ bool GenericHTTPClient::OpenConnection(const CString& host, const CString& agent
         fail(CURLE_URL_MALFORMAT, "the address has no valid port");
         return false;
     }
-    m_handle = curl_easy_init();
+    m_handle = take_handle();
     if (!m_handle) {
         fail(CURLE_FAILED_INIT, "no connection handle");
         return false;
@@ -245,7 +276,7 @@ bool GenericHTTPClient::ReadResponse()
 
 void GenericHTTPClient::CloseHandles()
 {
-    if (m_handle) curl_easy_cleanup(m_handle);
+    give_back_handle(m_handle);
     m_handle = nullptr;
 }
 
