@@ -185,10 +185,7 @@ TEST_F(MailTest, TheDialogStaysOpenWhenTheMessageCannotGo)
         EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
         // What the user typed reached the settings and stays there.
         EXPECT_EQ(text("szev_email_subject"), "Render help");
-        auto seen = zev_debug_output_lines();
-        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
-                                [](const std::string& l) { return l.find("UI DRIVER: no more actions") != std::string::npos; }))
-            << "the dialog stayed open until the driver ran dry";
+        EXPECT_TRUE(zev_test_traced("UI DRIVER: no more actions")) << "the dialog stayed open until the driver ran dry";
     }
 }
 
@@ -233,7 +230,7 @@ TEST_F(MailTest, BodyLinesAreCutAtEachLineEnd)
 
 TEST(MailConfig, EnvironmentValues)
 {
-    for (const char* v : {"ZEV_SMTP_HOST", "ZEV_SMTP_PORT", "ZEV_SMTP_USER", "ZEV_SMTP_PASSWORD", "ZEV_WEB_HOST"}) unsetenv(v);
+    zev_temp_root temp("mail_config");
     zev_smtp_config c = zev_smtp_config_from_environment();
     EXPECT_EQ(c.problem, "no mail server is set (ZEV_SMTP_HOST)");
     setenv("ZEV_SMTP_HOST", "mail.zev.test", 1);
@@ -259,5 +256,4 @@ TEST(MailConfig, EnvironmentValues)
         setenv("ZEV_WEB_HOST", value, 1);
         EXPECT_EQ(zev_web_base_from_environment(problem), base) << value;
     }
-    for (const char* v : {"ZEV_SMTP_HOST", "ZEV_SMTP_PORT", "ZEV_WEB_HOST"}) unsetenv(v);
 }

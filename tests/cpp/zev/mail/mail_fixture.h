@@ -1,6 +1,6 @@
 // The environment of the e-mail and web tests: a temporary root with the product's e-mail
 // dialogs in its application folder, a filled command table, an empty settings store, a clean
-// window system and UI driver, and the deployment values cleared.
+// window system and UI driver; the deployment values are cleared by the temporary root.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,13 +15,14 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_windows.h"
-#include "zev/base/zev_test_env.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dcl/dlg_commands.h"
 #include "zev/dcl/dlg_dcl_load.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/mail/zev_email.h"
 #include "zev/mail/zev_http_client.h"
+#include "zev/zev_test_support.h"
+#include "test_support.h"
 
 class MailTest : public ::testing::Test {
 protected:
@@ -30,16 +31,13 @@ protected:
     {
         zev_destroy_all_windows();
         zev_ui_clear();
-        zev_debug_output_clear();
         zev_start_window_system();
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
+        zev_test_trace_everything();
         current_application_data = cl_application_data();
         g_application_table.select_application_by_name("VosTools", false);
         current_application_data.application_folder = "C:\\app";
-        std::filesystem::path product = std::filesystem::path(std::getenv("ZEV_TEST_DATA")) / ".." / ".." / "examples" /
-                                        "appl" / "zev" / "dcl";
+        // The product's e-mail dialogs, as the application folder holds them.
+        std::filesystem::path product = zev_test_data("../../examples/appl/zev/dcl");
         std::filesystem::create_directories(temp.c("app/appl/zev/dcl"));
         for (const auto& f : std::filesystem::directory_iterator(product))
             std::filesystem::copy_file(f.path(), temp.c("app/appl/zev/dcl") / f.path().filename());
@@ -48,8 +46,6 @@ protected:
         get_dialog_command_table().delete_all();
         add_dialog_commands();
         get_global_variable_array().delete_all();
-        for (const char* v : {"ZEV_SMTP_HOST", "ZEV_SMTP_PORT", "ZEV_SMTP_USER", "ZEV_SMTP_PASSWORD", "ZEV_WEB_HOST"})
-            unsetenv(v);
         g_zev_smtp_wait_milliseconds = 1000;
         g_http_request_wait_milliseconds = 3000;
     }
@@ -68,8 +64,6 @@ protected:
         g_dialog_command_table_initialized = false;
         get_global_variable_array().delete_all();
         g_tracing_on = false;
-        for (const char* v : {"ZEV_SMTP_HOST", "ZEV_SMTP_PORT", "ZEV_SMTP_USER", "ZEV_SMTP_PASSWORD", "ZEV_WEB_HOST"})
-            unsetenv(v);
         g_zev_smtp_wait_milliseconds = 10000;
         g_http_request_wait_milliseconds = HTTP_REQUEST_WAIT_MILLISECONDS;
     }

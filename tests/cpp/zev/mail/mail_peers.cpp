@@ -1,6 +1,8 @@
 // The network peers of the mail and web tests.
 #include "mail_peers.h"
 
+#include "test_support.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -158,7 +160,7 @@ test_smtp_server::test_smtp_server(const std::filesystem::path& folder, const op
       m_process([&] {
           std::filesystem::create_directories(folder);
           std::vector<std::string> argv = {mail_test_python(),
-                                           std::string(std::getenv("ZEV_TEST_DATA")) + "/mail/smtp_server.py",
+                                           zev_test_data("mail/smtp_server.py").string(),
                                            "--folder", folder.string(), "--user", o.user, "--password", o.password};
           if (!o.certificate.empty()) {
               argv.insert(argv.end(), {"--certificate", o.certificate, "--key", o.key});
@@ -198,7 +200,7 @@ test_php_server::test_php_server(const std::filesystem::path& document_root)
 void mail_test_copy_web_scripts(const std::filesystem::path& folder)
 {
     std::filesystem::create_directories(folder);
-    std::filesystem::copy(std::filesystem::path(std::getenv("ZEV_TEST_DATA")) / "mail" / "web", folder,
+    std::filesystem::copy(zev_test_data("mail/web"), folder,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "mail_peers.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/mail/zev_base64.h"
 #include "zev/mail/zev_smtp.h"
 #include "zev/mail/zev_smtp_reply.h"

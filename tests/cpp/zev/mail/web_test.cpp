@@ -321,10 +321,7 @@ TEST_F(WebTest, AdvertisementPictureIsDownloadedIntoItsImageBox)
     run_dc_command(dialog, "dc_get_ad", 1, "ad", "");
     EXPECT_TRUE(box->loaded_image.IsValid());
     EXPECT_EQ(box->loaded_image.GetWidth(), 24u);
-    auto lines = zev_debug_output_lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("dc_get_ad: cannot download the picture: the server answered 404") != std::string::npos;
-    }));
+    EXPECT_TRUE(zev_test_traced("dc_get_ad: cannot download the picture: the server answered 404"));
     dialog->DestroyWindow();
 }
 
