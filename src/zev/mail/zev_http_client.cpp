@@ -14,6 +14,7 @@
 
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "zev/base/zev_trace.h"
 
 int g_http_request_wait_milliseconds = HTTP_REQUEST_WAIT_MILLISECONDS;
 
@@ -230,6 +231,7 @@ bool GenericHTTPClient::perform(const CString& path, const std::vector<std::stri
 
 bool GenericHTTPClient::RequestGet(const CString& path)
 {
+    ZTRACE("szURI: %s", path.GetString());
     return perform(path, {"Accept: */*"}, nullptr);
 }
 
@@ -256,7 +258,12 @@ bool GenericHTTPClient::RequestOfURI(const CString& path, int method)
         if (method == HTTP_METHOD_POST_MULTIPART) return RequestPostMultipart(path);
         return RequestGet(path);
     } catch (const std::exception& e) {
-        fail(CURLE_OUT_OF_MEMORY, CString("Cannot connect to internet: ") + e.what());
+        ZTRACE("\nEXCEPTION\n");
+        ZERROR("Cannot connect to internet: %s", CString(e.what()).Left(HTTP_ARGUMENT_VALUE_SIZE).GetString());
+        fail(CURLE_OUT_OF_MEMORY, e.what());
+    } catch (...) {
+        ZERROR("Cannot connect to internet");
+        fail(CURLE_OUT_OF_MEMORY, "Cannot connect to internet");
     }
     return false;
 }
