@@ -23,8 +23,6 @@ namespace {
 // The body reckoned for each part of a multipart body.
 constexpr size_t HTTP_PLAIN_PART_CAPACITY = 8192;
 constexpr size_t HTTP_FILE_PART_CAPACITY = 6144;
-// Redirections a request follows.
-constexpr long HTTP_MAX_REDIRECTIONS = 5;
 
 void start_curl()
 {

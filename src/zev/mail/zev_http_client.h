@@ -22,6 +22,9 @@ constexpr size_t HTTP_ARGUMENT_VALUE_SIZE = 1024;
 constexpr int HTTP_CONNECT_WAIT_MILLISECONDS = 10000;
 constexpr int HTTP_REQUEST_WAIT_MILLISECONDS = 30000;
 
+// Redirections a request follows.
+constexpr long HTTP_MAX_REDIRECTIONS = 5;
+
 // Request methods.
 constexpr int HTTP_METHOD_GET = 1;
 constexpr int HTTP_METHOD_POST = 2;

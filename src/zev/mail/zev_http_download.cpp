@@ -57,7 +57,7 @@ bool zev_download_url_to_file(const CString& address, const CString& file, CStri
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, HTTP_MAX_REDIRECTIONS);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(std::min(HTTP_CONNECT_WAIT_MILLISECONDS, g_http_request_wait_milliseconds)));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(g_http_request_wait_milliseconds));

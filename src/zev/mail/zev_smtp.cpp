@@ -12,6 +12,7 @@
 #include "zev_base64.h"
 #include "zev_smtp_connection.h"
 #include "zev_smtp_header.h"
+#include "zev_smtp_reply.h"
 
 namespace {
 
@@ -103,22 +104,22 @@ int CSmtp::command(const std::string& text, std::vector<std::string>* lines)
 
 void CSmtp::say_hello(std::vector<std::string>& capabilities)
 {
-    if (command("EHLO " + m_local_host_name.str() + "\r\n", &capabilities) != 250)
+    if (command("EHLO " + m_local_host_name.str() + "\r\n", &capabilities) != SMTP_REPLY_OK)
         throw ECSmtp(SMTP_COMMAND_EHLO, m_socket->last_line());
 }
 
 void CSmtp::log_in()
 {
     int code = command("AUTH LOGIN\r\n");
-    for (int i = 0; code == 250 && i < SMTP_MAX_EXTRA_REPLIES; ++i) code = m_socket->read_reply();
-    if (code != 334) throw ECSmtp(SMTP_COMMAND_AUTH_LOGIN, m_socket->last_line());
+    for (int i = 0; code == SMTP_REPLY_OK && i < SMTP_MAX_EXTRA_REPLIES; ++i) code = m_socket->read_reply();
+    if (code != SMTP_REPLY_LOGIN_PROMPT) throw ECSmtp(SMTP_COMMAND_AUTH_LOGIN, m_socket->last_line());
     if (m_login.empty()) throw ECSmtp(SMTP_UNDEF_LOGIN);
-    if (command(zev_base64_encode(m_login) + "\r\n") != 334) throw ECSmtp(SMTP_UNDEF_XYZ_RESPONSE, m_socket->last_line());
+    if (command(zev_base64_encode(m_login) + "\r\n") != SMTP_REPLY_LOGIN_PROMPT) throw ECSmtp(SMTP_UNDEF_XYZ_RESPONSE, m_socket->last_line());
     if (m_password.empty()) throw ECSmtp(SMTP_UNDEF_PASSWORD);
     code = command(zev_base64_encode(m_password) + "\r\n");
-    for (int i = 0; code == 334 && i < SMTP_MAX_EXTRA_REPLIES; ++i) code = m_socket->read_reply();
-    if (code == 235) return;
-    if (code == 535) throw ECSmtp(SMTP_BAD_LOGIN_PASS, m_socket->last_line());
+    for (int i = 0; code == SMTP_REPLY_LOGIN_PROMPT && i < SMTP_MAX_EXTRA_REPLIES; ++i) code = m_socket->read_reply();
+    if (code == SMTP_REPLY_LOGGED_IN) return;
+    if (code == SMTP_REPLY_LOGIN_REFUSED) throw ECSmtp(SMTP_BAD_LOGIN_PASS, m_socket->last_line());
     throw ECSmtp(SMTP_UNDEF_XYZ_RESPONSE, m_socket->last_line());
 }
 
@@ -223,7 +224,7 @@ void CSmtp::send_body()
     send_attachments();
     if (!m_attachments.empty()) m_socket->send_text("\r\n--" + std::string(SMTP_BOUNDARY) + "--\r\n");
     m_socket->send_text("\r\n.\r\n");
-    if (m_socket->read_reply() != 250) throw ECSmtp(SMTP_MSG_BODY_ERROR, m_socket->last_line());
+    if (m_socket->read_reply() != SMTP_REPLY_OK) throw ECSmtp(SMTP_MSG_BODY_ERROR, m_socket->last_line());
 }
 
 void CSmtp::send_attachments()
@@ -281,7 +282,7 @@ void CSmtp::Send()
     try {
         set_step("Connect to server");
         m_socket->open(m_server_name, m_server_port);
-        if (m_socket->read_reply() != 220) throw ECSmtp(SMTP_SERVER_NOT_READY, m_socket->last_line());
+        if (m_socket->read_reply() != SMTP_REPLY_READY) throw ECSmtp(SMTP_SERVER_NOT_READY, m_socket->last_line());
 
         set_step("Set local Host Name");
         char host[SMTP_HOST_NAME_SIZE] = {};
@@ -292,7 +293,7 @@ void CSmtp::Send()
         // The login must not cross the network in clear when the server can do better.
         if (offers(capabilities, "STARTTLS")) {
             set_step("Start secure connection");
-            if (command("STARTTLS\r\n") != 220) throw ECSmtp(SMTP_TLS_FAILED, m_socket->last_line());
+            if (command("STARTTLS\r\n") != SMTP_REPLY_READY) throw ECSmtp(SMTP_TLS_FAILED, m_socket->last_line());
             m_socket->start_tls(m_server_name);
             m_used_tls = true;
             say_hello(capabilities);
@@ -304,7 +305,7 @@ void CSmtp::Send()
         set_step("Set sender information");
         if (m_sender_address.empty()) throw ECSmtp(SMTP_UNDEF_MAIL_FROM);
         smtp_check_header_value(m_sender_address);
-        if (command("MAIL FROM:<" + m_sender_address + ">\r\n") != 250)
+        if (command("MAIL FROM:<" + m_sender_address + ">\r\n") != SMTP_REPLY_OK)
             throw ECSmtp(SMTP_COMMAND_MAIL_FROM, m_socket->last_line());
 
         set_step("Set Recipients");
@@ -312,12 +313,12 @@ void CSmtp::Send()
 
         set_step("Set email body");
         int code = command("DATA\r\n");
-        for (int i = 0; code == 250 && i < SMTP_MAX_EXTRA_REPLIES; ++i) code = m_socket->read_reply();
-        if (code != 354) throw ECSmtp(SMTP_COMMAND_DATA, m_socket->last_line());
+        for (int i = 0; code == SMTP_REPLY_OK && i < SMTP_MAX_EXTRA_REPLIES; ++i) code = m_socket->read_reply();
+        if (code != SMTP_REPLY_START_DATA) throw ECSmtp(SMTP_COMMAND_DATA, m_socket->last_line());
         send_body();
 
         set_step("Close connection to server");
-        if (command("QUIT\r\n") != 221) throw ECSmtp(SMTP_COMMAND_QUIT, m_socket->last_line());
+        if (command("QUIT\r\n") != SMTP_REPLY_CLOSING) throw ECSmtp(SMTP_COMMAND_QUIT, m_socket->last_line());
         m_socket.reset();
     } catch (...) {
         m_socket.reset();

@@ -14,6 +14,15 @@ constexpr int SMTP_WAIT_MILLISECONDS = 10000;
 // The lines one reply may have (a server sending endless continuation lines is cut off).
 constexpr int SMTP_MAX_REPLY_LINES = 512;
 
+// The reply codes the conversation waits for.
+constexpr int SMTP_REPLY_READY = 220;           // greeting; go ahead with TLS
+constexpr int SMTP_REPLY_CLOSING = 221;         // QUIT
+constexpr int SMTP_REPLY_LOGGED_IN = 235;
+constexpr int SMTP_REPLY_OK = 250;
+constexpr int SMTP_REPLY_LOGIN_PROMPT = 334;
+constexpr int SMTP_REPLY_START_DATA = 354;
+constexpr int SMTP_REPLY_LOGIN_REFUSED = 535;
+
 class cl_smtp_line_buffer {
 public:
     enum status { LINE_READY, NEED_MORE, LINE_TOO_LONG, LINE_WITHOUT_CRLF };
