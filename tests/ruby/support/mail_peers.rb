@@ -7,6 +7,8 @@ require 'socket'
 module MailPeers
   DATA = ENV.fetch('ZEV_TEST_DATA', File.expand_path('../../data', __dir__))
   PYTHON = File.exist?('/usr/bin/python3') ? '/usr/bin/python3' : 'python3'
+  # A peer is no program under test: the sanitizer runtime a test run preloads stays out.
+  PEER_ENV = { 'LD_PRELOAD' => nil }.freeze
 
   # A child process with its pid; `stop` ends it.
   Peer = Struct.new(:pid, :port, :folder, :stdin) do
@@ -37,7 +39,7 @@ module MailPeers
     FileUtils.mkdir_p(folder)
     out_r, out_w = IO.pipe
     in_r, in_w = IO.pipe
-    pid = Process.spawn(PYTHON, File.join(DATA, 'mail', 'smtp_server.py'), '--folder', folder, '--user', user,
+    pid = Process.spawn(PEER_ENV, PYTHON, File.join(DATA, 'mail', 'smtp_server.py'), '--folder', folder, '--user', user,
                         '--password', password, in: in_r, out: out_w, err: File.join(folder, 'server.log'))
     out_w.close
     in_r.close
@@ -61,7 +63,7 @@ module MailPeers
     FileUtils.mkdir_p(folder)
     FileUtils.cp_r(File.join(DATA, 'mail', 'web', '.'), folder)
     port = free_port
-    pid = Process.spawn('php', '-S', "127.0.0.1:#{port}", '-t', folder, out: File::NULL,
+    pid = Process.spawn(PEER_ENV, 'php', '-S', "127.0.0.1:#{port}", '-t', folder, out: File::NULL,
                                                                        err: File.join(folder, '..', 'php.log'))
     peer = Peer.new(pid, port, folder, nil)
     deadline = Time.now + 10

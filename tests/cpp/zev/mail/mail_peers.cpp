@@ -96,6 +96,8 @@ test_child_process::test_child_process(const std::vector<std::string>& argv, con
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
+        // A peer is no program under test: the sanitizer runtime a test run preloads stays out.
+        ::unsetenv("LD_PRELOAD");
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         if (!error_file.empty()) {
