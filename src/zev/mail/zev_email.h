@@ -36,5 +36,10 @@ int zev_send_email();
 // and a domain with at least one dot.
 bool is_valid_email_address(const char* text);
 
+// The HTML preview of the text e-mail dialog while it is shown ("show_html" until "show_text",
+// the next "show_html" or the dialog's end), else null.
+class cl_html_window;
+cl_html_window* zev_email_preview_window();
+
 // Every wait of the SMTP conversation that zev_send_email holds (10 seconds; tests shorten it).
 extern int g_zev_smtp_wait_milliseconds;

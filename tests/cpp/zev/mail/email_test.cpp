@@ -1,13 +1,14 @@
 // E-mail from the module: the address check, the e-mail settings a record fills, the e-mail
 // dialog driven as a user would (and the error report's button that opens it), and sending to a
 // real SMTP server on loopback.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "mail_fixture.h"
 #include "mail_peers.h"
 #include "platform/ui/uidriver.h"
+#include "platform/paths.h"
 #include "zev/base/zev_error_dialog.h"
+#include "zev/base/zev_std_files.h"
 #include "zev/mail/zev_mail_config.h"
 #include "zev/mail/zev_smtp.h"
 
@@ -81,8 +82,9 @@ TEST_F(MailTest, RecordFillsTheSettingsAndPicksTheDialogByItsBody)
         EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_email_body_is_html", false, 0), c.html ? 1 : 0);
         EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_allow_change_sender", false, 0), 1);
         EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_allow_change_recipient", false, 0), 0);
-        auto opened = events("dialog opened");
-        EXPECT_THAT(opened, ::testing::Contains(c.html ? "Send Email (HTML) - VosTools" : "Send Email - VosTools"));
+        EXPECT_EQ(events("dialog opened"),
+                  std::vector<std::string>{c.html ? "Send Email (HTML) - VosTools" : "Send Email - VosTools"});
+        EXPECT_TRUE(events("error report").empty());
     }
 }
 
@@ -140,6 +142,61 @@ TEST_F(MailTest, TheDialogSendsWhatTheUserTypedToTheServer)
     auto envelopes = server.envelopes();
     ASSERT_EQ(envelopes.size(), 1u);
     EXPECT_NE(envelopes[0].find("\"rcpt_tos\": [\"support@zev.test\"]"), std::string::npos);
+}
+
+TEST_F(MailTest, TheHtmlDialogSendsWhatItsEditorHolds)
+{
+    test_smtp_server server(temp.root / "smtp", {});
+    ASSERT_NE(server.port(), 0);
+    setenv("ZEV_SMTP_HOST", "127.0.0.1", 1);
+    setenv("ZEV_SMTP_PORT", std::to_string(server.port()).c_str(), 1);
+    setenv("ZEV_SMTP_USER", "mailer@zev.test", 1);
+    setenv("ZEV_SMTP_PASSWORD", "pass word 7", 1);
+    queue("dump");
+    queue("set_text", "sender", "ann@zev.test");
+    queue("set_text", "sender2", "ann@zev.test");
+    queue("set_text", "html_box", "<html><p>Edited <b>report</b></p></html>");
+    queue("dump");
+    queue("click", "send");
+    cl_email_record r = support_record();
+    r.body = "<html><p>Report</p></html>";
+    open_support_email(r);
+    EXPECT_EQ(zev_ui_pending(), 0u);
+    EXPECT_TRUE(events("error report").empty()) << ::testing::PrintToString(zev_ui_events());
+    auto dumps = events("dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_NE(dumps[0].find("<html><p>Report</p></html>"), std::string::npos) << "the editor shows the body\n" << dumps[0];
+    EXPECT_NE(dumps[1].find("<html><p>Edited <b>report</b></p></html>"), std::string::npos) << dumps[1];
+    auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& m = messages[0];
+    EXPECT_NE(m.find("Content-type: text/html; charset=US-ASCII\r\n"), std::string::npos) << m;
+    EXPECT_EQ(m.substr(m.find("\r\n\r\n") + 4), "<html><p>Edited <b>report</b></p></html>\r\n\r\n");
+}
+
+TEST_F(MailTest, PreviewShowsTheBodyAsAPageUntilEditOrTheDialogsEnd)
+{
+    queue("set_text", "body", "<p>Preview me</p>");
+    queue("click", "preview");
+    queue("click", "preview");  // a second preview takes the place of the first
+    queue("click", "edit");
+    queue("click", "preview");
+    cl_email_record r = support_record();
+    open_support_email(r);  // the driver runs dry: the dialog ends with its preview up
+    std::filesystem::path page = zev_os_path((get_temporary_directory() + "zev_email_html_text.html").GetString());
+    EXPECT_EQ(zev_test_read_file(page), "<p>Preview me</p>");
+    int made = 0, gone = 0, shown = 0;
+    for (const std::string& l : zev_debug_output_lines()) {
+        made += l.find("CONSTRUCT cl_html_window") != std::string::npos;
+        gone += l.find("OnDestroy cl_html_window") != std::string::npos;
+        shown += l.find("OnDocumentComplete: file:///") != std::string::npos &&
+                 l.find("zev_email_html_text.html") != std::string::npos;
+    }
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(gone, 3);
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(zev_email_preview_window(), nullptr);
+    EXPECT_TRUE(events("error report").empty()) << ::testing::PrintToString(zev_ui_events());
 }
 
 TEST_F(MailTest, TheDialogStaysOpenWhenTheMessageCannotGo)
