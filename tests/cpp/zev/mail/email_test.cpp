@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "zev/base/zev_error_dialog.h"
 #include "zev/base/zev_std_files.h"
+#include "zev/dcl/dlg_command_line.h"
 #include "zev/mail/zev_mail_config.h"
 #include "zev/mail/zev_smtp.h"
 
@@ -313,4 +314,33 @@ TEST(MailConfig, EnvironmentValues)
         setenv("ZEV_WEB_HOST", value, 1);
         EXPECT_EQ(zev_web_base_from_environment(problem), base) << value;
     }
+}
+
+TEST_F(MailTest, EditorActionsFillTheBodysHtmlPane)
+{
+    set_text("szev_email_body", "<html><i>from the settings</i></html>");
+    zev_test_write_file(temp.c("app/appl/test/dcl/test_pane.dcl"), R"(test_pane : dialog { label = "Pane"; modeless = 1;
+        html_box { sid = "body"; characters = 30; height = 5; } })");
+    zev_test_write_file(temp.c("app/appl/test/dcl/test_bare.dcl"), R"(test_bare : dialog { label = "Bare"; modeless = 1;
+        edit_box { sid = "subject"; } })");
+    auto open = [](const char* name) {
+        long long r = dlg_load_dialog_or_sub(name, nullptr, "", 1, 0, true);
+        return r > 2 ? reinterpret_cast<cl_dynamic_dialog*>(static_cast<intptr_t>(r)) : nullptr;
+    };
+    cl_dynamic_dialog* pane = open("test_pane");
+    cl_dynamic_dialog* bare = open("test_bare");
+    ASSERT_TRUE(pane && bare);
+    for (const char* action : {"post_init_html", "show_text2", "show_html2"}) {
+        pane->get_control("body")->set_item_text("");
+        run_dc_command(pane, "dc_send_email", 1, action, "");
+        EXPECT_EQ(pane->get_control("body")->get_item_text(), "<html><i>from the settings</i></html>") << action;
+    }
+    // Without a body control, and for an action it does not know, the command does nothing.
+    for (const char* action : {"post_init_html", "show_html", "show_text", "something"}) {
+        run_dc_command(bare, "dc_send_email", 1, action, "");
+        EXPECT_EQ(zev_email_preview_window(), nullptr) << action;
+    }
+    EXPECT_TRUE(events("error report").empty());
+    pane->DestroyWindow();
+    bare->DestroyWindow();
 }
