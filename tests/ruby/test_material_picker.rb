@@ -30,7 +30,7 @@ class TestMaterialPicker < Minitest::Test
     Sketchup.active_model = nil
   end
 
-  def index_path = File.join(ZEV_TEST_ROOT, 'drive_c', 'Users', ENV['USER'] || 'root', 'AppData', 'Roaming', 'VosTools', 'VosR_materials.csv')
+  def index_path = File.join(ZEV_Bridge.os_path(@z.dll_call_get_user_app_data_folder), 'VosR_materials.csv')
 
   # A material file: a stored zip with its thumbnail and its document.
   def skm(relative, rgb, name: File.basename(relative, '.*'))
@@ -208,6 +208,20 @@ class TestMaterialPicker < Minitest::Test
     assert_match(/= 8 items/, line_of(31013)) # the good three, the four damaged files and the pipe
     pixels = snapshot_pixels
     [[10, 200, 10], [200, 10, 10], [10, 10, 200]].each { |rgb| assert_operator pixels.count(rgb), :>, 40 * 40, rgb.inspect }
+  end
+
+  def test_a_damaged_index_opens_with_what_can_be_read
+    wood_and_stone
+    FileUtils.mkdir_p(File.dirname(index_path))
+    File.binwrite(index_path, "Lev_1,Lev_2,Lev_3,Name,Display_Name,Folder,Name,\r\nWood,\r\n" \
+                              "\"   \",\"   \",\"   \",O-1001,Oak,Wood,oak.skm,\r\n\"   \",\"   \",Deep,\r\n" \
+                              "\"   \",\"   \",\"   \",P-1002,Pine,Wo")
+    lines = debug_lines_during { assert_equal true, @z.dll_call_select_material }
+    assert(lines.any? { |l| l.include?('Incorrect hmenu level encountered 3.') }, lines.inspect)
+    assert_match(/= 3 items/, line_of(31009)) # In Model, SketchUp, Wood; "Deep" has no parent
+    ZEV_Headless.queue(:select, '31009', 'Wood')
+    ZEV_Headless.drive(CAPTION)
+    assert_match(/= 1 items/, line_of(31013)) # the cut line is left out
   end
 
   def test_tabs_and_buttons_that_change_nothing
