@@ -8,11 +8,16 @@
 //   image_tool convert IN OUT [QUALITY]   decode, then encode (JPEG quality, default 75)
 //   image_tool resample IN OUT W H MODE   mode 0 box/bilinear, 1 nearest, 2 bicubic B-spline
 //   image_tool rotate IN OUT              a quarter turn clockwise
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "image/raster_image.h"
@@ -34,26 +39,48 @@ bool is_ppm(const std::string& name)
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
 }
 
+// Red and blue of n 24-bit pixels exchanged on the way from s to d (which do not overlap); a
+// plain loop the compiler vectorises where the processor allows.
+__attribute__((target_clones("avx2", "default"))) void swap_rb(BYTE* __restrict d, const BYTE* __restrict s, size_t n)
+{
+    for (size_t x = 0; x < n; ++x) {
+        d[3 * x] = s[3 * x + 2];
+        d[3 * x + 1] = s[3 * x + 1];
+        d[3 * x + 2] = s[3 * x];
+    }
+}
+
+// The file is mapped, as the peers read it, and each row is swapped straight into the picture.
 bool read_ppm(const std::string& name, CRasterImage& img)
 {
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f) return false;
+    int fd = open(name.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    void* map = fstat(fd, &st) == 0 && st.st_size > 0
+                    ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
+                    : MAP_FAILED;
+    close(fd);
+    if (map == MAP_FAILED) return false;
+    const size_t size = size_t(st.st_size);
+    const char* text = static_cast<const char*>(map);
     unsigned w = 0, h = 0, maxval = 0;
-    bool ok = fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF &&
-              img.Create(w, h, 24, RIMG_FORMAT_BMP);
-    // Each row is read straight into the picture, then its red and blue swapped in place.
-    for (long y = long(h) - 1; ok && y >= 0; --y) {
-        BYTE* d = img.GetBits(DWORD(y));
-        ok = fread(d, 1, size_t(w) * 3, f) == size_t(w) * 3;
-        for (unsigned x = 0; ok && x < w; ++x) std::swap(d[3 * x], d[3 * x + 2]);
-    }
-    fclose(f);
+    int header = 0;
+    // The header is text at the start of the file; the pixels follow one white-space byte.
+    std::string head(text, size < 64 ? size : 64);
+    bool ok = sscanf(head.c_str(), "P6 %u %u %u%n", &w, &h, &maxval, &header) == 3 && maxval == 255 &&
+              size_t(header) + 1 + size_t(w) * 3 * h <= size && img.Create(w, h, 24, RIMG_FORMAT_BMP);
+    const BYTE* px = reinterpret_cast<const BYTE*>(text) + header + 1;
+    for (unsigned y = 0; ok && y < h; ++y) swap_rb(img.GetBits(h - 1 - y), px + size_t(y) * w * 3, w);
+    munmap(map, size);
     return ok;
 }
 
+// Written under a temporary name and renamed into place, as the library saves its files (a new
+// file is also quicker to fill than one just cut to nothing).
 bool write_ppm(const std::string& name, CRasterImage& img)
 {
-    FILE* f = fopen(name.c_str(), "wb");
+    const std::string tmp = name + ".part";
+    FILE* f = fopen(tmp.c_str(), "wb");
     if (!f) return false;
     unsigned w = img.GetWidth(), h = img.GetHeight();
     fprintf(f, "P6\n%u %u\n255\n", w, h);
@@ -61,15 +88,9 @@ bool write_ppm(const std::string& name, CRasterImage& img)
     bool ok = true;
     const bool rgb = img.GetBpp() == 24;
     for (long y = long(h) - 1; ok && y >= 0; --y) {
-        const BYTE* s = img.GetBits(DWORD(y));
         BYTE* d = row.data();
         if (rgb) {
-            // The common case as a plain byte swap, without a call per pixel.
-            for (unsigned x = 0; x < w; ++x) {
-                d[3 * x] = s[3 * x + 2];
-                d[3 * x + 1] = s[3 * x + 1];
-                d[3 * x + 2] = s[3 * x];
-            }
+            swap_rb(d, img.GetBits(DWORD(y)), w);
         } else {
             for (unsigned x = 0; x < w; ++x) {
                 RGBQUAD c = img.GetPixelColor(long(x), y);
@@ -80,7 +101,9 @@ bool write_ppm(const std::string& name, CRasterImage& img)
         }
         ok = fwrite(row.data(), 1, row.size(), f) == row.size();
     }
-    return fclose(f) == 0 && ok;
+    ok = fclose(f) == 0 && ok && rename(tmp.c_str(), name.c_str()) == 0;
+    if (!ok) remove(tmp.c_str());
+    return ok;
 }
 
 bool load(const std::string& name, CRasterImage& img)
@@ -131,20 +154,31 @@ int main(int argc, char** argv)
         make(img, unsigned(atoi(argv[2])), unsigned(atoi(argv[3])));
         return save(argv[4], img) ? 0 : 1;
     }
-    if (!load(argv[2], img)) return 1;
+    // With IMAGE_TOOL_STEPS set, the wall time of each step goes to standard error.
+    const bool steps = getenv("IMAGE_TOOL_STEPS") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    auto step = [&](const char* what, bool ok) {
+        if (!steps) return ok;
+        auto t = std::chrono::steady_clock::now();
+        fprintf(stderr, "%s %.1f ms  ", what, std::chrono::duration<double, std::milli>(t - t0).count());
+        t0 = t;
+        return ok;
+    };
+    if (!step("load", load(argv[2], img))) return 1;
+    bool ok = false;
     if (op == "decode") return 0;
     if (op == "convert" && argc >= 4) {
         img.SetJpegQuality(BYTE(argc > 4 ? atoi(argv[4]) : 75));
-        return save(argv[3], img) ? 0 : 1;
+        ok = true;
+    } else if (op == "resample" && argc == 7) {
+        ok = step("resample", img.Resample(atol(argv[4]), atol(argv[5]), atoi(argv[6])));
+    } else if (op == "rotate" && argc == 4) {
+        ok = step("rotate", img.RotateRight());
+    } else {
+        fprintf(stderr, "image_tool: bad arguments\n");
+        return 2;
     }
-    if (op == "resample" && argc == 7) {
-        if (!img.Resample(atol(argv[4]), atol(argv[5]), atoi(argv[6]))) return 1;
-        return save(argv[3], img) ? 0 : 1;
-    }
-    if (op == "rotate" && argc == 4) {
-        if (!img.RotateRight()) return 1;
-        return save(argv[3], img) ? 0 : 1;
-    }
-    fprintf(stderr, "image_tool: bad arguments\n");
-    return 2;
+    ok = ok && step("save", save(argv[3], img));
+    if (steps) fprintf(stderr, "\n");
+    return ok ? 0 : 1;
 }
