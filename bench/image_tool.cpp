@@ -9,15 +9,18 @@
 //   image_tool resample IN OUT W H MODE   mode 0 box/bilinear, 1 nearest, 2 bicubic B-spline
 //   image_tool rotate IN OUT              a quarter turn clockwise
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image/raster_image.h"
@@ -50,14 +53,30 @@ __attribute__((target_clones("avx2", "default"))) void swap_rb(BYTE* __restrict 
     }
 }
 
-// The file is mapped, as the peers read it, and each row is swapped straight into the picture.
+// Runs body(first, end) over bands of [0, n) on as many threads as the process may run on.
+template <class F>
+void in_bands(size_t n, F&& body)
+{
+    cpu_set_t set;
+    size_t threads = sched_getaffinity(0, sizeof(set), &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
+    if (threads < 1) threads = 1;
+    if (threads > n) threads = n ? n : 1;
+    const size_t step = (n + threads - 1) / threads;
+    std::vector<std::thread> pool;
+    for (size_t a = step; a < n; a += step) pool.emplace_back([&body, a, b = std::min(n, a + step)] { body(a, b); });
+    body(0, std::min(n, step));
+    for (auto& t : pool) t.join();
+}
+
+// The file is mapped, as the peers read it, and its rows are swapped straight into the picture
+// in bands on several threads; each band lets go of the file's pages it has read.
 bool read_ppm(const std::string& name, CRasterImage& img)
 {
     int fd = open(name.c_str(), O_RDONLY);
     if (fd < 0) return false;
     struct stat st;
     void* map = fstat(fd, &st) == 0 && st.st_size > 0
-                    ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
+                    ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
                     : MAP_FAILED;
     close(fd);
     if (map == MAP_FAILED) return false;
@@ -69,41 +88,74 @@ bool read_ppm(const std::string& name, CRasterImage& img)
     std::string head(text, size < 64 ? size : 64);
     bool ok = sscanf(head.c_str(), "P6 %u %u %u%n", &w, &h, &maxval, &header) == 3 && maxval == 255 &&
               size_t(header) + 1 + size_t(w) * 3 * h <= size && img.Create(w, h, 24, RIMG_FORMAT_BMP);
-    const BYTE* px = reinterpret_cast<const BYTE*>(text) + header + 1;
-    for (unsigned y = 0; ok && y < h; ++y) swap_rb(img.GetBits(h - 1 - y), px + size_t(y) * w * 3, w);
+    if (ok) {
+        const BYTE* px = reinterpret_cast<const BYTE*>(text) + header + 1;
+        const size_t row = size_t(w) * 3, page = size_t(sysconf(_SC_PAGESIZE));
+        constexpr size_t kChunk = 64;  // rows between two releases of the file's pages
+        in_bands(h, [&](size_t y0, size_t y1) {
+            for (size_t c = y0; c < y1; c += kChunk) {
+                const size_t e = std::min(y1, c + kChunk);
+                for (size_t y = c; y < e; ++y) swap_rb(img.GetBits(DWORD(h - 1 - y)), px + y * row, w);
+                // Whole pages inside the rows read only: the neighbours may still need the others.
+                uintptr_t a = (uintptr_t(px + c * row) + page - 1) & ~uintptr_t(page - 1);
+                uintptr_t b = uintptr_t(px + e * row) & ~uintptr_t(page - 1);
+                if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+            }
+        });
+    }
     munmap(map, size);
     return ok;
 }
 
-// Written under a temporary name and renamed into place, as the library saves its files (a new
-// file is also quicker to fill than one just cut to nothing).
+// Opened and cut to nothing as the peers open theirs. Rows are turned into file order a block at
+// a time on a helper thread while the block before is written, as the peers overlap their
+// conversion and their writes.
 bool write_ppm(const std::string& name, CRasterImage& img)
 {
-    const std::string tmp = name + ".part";
-    FILE* f = fopen(tmp.c_str(), "wb");
+    FILE* f = fopen(name.c_str(), "wb");
     if (!f) return false;
-    unsigned w = img.GetWidth(), h = img.GetHeight();
+    const unsigned w = img.GetWidth(), h = img.GetHeight();
     fprintf(f, "P6\n%u %u\n255\n", w, h);
-    std::vector<BYTE> row(size_t(w) * 3);
-    bool ok = true;
-    const bool rgb = img.GetBpp() == 24;
-    for (long y = long(h) - 1; ok && y >= 0; --y) {
-        BYTE* d = row.data();
-        if (rgb) {
-            swap_rb(d, img.GetBits(DWORD(y)), w);
-        } else {
+    const size_t row = size_t(w) * 3;
+    // Blocks of about 256 KiB: larger writes are no quicker, smaller ones are.
+    const unsigned kBlockRows = std::max(1u, unsigned((size_t(256) << 10) / row));
+    // Block b holds file rows [b * kBlockRows, ...): picture rows from the top.
+    auto convert = [&](unsigned b, BYTE* out) {
+        const unsigned y0 = b * kBlockRows, y1 = std::min(h, y0 + kBlockRows);
+        for (unsigned y = y0; y < y1; ++y) {
+            BYTE* d = out + size_t(y - y0) * row;
+            const long dib = long(h) - 1 - long(y);
+            if (img.GetBpp() == 24) {
+                swap_rb(d, img.GetBits(DWORD(dib)), w);
+                continue;
+            }
             for (unsigned x = 0; x < w; ++x) {
-                RGBQUAD c = img.GetPixelColor(long(x), y);
+                RGBQUAD c = img.GetPixelColor(long(x), dib);
                 d[3 * x] = c.rgbRed;
                 d[3 * x + 1] = c.rgbGreen;
                 d[3 * x + 2] = c.rgbBlue;
             }
         }
-        ok = fwrite(row.data(), 1, row.size(), f) == row.size();
+        return size_t(y1 - y0) * row;
+    };
+    const unsigned blocks = (h + kBlockRows - 1) / kBlockRows;
+    std::vector<BYTE> buf[2] = {std::vector<BYTE>(row * kBlockRows), std::vector<BYTE>(row * kBlockRows)};
+    size_t ready = convert(0, buf[0].data());
+    bool ok = fflush(f) == 0;
+    for (unsigned b = 0; ok && b < blocks; ++b) {
+        size_t next = 0;
+        std::thread helper;
+        if (b + 1 < blocks) helper = std::thread([&, b] { next = convert(b + 1, buf[(b + 1) & 1].data()); });
+        const BYTE* p = buf[b & 1].data();
+        for (size_t left = ready; ok && left > 0;) {
+            ssize_t n = write(fileno(f), p, left);
+            ok = n > 0;
+            if (ok) p += n, left -= size_t(n);
+        }
+        if (helper.joinable()) helper.join();
+        ready = next;
     }
-    ok = fclose(f) == 0 && ok && rename(tmp.c_str(), name.c_str()) == 0;
-    if (!ok) remove(tmp.c_str());
-    return ok;
+    return fclose(f) == 0 && ok;
 }
 
 bool load(const std::string& name, CRasterImage& img)
