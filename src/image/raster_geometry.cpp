@@ -1,4 +1,6 @@
 // Geometric operations of the image: crop, flip, mirror, resample and quarter turns.
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -115,14 +117,28 @@ float CRasterImage::KernelBSpline(float x)
 
 namespace {
 
-// Runs body(first row, end row, is the calling thread) over bands of rows on up to 8 cores; small
-// jobs stay on the calling thread. The bands write disjoint rows.
+// Threads worth starting for `work` pixels: each must have at least this many, or starting it
+// costs more than it saves.
+constexpr uint64_t kPixelsPerThread = uint64_t(1) << 18;
+
+// The processors this process may run on (its affinity, not the machine's count).
+unsigned usable_processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    int n = CPU_COUNT(&set);
+    return n > 0 ? unsigned(n) : 1;
+}
+
+// Runs body(first row, end row, is the calling thread) over bands of rows, on as many threads as
+// the process may run on and the work is worth; the calling thread takes the first band, and
+// every other thread has ended when this returns. The bands write disjoint rows.
 template <class F>
 void for_row_bands(long rows, uint64_t work, F&& body)
 {
-    unsigned n = std::thread::hardware_concurrency();
-    if (n > 8) n = 8;
-    if (n <= 1 || work < (uint64_t(1) << 20) || rows < long(2 * n)) {
+    uint64_t n = std::min<uint64_t>(usable_processors(), work / kPixelsPerThread);
+    n = std::min<uint64_t>(n, uint64_t(rows / 2));
+    if (n <= 1) {
         body(0L, rows, true);
         return;
     }

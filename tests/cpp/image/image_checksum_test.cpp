@@ -2,7 +2,10 @@
 // speed keeps every output the same to the bit.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,6 +91,14 @@ Encoded round_trip(CRasterImage& img, DWORD type, const std::string& path)
     return out;
 }
 
+// Threads of this process.
+size_t thread_count()
+{
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
+    return n;
+}
+
 struct GeometryCase {
     const char* name;
     std::function<bool(CRasterImage&)> run;
@@ -147,11 +158,27 @@ TEST(RasterChecksum, GeometryGivesTheSamePixels)
         {"rotate left", [](CRasterImage& i) { return i.RotateLeft(); },
          0x02f597e7dd58f573ull},
     };
-    for (const GeometryCase& c : cases) {
-        CRasterImage img;
-        make_picture(img, 24);
-        ASSERT_TRUE(c.run(img)) << c.name;
-        uint64_t sum = pixel_sum(img);
-        EXPECT_EQ(sum, c.sum) << c.name;
+    // The same with as many threads as there are processors, and on one processor (no helper
+    // threads); none is left running after a call.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    for (const cpu_set_t* set : {&all, &one}) {
+        ASSERT_EQ(sched_setaffinity(0, sizeof(*set), set), 0);
+        for (const GeometryCase& c : cases) {
+            CRasterImage img;
+            make_picture(img, 24);
+            const size_t threads = thread_count();
+            ASSERT_TRUE(c.run(img)) << c.name;
+            EXPECT_EQ(thread_count(), threads) << c.name;
+            EXPECT_EQ(pixel_sum(img), c.sum) << c.name << (set == &one ? " on one processor" : "");
+        }
     }
+    sched_setaffinity(0, sizeof(all), &all);
 }
