@@ -107,9 +107,8 @@ bool read_ppm(const std::string& name, CRasterImage& img)
     return ok;
 }
 
-// Opened and cut to nothing as the peers open theirs. Rows are turned into file order a block at
-// a time on a helper thread while the block before is written, as the peers overlap their
-// conversion and their writes.
+// Opened and cut to nothing as the peers open theirs; rows are turned into file order and
+// written a block at a time.
 bool write_ppm(const std::string& name, CRasterImage& img)
 {
     FILE* f = fopen(name.c_str(), "wb");
@@ -139,21 +138,15 @@ bool write_ppm(const std::string& name, CRasterImage& img)
         return size_t(y1 - y0) * row;
     };
     const unsigned blocks = (h + kBlockRows - 1) / kBlockRows;
-    std::vector<BYTE> buf[2] = {std::vector<BYTE>(row * kBlockRows), std::vector<BYTE>(row * kBlockRows)};
-    size_t ready = convert(0, buf[0].data());
+    std::vector<BYTE> buf(row * kBlockRows);
     bool ok = fflush(f) == 0;
     for (unsigned b = 0; ok && b < blocks; ++b) {
-        size_t next = 0;
-        std::thread helper;
-        if (b + 1 < blocks) helper = std::thread([&, b] { next = convert(b + 1, buf[(b + 1) & 1].data()); });
-        const BYTE* p = buf[b & 1].data();
-        for (size_t left = ready; ok && left > 0;) {
+        const BYTE* p = buf.data();
+        for (size_t left = convert(b, buf.data()); ok && left > 0;) {
             ssize_t n = write(fileno(f), p, left);
             ok = n > 0;
             if (ok) p += n, left -= size_t(n);
         }
-        if (helper.joinable()) helper.join();
-        ready = next;
     }
     return fclose(f) == 0 && ok;
 }
