@@ -473,7 +473,11 @@ inline void copy_column24(BYTE* d, const BYTE* s, ptrdiff_t step, long n, bool w
 }  // namespace
 
 // Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
-// so that both pictures are walked in cache-sized pieces.
+// so that both pictures are walked in cache-sized pieces. A tile is 64 result rows by 256 result
+// columns: each result row reads one source column down 256 source rows, and the 64 rows of the
+// tile read neighbouring columns of the same source lines (about 48 KiB of them), while the writes
+// run along the result rows. Measured on 8000x6000 and 3840x2160, this shape takes about two
+// thirds of the time of square tiles of 32 or 64.
 void CRasterImage::rotate24(CRasterImage& dest, bool left)
 {
     const long w = head.biWidth, h = head.biHeight;
@@ -481,13 +485,13 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
     const BYTE* src = info.pImage;
     BYTE* dst = dest.info.pImage;
     const size_t seff = info.dwEffWidth, deff = dest.info.dwEffWidth;
-    constexpr long kTile = 32;
+    constexpr long kTileRows = 64, kTileColumns = 256;
     for_row_bands(dh, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
-        for (long yb = y0; yb < y1; yb += kTile) {
+        for (long yb = y0; yb < y1; yb += kTileRows) {
             if (main) info.nProgress = LONG((yb - y0) * 100 / (y1 - y0));
-            const long ye = std::min(y1, yb + kTile);
-            for (long xb = 0; xb < dw; xb += kTile) {
-                const long xe = std::min(dw, xb + kTile);
+            const long ye = std::min(y1, yb + kTileRows);
+            for (long xb = 0; xb < dw; xb += kTileColumns) {
+                const long xe = std::min(dw, xb + kTileColumns);
                 for (long yd = yb; yd < ye; ++yd) {
                     BYTE* d = dst + size_t(yd) * deff + size_t(xb) * 3;
                     const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);
