@@ -19,6 +19,7 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/winerror.h"
 
 namespace {
 
@@ -355,9 +356,18 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
     return copy_text(def, returned, size);
 }
 
+bool zev_profile_name_is_writable(const char* name)
+{
+    return !name || std::strpbrk(name, "=[];\r\n") == nullptr;
+}
+
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file_name)
 {
     if (!section) return (!key && !value) ? TRUE : FALSE;  // all null: nothing cached to flush
+    if (!zev_profile_name_is_writable(section) || !zev_profile_name_is_writable(key)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const char* name = file_name ? file_name : "win.ini";
     std::string os_path = zev_profile_os_path(name);
     std::string folder = std::filesystem::path(os_path).parent_path().string();

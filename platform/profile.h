@@ -13,6 +13,9 @@
 //   - a write creates the file (not its folder) and the section at the end of the file, replaces
 //     the key's line in place or appends "key=value" after the section's last line; a null value
 //     deletes the key, a null key deletes the whole section; every other line stays byte for byte;
+//   - a section or key name holding "=", "[", "]", ";", CR or LF could not be read back as it
+//     was written (it would split the line, open a section or comment, or break the line): the
+//     write is refused (FALSE, ERROR_INVALID_PARAMETER) and the file left as it is;
 //   - files are bytes; lines may end in CR LF, LF or CR; new lines are written with CR LF;
 //   - writes go to a temporary file that is renamed into place, so a failed write leaves the
 //     old file whole.
@@ -32,6 +35,9 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_text, 
 
 // Writes, replaces or deletes an entry (see above). FALSE when the file cannot be written.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file_name);
+
+// False for a section or key name that a write refuses (see above); a null name passes.
+bool zev_profile_name_is_writable(const char* name);
 
 // The Linux path a profile file name resolves to (the Windows-folder rule applied).
 std::string zev_profile_os_path(const char* file_name);

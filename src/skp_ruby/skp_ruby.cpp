@@ -1,10 +1,15 @@
 // cl_ruby: protected calls into Ruby, value conversions both ways, evaluation of Ruby text.
 #include "skp_ruby.h"
 
+#include <ruby/encoding.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "skp_dll_app.h"
+#include "skp_ruby_packed.h"
 #include "zev/base/zev_trace.h"
 
 // ---- the value types -------------------------------------------------------------------------
@@ -386,6 +391,46 @@ COLORREF cl_ruby::value_to_COLORREF(VALUE value)
     return COLORREF(zev_protect([&]() { return (VALUE)rb_num2ulong(value); }));
 }
 
+CString cl_ruby::value_to_setting_text(VALUE value, const char* what)
+{
+    CString text = value_to_string(value);
+    if (text.str().find('\0') != std::string::npos) {
+        CString m;
+        m.Format("%s holds a zero byte", what);
+        zev_raise_ruby_error(rb_eArgError, m);
+    }
+    return text;
+}
+
+int cl_ruby::value_to_setting_int(VALUE value)
+{
+    // Ruby's own conversion raises RangeError for a number an int cannot hold.
+    if (RB_INTEGER_TYPE_P(value) || RB_FLOAT_TYPE_P(value))
+        return int((long)zev_protect([&]() { return (VALUE)rb_num2int(value); }));
+    return value_to_int(value);
+}
+
+bool cl_ruby::value_to_setting_bool(VALUE value)
+{
+    if (FIXNUM_P(value)) return FIX2LONG(value) != 0;
+    if (RB_TYPE_P(value, T_BIGNUM)) return true;  // a Bignum is never 0
+    return value_to_bool(value);
+}
+
+COLORREF cl_ruby::value_to_setting_COLORREF(VALUE value)
+{
+    if (RB_INTEGER_TYPE_P(value)) {
+        long long n = (long long)zev_protect([&]() { return (VALUE)rb_num2ll(value); });
+        if (n < INT32_MIN || n > static_cast<long long>(UINT32_MAX)) {
+            CString m;
+            m.Format("colour %lld does not fit in 32 bits", n);
+            zev_raise_ruby_error(rb_eRangeError, m);
+        }
+        return COLORREF(uint32_t(n));
+    }
+    return value_to_COLORREF(value);
+}
+
 void cl_ruby::value_to_fpt(fpt& out, VALUE value)
 {
     out = fpt{};
@@ -419,6 +464,15 @@ void cl_ruby::value_to_fpt32(fpt32& out, VALUE value)
 VALUE cl_ruby::CString_to_value(const CString& text)
 {
     return zev_protect([&]() { return rb_str_new(text.GetString(), text.GetLength()); });
+}
+
+VALUE cl_ruby::text_to_value(const CString& text)
+{
+    return zev_protect([&]() {
+        VALUE s = rb_utf8_str_new(text.GetString(), text.GetLength());
+        if (rb_enc_str_coderange(s) == ENC_CODERANGE_BROKEN) rb_enc_associate(s, rb_ascii8bit_encoding());
+        return s;
+    });
 }
 
 VALUE cl_ruby::int_to_value(int value) { return INT2NUM(value); }

@@ -95,8 +95,19 @@ public:
     void value_to_fpt(fpt& out, VALUE value);
     void value_to_fpt32(fpt32& out, VALUE value);
 
+    // The strict forms that settings use, so that what is stored is what Ruby gave: a text
+    // holding a zero byte raises ArgumentError (`what` names it in the message); an Integer or
+    // Float that an int cannot hold raises RangeError, as does a colour Integer beyond 32 bits;
+    // a boolean is true for every Integer but 0. Other values convert as above.
+    CString value_to_setting_text(VALUE value, const char* what);
+    int value_to_setting_int(VALUE value);
+    bool value_to_setting_bool(VALUE value);
+    COLORREF value_to_setting_COLORREF(VALUE value);
+
     // Module to Ruby.
     static VALUE CString_to_value(const CString& text);
+    // A text as Ruby gave it back: UTF-8 when its bytes are valid UTF-8, else binary.
+    static VALUE text_to_value(const CString& text);
     static VALUE int_to_value(int value);
     static VALUE bool_to_value(bool value) { return value ? Qtrue : Qfalse; }
     static VALUE double_to_value(double value);

@@ -3,6 +3,7 @@
 #include <ruby.h>
 
 #include "skp_ruby_call.h"
+#include "skp_ruby_packed.h"
 #include "skp_ruby_settings.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_profile.h"
@@ -21,6 +22,11 @@ const char* const kIntegerMessage = "Integer variable names should start with 'i
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 
+// Names and texts of settings: a zero byte raises ArgumentError instead of cutting the text, so
+// two different names never meet in one setting.
+CString setting_name(VALUE name) { return get_cl_ruby()->value_to_setting_text(name, "the setting name"); }
+CString setting_text(VALUE text, const char* what) { return get_cl_ruby()->value_to_setting_text(text, what); }
+
 }  // namespace
 
 // ---- reading and writing one setting -----------------------------------------------------------
@@ -29,8 +35,8 @@ cl_global_variable_array& store() { return get_global_variable_array(); }
 static VALUE dll_call_get_global_String(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_String, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
-        return cl_ruby::CString_to_value(store().get_global_String(n, true, 0));
+        CString n = setting_name(name);
+        return cl_ruby::text_to_value(store().get_global_String(n, true, 0));
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_global_String, 1);
@@ -39,7 +45,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_String, 1);
 static VALUE dll_call_get_global_int(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_int, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         if (n.IsEmpty() || n[0] != 'i') {
             CString caller = get_ruby_caller();
             ZDEVERROR("Integer variable names should start with 'i': '%s'\n\nCalled from: %s", n.GetString(),
@@ -54,7 +60,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_int, 1);
 static VALUE ruby_dll_call_get_global_bool(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_bool, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         return cl_ruby::bool_to_value(dll_call_get_global_bool(n));
     });
 }
@@ -64,7 +70,7 @@ ZEV_SETTINGS_METHOD(dll_call_get_global_bool, 1);
 static VALUE ruby_dll_call_get_global_double(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_double, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         return cl_ruby::double_to_value(dll_call_get_global_double(n));
     });
 }
@@ -74,7 +80,7 @@ ZEV_SETTINGS_METHOD(dll_call_get_global_double, 1);
 static VALUE ruby_dll_call_get_global_COLORREF(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_COLORREF, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         return cl_ruby::int_to_value(int(dll_call_get_global_COLORREF(n)));
     });
 }
@@ -85,8 +91,8 @@ static VALUE dll_call_set_global_int(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_int, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
-        int v = r.value_to_int(value);
+        CString n = setting_name(name);
+        int v = r.value_to_setting_int(value);
         check_ruby_global_name(n, 'i', kIntegerMessage);
         store().set_global_int(n, &v, 0);
         return Qnil;
@@ -98,9 +104,8 @@ ZEV_RUBY_METHOD(dll_call_set_global_int, 2);
 static VALUE ruby_dll_call_set_global_String(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_String, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
-        CString v = r.value_to_string(value);
+        CString n = setting_name(name);
+        CString v = setting_text(value, "the value");
         dll_call_set_global_String(n, v);
         return Qtrue;
     });
@@ -112,8 +117,8 @@ static VALUE ruby_dll_call_set_global_bool(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_bool, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
-        bool v = r.value_to_bool(value);
+        CString n = setting_name(name);
+        bool v = r.value_to_setting_bool(value);
         dll_call_set_global_bool(n, v);
         return Qtrue;
     });
@@ -125,7 +130,7 @@ static VALUE ruby_dll_call_set_global_double(VALUE self, VALUE name, VALUE value
 {
     return ZUZE_CALL(dll_call_set_global_double, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         double v = r.value_to_double(value);
         dll_call_set_global_double(n, v);
         return Qtrue;
@@ -141,8 +146,8 @@ static VALUE ruby_dll_call_set_global_COLORREF(VALUE self, VALUE name, VALUE val
 {
     return ZUZE_CALL(dll_call_set_global_COLORREF, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
-        COLORREF v = r.value_to_COLORREF(value);
+        CString n = setting_name(name);
+        COLORREF v = r.value_to_setting_COLORREF(value);
         dll_call_set_global_COLORREF(n, v);
         return Qtrue;
     });
@@ -156,21 +161,21 @@ static VALUE dll_call_set_global_value(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_value, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         char first = n.IsEmpty() ? '\0' : n[0];
         switch (first) {
         case 'b': {
-            BYTE v = r.value_to_bool(value) ? 1 : 0;
+            BYTE v = r.value_to_setting_bool(value) ? 1 : 0;
             store().set_global_bool(n, &v, 0);
             break;
         }
         case 'c': {
-            COLORREF v = r.value_to_COLORREF(value);
+            COLORREF v = r.value_to_setting_COLORREF(value);
             store().set_global_COLORREF(n, &v, 0);
             break;
         }
         case 'i': {
-            int v = r.value_to_int(value);
+            int v = r.value_to_setting_int(value);
             store().set_global_int(n, &v, 0);
             break;
         }
@@ -179,7 +184,7 @@ static VALUE dll_call_set_global_value(VALUE self, VALUE name, VALUE value)
             store().set_global_double(n, &v, 0);
             break;
         }
-        case 's': store().set_global_String(n, r.value_to_string(value), 0); break;
+        case 's': store().set_global_String(n, setting_text(value, "the value"), 0); break;
         default: break;
         }
         return Qnil;
@@ -195,13 +200,13 @@ ZEV_RUBY_METHOD(dll_call_set_global_value, 2);
 static VALUE dll_call_get_global_keyword(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_keyword, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         cl_variable_base* v = store().lookup_global(n);
         if (!v) {
             ZDEVERROR("Global not defined: %s", n.GetString());
             return Qnil;
         }
-        return cl_ruby::CString_to_value(v->keyword);
+        return cl_ruby::text_to_value(v->keyword);
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_global_keyword, 1);
@@ -210,7 +215,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_keyword, 1);
 static VALUE dll_call_get_global_display_string(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_display_string, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         CString text;
         if (cl_variable_base* v = store().lookup_global(n)) {
             CString shown = v->get_display_name();
@@ -218,7 +223,7 @@ static VALUE dll_call_get_global_display_string(VALUE self, VALUE name)
         } else {
             text.Format("global %s not defined", n.GetString());
         }
-        return cl_ruby::CString_to_value(text);
+        return cl_ruby::text_to_value(text);
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_global_display_string, 1);
@@ -230,7 +235,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_display_string, 1);
 static VALUE dll_call_get_global_save_type(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_save_type, [&] {
-        CString n = get_cl_ruby()->value_to_string(name);
+        CString n = setting_name(name);
         return cl_ruby::CString_to_value(global_save_type_text(store().get_global_save_type(n)));
     });
 }
@@ -247,9 +252,9 @@ static VALUE dll_call_preset_global_String(VALUE self, VALUE name, VALUE save_ty
 {
     return ZUZE_CALL(dll_call_preset_global_String, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         CString type_text = r.value_to_string(save_type);
-        CString d = r.value_to_string(def);
+        CString d = setting_text(def, "the default");
         int only = r.value_to_int(set_only);
         store().preset_global_String(n, get_save_type(n, type_text), d, 0, 0, false, only);
         return Qnil;
@@ -262,9 +267,9 @@ static VALUE dll_call_preset_global_int(VALUE self, VALUE name, VALUE save_type,
 {
     return ZUZE_CALL(dll_call_preset_global_int, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         CString type_text = r.value_to_string(save_type);
-        int d = r.value_to_int(def);
+        int d = r.value_to_setting_int(def);
         int only = r.value_to_int(set_only);
         check_ruby_global_name(n, 'i', kIntegerMessage);
         store().preset_global_int(n, get_save_type(n, type_text), &d, 0, 0, false, only);
@@ -278,9 +283,9 @@ static VALUE dll_call_preset_global_bool(VALUE self, VALUE name, VALUE save_type
 {
     return ZUZE_CALL(dll_call_preset_global_bool, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         CString type_text = r.value_to_string(save_type);
-        BYTE d = r.value_to_bool(def) ? 1 : 0;
+        BYTE d = r.value_to_setting_bool(def) ? 1 : 0;
         int only = r.value_to_int(set_only);
         check_ruby_global_name(n, 'b', "Boolean variable names should start with 'b': '%s'");
         store().preset_global_bool(n, get_save_type(n, type_text), &d, 0, 0, false, only);
@@ -294,7 +299,7 @@ static VALUE dll_call_preset_global_double(VALUE self, VALUE name, VALUE save_ty
 {
     return ZUZE_CALL(dll_call_preset_global_double, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         CString type_text = r.value_to_string(save_type);
         double d = r.value_to_double(def);
         int only = r.value_to_int(set_only);
@@ -309,9 +314,9 @@ static VALUE dll_call_preset_global_COLORREF(VALUE self, VALUE name, VALUE save_
 {
     return ZUZE_CALL(dll_call_preset_global_COLORREF, [&] {
         cl_ruby& r = *get_cl_ruby();
-        CString n = r.value_to_string(name);
+        CString n = setting_name(name);
         CString type_text = r.value_to_string(save_type);
-        COLORREF d = r.value_to_COLORREF(def);
+        COLORREF d = r.value_to_setting_COLORREF(def);
         int only = r.value_to_int(set_only);
         check_ruby_global_name(n, 'c', "COLORREF variable names should start with 'c': %s");
         store().preset_global_COLORREF(n, get_save_type(n, type_text), &d, 0, 0, false, only);
@@ -346,10 +351,10 @@ static VALUE dll_call_get_globals(VALUE self, VALUE model_only, VALUE set_only)
             case 'c': value = cl_ruby::int_to_value(int(v->get_COLORREF_value())); break;
             case 'i': value = cl_ruby::int_to_value(v->get_int_value()); break;
             case 'r': value = cl_ruby::double_to_value(v->get_double_value()); break;
-            case 's': value = cl_ruby::CString_to_value(v->get_String_value()); break;
+            case 's': value = cl_ruby::text_to_value(v->get_String_value()); break;
             default: break;
             }
-            VALUE key = cl_ruby::CString_to_value(v->name);
+            VALUE key = cl_ruby::text_to_value(v->name);
             VALUE h = hash;
             zev_protect([&] {
                 rb_hash_aset(h, key, value);
@@ -411,12 +416,11 @@ ZEV_RUBY_METHOD(dll_call_load_default_settings, 0);
 static VALUE dll_call_getini(VALUE self, VALUE section, VALUE key, VALUE def, VALUE ini_file)
 {
     return ZUZE_CALL(dll_call_getini, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString s = r.value_to_string(section);
-        CString k = r.value_to_string(key);
-        CString d = r.value_to_string(def);
-        CString f = r.value_to_string(ini_file);
-        return cl_ruby::CString_to_value(get_ini_string(s, k, d, f));
+        CString s = setting_text(section, "the section");
+        CString k = setting_text(key, "the key");
+        CString d = setting_text(def, "the default");
+        CString f = setting_text(ini_file, "the INI file name");
+        return cl_ruby::text_to_value(get_ini_string(s, k, d, f));
     });
 }
 ZEV_RUBY_METHOD(dll_call_getini, 4);
@@ -424,15 +428,22 @@ ZEV_RUBY_METHOD(dll_call_getini, 4);
 // call-seq: dll_call_putini(section, key, value, ini_file) -> nil
 //
 // Writes the value (the file is made when missing, not its folder); the same file rule as
-// dll_call_getini.
+// dll_call_getini. A section or key holding "=", "[", "]", ";" or a line break could not be
+// read back: it raises ArgumentError and nothing is written.
 static VALUE dll_call_putini(VALUE self, VALUE section, VALUE key, VALUE value, VALUE ini_file)
 {
     return ZUZE_CALL(dll_call_putini, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString s = r.value_to_string(section);
-        CString k = r.value_to_string(key);
-        CString v = r.value_to_string(value);
-        CString f = r.value_to_string(ini_file);
+        CString s = setting_text(section, "the section");
+        CString k = setting_text(key, "the key");
+        CString v = setting_text(value, "the value");
+        CString f = setting_text(ini_file, "the INI file name");
+        for (const CString* name : {&s, &k}) {
+            if (is_profile_name_writable(*name)) continue;
+            CString m;
+            m.Format("INI %s name holds \"=\", \"[\", \"]\", \";\" or a line break: %s", name == &s ? "section" : "key",
+                     name->GetString());
+            zev_raise_ruby_error(rb_eArgError, m);
+        }
         write_ini_string(s, k, v, f);
         return Qnil;
     });

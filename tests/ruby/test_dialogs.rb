@@ -203,4 +203,82 @@ class TestDialogs < Minitest::Test
     assert_equal false, @z.dll_call_unload_dialog('vode_status')
     assert_equal '', @z.dll_call_get_current_dialog
   end
+
+  def test_a_dialog_too_large_to_be_made_answers_its_failure
+    write_dcl('vode', 'vode_huge.dcl', <<~DCL)
+      vode_huge : dialog {
+          label = "#{'x' * 10_000_000}"; use_database_globals = 1;
+          edit_box { sid = "name"; profile = "svode_huge"; }
+          comm_ok;
+      }
+    DCL
+    assert_equal 0, @z.dll_call_load_dialog('vode_huge')
+    refute(ZEV_Headless.events.any? { |e| e.start_with?('dialog opened: xxx') }, 'it was never shown')
+    assert(ZEV_Headless.events.any? { |e| e.start_with?('error report: ') && e.end_with?('Dialog could not be shown: vode_huge') },
+           ZEV_Headless.events.map { |e| e[0, 200] }.inspect)
+    assert_empty $dialog_calls
+  end
+
+  def test_loading_a_dialog_writes_no_error_for_the_dpi_factor
+    write_dcl('vode', 'vode_options.dcl', OPTIONS)
+    lines = debug_lines_during { assert_equal 2, @z.dll_call_load_dialog('vode_options') }
+    assert_empty lines.grep(/\*\*\* ERROR/), lines.join("\n")
+    assert_equal 1.0, @z.dll_call_get_global_double('zev_dpi_factor') # still stored
+  end
+
+  def test_ok_without_a_choice_in_a_drop_down_list_keeps_the_setting
+    write_dcl('vode', 'vode_pick.dcl', <<~DCL)
+      vode_pick : dialog {
+          label = "Pick %";
+          combo_box { sid = "shape"; profile = "svode_shape"; value_table "Round" = 1; value_table "Square" = 2; }
+          combo_box { sid = "count"; profile = "ivode_count"; value_table "One" = 1; value_table "Two" = 2; }
+          combo_box { sid = "typed"; edit = 1; profile = "svode_typed"; value_table "Round" = 1; }
+          comm_ok;
+      }
+    DCL
+    @z.dll_call_set_global_String('svode_shape', 'Oval')
+    @z.dll_call_set_global_int('ivode_count', 7)
+    @z.dll_call_set_global_String('svode_typed', 'Oval')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_pick')
+    assert_equal 'Oval', @z.dll_call_get_global_String('svode_shape')
+    assert_equal 7, @z.dll_call_get_global_int('ivode_count')
+    assert_equal 'Oval', @z.dll_call_get_global_String('svode_typed') # shown in its edit field, and kept
+    # A choice the user makes is stored.
+    ZEV_Headless.queue(:select, 'shape', 'Square')
+    ZEV_Headless.queue(:select, 'count', 'Two')
+    ZEV_Headless.queue(:click, 'OK')
+    assert_equal 1, @z.dll_call_load_dialog('vode_pick')
+    assert_equal 'Square', @z.dll_call_get_global_String('svode_shape')
+    assert_equal 2, @z.dll_call_get_global_int('ivode_count')
+  end
+
+  def test_a_number_shown_in_the_locale_reads_back_as_the_same_number
+    write_dcl('vode', 'vode_number.dcl', <<~DCL)
+      vode_number : dialog {
+          label = "Number %";
+          value_box { sid = "plain"; profile = "rvode_plain"; decimal_places = 2; no_commas = 1; }
+          value_box { sid = "grouped"; profile = "rvode_grouped"; decimal_places = 2; }
+          value_box { sid = "free"; profile = "rvode_free"; no_commas = 1; }
+          comm_ok;
+      }
+    DCL
+    [[nil, '1234.50', '1,234.50', '0.25'], ['de-DE', '1234,50', '1.234,50', '0,25']].each do |locale, plain, grouped, free|
+      locale ? ENV['ZEV_LOCALE'] = locale : ENV.delete('ZEV_LOCALE')
+      ZEV_Headless.clear
+      @z.dll_call_set_global_double('rvode_plain', 1234.5)
+      @z.dll_call_set_global_double('rvode_grouped', 1234.5)
+      @z.dll_call_set_global_double('rvode_free', 0.25)
+      ZEV_Headless.queue(:dump)
+      ZEV_Headless.queue(:click, 'OK')
+      assert_equal 1, @z.dll_call_load_dialog('vode_number'), locale
+      dump = ZEV_Headless.events.find { |e| e.start_with?('dump: ') }
+      [plain, grouped, free].each { |shown| assert_includes dump, %("#{shown}"), locale }
+      assert_equal 1234.5, @z.dll_call_get_global_double('rvode_plain'), locale
+      assert_equal 1234.5, @z.dll_call_get_global_double('rvode_grouped'), locale
+      assert_equal 0.25, @z.dll_call_get_global_double('rvode_free'), locale
+    end
+  ensure
+    ENV.delete('ZEV_LOCALE')
+  end
 end

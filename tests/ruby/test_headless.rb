@@ -116,6 +116,10 @@ class TestHeadless < Minitest::Test
   def test_an_empty_queue_closes_the_report_as_cancelled
     assert_raises(Exception) { ZEV_Bridge.fail(:fatal) }
     assert_equal 1, error_dialog_events.size
+    # The events carry what the user read, not the caption alone.
+    report = ZEV_Headless.events.grep(/\Aerror report: /)
+    assert_equal 1, report.size, ZEV_Headless.events.inspect
+    assert_match(/\Aerror report: .* Error \(.*\): fatal from the bridge\z/, report.first)
     assert(ZEV_Headless.debug_output.any? { |l| l.include?('UI DRIVER: no more actions') })
   end
 

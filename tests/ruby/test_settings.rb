@@ -220,7 +220,72 @@ class TestSettings < Minitest::Test
     assert_raises(TypeError) { @z.dll_call_set_global_int('iruby_bad_arg', {}) }
     assert_raises(TypeError) { @z.dll_call_preset_global_double('rruby_bad_arg', 'p', [], 0) }
     assert_equal 'u', @z.dll_call_get_global_save_type('rruby_bad_arg')
-    @z.dll_call_set_global_String("sruby_nul\0tail", "x\0y") # cut at the zero byte, as C texts are
-    assert_equal 'x', @z.dll_call_get_global_String('sruby_nul')
+  end
+
+  def test_zero_bytes_and_numbers_beyond_32_bits_raise_and_store_nothing
+    zero_bytes = [
+      -> { @z.dll_call_set_global_String("sruby_nul\0tail", 'x') },
+      -> { @z.dll_call_set_global_String('sruby_nul', "x\0y") },
+      -> { @z.dll_call_set_global_value("sruby_nul\0tail", 'x') },
+      -> { @z.dll_call_set_global_value('sruby_nul', "x\0y") },
+      -> { @z.dll_call_preset_global_String('sruby_nul', 'p', "d\0", 0) },
+      -> { @z.dll_call_set_global_int("iruby_nul\0", 1) },
+      -> { @z.dll_call_get_global_String("sruby_nul\0tail") },
+      -> { @z.dll_call_putini('S', "k\0", 'v', 'C:\\nul.ini') }
+    ]
+    zero_bytes.each { |call| assert_raises(ArgumentError) { call.call } }
+    too_large = [
+      -> { @z.dll_call_set_global_int('iruby_wide', 2**40 + 5) },
+      -> { @z.dll_call_set_global_int('iruby_wide', -2**31 - 1) },
+      -> { @z.dll_call_set_global_int('iruby_wide', 1e12) },
+      -> { @z.dll_call_set_global_value('iruby_wide', 2**31) },
+      -> { @z.dll_call_preset_global_int('iruby_wide', 'p', 2**64, 0) },
+      -> { @z.dll_call_set_global_COLORREF('cruby_wide', 2**33 + 7) }
+    ]
+    too_large.each { |call| assert_raises(RangeError) { call.call } }
+    %w[sruby_nul iruby_nul iruby_wide cruby_wide].each { |n| assert_equal 'u', @z.dll_call_get_global_save_type(n), n }
+    refute File.exist?(c_path('C:\\nul.ini'))
+
+    # The edges of the range are taken as they are.
+    [2**31 - 1, -2**31].each do |v|
+      @z.dll_call_set_global_int('iruby_edge', v)
+      assert_equal v, @z.dll_call_get_global_int('iruby_edge')
+    end
+    @z.dll_call_set_global_COLORREF('cruby_edge', 0xFFFFFFFF)
+    assert_equal 0xFFFFFF, @z.dll_call_get_global_COLORREF('cruby_edge')
+    assert_equal true, @z.dll_call_set_global_bool('bruby_wide', 2**32) # not 0, so true
+    assert_equal true, @z.dll_call_get_global_bool('bruby_wide')
+  end
+
+  def test_texts_come_back_in_their_encoding
+    name = "sruby_caf\u00e9"
+    @z.dll_call_set_global_String(name, "cr\u00e8me \u2713")
+    assert_equal "cr\u00e8me \u2713", @z.dll_call_get_global_String(name)
+    assert_equal Encoding::UTF_8, @z.dll_call_get_global_String(name).encoding
+    assert_includes @z.dll_call_get_globals(false, true).keys, name
+    assert_equal "cr\u00e8me \u2713", @z.dll_call_get_globals(false, true)[name]
+    # Bytes that are no UTF-8 come back as the same bytes, binary.
+    @z.dll_call_set_global_String('sruby_latin', "caf\xE9".b)
+    back = @z.dll_call_get_global_String('sruby_latin')
+    assert_equal Encoding::BINARY, back.encoding
+    assert_equal "caf\xE9".b, back
+    @z.dll_call_putini('S', "cl\u00e9", "valeur \u00e9", 'C:\\utf8.ini')
+    assert_equal "valeur \u00e9", @z.dll_call_getini('S', "cl\u00e9", '', 'C:\\utf8.ini')
+  end
+
+  def test_ini_names_that_could_not_be_read_back_are_refused
+    file = 'C:\\names.ini'
+    @z.dll_call_putini('S', 'kept', 'before', file)
+    before = File.binread(c_path(file))
+    [['S', 'a=b'], ['S', '[x]'], ['S', ';k'], ['S', "line\n[Evil]"], ['S', "cr\rk"], ['a]b', 'k'], ['a[b', 'k'],
+     ['s;', 'k'], ["S\nT", 'k'], ['S=', 'k']].each do |section, key|
+      e = assert_raises(ArgumentError, [section, key].inspect) { @z.dll_call_putini(section, key, 'v', file) }
+      assert_match(/INI (section|key) name holds/, e.message)
+    end
+    assert_equal before, File.binread(c_path(file))
+    # A setting whose name could not be read back is not written to the profile either.
+    lines = debug_lines_during { @z.dll_call_preset_global_String('sruby_a=b', 'p', 'x', 1) }
+    assert(lines.any? { |l| l.include?('*** ERROR: Profile name cannot be written') }, lines.join("\n"))
+    refute_includes(File.exist?(c_path('C:\\AppData\\Quorvane Systems\\Profile.ini')) ? profile_text : '', 'sruby_a=b')
   end
 end

@@ -87,4 +87,63 @@ class TestTabs < Minitest::Test
       assert_equal [%w[shown vode_light], %w[shown vode_extra], ['vode_extra']], $tab_calls, kind
     end
   end
+
+  def test_values_typed_on_the_current_page_are_collected
+    [0, 1].each do |modeless|
+      write_dcl('vode', 'vode_tabs.dcl', <<~DCL)
+        vode_tabs : dialog {
+            label = "Tabs %"; modeless = #{modeless};
+            tab_ctrl { sid = "subdlg"; global = "ivode_tab"; width = 220; height = 120;
+                init_command { dc_add_tab("Light", "vode_light"); dc_add_tab("Shadow", "vode_shadow"); dc_start_tab(); }
+                command = dc_do_tab(); }
+            comm_ok;
+        }
+      DCL
+      @z.dll_call_set_global_int('ivode_tab', 1)
+      if modeless.zero?
+        ZEV_Headless.queue(:set_text, 'e', 'typed and confirmed')
+        ZEV_Headless.queue(:click, 'OK')
+        assert_equal 1, @z.dll_call_load_dialog('vode_tabs')
+        assert_equal 'typed and confirmed', @z.dll_call_get_global_String('svode_shadow')
+      else
+        assert_equal 0, @z.dll_call_load_dialog('vode_tabs')
+        @z.dll_call_set_item_text('vode_shadow', 'e', 'collected by name')
+        assert @z.dll_call_dialog_do_getvals('vode_tabs')
+        assert_equal 'collected by name', @z.dll_call_get_global_String('svode_shadow')
+        @z.dll_call_set_item_text('vode_shadow', 'e', 'closed by Ruby')
+        assert @z.dll_call_unload_dialog('vode_tabs')
+        assert_equal 'closed by Ruby', @z.dll_call_get_global_String('svode_shadow')
+      end
+    end
+  end
+
+  def test_the_last_page_of_a_wizard_is_collected_when_it_finishes
+    %w[one two].each_with_index do |page, i|
+      finish = i == 1 ? 'finish_label = "Finish"; finish_command = rb_tab_test_note("finish");' : ''
+      write_dcl('vode', "vode_step_#{page}.dcl", <<~DCL)
+        vode_step_#{page} : dialog {
+            label = "#{page}"; modeless = 1; fixed_location = 1; #{finish}
+            edit_box { sid = "e_#{page}"; global = "svode_step_#{page}"; }
+        }
+      DCL
+    end
+    write_dcl('vode', 'vode_wizard.dcl', <<~DCL)
+      vode_wizard : dialog {
+          label = "Wizard %";
+          tab_ctrl { sid = "subdlg"; global = "ivode_step"; width = 220; height = 120;
+              init_command { dc_add_tab("One", "vode_step_one"); dc_add_tab("Two", "vode_step_two"); dc_start_tab(); } }
+          push_button { sid = "next"; label = "Next"; command = dc_sel_tab(-1, "subdlg"); }
+      }
+    DCL
+    @z.dll_call_set_global_int('ivode_step', 0)
+    ZEV_Headless.queue(:set_text, 'e_one', 'first page')
+    ZEV_Headless.queue(:click, 'next')
+    ZEV_Headless.queue(:set_text, 'e_two', 'last page')
+    ZEV_Headless.queue(:click, 'next')
+    assert_equal 1, @z.dll_call_load_dialog('vode_wizard')
+    assert_equal 0, ZEV_Headless.pending
+    assert_equal [['finish']], $tab_calls
+    assert_equal 'first page', @z.dll_call_get_global_String('svode_step_one')
+    assert_equal 'last page', @z.dll_call_get_global_String('svode_step_two')
+  end
 end

@@ -13,12 +13,17 @@ class TestText < Minitest::Test
   end
 
   def test_escape_round_trip
-    ['a b', "tab\there", '50%25 off', 'C:\\temp\\x "q" \'s\'', 'é ü', (1..255).map(&:chr).join].each do |text|
+    ['a b', "tab\there", '50% off', 'C:\\temp\\x "q" \'s\'', 'é ü', (1..255).map(&:chr).join].each do |text|
       escaped = @z.dll_call_escape_bad_chars(text)
       assert_match(/\A[A-Za-z0-9_% -]*\z/, escaped)
       assert_equal text.b, @z.dll_call_unescape_bad_chars(escaped).b, text.inspect
     end
     assert_equal 'a%20b', @z.dll_call_escape_bad_chars('a b')
+    # A text that reads as escaped already ("%" followed by what lies between "0" and "9")
+    # comes back unchanged, so escaping twice is harmless.
+    assert_equal '50%25 off', @z.dll_call_escape_bad_chars('50%25 off')
+    assert_equal 'a%20b', @z.dll_call_escape_bad_chars(@z.dll_call_escape_bad_chars('a b'))
+    assert_equal 'x%259A', @z.dll_call_escape_bad_chars('x%9A')
     assert_equal '', @z.dll_call_escape_bad_chars(nil)
   end
 

@@ -60,6 +60,8 @@ BOOL cl_error_dialog::OnInitDialog()
     }
     SetWindowText(caption);
     SetDlgItemText(IDC_ZEV_ERROR_TEXT, zev_dialog_line_ends(body));
+    // What the user reads, for whoever watches the run (the UI driver's event list).
+    zev_ui_event("error report", std::string(caption.GetString()) + ": " + m_message.GetString());
     return TRUE;
 }
 

@@ -35,6 +35,11 @@ CString read_whole_value(const CString& section, const CString& key, const CStri
 
 bool write_value(const CString& section, const CString& key, const CString& value, const CString& file)
 {
+    if (!is_profile_name_writable(section) || !is_profile_name_writable(key)) {
+        ZDEVERROR("Profile name cannot be written (it holds =, [, ], ; or a line break): %s [%s] %s",
+                  file.GetString(), section.GetString(), key.GetString());
+        return false;
+    }
     if (WritePrivateProfileStringA(section, key, encode_profile_text(value), file)) return true;
     ZNOTE("Cannot write profile file: %s [%s] %s", file.GetString(), section.GetString(), key.GetString());
     return false;
@@ -68,6 +73,11 @@ bool maker_key_location(const CString& key, CString& entry, CString& file)
 }
 
 }  // namespace
+
+bool is_profile_name_writable(const CString& name)
+{
+    return zev_profile_name_is_writable(name) && name.Find('\0') < 0;
+}
 
 CString encode_profile_text(const CString& text)
 {

@@ -29,6 +29,9 @@ void write_profile_double(const CString& section, const CString& entry, double v
 CString get_ini_string(const CString& section, const CString& key, const CString& default_value,
                        const CString& ini_file);
 void write_ini_string(const CString& section, const CString& key, const CString& value, const CString& ini_file);
+// False for a section or key name that could not be read back as written (it holds "=", "[",
+// "]", ";", a line break or a zero byte): the writers refuse it with a developer error line.
+bool is_profile_name_writable(const CString& name);
 
 // Whether a registry key lies under the company's own tree ("software\quorvane systems\").
 bool is_maker_registry_key(const CString& key);

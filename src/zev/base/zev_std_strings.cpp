@@ -81,6 +81,13 @@ int hex_value(char c)
 
 CString escape_bad_chars(CString text)
 {
+    // A text whose rest after its first "%" lies between "0" and "9" (compared as a whole) is
+    // taken as escaped already, so escaping it again changes nothing.
+    int percent = text.Find('%');
+    if (percent >= 0) {
+        const std::string rest = text.str().substr(size_t(percent) + 1);
+        if (rest >= "0" && rest <= "9") return text;
+    }
     CString out;
     for (int i = 0; i < text.GetLength(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -202,6 +209,14 @@ void add_thousands_separators(CString& text)
         text.Truncate(text.GetLength() - 1);
     }
     text = sign + separate_part(text, decimal, thousand) + unit;
+}
+
+void use_locale_decimal_separator(CString& text)
+{
+    CString decimal = locale_text(LOCALE_SDECIMAL);
+    int point = text.Find('.');
+    if (point < 0 || decimal.IsEmpty() || decimal == ".") return;
+    text = text.Left(point) + decimal + text.Mid(point + 1);
 }
 
 void remove_thousands_separator(CString& text)

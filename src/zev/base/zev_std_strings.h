@@ -31,8 +31,10 @@ CString format_double_9g(double value);
 // ---- escaping names ------------------------------------------------------------------------
 
 // Every byte outside a-z, A-Z, 0-9, "-" and "_" as "%" and two hexadecimal digits ("%%%2x":
-// a blank pads values below 0x10, so a tab is "% 9"). A "%" is always escaped, so the escape
-// is undone by unescape_bad_chars for every text.
+// a blank pads values below 0x10, so a tab is "% 9"). A text whose rest after its first "%"
+// compares between "0" and "9" ("50%25 off", "a%20b") counts as escaped and comes back as it
+// is, so escaping twice does no harm; such a text is the one kind that does not come back
+// from unescape_bad_chars as it went in.
 CString escape_bad_chars(CString text);
 // "%xx" back to its byte ("% 9" reads as 0x09); a "%" not followed by two hexadecimal digits
 // stays as it is.
@@ -46,6 +48,8 @@ CString* format_number_for_locale(CString* out, const char* number, int decimals
 // A C-form number (with an optional unit letter, or a feet-and-inches text 12'5") with the
 // locale's thousands separators and decimal separator: the display form of value boxes.
 void add_thousands_separators(CString& text);
+// The "." of a C-form number becomes the locale's decimal separator (no thousands separators).
+void use_locale_decimal_separator(CString& text);
 // Trims blanks and removes every thousands separator of the locale.
 void remove_thousands_separator(CString& text);
 // A number typed in the user's locale; the text is changed in place to the C form.

@@ -142,8 +142,8 @@ void cl_dcl_loader::dcl_set_string(int row, const CString& text)
     if (kind != DCL_FIELD_TEXT) return;
     CString& target = *static_cast<CString*>(field);
     if (!target.IsEmpty() && CString(k->keyword).Left(4) == "skip")
-        ZTRACE_KIND(8, 0, "Setting DCL SKIP_IF variable twice: %s ('%s' and '%s') %s", k->keyword, target.GetString(),
-                    text.GetString(), main_file_name.GetString());
+        ZDEVERROR("Setting DCL SKIP_IF variable twice: %s ('%s' and '%s') %s", k->keyword, target.GetString(),
+                  text.GetString(), main_file_name.GetString());
     target = text;
 }
 

@@ -80,8 +80,9 @@ long long dlg_load_dialog_or_sub(const CString& name, CWnd* parent, const CStrin
 
         // Keeps the dialog's pieces safe should the layout or the run throw.
         std::shared_ptr<bool> alive = dialog->zev_alive;
+        int shown = 0;
         try {
-            dialog->layout_dialog();
+            shown = dialog->layout_dialog();
         } catch (const zev_ruby_unwind&) {
             throw;
         } catch (...) {
@@ -108,6 +109,13 @@ long long dlg_load_dialog_or_sub(const CString& name, CWnd* parent, const CStrin
             dialog->MoveWindow(left, cursor.y, w, h, TRUE);
         }
         if (!modeless) {
+            if (shown < 0) {
+                // The window could not be made (or its run broke off): no answer of the user's
+                // is there to report, so the caller saves nothing.
+                ZERROR("Dialog could not be shown: %s", name.GetString());
+                delete dialog;
+                return 0;
+            }
             bool was_cancelled = dialog->cancelled;
             delete dialog;
             return was_cancelled ? 2 : 1;

@@ -144,7 +144,7 @@ statement
     | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT_SINGLE ';'
         { loader->dcl_set_string($1, text_of($3)); }
     | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT TK_MEMBER ';'
-        { ZTRACE_KIND(8, 0, "Member not allowed"); }
+        { ZDEVERROR("Member not allowed"); }
     | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT ';'
         { set_quoted_string(loader, $1, text_of($3)); }
     ;

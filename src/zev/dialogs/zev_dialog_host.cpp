@@ -1,6 +1,7 @@
 // What the dialogs need of their surroundings: the host's main window (made headless when the
 // host gave none), the Ruby evaluator for the model callbacks and "rb_" commands, and the name
-// lookups through which the UI driver finds a dynamic dialog by its name and its controls by sid.
+// lookups through which the UI driver finds a dynamic dialog by its name and its controls (and
+// those of the pages shown inside it) by sid.
 #include "platform/ui/uidriver.h"
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
@@ -41,12 +42,18 @@ void zev_dialog_run_ruby(const CString& text)
 
 namespace {
 
+// The dialog's own control of that sid; else one of a page shown inside it (a tab's
+// sub-dialog), as the user sees the page's controls in the dialog.
 HWND find_control_by_sid(HWND dialog, const char* sid)
 {
     for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
         if (d->GetSafeHwnd() != dialog) continue;
-        cl_dialog_item* item = d->get_control(sid);
-        return item ? item->GetSafeHwnd() : nullptr;
+        if (cl_dialog_item* item = d->get_control(sid)) return item->GetSafeHwnd();
+    }
+    for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
+        HWND page = d->GetSafeHwnd();
+        if (!page || page == dialog || !IsChild(dialog, page) || !IsWindowVisible(page)) continue;
+        if (cl_dialog_item* item = d->get_control(sid); item && item->GetSafeHwnd()) return item->GetSafeHwnd();
     }
     return nullptr;
 }

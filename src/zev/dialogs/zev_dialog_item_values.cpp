@@ -326,7 +326,12 @@ void cl_dialog_item::set_item_value(double value)
         t.Format("%.9g", std::fabs(value) < 1e-7 ? 0.0 : value);
     else
         t.Format("%.*f", places, value);
-    if (!dcl_data.no_commas) add_thousands_separators(t);
+    // Without thousands separators the decimal separator is still the locale's, so that the
+    // text reads back (locale_atof) as the same number.
+    if (dcl_data.no_commas)
+        use_locale_decimal_separator(t);
+    else
+        add_thousands_separators(t);
     set_item_text(t);
 }
 
@@ -491,6 +496,12 @@ void cl_dialog_item::set_variable_from_combo_box()
     if (!is_combo(this)) return;
     CString n = get_global_name();
     if (n.IsEmpty()) return;
+    // A drop-down list without a selection shows nothing: the user chose nothing, and the
+    // setting (whose value matched none of the entries) stays as it was.
+    if (m_hWnd && (GetStyle() & CBS_DROPDOWNLIST) == CBS_DROPDOWNLIST && SendMessage(CB_GETCURSEL, 0, 0) < 0) {
+        ZTRACE("No choice in combo box, setting kept: %s", n.GetString());
+        return;
+    }
     if (n[0] == 's') {
         store().set_global_String(n, get_text_from_combo_box(), get_global_save_type());
     } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/gdi.h"
 #include "zev_dialog_controls.h"
@@ -38,7 +39,11 @@ double get_dpi_factor()
         factor = static_cast<int>(dpi / 96.0 * 2.0) / 2.0;
         if (factor < 1.0) factor = 1.0;
     }
-    get_global_variable_array().set_global_double("zev_dpi_factor", &factor, 0);
+    // The setting is the module's own and its name lacks the letter of doubles: it is stored
+    // past the name check, which would report every dialog load as an error.
+    cl_variable_base* v = get_global_variable_array().find_global("zev_dpi_factor", 0, false);
+    v->set_flag = 1;
+    v->set_variable_value_double(factor);
     return factor;
 }
 
@@ -379,6 +384,22 @@ void cl_dynamic_dialog::do_getvals(int mode_value)
         ZTRACE("PROCESSING SUB DIALOGS");
     }
     UpdateData(TRUE);
+    if (mode_value == DO_DIALOG_ONLY) return;
+    // Each tab item hands the call to the page it shows, so that what was typed on the current
+    // page is collected too. A page reached twice (tabs that show each other) is done once.
+    static std::vector<const cl_dynamic_dialog*> collecting;
+    collecting.push_back(this);
+    struct pop_guard {
+        ~pop_guard() { collecting.pop_back(); }
+    } pop;
+    for (int i = items.GetSize() - 1; i >= 0; --i) {
+        cl_tabs_box* tabs = as_tabs_box(items[i]);
+        if (!tabs || tabs->skip) continue;
+        cl_dynamic_dialog* page = tabs->sub_dialog;
+        if (!page || !get_dialog_table().contains(page)) continue;
+        if (std::find(collecting.begin(), collecting.end(), page) != collecting.end()) continue;
+        page->do_getvals(DO_DIALOG_AND_SUBS);
+    }
 }
 
 void cl_dynamic_dialog::save_dialog_position()

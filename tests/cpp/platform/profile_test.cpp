@@ -16,6 +16,7 @@
 #include "platform/fault.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/winerror.h"
 
 namespace fs = std::filesystem;
 
@@ -182,6 +183,27 @@ TEST_F(Profile, WritesKeepEveryOtherLine)
         EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, file.c_str())) << c.what;
         EXPECT_EQ(slurp(file), c.want) << c.what;
     }
+}
+
+TEST_F(Profile, NamesThatCouldNotBeReadBackAreRefused)
+{
+    const std::string base = "[S]\r\nk=v\r\n";
+    struct {
+        const char* section;
+        const char* key;
+    } names[] = {{"S", "a=b"}, {"S", "[T]"}, {"S", ";c"}, {"S", "x]"}, {"S", "line\r\n[Evil]"}, {"S", "lf\nk"},
+                 {"S]x", "k"}, {"S[", "k"}, {"S=", "k"}, {"S;", "k"}, {"S\r\nk=v", "k"}, {"S\n", nullptr}};
+    for (const auto& n : names) {
+        spit(file, base);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(n.section, n.key, "v", file.c_str())) << n.section << "/" << n.key;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << n.section;
+        EXPECT_EQ(slurp(file), base) << n.section;
+        EXPECT_FALSE(zev_profile_name_is_writable(n.section) && zev_profile_name_is_writable(n.key)) << n.section;
+    }
+    // Every other byte in a name is written and read back.
+    EXPECT_TRUE(WritePrivateProfileStringA("a b.c/d\\e \"q\"", "k'ey (1) \xC3\xA9", "w", file.c_str()));
+    EXPECT_EQ(get("A B.C/D\\E \"Q\"", "K'EY (1) \xC3\xA9"), "w");
 }
 
 TEST_F(Profile, CreatesFilesButNotFolders)

@@ -36,15 +36,29 @@ TEST_F(Strings, EscapeTable)
         {"a\tb", "a% 9b"},
         {"abc-_XYZ09", "abc-_XYZ09"},
         {"", ""},
-        // A "%" is always escaped, so texts that look escaped come back too.
-        {"50%25 off", "50%2525%20off"},
+        // A "%" whose rest does not lie between "0" and "9" is escaped like any other byte.
         {"x%9A", "x%259A"},
+        {"100%", "100%25"},
+        {"%zz", "%25zz"},
         {"C:\\a\"b'", "C%3a%5ca%22b%27"},
         {"\xC3\xA9", "%c3%a9"},
     };
     for (auto& r : rows) {
         EXPECT_EQ(r.escaped, escape_bad_chars(r.plain).str()) << r.plain;
         EXPECT_EQ(r.plain, unescape_bad_chars(r.escaped).str()) << r.escaped;
+    }
+}
+
+TEST_F(Strings, TextsThatLookEscapedComeBackUnchanged)
+{
+    // The rest after the first "%" compares between "0" and "9" as a whole text.
+    for (const char* text : {"50%25 off", "a%20b", "%0", "x%9", "%8zz", "%2x%zz"})
+        EXPECT_EQ(text, escape_bad_chars(text).str()) << text;
+    // So escaping what was escaped once changes nothing.
+    for (const char* plain : {"a b", "C:\\temp\\x.skp", "50% off"}) {
+        CString once = escape_bad_chars(plain);
+        EXPECT_EQ(once.str(), escape_bad_chars(once).str()) << plain;
+        EXPECT_EQ(plain, unescape_bad_chars(escape_bad_chars(once)).str()) << plain;
     }
 }
 

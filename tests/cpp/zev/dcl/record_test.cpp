@@ -1,6 +1,8 @@
 // The control record: defaults, stores of each width, the moveable defaults carried within a
 // load, and the trace of a skip rule given twice.
 #include "dcl_fixture.h"
+#include "zev/base/zev_error_report.h"
+#include "zev/base/zev_ui_hooks.h"
 
 TEST_F(DclTest, FreshRecordDefaults)
 {
@@ -120,6 +122,26 @@ TEST_F(DclTest, SkipRulesKeepTheirOwnTextsAndASecondOneIsTraced)
     EXPECT_EQ(d.skip_if_not_global4, "b");
     EXPECT_EQ(d.skip_if_not_global5, "d");
     EXPECT_TRUE(traced("Setting DCL SKIP_IF variable twice: skip_if_not_global5 ('c' and 'd')"));
+}
+
+TEST_F(DclTest, DeveloperLinesOfTheParserAreWrittenButNeverShownOrCounted)
+{
+    static int shown = 0;
+    shown = 0;
+    g_zev_ui_hooks.error_dialog = [](const cl_error_report&) { return ++shown, 0; };
+    const std::string text =
+        "test_dlg : dialog { text { label = \"a\".member; skip_if_global = \"x\"; skip_if_global = \"y\"; } }\n";
+    for (bool switched_on : {false, true}) {
+        g_trace_settings.show_traces_in_release = switched_on;
+        zev_debug_output_clear();
+        EXPECT_EQ(compile(text), 0) << switched_on << errors;
+        EXPECT_EQ(error_count, 0) << switched_on;
+        EXPECT_TRUE(traced("*** ERROR: Member not allowed")) << switched_on;
+        EXPECT_TRUE(traced("*** ERROR: Setting DCL SKIP_IF variable twice: skip_if_global ('x' and 'y')")) << switched_on;
+        EXPECT_EQ(dialog->items[1]->dcl_data.label, "") << "a member is never stored";
+    }
+    g_zev_ui_hooks.error_dialog = nullptr;
+    EXPECT_EQ(shown, 0);
 }
 
 TEST_F(DclTest, TranslatedAttributesPassThroughTheLanguageHandler)
