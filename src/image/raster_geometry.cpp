@@ -362,23 +362,35 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
         if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
         else rows(0, newy, true);
     } else {
-        // Box averaging of a 24-bit shrink, in fixed point with 1000 units a source pixel.
-        size_t cols = size_t(newx) + 1;
-        std::vector<long long> acc1(3 * cols, 0), acc2(3 * cols, 0);
-        long long* cur = acc1.data();
-        long long* carry = acc2.data();
+        // Box averaging of a 24-bit shrink, in fixed point with 1000 units a source pixel. Each
+        // source row adds to the result row it lies in; a row on the border of two result rows
+        // (a split row) shares itself between them, finishes the first and carries the rest.
+        const size_t cols = size_t(newx) + 1;
         long long scale = (long long)(xScale * 1000 * yScale);
         if (scale <= 0) scale = 1;
-        float endY = yScale - 1;
-        long outRow = 0;
-        auto put = [&](long col, const long long* a) {
-            if (outRow >= newy || col >= newx) return;
-            BYTE* p = dst + size_t(outRow) * deff + size_t(col) * 3;
-            for (int k = 0; k < 3; ++k) p[k] = BYTE(a[3 * col + k] / scale);
-        };
-        for (long y = 0; y < h; ++y) {
-            info.nProgress = LONG(y * 100 / h);
-            if (info.nEscape) { stopped = true; break; }
+        // The border of each result row as the rows are walked: the split rows, and `endY` as it
+        // stands at each (the same float sums in the same order, so the bands below get the very
+        // values the walk from the top would).
+        std::vector<long> split_row;
+        std::vector<float> split_end;
+        {
+            float endY = yScale - 1;
+            for (long y = 0; y < h; ++y)
+                if (!(endY > float(y))) {
+                    split_row.push_back(y);
+                    split_end.push_back(endY);
+                    endY += yScale;
+                }
+        }
+        const long splits = long(split_row.size());
+        // One source row into `cur` (and, for a split row, into `carry`, with the result row
+        // written when `write`); true when it was a split row.
+        auto add_row = [&](long y, float endY, long outRow, long long* cur, long long* carry, bool write) {
+            auto put = [&](long col, const long long* a) {
+                if (!write || outRow >= newy || col >= newx) return;
+                BYTE* p = dst + size_t(outRow) * deff + size_t(col) * 3;
+                for (int k = 0; k < 3; ++k) p[k] = BYTE(a[3 * col + k] / scale);
+            };
             const BYTE* s = src + size_t(y) * seff;
             float endX = xScale - 1;
             long col = 0;
@@ -400,43 +412,70 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                         if (size_t(col + 1) < cols) ++col;
                     }
                 }
-            } else {
-                long long fy = (long long)((float(y) - endY) * 1000);
-                for (long x = 0; x < w; ++x) {
-                    const BYTE* p = s + size_t(x) * 3;
-                    if (endX > float(x)) {
-                        for (int k = 0; k < 3; ++k) {
-                            cur[3 * col + k] += (1000 - fy) * p[k];
-                            carry[3 * col + k] += fy * p[k];
-                        }
-                    } else {
-                        long long f = (long long)((float(x) - endX) * 1000);
-                        for (int k = 0; k < 3; ++k) {
-                            cur[3 * col + k] += ((1000 - f) * (1000 - fy) * p[k]) / 1000;
-                            carry[3 * col + k] += ((1000 - f) * fy * p[k]) / 1000;
-                        }
-                        put(col, cur);
-                        ++done;
-                        if (size_t(col + 1) < cols) {
-                            for (int k = 0; k < 3; ++k) {
-                                cur[3 * (col + 1) + k] += ((1000 - fy) * f * p[k]) / 1000;
-                                carry[3 * (col + 1) + k] = (fy * f * p[k]) / 1000;
-                            }
-                            ++col;
-                        }
-                        endX += xScale;
-                    }
-                }
-                if (done < newx) put(col, cur);
-                std::swap(cur, carry);
-                std::fill(carry, carry + 3 * cols, 0LL);
-                ++outRow;
-                endY += yScale;
+                return false;
             }
-        }
-        if (!stopped && outRow < newy) {
-            for (long c = 0; c < newx; ++c) put(c, cur);
-        }
+            long long fy = (long long)((float(y) - endY) * 1000);
+            for (long x = 0; x < w; ++x) {
+                const BYTE* p = s + size_t(x) * 3;
+                if (endX > float(x)) {
+                    for (int k = 0; k < 3; ++k) {
+                        cur[3 * col + k] += (1000 - fy) * p[k];
+                        carry[3 * col + k] += fy * p[k];
+                    }
+                } else {
+                    long long f = (long long)((float(x) - endX) * 1000);
+                    for (int k = 0; k < 3; ++k) {
+                        cur[3 * col + k] += ((1000 - f) * (1000 - fy) * p[k]) / 1000;
+                        carry[3 * col + k] += ((1000 - f) * fy * p[k]) / 1000;
+                    }
+                    put(col, cur);
+                    ++done;
+                    if (size_t(col + 1) < cols) {
+                        for (int k = 0; k < 3; ++k) {
+                            cur[3 * (col + 1) + k] += ((1000 - fy) * f * p[k]) / 1000;
+                            carry[3 * (col + 1) + k] = (fy * f * p[k]) / 1000;
+                        }
+                        ++col;
+                    }
+                    endX += xScale;
+                }
+            }
+            if (done < newx) put(col, cur);
+            return true;
+        };
+        // Bands of result rows [k0, k1): a band after the first starts from what the split row
+        // before it carries over; the last band also takes the rows after the last split.
+        auto rows = [&](long k0, long k1, bool main) {
+            std::vector<long long> acc1(3 * cols, 0), acc2(3 * cols, 0);
+            long long* cur = acc1.data();
+            long long* carry = acc2.data();
+            long y = 0;
+            if (k0 > 0) {
+                std::vector<long long> scratch(3 * cols, 0);
+                add_row(split_row[size_t(k0 - 1)], split_end[size_t(k0 - 1)], k0 - 1, scratch.data(), cur, false);
+                y = split_row[size_t(k0 - 1)] + 1;
+            }
+            const bool last = k1 >= splits;
+            const long y_end = last ? h : split_row[size_t(k1 - 1)] + 1;
+            long outRow = k0;
+            float endY = k0 < splits ? split_end[size_t(k0)] : (k0 > 0 ? split_end[size_t(k0 - 1)] + yScale : yScale - 1);
+            for (; y < y_end; ++y) {
+                if (halted(y * newy / h, main)) return;
+                if (add_row(y, endY, outRow, cur, carry, true)) {
+                    std::swap(cur, carry);
+                    std::fill(carry, carry + 3 * cols, 0LL);
+                    ++outRow;
+                    endY += yScale;
+                }
+            }
+            if (last && outRow < newy) {
+                for (long c = 0; c < newx; ++c)
+                    for (int k = 0; k < 3; ++k) dst[size_t(outRow) * deff + size_t(c) * 3 + k] = BYTE(cur[3 * c + k] / scale);
+            }
+        };
+        if (splits > 1) for_row_bands(splits, uint64_t(w) * uint64_t(h), rows);
+        else rows(0, splits, true);
+        stopped = stop;
     }
 
     // A stopped resample leaves the image (or the destination) as it was.

@@ -145,6 +145,8 @@ TEST(RasterChecksum, GeometryGivesTheSamePixels)
          0x578ad417b9535020ull},
         {"box to a third", [](CRasterImage& i) { return i.Resample(kWidth / 3, kHeight / 3, 0); },
          0xd713e9f5d8dd1bfcull},
+        {"box x0.6", [](CRasterImage& i) { return i.Resample(kWidth * 3 / 5, kHeight * 3 / 5, 0); },
+         0x3b9fb397bc0694b5ull},
         {"bilinear x1.5", [](CRasterImage& i) { return i.Resample(kWidth * 3 / 2, kHeight * 3 / 2, 0); },
          0x50beb10a2c56e5afull},
         {"nearest x0.7", [](CRasterImage& i) { return i.Resample(kWidth * 7 / 10, kHeight * 7 / 10, 1); },
