@@ -10,11 +10,11 @@
 //   image_tool rotate IN OUT              a quarter turn clockwise
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,42 +68,41 @@ void in_bands(size_t n, F&& body)
     for (auto& t : pool) t.join();
 }
 
-// The file is mapped, as the peers read it, and its rows are swapped straight into the picture
-// in bands on several threads; each band lets go of the file's pages it has read.
+// The rows are read in bands on several threads, each a few rows at a time into a buffer of its
+// own and swapped from there straight into the picture. (A mapping of the file costs as much in
+// page-table upkeep, and holds the file's pages in the resident set.)
 bool read_ppm(const std::string& name, CRasterImage& img)
 {
     int fd = open(name.c_str(), O_RDONLY);
     if (fd < 0) return false;
-    struct stat st;
-    void* map = fstat(fd, &st) == 0 && st.st_size > 0
-                    ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
-                    : MAP_FAILED;
-    close(fd);
-    if (map == MAP_FAILED) return false;
-    const size_t size = size_t(st.st_size);
-    const char* text = static_cast<const char*>(map);
+    char head[64] = {};
+    const ssize_t got = pread(fd, head, sizeof(head) - 1, 0);
     unsigned w = 0, h = 0, maxval = 0;
     int header = 0;
+    struct stat st;
     // The header is text at the start of the file; the pixels follow one white-space byte.
-    std::string head(text, size < 64 ? size : 64);
-    bool ok = sscanf(head.c_str(), "P6 %u %u %u%n", &w, &h, &maxval, &header) == 3 && maxval == 255 &&
-              size_t(header) + 1 + size_t(w) * 3 * h <= size && img.Create(w, h, 24, RIMG_FORMAT_BMP);
+    bool ok = got > 0 && fstat(fd, &st) == 0 &&
+              sscanf(head, "P6 %u %u %u%n", &w, &h, &maxval, &header) == 3 && maxval == 255 &&
+              size_t(header) + 1 + size_t(w) * 3 * h <= size_t(st.st_size) && img.Create(w, h, 24, RIMG_FORMAT_BMP);
     if (ok) {
-        const BYTE* px = reinterpret_cast<const BYTE*>(text) + header + 1;
-        const size_t row = size_t(w) * 3, page = size_t(sysconf(_SC_PAGESIZE));
-        constexpr size_t kChunk = 64;  // rows between two releases of the file's pages
+        const off_t start = header + 1;
+        const size_t row = size_t(w) * 3;
+        const size_t chunk = std::max<size_t>(1, (size_t(256) << 10) / row);  // rows a read
+        std::atomic<bool> failed{false};
         in_bands(h, [&](size_t y0, size_t y1) {
-            for (size_t c = y0; c < y1; c += kChunk) {
-                const size_t e = std::min(y1, c + kChunk);
-                for (size_t y = c; y < e; ++y) swap_rb(img.GetBits(DWORD(h - 1 - y)), px + y * row, w);
-                // Whole pages inside the rows read only: the neighbours may still need the others.
-                uintptr_t a = (uintptr_t(px + c * row) + page - 1) & ~uintptr_t(page - 1);
-                uintptr_t b = uintptr_t(px + e * row) & ~uintptr_t(page - 1);
-                if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+            std::vector<BYTE> buf(chunk * row);
+            for (size_t c = y0; c < y1 && !failed; c += chunk) {
+                const size_t n = std::min(y1, c + chunk) - c;
+                if (pread(fd, buf.data(), n * row, start + off_t(c * row)) != ssize_t(n * row)) {
+                    failed = true;
+                    break;
+                }
+                for (size_t i = 0; i < n; ++i) swap_rb(img.GetBits(DWORD(h - 1 - (c + i))), buf.data() + i * row, w);
             }
         });
+        ok = !failed;
     }
-    munmap(map, size);
+    close(fd);
     return ok;
 }
 
