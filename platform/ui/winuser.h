@@ -155,6 +155,7 @@ typedef intptr_t LONG_PTR;
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_ACCEPTFILES 0x00000010L
 #define WS_EX_TRANSPARENT 0x00000020L
+#define WS_EX_MDICHILD 0x00000040L
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_EX_CLIENTEDGE 0x00000200L
@@ -268,6 +269,7 @@ typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 #define ODT_COMBOBOX 3
 #define ODT_BUTTON 4
 #define ODT_STATIC 5
+#define ODT_LISTVIEW 102
 #define ODA_DRAWENTIRE 0x0001
 #define ODA_SELECT 0x0002
 #define ODA_FOCUS 0x0004
@@ -569,6 +571,10 @@ void zev_set_cursor_pos(POINT point);
 // Tips for a window's child controls (the framework's EnableToolTips): when the pointer comes
 // to rest on a child, the window is asked for the text with TTN_NEEDTEXTA (then W).
 void zev_enable_tooltips(HWND window, bool enable);
+
+// True while the window and every window it is a child of exist and are not being destroyed
+// (a control that loses the focus because its dialog goes can tell).
+bool zev_window_alive(HWND window);
 
 // The number of live windows, for leak tests; and every top-level window in creation order.
 int zev_window_count();

@@ -90,8 +90,14 @@ void cl_dialog_item::set_type_defaults()
         if (d.getvals != 2) d.getvals = 1;
         d.imargx = d.imargy = 0;
         break;
-    case 1: case 2: case 4: case 6: case 10: case 12: case 14: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 28: case 29: case 30: case 31: case 32: case 34: case 35: case 36: case 38: case 39:
+    case DCL_TYPE_CHECK_BOX: case DCL_TYPE_COLOR_BOX: case DCL_TYPE_COMBO_BOX: case DCL_TYPE_EDIT_BOX:
+    case DCL_TYPE_IMAGE_BUTTON: case DCL_TYPE_LIST_BOX: case DCL_TYPE_RADIO_BUTTON: case DCL_TYPE_TEXT:
+    case DCL_TYPE_VALUE_BOX: case DCL_TYPE_WINDOW_BOX: case DCL_TYPE_PLAIN_STATIC: case DCL_TYPE_TAB_CTRL:
+    case DCL_TYPE_COLOR_BUTTON:
+    case DCL_TYPE_LIST_TREE: case DCL_TYPE_THUMBNAIL_BOX: case DCL_TYPE_LIST_TREE_NOCHK:
+    case DCL_TYPE_ICON_BUTTON: case DCL_TYPE_SLIDER: case DCL_TYPE_SELECTION_LIST_BOX: case DCL_TYPE_DATE_BOX:
+    case DCL_TYPE_TIME_BOX: case DCL_TYPE_PROGRESS: case DCL_TYPE_BUTTON_TAB_CONTROL:
+    case DCL_TYPE_RICHEDIT_BOX: case DCL_TYPE_CMENU: case DCL_TYPE_HTML_BOX:
         d.imargx = d.imargy = 0;
         break;
     case DCL_TYPE_ROW:
@@ -139,25 +145,25 @@ CString cl_dialog_item::get_dcl_value_text(int i) const
 CString cl_dialog_item::get_window_class_name(int code)
 {
     switch (code) {
-    case 0x80: case 0x93: return "BUTTON";
-    case 0x81: case 0x94: return "EDIT";
-    case 0x82: return "STATIC";
-    case 0x83: return "LISTBOX";
-    case 0x84: return "SCROLLBAR";
-    case 0x85: return "COMBOBOX";
-    case 0x86: return "msctls_updown32";
-    case 0x87: return "msctls_progress32";
-    case 0x88: return "msctls_trackbar32";
-    case 0x89: return "msctls_hotkey32";
-    case 0x8A: return "SysListView32";
-    case 0x8B: return "SysTreeView32";
-    case 0x8C: return "SysTabControl32";
-    case 0x8D: return "SysAnimate32";
-    case 0x8E: return "RichEdit20A";
-    case 0x8F: return "SysDateTimePick32";
-    case 0x90: return "SysMonthCal32";
-    case 0x91: return "SysIPAddress32";
-    case 0x92: return "ComboBoxEx32";
+    case DCL_CLASS_BUTTON: case DCL_CLASS_BUTTON_TAB: return "BUTTON";
+    case DCL_CLASS_EDIT: case DCL_CLASS_HTML_EDIT: return "EDIT";
+    case DCL_CLASS_STATIC: return "STATIC";
+    case DCL_CLASS_LISTBOX: return "LISTBOX";
+    case DCL_CLASS_SCROLLBAR: return "SCROLLBAR";
+    case DCL_CLASS_COMBOBOX: return "COMBOBOX";
+    case DCL_CLASS_UPDOWN: return "msctls_updown32";
+    case DCL_CLASS_PROGRESS: return "msctls_progress32";
+    case DCL_CLASS_TRACKBAR: return "msctls_trackbar32";
+    case DCL_CLASS_HOTKEY: return "msctls_hotkey32";
+    case DCL_CLASS_LISTVIEW: return "SysListView32";
+    case DCL_CLASS_TREEVIEW: return "SysTreeView32";
+    case DCL_CLASS_TAB: return "SysTabControl32";
+    case DCL_CLASS_ANIMATE: return "SysAnimate32";
+    case DCL_CLASS_RICHEDIT: return "RichEdit20A";
+    case DCL_CLASS_DATETIME: return "SysDateTimePick32";
+    case DCL_CLASS_MONTHCAL: return "SysMonthCal32";
+    case DCL_CLASS_IPADDRESS: return "SysIPAddress32";
+    case DCL_CLASS_COMBOBOXEX: return "ComboBoxEx32";
     default: return "";
     }
 }
@@ -184,7 +190,9 @@ cl_dialog_item* cl_dialog_item::get_cbutton_pointer()
 BOOL cl_dialog_item::enable_item(BOOL enable)
 {
     if (!m_hWnd) return 0;
-    return EnableWindow(enable);
+    BOOL result = EnableWindow(enable);
+    if (auto* box = dynamic_cast<cl_value_box*>(this)) box->enable_parts(enable);
+    return result;
 }
 
 BOOL cl_dialog_item::show_item(bool hide)
@@ -209,6 +217,53 @@ CString cl_dialog_item::dump_item() const
     if (!dcl_data.label.IsEmpty()) out += " LB: " + dcl_data.label;
     if (!dcl_data.image_name.IsEmpty()) out += " IM: " + dcl_data.image_name;
     return out;
+}
+
+bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& control_rect, int* made)
+{
+    struct rect_swap {
+        RECT& rect;
+        RECT saved;
+        rect_swap(RECT& r, const RECT& with) : rect(r), saved(r) { rect = with; }
+        ~rect_swap() { rect = saved; }
+    };
+    auto hand_over = [&](auto* item, auto create, const char* failure) {
+        if (!item) {
+            ZERROR("%s", failure);
+            *made = 0;
+            return true;
+        }
+        rect_swap swap(rect, control_rect);
+        *made = (item->*create)(dialog);
+        return true;
+    };
+    switch (control_type) {
+    case DCL_TYPE_VALUE_BOX:
+    case DCL_TYPE_SLIDER:
+        return hand_over(dynamic_cast<cl_value_box*>(this), &cl_value_box::create_value_box, "Cannot load value_box control.");
+    case DCL_TYPE_LIST_TREE:
+    case DCL_TYPE_LIST_TREE_NOCHK:
+        return hand_over(dynamic_cast<cl_tree_ctrl_box*>(this), &cl_tree_ctrl_box::create_tree_ctrl_box,
+                         "Cannot load tree_ctrl control.");
+    case DCL_TYPE_THUMBNAIL_BOX:
+        return hand_over(dynamic_cast<cl_thumbnail_box*>(this), &cl_thumbnail_box::create_thumbnail_box,
+                         "Cannot load thumbnail control.");
+    case DCL_TYPE_SELECTION_LIST_BOX:
+        return hand_over(dynamic_cast<dlg_selection_list_box*>(this), &dlg_selection_list_box::create_selection_list_box,
+                         "Cannot load selection_list_box control.");
+    case DCL_TYPE_DATE_BOX:
+    case DCL_TYPE_TIME_BOX:
+        return hand_over(dynamic_cast<cl_date_ctrl_box*>(this), &cl_date_ctrl_box::create_date_box, "Cannot load date_ctrl control.");
+    case DCL_TYPE_PROGRESS:
+        return hand_over(dynamic_cast<cl_dlg_progress_bar*>(this), &cl_dlg_progress_bar::create_progress_bar,
+                         "Cannot load progress_bar control.");
+    case DCL_TYPE_RICHEDIT_BOX:
+        return hand_over(dynamic_cast<cl_richedit_box*>(this), &cl_richedit_box::create_richedit_box, "Cannot load richedit control.");
+    case DCL_TYPE_HTML_BOX:
+        return hand_over(dynamic_cast<cl_html_box*>(this), &cl_html_box::create_html_box, "Cannot load html control.");
+    default:
+        return false;
+    }
 }
 
 int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
@@ -247,22 +302,25 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
         RECT px = label_rect;
         dialog->MapDialogRect(&px);
         label->rect_pixels = px;
-        DWORD label_style = 0x50000000 | (d.label_position == 1 ? 2u : 0u);
+        DWORD label_style = WS_CHILD | WS_VISIBLE | (d.label_position == 1 ? SS_RIGHT : SS_LEFT);
         label->CreateEx(0, "STATIC", label_text, label_style, px, dialog, 65535);
     }
+    // The kinds with classes of their own make their windows on the control's part of the
+    // rectangle (the item keeps its whole rectangle).
+    int made = 0;
+    if (create_own_control(dialog, control_rect, &made)) return made;
     if (control_type == DCL_TYPE_WINDOW_BOX) return 0;
     RECT px = control_rect;
     dialog->MapDialogRect(&px);
-    if (control_type == DCL_TYPE_PLAIN_STATIC) return CreateEx(0, "Static", "", 0x5000000B, px, dialog, 0);
+    if (control_type == DCL_TYPE_PLAIN_STATIC)
+        return CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_SIMPLE, px, dialog, 0);
     DWORD window_style = style;
     if (control_type == DCL_TYPE_EDIT_BOX) {
-        if (d.read_only) window_style |= 0x800;
-        if (d.password) window_style |= 0x20;
+        if (d.read_only) window_style |= ES_READONLY;
+        if (d.password) window_style |= ES_PASSWORD;
     }
     CString cls = window_class_name.IsEmpty() ? get_window_class_name(class_code()) : window_class_name;
     if (cls == "LISTBOX" && d.multiple_select == 1) window_style |= 8;
-    // Kinds whose own control classes are not here yet are made as their template's standard control.
-    if (cls == "RichEdit20A") cls = "EDIT";
     return CreateEx(defaults ? defaults->ex_style : 0, cls, text, window_style, px, dialog, control_id);
 }
 

@@ -167,8 +167,8 @@ void cl_tabs_box::show_selected_tab()
 int cl_tab_ctrl_box::create_control(cl_dynamic_dialog* dialog)
 {
     if (!dialog || !dialog->GetSafeHwnd()) return 0;
-    DWORD window_style = style & ~0x200u;
-    DWORD ex_style = (defaults ? defaults->ex_style : 0) & ~0x200u;
+    DWORD window_style = style & ~DWORD(TCS_MULTILINE);
+    DWORD ex_style = (defaults ? defaults->ex_style : 0) & ~DWORD(WS_EX_CLIENTEDGE);
     RECT px = rect;
     dialog->MapDialogRect(&px);
     if (!CreateEx(ex_style, "SysTabControl32", "", window_style, px, dialog, control_id)) return 0;
@@ -195,6 +195,10 @@ bool cl_tab_ctrl_box::add_tab(const CString& tab_text, const CString& tab_name, 
     item.pszText = const_cast<char*>(tab_text.GetString());
     LRESULT at = SendMessage(TCM_INSERTITEMA, static_cast<WPARAM>(get_tab_count()), reinterpret_cast<LPARAM>(&item));
     if (at == -1) return false;
+    // The row's height is known once it holds a tab: the panes go below it.
+    RECT first{0, 0, 0, 0};
+    if (tabs.GetSize() == 0 && SendMessage(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)))
+        pane_origin = POINT{2, first.bottom - first.top + 3};
     cl_tab_entry e;
     e.text = tab_text;
     e.name = tab_name;
