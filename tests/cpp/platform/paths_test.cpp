@@ -103,7 +103,7 @@ TEST_F(Paths, AtomicWriteByAWriterKeepsTheOldFileWhenItGivesUp)
     ASSERT_TRUE(zev_read_file(path, back));
     EXPECT_EQ(back, "first");
     int files = 0;
-    for (auto& e : fs::directory_iterator(root / "c" / "Users" / "Ann")) files += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(root.c("Users/Ann"))) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
     EXPECT_FALSE(zev_write_file_atomic_with("C:\\no\\such\\folder\\f", writer("x", true)));
 }
