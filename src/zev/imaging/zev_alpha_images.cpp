@@ -58,8 +58,8 @@ bool write_alpha_picture(const Classify& classify, int w, int h, const CString& 
     cl_fast_image out;
     if (!trim) {
         if (!create_output(out, w, h)) return false;
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 const classified c = classify(x, y);
                 out.set_pixel(x, y, c.colour);
                 out.set_alpha(x, y, c.alpha);
@@ -67,8 +67,8 @@ bool write_alpha_picture(const Classify& classify, int w, int h, const CString& 
         return zev_save_operation_image(out, output_file, ImageFormatPNG);
     }
     zev_trim_box box(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
             if (classify(x, y).alpha != 0) box.widen(x, y);
     if (box.empty()) {
         ZERROR("Cannot save trimmed Alpha Image: %s\nEvery pixel has the key colour.", output_file.GetString());

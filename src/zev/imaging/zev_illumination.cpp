@@ -43,16 +43,18 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         return false;
     }
     const int w = in.GetWidth(), h = in.GetHeight();
+    // Rows outer, one sum per column (whole numbers, so the order of the additions does not
+    // change them).
     std::vector<double> means(size_t(w), 0.0);
-    for (int x = 0; x < w; ++x) {
-        double sum = 0;
-        for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const COLORREF c = in.GetPixel(x, y);
             const int l = lightness_of(rgb_to_hsl(&c));
-            sum += l;
+            means[size_t(x)] += l;
             if (y == illumination_traced_row) ZTRACE("%d, %d col: %#x lum: %d", x, y, unsigned(c), l);
         }
-        means[size_t(x)] = sum / h;
+    for (int x = 0; x < w; ++x) {
+        means[size_t(x)] /= h;
         ZTRACE("%d ave: %g", x, means[size_t(x)]);
     }
     const double slope = illumination_slope(means.data(), w);
@@ -63,13 +65,16 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         ZERROR("Could not create image: %d x %d", w, h);
         return false;
     }
+    std::vector<double> xadd(static_cast<size_t>(w));
     for (int x = 0; x < w; ++x) {
-        const double xadd = (w * 0.5 - x) * slope;
-        ZTRACE("IX: %d xadd: %g", x, xadd);
-        for (int y = 0; y < h; ++y) {
+        xadd[size_t(x)] = (w * 0.5 - x) * slope;
+        ZTRACE("IX: %d xadd: %g", x, xadd[size_t(x)]);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const COLORREF c = in.GetPixel(x, y);
             const DWORD lsh = rgb_to_hsl(&c);
-            double lightness = std::floor(lightness_of(lsh) + xadd + 0.49999);
+            double lightness = std::floor(lightness_of(lsh) + xadd[size_t(x)] + 0.49999);
             if (lightness < 1) lightness = 0;
             if (lightness > 255) lightness = 255;
             // hsl_to_rgb takes hue, saturation, lightness from the low byte.
@@ -79,9 +84,8 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
             if (alpha) out.set_alpha(x, y, in.get_alpha(x, y));
             if (y == illumination_traced_row)
                 ZTRACE("%d, %d col: %#x HSL: %d, %d, %d xadd: %.1f LUM2: %d col2: %#x", x, y, unsigned(c),
-                       int(lsh >> 16 & 0xFF), int(lsh >> 8 & 0xFF), lightness_of(lsh), xadd, int(lightness),
-                       unsigned(rgb));
+                       int(lsh >> 16 & 0xFF), int(lsh >> 8 & 0xFF), lightness_of(lsh), xadd[size_t(x)],
+                       int(lightness), unsigned(rgb));
         }
-    }
     return zev_save_operation_image(out, output_file, ImageFormatPNG);
 }

@@ -10,6 +10,7 @@
 #include "platform/cstring.h"
 
 #include <algorithm>
+#include <vector>
 
 class cl_fast_image;
 
@@ -51,3 +52,12 @@ bool zev_load_operation_image(cl_fast_image& image, const CString& file);
 // renamed, so a failed save leaves no part of a file behind.
 bool zev_save_operation_image(const cl_fast_image& image, const CString& file,
                               zev_image_file_type type = GUID_NULL_IMAGE_TYPE);
+
+// One picture of an operation that writes several.
+struct zev_image_to_save {
+    const cl_fast_image* image;
+    CString file;
+};
+// Saves the pictures side by side (each by its extension), each as zev_save_operation_image
+// does; the failures are traced in the order given once all are done. One flag per picture.
+std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures);

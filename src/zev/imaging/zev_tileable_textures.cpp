@@ -50,7 +50,6 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) offset.set_pixel((hw + x) % w, (hh + y) % h, in.GetPixel(x, y));
-    zev_save_operation_image(offset, temp + tileable_offset_file);
 
     for (int x = 0; x < hw; ++x)
         for (int y = 0; y < hh; ++y) {
@@ -60,7 +59,6 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
             mask.set_pixel_rgb(w - 1 - x, y, v, v, v);
             mask.set_pixel_rgb(w - 1 - x, h - 1 - y, v, v, v);
         }
-    zev_save_operation_image(mask, temp + names.mask);
 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -76,8 +74,11 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
                                        blend(GetBValue(p), GetBValue(q))));
         }
     // The side files show how the blend came about; one that cannot be written is traced and
-    // the result is made all the same.
-    zev_save_operation_image(first_weights, temp + names.first_weights);
-    zev_save_operation_image(second_weights, temp + names.second_weights);
-    return zev_save_operation_image(result, output_file);
+    // the result is made all the same. The five are encoded side by side.
+    const std::vector<bool> written = zev_save_operation_images({{&offset, temp + tileable_offset_file},
+                                                                 {&mask, temp + names.mask},
+                                                                 {&first_weights, temp + names.first_weights},
+                                                                 {&second_weights, temp + names.second_weights},
+                                                                 {&result, output_file}});
+    return written.back();
 }

@@ -24,8 +24,8 @@ bool trim_alpha(const CString& input_file, const CString& output_file)
     const int w = in.GetWidth(), h = in.GetHeight();
     const bool has_alpha = in.GetBPP() >= 32;
     zev_trim_box box(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
             if (!has_alpha || in.get_alpha(x, y) != 0) box.widen(x, y);
     if (box.empty()) {
         ZERROR("Cannot save trimmed Alpha Image: %s\nEvery pixel is transparent.", output_file.GetString());
@@ -59,8 +59,8 @@ bool trim_image(const CString& input_file, const CString& output_file)
         return false;
     }
     zev_trim_box box(w, h);
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
             if (in.GetPixel(x, y) != white) box.widen(x, y);
     if (box.empty()) {
         ZERROR("Could not save image: %s\nEvery pixel is white.", output_file.GetString());
@@ -71,8 +71,8 @@ bool trim_image(const CString& input_file, const CString& output_file)
         ZERROR("Could not create image: %d x %d", box.width(), box.height());
         return false;
     }
-    for (int x = box.min_x; x <= box.max_x; ++x)
-        for (int y = box.min_y; y <= box.max_y; ++y) out.set_pixel(x - box.min_x, y - box.min_y, in.GetPixel(x, y));
+    for (int y = box.min_y; y <= box.max_y; ++y)
+        for (int x = box.min_x; x <= box.max_x; ++x) out.set_pixel(x - box.min_x, y - box.min_y, in.GetPixel(x, y));
     if (!zev_save_operation_image(out, output_file)) return false;
     set_trimmed_image_size(box.width(), box.height());
     return true;
