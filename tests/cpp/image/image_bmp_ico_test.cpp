@@ -9,15 +9,7 @@
 
 namespace {
 
-std::string base_picture()
-{
-    static std::string path = [] {
-        std::string p = imgtest::scratch("base.png");
-        imgtest::run("convert -size 37x23 -seed 3 plasma:fractal '" + p + "'");
-        return p;
-    }();
-    return path;
-}
+std::string base_picture() { return imgtest::peer_drawn("base.png", "-size 37x23 -seed 3 plasma:fractal"); }
 
 // Decodes a file with our library and with the peer; the largest channel difference.
 int decode_against_peer(const std::string& file, DWORD type, bool with_alpha = false, CRasterImage* keep = nullptr)
@@ -186,7 +178,7 @@ TEST(RasterIco, PeerIconsWithSeveralSizesAndAlpha)
         std::string one = imgtest::scratch("multi_" + std::to_string(frame) + ".png");
         ASSERT_TRUE(imgtest::run("convert '" + file + "[" + std::to_string(frame) + "]' '" + one + "'"));
         ASSERT_TRUE(imgtest::peer_decode(one, &peer));
-        EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
     }
     CRasterImage none;
     none.SetFrame(3);

@@ -9,17 +9,6 @@
 #include "image/raster_image.h"
 #include "image_test_util.h"
 
-namespace {
-std::vector<unsigned char> encoded(CRasterImage& img, DWORD type)
-{
-    CRasterMemFile f;
-    f.Open();
-    EXPECT_TRUE(img.Encode(&f, type)) << img.GetLastError();
-    unsigned char* p = f.GetBuffer(false);
-    return std::vector<unsigned char>(p, p + f.Size());
-}
-}  // namespace
-
 TEST(RasterDispatch, TypedLoadFallsBackToGuessingAndKeepsItsText)
 {
     CRasterImage src(8, 6, 24);
@@ -47,7 +36,7 @@ TEST(RasterDispatch, GuessingStartsAtTheStreamPositionAndKeepsTheCallersBuffer)
     src.SetGrayPalette();
     src.Clear(200);
     std::vector<unsigned char> data(100, 0xEE);
-    std::vector<unsigned char> bmp = encoded(src, RIMG_FORMAT_BMP);
+    std::vector<unsigned char> bmp = imgtest::encode(src, RIMG_FORMAT_BMP);
     data.insert(data.end(), bmp.begin(), bmp.end());
 
     CRasterMemFile f(data.data(), DWORD(data.size()));

@@ -34,6 +34,8 @@ const Case kCases[] = {
     {"bad_crc.zip", 0, "crc.txt", Code, CZipperException::badCrc, nullptr},
     {"longer_than_stored.zip", 0, "long.txt", Code, CZipperException::badZipFile, nullptr},
     {"enc_short.zip", 0, "e.txt", Code, CZipperException::badZipFile, nullptr},
+    // Encrypted with another password that shares the one-byte check with "pw": the data fails.
+    {"enc_check_passes.zip", 0, "s.txt", Code, CZipperException::badCrc, nullptr},
     {"descriptor_nosig.zip", 0, "d.txt", Content, 0, nullptr},
     {"descriptor_mismatch.zip", 0, "d.txt", Code, CZipperException::badZipFile, nullptr},
     {"dos_name.zip", 0, "GR\xFCN.TXT", Content, 0, "hello, archive\n"},
@@ -81,6 +83,16 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
         // Whatever happened, no member is left open.
         EXPECT_EQ(archive.EndExtract(), 0);
     }
+}
+
+TEST(CraftedArchives, TheRightPasswordReadsWhatAWrongOnePassingTheCheckCannot)
+{
+    CZipperArchive archive;
+    archive.Open(data_file("enc_check_passes.zip").c_str(), CZipperArchive::zipOpenReadOnly);
+    archive.SetPassword("secret");
+    CZipperMemFile mem;
+    ASSERT_TRUE(archive.ExtractFile(0, mem));
+    EXPECT_EQ(std::string(mem.GetData(), size_t(mem.GetLength())), "only the right password reads this\n");
 }
 
 TEST(CraftedArchives, MemberClaimingGigabytesIsRefusedOrBoundedBeforeInflating)
