@@ -45,14 +45,14 @@ H=2160
 # picture and a view inside a white margin.
 "$maker" make $W $H view.ppm
 vips copy view.ppm view.png
-convert -size ${W}x${H} xc:white -fill 'rgb(60,60,60)' -draw "polygon 900,700 3000,900 3300,2000 1200,1900" shadow.png
+convert -size ${W}x${H} xc:white -fill 'rgb(60,60,60)' -draw "polygon 900,700 3000,900 3300,2000 1200,1900" PNG24:shadow.png
 convert -size ${W}x${H} xc:white -stroke 'rgb(20,20,20)' -strokewidth 3 -fill none \
-    -draw "rectangle 600,300 3200,1800" -draw "line 600,300 3200,1800" -draw "line 3200,300 600,1800" edge.png
+    -draw "rectangle 600,300 3200,1800" -draw "line 600,300 3200,1800" -draw "line 3200,300 600,1800" PNG24:edge.png
 mkdir -p series
 for i in 0 1 2 3; do
-    convert shadow.png -roll +$((i * 40))+$((i * 20)) "series/Shadow00$i.png"
+    convert shadow.png -roll +$((i * 40))+$((i * 20)) "PNG24:series/Shadow00$i.png"
 done
-convert view.png -fill 'rgb(1,2,3)' -draw "rectangle 0,0 $((W - 1)),300" -draw "rectangle 0,1900 $((W - 1)),$((H - 1))" keyed.png
+convert view.png -fill 'rgb(1,2,3)' -draw "rectangle 0,0 $((W - 1)),300" -draw "rectangle 0,1900 $((W - 1)),$((H - 1))" PNG24:keyed.png
 convert view.png -alpha set -fill 'rgba(0,0,0,0)' -draw "color 0,0 reset" -fill 'rgba(200,80,30,0.6)' \
     -draw "rectangle 400,300 3400,1800" alpha.png
 "$maker" make $((W * 8 / 10)) $((H * 8 / 10)) inner.ppm
@@ -66,7 +66,8 @@ run_case() {
     local args=()
     for entry in "$@"; do
         local label=${entry%%=*} cmd=${entry#*=}
-        if bash -c "$cmd" >/dev/null 2>&1; then
+        # Each command runs once as hyperfine will run it (no shell) before it is timed.
+        if hyperfine -N --runs 1 --style none "$cmd" >/dev/null 2>&1; then
             args+=(-n "$label" "$cmd")
         else
             echo "  ($name: $label failed on its own: left out)"
@@ -101,7 +102,7 @@ run_case add_alpha "ours=$tool add_alpha keyed.png out.png 0x030201 1" \
     "magick=convert keyed.png -fuzz 1% -transparent rgb(1,2,3) -trim +repage out_m.png" "$alpha_vips"
 run_case trim_image "ours=$tool trim_image framed.png out.png" \
     "magick=convert framed.png -trim +repage out_m.png" \
-    "vips=bash -c '${crop//REF/framed.png}'"
+    "vips=bash -c '$(echo "$crop" | sed 's/REF/framed.png/; s/SRC/framed.png/')'"
 run_case trim_alpha "ours=$tool trim_alpha alpha.png out.png" \
     "magick=convert alpha.png -trim +repage out_m.png"
 run_case trim_image2 "ours=$tool trim_image2 view.png edge.png out.png" \
