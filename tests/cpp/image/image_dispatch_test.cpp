@@ -28,6 +28,9 @@ TEST(RasterDispatch, TypedLoadFallsBackToGuessingAndKeepsItsText)
     EXPECT_NE(std::string(bad.GetLastError()).find("Not a JPEG file"), std::string::npos) << bad.GetLastError();
     EXPECT_FALSE(bad.Load(junk.c_str(), 0));
     EXPECT_STREQ(bad.GetLastError(), "Decode: Unknown or wrong format");
+    std::string missing = imgtest::scratch("missing.png");
+    EXPECT_FALSE(bad.Load(missing.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_EQ(std::string(bad.GetLastError()), "Can't open file " + missing);
 }
 
 TEST(RasterDispatch, GuessingStartsAtTheStreamPositionAndKeepsTheCallersBuffer)

@@ -58,6 +58,7 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
         } catch (CException* e) {
             auto* z = dynamic_cast<CZipperException*>(e);
             EXPECT_EQ(z ? z->m_iCause : -1, c.open_code) << error_text(e).c_str();
+            if (z) EXPECT_TRUE(z->m_szMemberName.IsEmpty()) << "a failure of the whole archive";
             e->Delete();
             EXPECT_TRUE(archive.IsClosed());
             continue;
@@ -78,6 +79,11 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
             auto* z = dynamic_cast<CZipperException*>(e);
             EXPECT_EQ(c.outcome, Code) << error_text(e).c_str();
             EXPECT_EQ(z ? z->m_iCause : -1, c.code);
+            // The failure names the archive and the member.
+            if (z) {
+                EXPECT_EQ(z->m_szMemberName, archive.GetHeader(WORD(index))->GetFileName());
+                EXPECT_EQ(z->GetErrorPlace(), archive.GetArchivePath() + ": " + z->m_szMemberName);
+            }
             e->Delete();
         }
         // Whatever happened, no member is left open.
@@ -107,6 +113,7 @@ TEST(CraftedArchives, MemberClaimingGigabytesIsRefusedOrBoundedBeforeInflating)
     } catch (CException* e) {
         auto* z = dynamic_cast<CZipperException*>(e);
         EXPECT_EQ(z ? z->m_iCause : -1, CZipperException::tooLarge);
+        if (z) EXPECT_EQ(z->m_szMemberName, archive.GetHeader(0)->GetFileName());
         e->Delete();
     }
     EXPECT_TRUE(mem.IsClosed());  // nothing was allocated for it

@@ -98,6 +98,9 @@ TEST(ZipperPathComponent, SplitsAndJoinsKeepingPrefixes)
         {"/a.zip", "", "", "\\", "a", "zip", "\\a.zip"},
         {"rel\\noext", "", "", "rel", "noext", "", "rel\\noext"},
         {"a.zip", "", "", "", "a", "zip", "a.zip"},
+        // Only a letter makes a drive.
+        {"1:x.zip", "", "", "", "1:x", "zip", "1:x.zip"},
+        {"1:d\\a.zip", "", "", "1:d", "a", "zip", "1:d\\a.zip"},
     };
     for (const Case& c : cases) {
         CZipperPathComponent pc(c.path);

@@ -190,6 +190,15 @@ TEST_F(ZipFile, PasswordsOpenEncryptedMembersAndAreNeverWrittenOut)
     EXPECT_EQ(z.open_member("big.txt", 0, ""), 0);
 }
 
+TEST_F(ZipFile, MemberThatYieldsNothingIsTracedWithItsReasonButNotReported)
+{
+    cl_zip_file z;
+    ASSERT_EQ(z.open_zip(path("lib.zpl").c_str(), 0, ""), 0);
+    EXPECT_EQ(z.open_member("dialogs/", 0, ""), -1);
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(traced("Archive member not extracted: dialogs/ in " + path("lib.zpl") + ": it is a folder"));
+}
+
 // A split archive without a middle volume: the member that crosses it fails with its report,
 // and the archive stays open, so the members whose volumes are there still open.
 TEST_F(ZipFile, MissingMiddleVolumeFailsOnlyTheMemberThatCrossesIt)

@@ -50,6 +50,27 @@ TEST_F(DclTest, ErrorsAreReportedWithFileAndLine)
     }
 }
 
+TEST_F(DclTest, SyntaxErrorTracesTheTokenItStoppedAt)
+{
+    struct {
+        const char* body;  // inside 'test_dlg : dialog {' on line 1
+        const char* trace;
+    } cases[] = {
+        {"= ;", "test:test_dlg.dcl(2): stopped at '='"},
+        {"width = 1.;", "test:test_dlg.dcl(2): stopped at '.'"},
+        {"width width;", "test:test_dlg.dcl(2): stopped at DCL_DOUBLE_VARIABLE 'width'"},
+        {"\n1 2;", "test:test_dlg.dcl(3): stopped at DCL_CONSTANT '1'"},
+        {"label = \"x\";\n\x01;", "test:test_dlg.dcl(3): stopped at character 1"},
+    };
+    for (const auto& c : cases) {
+        zev_debug_output_clear();
+        EXPECT_EQ(compile(std::string("test_dlg : dialog {\n") + c.body + "\n}\n"), -1) << c.body;
+        // The shown message stays the fixed one; the trace says where and at what.
+        EXPECT_NE(errors.find("Syntax error"), std::string::npos) << errors;
+        EXPECT_TRUE(traced(std::string("*** DCL syntax error: ") + c.trace)) << c.body;
+    }
+}
+
 TEST_F(DclTest, PlainSyntaxErrorCountsTwiceAndRecoveryGoesOn)
 {
     compile("test_dlg : dialog {\n= ;\nlabel = \"after\";\n}\n");
