@@ -54,7 +54,7 @@ for i in 0 1 2 3; do
 done
 convert view.png -fill 'rgb(1,2,3)' -draw "rectangle 0,0 $((W - 1)),300" -draw "rectangle 0,1900 $((W - 1)),$((H - 1))" PNG24:keyed.png
 convert view.png -alpha set -fill 'rgba(0,0,0,0)' -draw "color 0,0 reset" -fill 'rgba(200,80,30,0.6)' \
-    -draw "rectangle 400,300 3400,1800" alpha.png
+    -draw "rectangle 400,300 3400,1800" PNG32:alpha.png
 "$maker" make $((W * 8 / 10)) $((H * 8 / 10)) inner.ppm
 vips embed inner.ppm framed.png $((W / 10)) $((H / 10)) $W $H --extend white
 

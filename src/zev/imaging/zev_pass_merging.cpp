@@ -127,7 +127,7 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const COLORREF c1 = first.GetPixel(x, y), c2 = second.GetPixel(x, y);
-            const int l1 = int(color_to_luminance(c1, 0)), l2 = int(color_to_luminance(c2, 0));
+            const int l2 = rule == zev_combine_rule::average ? 0 : int(color_to_luminance(c2, 0));
             COLORREF out = c1;
             switch (rule) {
             case zev_combine_rule::average:
@@ -135,7 +135,7 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
                           (GetBValue(c1) + GetBValue(c2)) >> 1);
                 break;
             case zev_combine_rule::keep_differences:
-                if (std::abs(l1 - l2) < keep_differences_limit) out = white;
+                if (std::abs(int(color_to_luminance(c1, 0)) - l2) < keep_differences_limit) out = white;
                 break;
             case zev_combine_rule::merge_shadow:
                 if (l2 < shadow_luminance_limit) {
