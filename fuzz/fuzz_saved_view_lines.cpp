@@ -1,6 +1,5 @@
 // Camera comments from outside: the view-line reader (with and without metric texts) and the
 // point syntax.
-#include <cmath>
 #include <cstdint>
 
 #include "zev/documents/zev_saved_views.h"

@@ -47,7 +47,5 @@ ZEV_RUBY_NOT_BUILT(dll_call_merge_edges, 5);  // call-seq: dll_call_merge_edges(
 ZEV_RUBY_NOT_BUILT(dll_call_combine_images, 4);  // call-seq: dll_call_combine_images(file1, file2, output_file, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image2, 3);  // call-seq: dll_call_trim_image2(source_file, output_file, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_test_image, 3);  // call-seq: dll_call_test_image(file, option1, option2) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_store_chunks_in_sketchup, 1);  // call-seq: dll_call_store_chunks_in_sketchup(entity) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_chunks_from_sketchup, 1);  // call-seq: dll_call_get_chunks_from_sketchup(entity) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_select_material, 0);  // call-seq: dll_call_select_material -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_model_material, 2);  // call-seq: dll_call_set_model_material(material_name, library_name) -> true
