@@ -2,7 +2,6 @@
 // from a model's attributes goes through them. The first byte says whether the text is
 // compressed, the next four the document length the model claims; the rest is the stored text.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "zev/documents/skp_dll_rtf.h"
@@ -12,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 5) return 0;
     bool compressed = data[0] & 1;
-    int32_t length;
-    std::memcpy(&length, data + 1, sizeof length);
+    int32_t length = int32_t(uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 24);
     std::string stored(reinterpret_cast<const char*>(data + 5), size - 5);
     cl_rtf_data sign;
     if (sign.set_from_stored_text(stored, length, compressed) && !compressed && sign.text != stored) __builtin_trap();
@@ -24,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* text = coder.encode_hex_string(RTF_HEX_NAME, reinterpret_cast<const BYTE*>(stored.data()), int(stored.size()));
     cl_hex_encode back;
     if (!text || back.decode_hex_string(RTF_HEX_NAME, text) != int(stored.size()) ||
-        (!stored.empty() && std::memcmp(back.get_buffer(), stored.data(), stored.size()) != 0))
+        (!stored.empty() && std::string(reinterpret_cast<const char*>(back.get_buffer()), stored.size()) != stored))
         __builtin_trap();
     return 0;
 }
