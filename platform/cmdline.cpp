@@ -94,9 +94,9 @@ std::vector<std::string> zev_split_arguments(std::string_view text)
     return out;
 }
 
-std::string zev_quote_argument(std::string_view arg)
+std::string zev_quote_argument(std::string_view arg, bool always)
 {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string_view::npos) return std::string(arg);
+    if (!always && !arg.empty() && arg.find_first_of(" \t\"") == std::string_view::npos) return std::string(arg);
     std::string out = "\"";
     size_t backslashes = 0;
     for (char c : arg) {

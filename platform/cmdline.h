@@ -17,8 +17,9 @@ std::vector<std::string> zev_split_arguments(std::string_view text);
 // The program name and where the arguments start in the line.
 std::string zev_command_program(std::string_view line, size_t* rest = nullptr);
 
-// One argument quoted so that splitting gives it back unchanged.
-std::string zev_quote_argument(std::string_view arg);
+// One argument quoted so that splitting gives it back unchanged; in double quotes only when it
+// needs them, unless always is set.
+std::string zev_quote_argument(std::string_view arg, bool always = false);
 // Arguments joined into a line that splits back into them (the first as the program name,
 // which must not hold a double quote).
 std::string zev_join_command_line(const std::vector<std::string>& args);

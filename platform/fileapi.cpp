@@ -129,12 +129,13 @@ bool zev_stat_os_path(const std::string& os_path, zev_file_info& info)
     if (os_path.empty()) { errno = ENOENT; return false; }
     struct statx sx;
     unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (::statx(AT_FDCWD, os_path.c_str(), 0, mask, &sx) != 0) {
-        int err = errno;
-        // A link that leads nowhere still shows as an entry.
-        if (::statx(AT_FDCWD, os_path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) { errno = err; return false; }
-    }
+    if (::statx(AT_FDCWD, os_path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return false;
+    bool link = S_ISLNK(sx.stx_mode);
+    // A link that leads nowhere still shows as an entry, described by itself.
+    struct statx target;
+    if (link && ::statx(AT_FDCWD, os_path.c_str(), 0, mask, &target) == 0) sx = target;
     fill_info(sx, info);
+    if (link) info.attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return true;
 }
 
@@ -189,10 +190,18 @@ BOOL RemoveDirectoryA(LPCSTR path)
 {
     if (empty(path)) return fail(ERROR_PATH_NOT_FOUND);
     std::string os = zev_os_path(path);
+    while (os.size() > 1 && os.back() == '/') os.pop_back();
     struct stat st;
-    if (::stat(os.c_str(), &st) != 0) {
+    if (::lstat(os.c_str(), &st) != 0) {
         zev_set_last_error_from_errno(errno, path);
         return FALSE;
+    }
+    // A link to a folder is removed as a link; what it leads to is left alone.
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::stat(os.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return fail(ERROR_DIRECTORY);
+        if (::unlink(os.c_str()) != 0) return fail(zev_errno_to_win32(errno));
+        return TRUE;
     }
     if (!S_ISDIR(st.st_mode)) return fail(ERROR_DIRECTORY);
     if ((st.st_mode & 0222) == 0) return fail(ERROR_ACCESS_DENIED);  // read-only folder

@@ -27,6 +27,9 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+// A symbolic link. The other bits describe what it leads to (a link to a folder carries
+// FILE_ATTRIBUTE_DIRECTORY as well); RemoveDirectoryA and DeleteFileA remove the link itself.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define FILE_ATTRIBUTE_COMPRESSED 0x00000800
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
@@ -52,7 +55,8 @@ struct zev_file_info {
     FILETIME last_write{};
 };
 // Reads the information of a Linux path; false (errno set) when it cannot be had.
-// A file without write bits is read-only, even for root.
+// A file without write bits is read-only, even for root. A link is described by what it leads
+// to, with FILE_ATTRIBUTE_REPARSE_POINT added; a link that leads nowhere by itself.
 bool zev_stat_os_path(const std::string& os_path, zev_file_info& info);
 
 DWORD GetFileAttributesA(LPCSTR path);

@@ -146,12 +146,18 @@ std::string zev_tools_folder()
 
 std::string zev_map_path_argument(const std::string& arg)
 {
-    if (is_drive_path(arg, 0) || (arg.size() >= 2 && arg[0] == '\\')) return zev_os_path(arg);
-    // A switch glued to a path: "-oC:\dir".
-    if (arg.size() > 1 && arg[0] == '-') {
+    if (arg.empty()) return arg;
+    if (is_drive_path(arg, 0) || is_sep(arg[0])) return zev_os_path(arg);
+    // A switch glued to a path: "-oC:\dir", "-o\dir", "-o/dir", "-osub\dir".
+    if (arg.size() > 2 && arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1]))) {
         for (size_t at = 1; at < arg.size() && at <= 3 && std::isalpha(static_cast<unsigned char>(arg[at])); ++at)
-            if (is_drive_path(arg, at + 1)) return arg.substr(0, at + 1) + zev_os_path(arg.substr(at + 1));
+            if (is_drive_path(arg, at + 1) || (at + 1 < arg.size() && (arg[at + 1] == '\\' || (at == 1 && arg[2] == '/'))))
+                return arg.substr(0, at + 1) + zev_os_path(arg.substr(at + 1));
+        if (arg.find('\\') != std::string::npos) return arg.substr(0, 2) + zev_os_path(arg.substr(2));
+        return arg;
     }
+    // A relative path in the Windows form; a word without "\\" is left as it is.
+    if (arg[0] != '-' && arg.find('\\') != std::string::npos) return zev_os_path(arg);
     return arg;
 }
 

@@ -34,8 +34,11 @@ bool zev_resolve_program(const std::string& windows_program, const std::vector<s
 bool zev_program_exists(const std::string& windows_program);
 // The open launcher run for documents, folders and addresses, with its argument.
 bool zev_resolve_launcher(const std::string& target, zev_program& out, DWORD& error);
-// A Windows path argument as a Linux path ("C:\x", "\\server\x", "\x", "-oC:\x"); any other
-// text unchanged.
+// A path argument as a Linux path, mapped the same way whatever its form: a drive path
+// ("C:\x"), a network path ("\\server\x"), a "\" or "/" rooted path ("\x", "/home/u/x\*"),
+// a relative path with a "\" in it ("sub\x"), each also glued to a switch ("-oC:\x",
+// "-o\x", "-o/x"). A wildcard suffix stays a wildcard ("C:\x\*" gives ".../x/*"). Any other
+// text (a switch, a command, a plain word, an address) is unchanged.
 std::string zev_map_path_argument(const std::string& arg);
 // The folder where stand-ins are looked for.
 std::string zev_tools_folder();

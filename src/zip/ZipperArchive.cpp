@@ -20,6 +20,37 @@ constexpr ULONGLONG kMaxInflateRatio = 1032;
 // the CRC runs over it right after.
 constexpr DWORD kUnwatchedStep = DWORD(1) << 20;
 
+// Systems that make members, as the high byte of "version made by" names them.
+constexpr int kSystemDos = 0;
+constexpr int kSystemUnix = 3;
+
+// True when the text is well-formed UTF-8 (no overlong form, no surrogate, nothing above
+// U+10FFFF); `beyond_ascii` tells whether it holds anything but ASCII.
+bool is_utf8(const std::string& text, bool& beyond_ascii)
+{
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        beyond_ascii = true;
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (length == 0 || c > 0xF4 || i + length > text.size()) return false;
+        unsigned code = c & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            unsigned char next = (unsigned char)text[i + k];
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 CZipperArchive::CZipperArchive()
@@ -402,6 +433,12 @@ bool CZipperArchive::BeginAdd(const CZipperFileHeader& header_template, int leve
     header->m_uMethod = stored ? 0 : 8;
     header->m_uVersionNeeded = stored ? 10 : 20;
     header->m_uFlag &= CZipperFileHeader::flagUtf8;
+    // A name (or comment) outside ASCII goes out as UTF-8 with the format's flag for it, which
+    // every reader takes as it stands; through the DOS code page it would come back mangled.
+    // Text that is no UTF-8 still goes through the code page.
+    bool beyond_ascii = false;
+    if (is_utf8(header->m_pszFileName, beyond_ascii) && is_utf8(header->m_pszComment, beyond_ascii) && beyond_ascii)
+        header->m_uFlag |= CZipperFileHeader::flagUtf8;
     if (encrypt) header->m_uFlag |= CZipperFileHeader::flagEncrypted | CZipperFileHeader::flagDataDescriptor;
     if (m_storage.IsSpanMode()) header->m_uFlag |= CZipperFileHeader::flagDataDescriptor;
     if (header->m_uModDate == 0) header->SetModificationTime(time_t(-1));
@@ -411,8 +448,14 @@ bool CZipperArchive::BeginAdd(const CZipperFileHeader& header_template, int leve
         header->m_uExternalAttr = (last == '\\' || last == '/') ? ZipperPlatform::GetDefaultDirAttributes()
                                                                  : ZipperPlatform::GetDefaultAttributes();
     }
+    // Some readers take the name of a member made on MS-DOS through the DOS code page whatever
+    // the flag says: a UTF-8 name is marked as made on Unix when the attributes carry a Unix
+    // mode, as the defaults do, so that those readers see what the attributes mean alike.
+    if ((header->m_uFlag & CZipperFileHeader::flagUtf8) && m_iArchiveSystCompatib == kSystemDos &&
+        (header->m_uExternalAttr >> 16) != 0)
+        header->m_uVersionMadeBy = WORD((kSystemUnix << 8) | (header->m_uVersionMadeBy & 0xFF));
     header->m_bNameConverted = true;
-    header->m_bNameOem = m_iArchiveSystCompatib == 0 && m_centralDir.m_bOemConversion &&
+    header->m_bNameOem = m_iArchiveSystCompatib == kSystemDos && m_centralDir.m_bOemConversion &&
                          !(header->m_uFlag & CZipperFileHeader::flagUtf8);
     std::string local = header->LocalRecord(m_centralDir.StoredName(*header));
 

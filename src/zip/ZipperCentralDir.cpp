@@ -21,6 +21,17 @@ inline unsigned char fold(unsigned char c, bool case_sensitive)
     return c;
 }
 
+// True when the extra field holds a record with the id.
+bool has_extra_record(const std::string& extra, WORD id)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(extra.data());
+    for (size_t at = 0; at + 4 <= extra.size();) {
+        if (zip_get16(p + at) == id) return true;
+        at += 4 + size_t(zip_get16(p + at + 2));
+    }
+    return false;
+}
+
 std::string last_component(const std::string& name)
 {
     size_t end = name.size();
@@ -53,6 +64,12 @@ void CZipperCentralDir::Clear()
 void CZipperCentralDir::ThrowError(int cause) const
 {
     CZipperException::Throw(cause, m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr);
+}
+
+void CZipperCentralDir::ThrowUnsupported(const char* reason) const
+{
+    CZipperException::ThrowBecause(CZipperException::badZipFile,
+                                   m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr, reason);
 }
 
 int CZipperCentralDir::CompareNames(const std::string& a, const std::string& b, bool case_sensitive)
@@ -96,6 +113,12 @@ void CZipperCentralDir::Read()
     Clear();
     ULONGLONG position = Locate();
     CZipperAbstractFile* file = m_pStorage->m_pFile;
+    if (position >= ULONGLONG(kZip64LocatorSize)) {
+        BYTE signature[4];
+        file->Seek(LONGLONG(position - kZip64LocatorSize), CZipperAbstractFile::begin);
+        if (file->Read(signature, 4) == 4 && zip_get32(signature) == kZip64LocatorSignature)
+            ThrowUnsupported("the archive is in the Zip64 form, which is not supported");
+    }
     file->Seek(LONGLONG(position), CZipperAbstractFile::begin);
     BYTE end[kEndSize];
     m_pStorage->Read(end, kEndSize, true);
@@ -282,6 +305,11 @@ int CZipperCentralDir::FindFileNameIndex(const char* name, bool case_sensitive, 
 CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
 {
     CZipperFileHeader* header = m_headers[index].get();
+    bool zip64_fields = header->m_uComprSize == 0xFFFFFFFF || header->m_uUncomprSize == 0xFFFFFFFF ||
+                        header->m_uOffset == 0xFFFFFFFF || header->m_uDiskStart == 0xFFFF;
+    if (zip64_fields && has_extra_record(header->m_pExtraField, kZip64ExtraId))
+        ThrowUnsupported("the member is in the Zip64 form, which is not supported");
+    if (header->m_uMethod == kAesMethod) ThrowUnsupported("the member is encrypted with AES, which is not supported");
     m_pStorage->ChangeDisk(header->m_uDiskStart);
     m_pStorage->m_pFile->Seek(LONGLONG(m_info.m_uBytesBeforeZip + header->m_uOffset), CZipperAbstractFile::begin);
     BYTE local[CZipperFileHeader::kLocalSize];
@@ -290,13 +318,19 @@ CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
     WORD flag = zip_get16(local + 6);
     if ((flag & 0xF) != (header->m_uFlag & 0xF)) header->m_uFlag = flag;
     WORD method = zip_get16(local + 8);
-    if (method != header->m_uMethod || (method != 0 && method != 8)) ThrowError(CZipperException::badZipFile);
+    if (method != header->m_uMethod) ThrowError(CZipperException::badZipFile);
+    if (method != 0 && method != 8)
+        ThrowUnsupported(zev_format("the member's compression method %u is not supported", unsigned(method)));
     WORD name_length = zip_get16(local + 26), extra_length = zip_get16(local + 28);
     if (name_length != header->m_pszFileName.size()) ThrowError(CZipperException::badZipFile);
     if (!header->IsDataDescriptor() &&
         (zip_get32(local + 14) != header->m_uCrc32 || zip_get32(local + 18) != header->m_uComprSize ||
-         zip_get32(local + 22) != header->m_uUncomprSize))
+         zip_get32(local + 22) != header->m_uUncomprSize)) {
+        // Sizes moved into a Zip64 extra field, in the local header only.
+        if (zip_get32(local + 18) == 0xFFFFFFFF && zip_get32(local + 22) == 0xFFFFFFFF)
+            ThrowUnsupported("the member's local header is in the Zip64 form, which is not supported");
         ThrowError(CZipperException::badZipFile);
+    }
     std::string skipped(name_length, '\0');
     if (name_length) m_pStorage->Read(skipped.data(), name_length, false);
     m_pLocalExtraField.assign(extra_length, '\0');

@@ -13,6 +13,10 @@ class CZipperStorage;
 class CZipperCentralDir {
 public:
     enum { kEndSignature = 0x06054B50, kEndSize = 22, kDescriptorSignature = 0x08074B50 };
+    // Forms of the format that are refused, each with its reason: the Zip64 locator that stands
+    // right before the end record of such an archive, the Zip64 extra field of a member, and the
+    // method that marks a member encrypted with AES.
+    enum { kZip64LocatorSignature = 0x07064B50, kZip64LocatorSize = 20, kZip64ExtraId = 0x0001, kAesMethod = 99 };
 
     struct Info {
         WORD m_uThisDisk = 0;
@@ -85,6 +89,8 @@ private:
     void SortHeaders();
     void RemoveDataDescr();
     [[noreturn]] void ThrowError(int cause) const;
+    // A member or archive in a form that is not supported: error 101 with the reason.
+    [[noreturn]] void ThrowUnsupported(const char* reason) const;
 
     CZipperStorage* m_pStorage = nullptr;
 };

@@ -65,6 +65,13 @@ void CZipperException::Throw(int cause, const char* path, bool is_zlib)
     throw new CZipperException(is_zlib ? ZlibErrToZip(cause) : cause, path);
 }
 
+void CZipperException::ThrowBecause(int cause, const char* path, const char* reason)
+{
+    auto* e = new CZipperException(cause, path);
+    e->m_szReason = reason;
+    throw e;
+}
+
 BOOL CZipperException::GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help_context) const
 {
     if (help_context) *help_context = 0;
@@ -73,7 +80,8 @@ BOOL CZipperException::GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help
 
 CString CZipperException::GetErrorText() const
 {
-    return GetInternalErrorDescription(m_iCause);
+    CString text = GetInternalErrorDescription(m_iCause);
+    return m_szReason.IsEmpty() ? text : text + ": " + m_szReason;
 }
 
 CString CZipperException::GetSystemErrorDescription() const

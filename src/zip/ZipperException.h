@@ -51,8 +51,11 @@ public:
 
     // Allocates the exception and throws its pointer; zlib results are converted first.
     [[noreturn]] static void Throw(int cause = generic, const char* path = nullptr, bool is_zlib = false);
+    // The same with the reason the code alone does not tell, which the text then ends with.
+    [[noreturn]] static void ThrowBecause(int cause, const char* path, const char* reason);
 
     CString m_szFileName;
+    CString m_szReason;  // why, when the code's text alone would not say it; empty otherwise
     int m_iCause;
     int m_iErrno;
     DWORD m_uLastError;

@@ -154,7 +154,9 @@ void CZipperStorage::ChangeDisk(int number)
     if (!IsSpanMode() || m_bInMemory || number < 0 || number > m_iLastDisk)
         CZipperException::Throw(CZipperException::badZipFile, m_szArchivePath);
     m_internalfile.Close();
-    m_iCurrentDisk = -1;
+    // Until the wanted volume is open, none is; the archive stays open, so that a volume that
+    // cannot be had fails only what needs it and the members on the other volumes still open.
+    m_iCurrentDisk = kNoVolume;
     if (IsRemovable()) {
         if (!m_pCallback) CZipperException::Throw(CZipperException::noCallback, m_szArchivePath);
         if (!m_pCallback->RequestDisk(DWORD(number) + 1, -1))

@@ -1,10 +1,21 @@
-// The archiver's command lines, starting it hidden, waiting for it and reading its exit status.
+// The archiver's command lines, starting it hidden, waiting for it and reading its exit status;
+// unpacking beside the target folder and replacing its contents only once the archiver is done.
 #include "zev_zip_folder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "platform/cmdline.h"
 #include "platform/fileapi.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/winerror.h"
+#include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_std_guards.h"
@@ -14,6 +25,8 @@ namespace {
 
 constexpr int kCommandLineLimit = 4095;
 constexpr int kFolderLimit = MAX_PATH - 1;
+// Names tried for a new folder beside the target before giving up.
+constexpr int kSiblingFolderAttempts = 1000;
 
 // Runs one command line of the archiver from the application folder and waits for it in
 // half-second steps. True when the archiver ended with status 0; its own failures (a damaged
@@ -61,6 +74,110 @@ bool run_archiver(const CString& command_line)
     return true;
 }
 
+// A path for the archiver's command line: in double quotes, with the escapes that make the
+// line split back into exactly this text, so a trailing backslash or a quote cannot run into the
+// next argument.
+CString quoted(const CString& path)
+{
+    return CString(zev_quote_argument(path.GetString(), true).c_str());
+}
+
+// A new, empty folder "<folder>.<what>-<n>" beside the folder; empty when none could be made.
+CString make_sibling_folder(const CString& folder, const char* what)
+{
+    for (int n = 1; n <= kSiblingFolderAttempts; ++n) {
+        CString name;
+        name.Format("%s.%s-%d", folder.GetString(), what, n);
+        if (CreateDirectoryA(name, nullptr)) return name;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    ZERROR("Cannot create a folder beside %s: %s", folder.GetString(), get_last_error_text().GetString());
+    return CString();
+}
+
+// The steps below move and delete what the archiver wrote and what the target held by the
+// names the file system gives them: the archiver keeps names that are no Windows path ("..\x",
+// "C:\x" as one name), and such a name joined to a folder in the Windows form would point
+// elsewhere.
+namespace fs = std::filesystem;
+
+fs::path os_folder(const CString& folder)
+{
+    std::string path = zev_os_path(folder.GetString());
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return fs::path(path);
+}
+
+std::vector<fs::path> folder_entries(const fs::path& folder)
+{
+    std::vector<fs::path> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename());
+    return names;
+}
+
+// Moves the named entries from one folder into another (a link moves as a link). On a failure
+// what was moved goes back and the answer is false.
+bool move_entries(const std::vector<fs::path>& names, const fs::path& from, const fs::path& to)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::error_code error;
+        fs::rename(from / names[i], to / names[i], error);
+        if (!error) continue;
+        ZERROR("Cannot move %s to %s: %s", (from / names[i]).c_str(), to.c_str(), error.message().c_str());
+        for (size_t j = i; j-- > 0;) fs::rename(to / names[j], from / names[j], error);
+        return false;
+    }
+    return true;
+}
+
+// Deletes a folder this module made beside the target, with what is in it; a link in it goes as
+// a link, never followed.
+void remove_sibling_folder(const CString& folder)
+{
+    std::error_code error;
+    fs::remove_all(os_folder(folder), error);
+    if (error) ZNOTE("Cannot delete %s: %s", folder.GetString(), error.message().c_str());
+}
+
+// Replaces what the target holds with what the unpacked folder holds. The old entries are moved
+// aside first and deleted only once every new one is in place; a failure puts them back.
+bool replace_folder_contents(const CString& target, const CString& unpacked)
+{
+    CString aside = make_sibling_folder(target, "replaced");
+    if (aside.IsEmpty()) return false;
+    fs::path to = os_folder(target), from = os_folder(unpacked), old = os_folder(aside);
+    std::vector<fs::path> old_names = folder_entries(to);
+    bool done = move_entries(old_names, to, old);
+    if (done && !move_entries(folder_entries(from), from, to)) {
+        done = false;
+        // The old entries go back; should that fail too they stay beside the target.
+        if (!move_entries(old_names, old, to)) return false;
+    }
+    remove_sibling_folder(aside);
+    return done;
+}
+
+// True when the file lies somewhere below the folder, however either is reached.
+bool lies_inside(const CString& file, const CString& folder)
+{
+    std::error_code error;
+    fs::path f = fs::weakly_canonical(zev_os_path(file.GetString()), error);
+    if (error) return false;
+    fs::path d = fs::weakly_canonical(zev_os_path(folder.GetString()), error);
+    if (error) return false;
+    auto [in_folder, in_file] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
+    return in_folder == d.end() && in_file != f.end();
+}
+
+// An archive the archiver reported as written but that holds no member.
+bool archive_is_empty(const CString& zip_file)
+{
+    cl_zip_file reader;
+    return reader.open_zip(zip_file, 1, "") == 0 && reader.get_member_count() == 0;
+}
+
 }  // namespace
 
 CString get_7Zip()
@@ -81,11 +198,30 @@ bool create_folder_from_zip_file(CString zip_file, CString folder)
     }
     CString archiver = get_7Zip();
     if (_access(archiver, 0) == -1) return false;
-    zev_make_sure_directory_exists(folder + "\\");
-    clear_folder(folder, true, "");
+    // Everything below works on the absolute, normalised folder; a name the guards refuse stops
+    // the call before anything is deleted or unpacked.
+    CString target = get_normalised_folder(folder);
+    if (!folder_name_is_safe_to_remove(target)) return false;
+    CString archive = zev_full_path(zip_file);
+    if (lies_inside(archive, target)) {
+        ZERROR("Cannot unpack %s into %s: the archive lies in the folder whose contents it would replace",
+               archive.GetString(), target.GetString());
+        return false;
+    }
+    zev_make_sure_directory_exists(target + "\\");
+    if (!does_folder_exist(target)) {
+        ZERROR("Cannot unpack %s: the folder %s cannot be made", archive.GetString(), target.GetString());
+        return false;
+    }
+    // The archiver writes into a new folder beside the target; the target's contents are
+    // replaced only when it succeeded, so a failed unpack loses nothing.
+    CString unpacked = make_sibling_folder(target, "unpacking");
+    if (unpacked.IsEmpty()) return false;
     CString command;
-    command.Format("\"%s\" x -r -o\"%s\" \"%s\"", archiver.GetString(), folder.GetString(), zip_file.GetString());
-    return run_archiver(command);
+    command.Format("\"%s\" x -r -o%s %s", archiver.GetString(), quoted(unpacked).GetString(), quoted(archive).GetString());
+    bool done = run_archiver(command) && replace_folder_contents(target, unpacked);
+    remove_sibling_folder(unpacked);
+    return done;
 }
 
 bool create_zip_file_from_folder(CString folder, CString zip_file)
@@ -97,15 +233,24 @@ bool create_zip_file_from_folder(CString folder, CString zip_file)
     }
     CString archiver = get_7Zip();
     if (_access(archiver, 0) == -1) return false;
+    // Absolute paths: the archiver runs in the application folder, not in the caller's.
+    CString source = get_normalised_folder(folder);
+    CString archive = zev_full_path(zip_file);
     // The archiver adds to an archive that exists: it packs into a fresh file beside the old
     // one, which is replaced only when the new one is complete.
-    CString packing = zip_file + ".packing";
+    CString packing = archive + ".packing";
     remove(packing);
     CString command;
-    command.Format("\"%s\"  a -tzip \"%s\" \"%s\\*\"", archiver.GetString(), packing.GetString(), folder.GetString());
+    command.Format("\"%s\"  a -tzip %s %s", archiver.GetString(), quoted(packing).GetString(),
+                   quoted(source + "\\*").GetString());
     bool packed = run_archiver(command);
-    if (packed && !MoveFileExA(packing, zip_file, MOVEFILE_REPLACE_EXISTING)) {
-        ZERROR("Cannot replace %s: %s", zip_file.GetString(), get_last_error_text().GetString());
+    if (packed && archive_is_empty(packing) && !folder_entries(os_folder(source)).empty()) {
+        ZERROR("7Zip failure. The archive holds nothing although the folder %s does.\n\nSEXEC: %s", source.GetString(),
+               command.GetString());
+        packed = false;
+    }
+    if (packed && !MoveFileExA(packing, archive, MOVEFILE_REPLACE_EXISTING)) {
+        ZERROR("Cannot replace %s: %s", archive.GetString(), get_last_error_text().GetString());
         packed = false;
     }
     if (!packed) remove(packing);

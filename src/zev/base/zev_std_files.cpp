@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/winerror.h"
+#include "zev_std_guards.h"
 #include "zev_trace.h"
 
 namespace {
@@ -204,24 +205,48 @@ bool make_folder(CString path, CString what)
     return false;
 }
 
-int delete_folder(CString folder)
+namespace {
+
+int delete_folder_tree(const CString& folder)
 {
-    folder.TrimRight('\\');
+    DWORD attributes = GetFileAttributesA(folder);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return remove_link(folder, attributes) ? 1 : 0;
     {
         CFileFind finder;
         BOOL more = finder.FindFile(folder + "\\*.*");
         while (more) {
             more = finder.FindNextFile();
             if (finder.IsDots()) continue;
+            // A name with a backslash in it (possible on this system) joined to the folder would
+            // name something else, perhaps outside it: it cannot be deleted.
+            if (finder.GetFileName().Find('\\') >= 0) return 0;
+            // A link goes as a link: what it leads to lies outside the folder.
+            if (finder.MatchesMask(FILE_ATTRIBUTE_REPARSE_POINT)) {
+                DWORD link = finder.IsDirectory() ? FILE_ATTRIBUTE_DIRECTORY : 0;
+                if (!remove_link(finder.GetFilePath(), link)) return 0;
+                continue;
+            }
             if (finder.IsReadOnly()) return 0;
             if (finder.IsDirectory()) {
-                delete_folder(finder.GetFilePath());
+                delete_folder_tree(finder.GetFilePath());
             } else if (remove(finder.GetFilePath()) != 0) {
                 return 0;
             }
         }
     }
     return RemoveDirectoryA(folder) ? 1 : 0;
+}
+
+}  // namespace
+
+int delete_folder(CString folder)
+{
+    fix_path_slashes(folder);
+    if (!folder_name_is_safe_to_remove(folder)) return 0;
+    CString normalised = get_normalised_folder(folder);
+    if (normalised != folder && !folder_name_is_safe_to_remove(normalised)) return 0;
+    return delete_folder_tree(normalised);
 }
 
 CString get_temporary_directory()

@@ -21,6 +21,10 @@ char* zev_strcpy(char* dest, const char* src);
 int create_directory_path(const char* folder);
 int zev_make_sure_directory_exists(CString path);
 bool make_folder(CString path, CString what);
+// Deletes the folder with everything in it; nonzero when the folder itself went. Stops at the
+// first read-only entry or failed removal. The name goes through the guards of clear_folder (as
+// given and normalised); a link in the tree is removed as a link, never followed, and a folder
+// that is itself a link loses only the link.
 int delete_folder(CString folder);
 CString get_temporary_directory();
 CString read_file_into_string(CFile& file);

@@ -1,8 +1,10 @@
-// File guards: clear_folder (the name guards, then the walk that deletes the files) and
-// check_file_for_write (the overwrite question and the retry loop).
+// File guards: the name guards on a folder as given and normalised, clear_folder (the guards, then
+// a walk that deletes files and never follows a link) and check_file_for_write (the overwrite
+// question and the retry loop).
 #include "zev_std_guards.h"
 
 #include "platform/fileapi.h"
+#include "platform/files.h"
 #include "zev_language_handler.h"
 #include "zev_std_csv.h"
 #include "zev_std_files.h"
@@ -23,27 +25,25 @@ bool is_network_folder(const CString& name)
 
 }  // namespace
 
-void clear_folder(CString folder, bool recursive, CString extension)
+bool folder_name_is_safe_to_remove(CString name)
 {
-    CString name = folder;
-    fix_path_slashes(name);
     if (name.IsEmpty()) {
         ZERROR("Folder to remove not set properly - name is blank");
-        return;
+        return false;
     }
     if (name.Find('\\') < 0) {
         ZERROR("Cannot remove folder: '%s'\n\nName must contain a backslash", name.GetString());
-        return;
+        return false;
     }
     bool drive = name.GetLength() >= 2 && name[1] == ':';
     if (drive && name.GetLength() <= 3) {
         ZERROR("Cannot remove folder: '%s'\n\nName is a drive letter with no path", name.GetString());
-        return;
+        return false;
     }
     if (name.GetLength() >= 2 && name[0] == '\\' && name[1] == '\\') {
         if (!is_network_folder(name)) {
             ZERROR("Cannot remove folder: '%s'\n\nNetwork path must have drive name and a folder", name.GetString());
-            return;
+            return false;
         }
     } else {
         // A drive path, or a rooted path of this system ("\home\u\x"), with a folder in it.
@@ -52,21 +52,67 @@ void clear_folder(CString folder, bool recursive, CString extension)
         if (!drive_path && !rooted_path) {
             ZERROR("%s%s%s%s", "Cannot remove folder: '", name.GetString(), "'\n\nName must contain",
                    " a file path name and name cannot be an entire drive.");
-            return;
+            return false;
         }
     }
+    return true;
+}
+
+CString get_normalised_folder(CString folder)
+{
+    fix_path_slashes(folder);
+    if (folder.IsEmpty()) return folder;
+    CString full = zev_full_path(folder);
+    // "C:\" and "\" keep their backslash: they name a root, not a folder in it.
+    while (full.GetLength() > 1 && full[full.GetLength() - 1] == '\\' &&
+           !(full.GetLength() == 3 && full[1] == ':'))
+        full = full.Left(full.GetLength() - 1);
+    return full;
+}
+
+bool remove_link(const CString& path, DWORD attributes)
+{
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryA(path) != 0;
+    return DeleteFileA(path) != 0;
+}
+
+namespace {
+
+void clear_folder_entries(const CString& name, bool recursive, const CString& extension)
+{
     DIR dir;
     if (!dir.open_dir(name)) return;
     while (dir.read_dir()) {
+        // A name with a backslash in it (possible on this system) joined to the folder would name
+        // something else, perhaps outside it: it is left alone.
+        if (dir.name.Find('\\') >= 0) {
+            ZNOTE("Not removed from %s: '%s' is no Windows file name", name.GetString(), dir.name.GetString());
+            continue;
+        }
         CString path;
         path.Format("%s\\%s", name.GetString(), dir.name.GetString());
-        if (dir.attributes & 0x10) {
-            if (recursive) clear_folder(path, recursive, extension);
+        bool link = (dir.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if ((dir.attributes & FILE_ATTRIBUTE_DIRECTORY) && !link) {
+            if (recursive) clear_folder_entries(path, recursive, extension);
             continue;
         }
         if (!extension.IsEmpty() && dir.name.Right(extension.GetLength()).CompareNoCase(extension) != 0) continue;
-        remove(path);
+        // A link goes as a link: what it leads to lies outside the folder.
+        if (link) remove_link(path, dir.attributes);
+        else remove(path);
     }
+}
+
+}  // namespace
+
+void clear_folder(CString folder, bool recursive, CString extension)
+{
+    CString name = folder;
+    fix_path_slashes(name);
+    if (!folder_name_is_safe_to_remove(name)) return;
+    CString normalised = get_normalised_folder(name);
+    if (normalised != name && !folder_name_is_safe_to_remove(normalised)) return;
+    clear_folder_entries(normalised, recursive, extension);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "platform/fault.h"
 #include "platform/fileapi.h"
+#include "platform/filefind.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/winerror.h"
@@ -396,6 +397,43 @@ TEST_F(Files, FolderCallsFollowTheSystemRules)
     EXPECT_EQ(_unlink("C:\\Data\\one\\g.txt"), -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(_rmdir("C:\\Data\\one"), 0);
+}
+
+// A link is listed with the reparse bit beside what it leads to, and removing it removes only the
+// link: a walk that deletes a folder's contents must never reach through it.
+TEST_F(Files, LinksAreSeenAndRemovedAsLinks)
+{
+    fs::path data = root / "c" / "Data";
+    fs::create_directories(data / "outside");
+    put(data / "outside" / "keep.txt", "kept");
+    fs::create_directories(data / "box");
+    fs::create_directory_symlink(data / "outside", data / "box" / "to_folder");
+    fs::create_symlink(data / "outside" / "keep.txt", data / "box" / "to_file");
+    fs::create_symlink(data / "none", data / "box" / "dangling");
+
+    struct Case { const char* path; DWORD attributes; } cases[] = {
+        {"C:\\Data\\box\\to_folder", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\Data\\box\\to_file", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\Data\\box\\dangling", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
+        {"C:\\Data\\outside", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetFileAttributesA(c.path), c.attributes) << c.path;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA("C:\\Data\\box\\to_f*", &found);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(found.cFileName, "to_file");
+    EXPECT_TRUE(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    FindClose(h);
+
+    // A link to a folder goes with RemoveDirectoryA, even when its folder is not empty; links to
+    // a file or to nothing go with DeleteFileA. What they led to stays.
+    EXPECT_TRUE(RemoveDirectoryA("C:\\Data\\box\\to_folder\\"));
+    EXPECT_FALSE(RemoveDirectoryA("C:\\Data\\box\\to_file"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
+    EXPECT_TRUE(DeleteFileA("C:\\Data\\box\\to_file"));
+    EXPECT_TRUE(DeleteFileA("C:\\Data\\box\\dangling"));
+    EXPECT_TRUE(fs::is_empty(data / "box"));
+    EXPECT_EQ(disk(data / "outside" / "keep.txt"), "kept");
 }
 
 TEST_F(Files, SystemTextsForErrorCodes)

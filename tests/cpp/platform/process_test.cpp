@@ -121,9 +121,13 @@ TEST_F(Processes, TableMapsWindowsProgramsToLinuxOnes)
     EXPECT_TRUE(zev_resolve_program("sh", {}, p, error));
     EXPECT_FALSE(zev_resolve_program("C:\\Data\\none.exe", {}, p, error));
 
+    // Every form of a path maps the same way, alone or glued to a switch, with a wildcard too.
     struct Arg { const char* in; std::string out; } mapped[] = {
-        {"C:\\Data\\x", c + "/Data/x"}, {"-oC:\\Data", "-o" + c + "/Data"}, {"\\tmp\\x", "/tmp/x"},
-        {"-tzip", "-tzip"},            {"plain\\text", "plain\\text"},     {"/already/linux", "/already/linux"},
+        {"C:\\Data\\x", c + "/Data/x"},   {"-oC:\\Data", "-o" + c + "/Data"}, {"\\tmp\\x", "/tmp/x"},
+        {"-tzip", "-tzip"},              {"plain\\text", "plain/text"},     {"/already/linux", "/already/linux"},
+        {"C:\\Data\\*", c + "/Data/*"},   {"/home/u/style\\*", "/home/u/style/*"}, {"\\tmp\\a dir\\*", "/tmp/a dir/*"},
+        {"-o\\tmp\\x", "-o/tmp/x"},       {"-o/tmp/x\\y", "-o/tmp/x/y"},      {"-osub\\x", "-osub/x"},
+        {"x", "x"},                      {"-r", "-r"},                       {"http://host/a?b", "http://host/a?b"},
     };
     for (const auto& k : mapped) EXPECT_EQ(zev_map_path_argument(k.in), k.out) << k.in;
 }

@@ -270,6 +270,53 @@ TEST_F(PeerArchives, SplitArchiveReadsAcrossVolumesAndMissesAVolumeCleanly)
     }
 }
 
+// Without a middle volume, every member that needs it fails with a clear error, and the archive
+// stays open: every member lying wholly on the volumes that are there still reads back whole,
+// also after those failures.
+TEST_F(PeerArchives, MissingMiddleVolumeFailsOnlyTheMembersThatNeedIt)
+{
+    fs::path copy = *dir / "no_middle";
+    fs::create_directories(copy);
+    for (const auto& e : fs::directory_iterator(dir->path))
+        if (e.path().stem() == "split" && e.path().filename() != "split.z02") fs::copy_file(e.path(), copy / e.path().filename());
+    ASSERT_TRUE(fs::exists(copy / "split.z03"));
+    CZipperArchive archive;
+    archive.Open((copy / "split.zip").c_str(), CZipperArchive::zipOpenReadOnly);
+    // Members in volume order: one lies wholly outside volume 1 (split.z02) when it starts after
+    // it or when the next one still starts on volume 0.
+    std::vector<int> present, needing;
+    std::map<int, std::string> names;
+    for (int i = 0; i < archive.GetCount(); ++i) {
+        const CZipperFileHeader* h = archive.GetHeader(WORD(i));
+        names[i] = h->GetFileName().GetString();
+        if (h->IsFolder()) continue;
+        bool next_on_first = i + 1 < archive.GetCount() && archive.GetHeader(WORD(i + 1))->m_uDiskStart == 0;
+        if (h->m_uDiskStart >= 2 || next_on_first) present.push_back(i);
+        else if (h->m_uDiskStart <= 1) needing.push_back(i);
+    }
+    ASSERT_FALSE(present.empty());
+    ASSERT_FALSE(needing.empty());
+    for (int i : needing) {
+        CZipperMemFile mem;
+        try {
+            archive.ExtractFile(WORD(i), mem);
+            ADD_FAILURE() << "a missing volume went unnoticed: " << names[i];
+        } catch (CException* e) {
+            EXPECT_FALSE(error_text(e, true).empty());
+        }
+        EXPECT_FALSE(archive.IsClosed());
+    }
+    for (int i : present) {
+        const std::string& name = names[i];
+        ASSERT_EQ(archive.FindFile(name.c_str(), CZipperArchive::ffNoCaseSens), i) << name;
+        std::string posix = name;
+        for (char& ch : posix)
+            if (ch == '\\') ch = '/';
+        if (posix.rfind("./", 0) == 0) posix = posix.substr(2);
+        EXPECT_EQ(extract(archive, i), source_files().at(posix)) << name;
+    }
+}
+
 TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
 {
     const char* variants[] = {"-mm=Deflate64", "-mm=BZip2", "-mem=AES256 -pX"};
@@ -290,6 +337,62 @@ TEST_F(PeerArchives, UnsupportedMethodsFailAsDamaged)
         } catch (CException* e) {
             EXPECT_EQ(code_of(e), CZipperException::badZipFile);
         }
+    }
+}
+
+// Forms of the format the library does not read are refused with error 101, and the text says
+// which form it met: AES encryption, another compression method, a Zip64 archive, a member whose
+// central record or local header is in the Zip64 form.
+TEST_F(PeerArchives, UnsupportedFormsAreRefusedSayingWhich)
+{
+    std::string src = "cd " + quote(*dir / "src") + " && ";
+    const char* central_zip64 =
+        "import struct, sys, zlib\n"
+        "name, data = b'c.txt', b'central zip64'\n"
+        "crc = zlib.crc32(data)\n"
+        "local = struct.pack('<IHHHHHIIIHH', 0x04034B50, 45, 0, 0, 0, 0x21, crc, len(data), len(data), len(name), 0) + name + data\n"
+        "extra = struct.pack('<HHQQ', 1, 16, len(data), len(data))\n"
+        "cd = struct.pack('<IHHHHHHIIIHHHHHII', 0x02014B50, 45, 45, 0, 0, 0, 0x21, crc, 0xFFFFFFFF, 0xFFFFFFFF, len(name),\n"
+        "                 len(extra), 0, 0, 0, 0, 0) + name + extra\n"
+        "end = struct.pack('<IHHHHIIH', 0x06054B50, 0, 0, 1, 1, len(cd), len(local), 0)\n"
+        "open(sys.argv[1], 'wb').write(local + cd + end)\n";
+    const char* local_zip64 =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+        "    with z.open('l.txt', 'w', force_zip64=True) as f: f.write(b'local zip64')\n";
+    struct Case { std::string make; bool at_open; const char* reason; } cases[] = {
+        {src + "7z a -tzip -mem=AES256 -pX OUT big.txt", false, "encrypted with AES"},
+        {src + "7z a -tzip -mm=Deflate64 OUT big.txt", false, "compression method 9 is not supported"},
+        {src + "zip -q -fz OUT hello.txt", true, "the archive is in the Zip64 form"},
+        {"cp " + quote(data_file("zip64.zip")) + " OUT", true, "the archive is in the Zip64 form"},
+        {std::string("python3 -c \"") + central_zip64 + "\" OUT", false, "the member is in the Zip64 form"},
+        {std::string("python3 -c \"") + local_zip64 + "\" OUT", false, "local header is in the Zip64 form"},
+    };
+    fs::path out = *dir / "unsupported.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.make);
+        fs::remove(out);
+        std::string make = c.make;
+        make.replace(make.find("OUT"), 3, quote(out));
+        int status = 0;
+        run(make + " >/dev/null 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        CZipperArchive archive;
+        try {
+            archive.Open(out.c_str(), CZipperArchive::zipOpenReadOnly);
+            EXPECT_FALSE(c.at_open) << "opened";
+            archive.SetPassword("X");
+            CZipperMemFile mem;
+            archive.ExtractFile(0, mem);
+            ADD_FAILURE() << "extracted";
+        } catch (CException* e) {
+            auto* z = dynamic_cast<CZipperException*>(e);
+            EXPECT_EQ(z ? z->m_iCause : -1, CZipperException::badZipFile);
+            std::string text = error_text(e, true);
+            EXPECT_EQ(text.rfind("Damaged or not a zip file: ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        }
+        EXPECT_EQ(archive.IsClosed(), c.at_open);
     }
 }
 

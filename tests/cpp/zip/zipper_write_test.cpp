@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/fault.h"
@@ -179,6 +180,71 @@ TEST_F(Writing, EncryptedMembersOpenWithTheirPasswordOnly)
     } catch (CException* e) {
         EXPECT_EQ(code_of(e), CZipperException::badPassword);
     }
+}
+
+// A name outside ASCII goes out as UTF-8 with the format's flag for it (bit 11): every peer and
+// the library itself read it back as it was written. Names in ASCII keep the plain form, and a
+// name that is no UTF-8 still goes through the DOS code page. Reading honours the flag whatever
+// system made the member.
+TEST_F(Writing, NamesOutsideAsciiAreWrittenAsFlaggedUtf8)
+{
+    struct Name { const char* name; const char* peer_name; bool flagged; } names[] = {
+        {"caf\xC3\xA9_\xC3\xBC.txt", "caf\xC3\xA9_\xC3\xBC.txt", true},
+        {"sub\\\xE6\x97\xA5\xE6\x9C\xAC.txt", "sub/\xE6\x97\xA5\xE6\x9C\xAC.txt", true},
+        {"plain.txt", "plain.txt", false},
+        {"gr\xFCn.txt", "gr\x81n.txt", false},  // not UTF-8: the DOS code page, as before
+    };
+    fs::path path = dir / "names.zip";
+    {
+        CZipperArchive archive;
+        archive.Open(path.c_str(), CZipperArchive::zipCreate);
+        for (const Name& n : names) ASSERT_TRUE(archive.AddMember(n.name, n.peer_name, DWORD(std::strlen(n.peer_name)), 6));
+        archive.Close();
+    }
+    std::string listed_python = run("python3 -c \"import sys, zipfile\n"
+                                    "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                    " sys.stdout.buffer.write(i.orig_filename.encode('utf-8', 'surrogateescape') if i.flag_bits & 0x800 "
+                                    "else i.orig_filename.encode('cp437'))\n"
+                                    " print(' %d' % (i.flag_bits & 0x800))\" " + quote(path));
+    std::string listed_unzip = run("LC_ALL=C.UTF-8 unzip -Z1 " + quote(path));
+    std::string listed_bsdtar = run("LC_ALL=C.UTF-8 bsdtar -tf " + quote(path));
+    std::string listed_7z = run("LC_ALL=C.UTF-8 7z l -slt " + quote(path) + " | sed -n 's/^Path = //p'");
+    CZipperArchive archive;
+    archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.peer_name);
+        int index = archive.FindFile(n.name, CZipperArchive::ffCaseSens);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(archive.GetHeader(WORD(index))->GetFileName(), CString(n.name));
+        EXPECT_EQ((archive.GetHeader(WORD(index))->m_uFlag & CZipperFileHeader::flagUtf8) != 0, n.flagged);
+        EXPECT_EQ(extract_named(archive, n.name), n.peer_name);
+        EXPECT_NE(listed_python.find(std::string(n.peer_name) + (n.flagged ? " 2048" : " 0")), std::string::npos)
+            << listed_python;
+        if (!n.flagged) continue;  // the peers show a DOS name each in its own way
+        for (const std::string* listed : {&listed_unzip, &listed_bsdtar})
+            EXPECT_NE(listed->find(std::string(n.peer_name) + "\n"), std::string::npos) << *listed;
+        std::string in_7z = n.peer_name;
+        for (char& ch : in_7z)
+            if (ch == '/') ch = '\\';
+        EXPECT_TRUE(listed_7z.find(std::string(n.peer_name) + "\n") != std::string::npos ||
+                    listed_7z.find(in_7z + "\n") != std::string::npos) << listed_7z;
+    }
+    archive.Close();
+
+    // A member made on MS-DOS whose name carries the flag is UTF-8, not the DOS code page.
+    fs::path dos = dir / "dos_utf8.zip";
+    int status = 0;
+    run("python3 -c \"import sys, zipfile\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w')\n"
+        "i = zipfile.ZipInfo('caf\\u00e9.txt')\n"
+        "i.create_system = 0\n"
+        "z.writestr(i, 'dos')\n"
+        "z.close()\" " + quote(dos), &status);
+    ASSERT_EQ(status, 0);
+    archive.Open(dos.c_str(), CZipperArchive::zipOpenReadOnly);
+    ASSERT_EQ(archive.GetCount(), 1);
+    EXPECT_EQ(archive.GetHeader(0)->GetSystem(), 0);
+    EXPECT_STREQ(archive.GetHeader(0)->GetFileName(), "caf\xC3\xA9.txt");
 }
 
 TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)

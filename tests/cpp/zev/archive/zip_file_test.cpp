@@ -202,3 +202,34 @@ TEST_F(ZipFile, PasswordsOpenEncryptedMembersAndAreNeverWrittenOut)
     ASSERT_EQ(z.open_zip(path("lib.zpl").c_str(), 0, ""), 0);
     EXPECT_EQ(z.open_member("big.txt", 0, ""), 0);
 }
+
+// A split archive without a middle volume: the member that crosses it fails with its report,
+// and the archive stays open, so the members whose volumes are there still open.
+TEST_F(ZipFile, MissingMiddleVolumeFailsOnlyTheMemberThatCrossesIt)
+{
+    fs::path src = *dir / "split_src";
+    write_file(src / "first.txt", "first member\n");
+    write_file(src / "noise.bin", sample_noise(200000, 7));
+    write_file(src / "last.txt", "last member\n");
+    fs::path out = *dir / "split";
+    fs::create_directories(out);
+    int status = 0;
+    run("cd " + quote(src) + " && zip -q -s 64k " + quote(out / "split.zip") + " first.txt noise.bin last.txt", &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(fs::exists(out / "split.z03"));
+    fs::remove(out / "split.z02");
+
+    cl_zip_file z;
+    ASSERT_EQ(z.open_zip((out / "split.zip").c_str(), 0, ""), 0);
+    EXPECT_EQ(z.open_member("noise.bin", 0, ""), -1);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("Cannot extract archive member"), std::string::npos) << g_reports[0];
+    EXPECT_EQ(z.get_member_count(), 3);
+    ASSERT_EQ(z.open_member("first.txt", 0, ""), 0);
+    EXPECT_EQ(member_bytes(z), "first member\n");
+    ASSERT_EQ(z.open_member("LAST.TXT", 0, ""), 0);
+    EXPECT_EQ(member_bytes(z), "last member\n");
+    EXPECT_EQ(z.open_member("noise.bin", 1, ""), -1);
+    ASSERT_EQ(z.open_member("first.txt", 0, ""), 0);
+    EXPECT_EQ(g_reports.size(), 1u);
+}

@@ -157,3 +157,160 @@ TEST_F(ZipFolder, UnpackingWritesNothingOutsideTheTarget)
     EXPECT_EQ(inside, 5u);
     EXPECT_EQ(outside, 0u);
 }
+
+namespace {
+
+// The folders the module may leave beside a target: none, once a call has ended.
+size_t siblings_left(const fs::path& folder)
+{
+    size_t n = 0;
+    std::string prefix = folder.filename().string() + ".";
+    for (const auto& e : fs::directory_iterator(folder.parent_path()))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+    return n;
+}
+
+// Entries whose names hold a backslash: what an unmapped Windows path makes on this system.
+size_t backslash_names(const fs::path& folder)
+{
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find('\\') != std::string::npos) ++n;
+    return n;
+}
+
+// "C:\x" and the like in the "\"-rooted form of this system: "\tmp\...\x".
+std::string rooted(const fs::path& p)
+{
+    std::string s = p.string();
+    for (char& ch : s)
+        if (ch == '/') ch = '\\';
+    return s;
+}
+
+}  // namespace
+
+// A target the guards refuse stops the call before anything is deleted or unpacked; "." and ".."
+// are resolved first; a link inside the target goes as a link; the archive is never part of what
+// the call replaces.
+TEST_F(ZipFolder, UnpackingNeverDeletesOutsideTheTarget)
+{
+    ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\box\\style.zip"));
+    write_file(root.c("box/keep.txt"), "keep");
+    write_file(root.c("top.txt"), "top");
+    write_file(root.root / "outside/o.txt", "outside");
+    struct Case { const char* target; const char* report; } refused[] = {
+        {"C:\\box\\..", "Name is a drive letter with no path"},
+        {"C:\\box\\sub\\..\\..\\.", "Name is a drive letter with no path"},
+        {"C:\\box\\sub\\..", "the archive lies in the folder whose contents it would replace"},
+        {"C:\\box\\.\\", "the archive lies in the folder whose contents it would replace"},
+    };
+    for (const Case& c : refused) {
+        g_reports.clear();
+        zev_launches_clear();
+        EXPECT_FALSE(create_folder_from_zip_file("C:\\box\\style.zip", c.target)) << c.target;
+        EXPECT_TRUE(reported(c.report)) << c.target;
+        EXPECT_TRUE(zev_launches().empty()) << c.target;
+        EXPECT_EQ(read_file(root.c("box/keep.txt")), "keep") << c.target;
+        EXPECT_EQ(read_file(root.c("top.txt")), "top") << c.target;
+        EXPECT_TRUE(fs::exists(root.c("box/style.zip"))) << c.target;
+    }
+
+    write_file(root.c("Target/old.txt"), "old");
+    fs::create_directory_symlink(root.root / "outside", root.c("Target/to_outside"));
+    fs::create_directories(root.c("Target/sub"));
+    fs::create_symlink(root.root / "outside/o.txt", root.c("Target/sub/o_link.txt"));
+    g_reports.clear();
+    ASSERT_TRUE(create_folder_from_zip_file("C:\\box\\style.zip", "C:\\Target\\sub\\..\\"));
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+    EXPECT_FALSE(fs::exists(root.c("Target/old.txt")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.c("Target/to_outside"))));
+    EXPECT_FALSE(fs::exists(root.c("Target/sub")));
+    EXPECT_TRUE(fs::exists(root.c("Target/Oak Board.skm")));
+    EXPECT_EQ(read_file(root.root / "outside/o.txt"), "outside");
+    EXPECT_EQ(siblings_left(root.c("Target")), 0u);
+}
+
+// The archiver unpacks beside the target; only when it succeeded are the target's contents
+// replaced, so a failed unpack (a damaged archive, an archiver that cannot start or that fails
+// half way) leaves the old files as they were.
+TEST_F(ZipFolder, FailedUnpackLosesNothing)
+{
+    write_file(root.c("damaged.zip"), "PK but not an archive");
+    ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\good.zip"));
+    std::string good = read_file(root.c("good.zip"));
+    write_file(root.c("truncated.zip"), good.substr(0, good.size() / 2) + std::string(good.size() / 4, '\0') +
+                                            good.substr(good.size() / 2 + good.size() / 4));
+    for (const char* zip : {"C:\\damaged.zip", "C:\\truncated.zip", "C:\\good.zip"}) {
+        SCOPED_TRACE(zip);
+        write_file(root.c("Target/keep.txt"), "mine");
+        write_file(root.c("Target/sub/deep.txt"), "deep");
+        g_reports.clear();
+        if (std::string(zip) == "C:\\good.zip") zev_fault_inject(zev_fault::process);
+        EXPECT_FALSE(create_folder_from_zip_file(zip, "C:\\Target"));
+        EXPECT_TRUE(reported("7Zip failure."));
+        EXPECT_EQ(read_file(root.c("Target/keep.txt")), "mine");
+        EXPECT_EQ(read_file(root.c("Target/sub/deep.txt")), "deep");
+        EXPECT_FALSE(fs::exists(root.c("Target/Oak Board.skm")));
+        EXPECT_EQ(siblings_left(root.c("Target")), 0u);
+        zev_fault_clear();
+    }
+}
+
+// Every form of a folder reaches the archiver as the same place: a drive path, a trailing
+// backslash, a quote in the name, a "\"-rooted and a "/"-rooted path of this system and a
+// relative one; packing from each holds the folder's files, unpacking into each writes there
+// and never into a folder named with backslashes beside the archiver.
+TEST_F(ZipFolder, AnyFormOfAFolderPathPacksAndUnpacksThere)
+{
+    ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
+    std::string cwd = fs::current_path().string();
+    fs::current_path(root.c());
+    struct Form { std::string folder; fs::path os; } forms[] = {
+        {"C:\\Drive Form", root.c("Drive Form")},
+        {"C:\\Trailing\\", root.c("Trailing")},
+        {"C:\\Quote \"q\" dir", root.c("Quote \"q\" dir")},
+        {rooted(root.c("Rooted Form")), root.c("Rooted Form")},
+        {root.c("Linux Form").string(), root.c("Linux Form")},
+        {"rel\\Relative Form", root.c("rel/Relative Form")},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.folder);
+        g_reports.clear();
+        ASSERT_TRUE(create_folder_from_zip_file("C:\\style.zip", f.folder.c_str()));
+        EXPECT_EQ(read_file(f.os / "ref/texture one.png"), read_file(root.c("My Styles/Oak Style/ref/texture one.png")));
+        fs::remove(root.c("again.zip"));
+        ASSERT_TRUE(create_zip_file_from_folder(f.folder.c_str(), "C:\\again.zip"));
+        EXPECT_EQ(members("again.zip"), ".hidden\nOak Board.skm\nref/\nref/texture one.png\nzev_model_style_image.jpg\n");
+        EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+    }
+    fs::current_path(cwd);
+    std::string archiver_folder = zev_os_path(get_application_folder().GetString());
+    EXPECT_EQ(backslash_names(archiver_folder), 0u);
+    EXPECT_EQ(backslash_names(root.c()), 0u);
+}
+
+// An archive that holds nothing although the folder held files is a failure, not a success;
+// the old archive stays.
+TEST_F(ZipFolder, EmptyArchiveFromAFolderWithFilesIsAFailure)
+{
+    ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
+    std::string old_bytes = read_file(root.c("style.zip"));
+    // An archiver that writes an empty archive and says it succeeded.
+    fs::path bin = root.root / "bin";
+    write_file(bin / "7z", "#!/bin/sh\n[ \"$1\" = a ] && printf 'PK\\005\\006\\000\\000\\000\\000\\000\\000\\000\\000"
+                           "\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > \"$3\"\nexit 0\n");
+    fs::permissions(bin / "7z", fs::perms::owner_all);
+    std::string path = getenv("PATH");
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    bool packed = create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip");
+    // An empty folder packs into an empty archive, which is no failure.
+    fs::create_directories(root.c("Empty"));
+    bool empty_packed = create_zip_file_from_folder("C:\\Empty", "C:\\empty.zip");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(packed);
+    EXPECT_TRUE(reported("7Zip failure. The archive holds nothing although the folder"));
+    EXPECT_EQ(read_file(root.c("style.zip")), old_bytes);
+    EXPECT_TRUE(empty_packed);
+    EXPECT_EQ(fs::file_size(root.c("empty.zip")), 22u);
+}
