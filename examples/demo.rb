@@ -81,6 +81,26 @@ puts "  model callbacks  #{ZevHostScripts.calls.map(&:first).grep(/globals/).joi
 puts "  seen by the user #{ZEV_Headless.events.grep(/dialog (opened|closed)/).join('; ')}"
 puts "  picture          #{png}" if File.exist?(png)
 
+# Pictures: image boxes and buttons showing a loose picture, a member of the application's image
+# archive and an HDR file (converted by the batch program's stand-in), one picture changed from
+# Ruby while the dialog is open, and the picture queries.
+picture_png = ENV['ZEV_DEMO_PICTURES_PNG'] || File.expand_path('../build/demo_pictures.png', __dir__)
+$demo_vos = vos
+def ZevHostScripts.rb_demo_swap_picture = $demo_vos.dll_call_load_image('demo_pictures', 'swap', 'demo', 'gear.png')
+ZEV_Headless.clear
+ZEV_Headless.queue(:click, 'swap_button')
+ZEV_Headless.queue(:snapshot, picture_png)
+ZEV_Headless.queue(:click, 'OK')
+vos.dll_call_load_dialog('demo_pictures')
+puts 'Dialog demo_pictures'
+puts "  picture          #{picture_png}" if File.exist?(picture_png)
+Box = Struct.new(:width, :height, :xmin, :ymin, :xmax, :ymax)
+house = File.join(__dir__, 'appl', 'demo', 'images', 'house.jpg')
+box = Box.new
+vos.dll_call_get_image_size(house, box)
+puts "  house.jpg        #{vos.dll_call_get_image_data(house, 'width')} x #{vos.dll_call_get_image_data(house, 'height')}, " \
+     "height/width #{vos.dll_call_get_image_data(house, 'height_to_width').round(3)}, drawn part #{box.xmin},#{box.ymin} - #{box.xmax},#{box.ymax}"
+
 # Numbers and currency in the user's locale (ZEV_LOCALE=de-DE for German (Germany)).
 puts 'Numbers'
 [nil, 'de-DE'].each do |locale|

@@ -160,7 +160,15 @@ FILE* zev_fopen(const char* path, const char* mode)
 {
     if (!path || !mode) { errno = EINVAL; return nullptr; }
     if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return nullptr; }
-    return std::fopen(zev_os_path(path).c_str(), mode);
+    std::string os = zev_os_path(path);
+    // A pipe or socket where a file should be would block the open (or the first read) until
+    // another program writes to it: it is refused as no file.
+    struct stat st;
+    if (::stat(os.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return std::fopen(os.c_str(), mode);
 }
 
 bool zev_write_file_atomic(const char* path, const void* data, size_t size)

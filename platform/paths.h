@@ -26,7 +26,8 @@ std::string zev_windows_path(std::string_view os_path);
 // The Linux folder a drive letter maps to (no trailing "/").
 std::string zev_drive_root(char drive_letter);
 
-// fopen over the mapped path. Honours the "open" fault hook (platform/fault.h).
+// fopen over the mapped path; a pipe or socket is refused (EINVAL) instead of waiting for a
+// writer. Honours the "open" fault hook (platform/fault.h).
 FILE* zev_fopen(const char* path, const char* mode);
 
 // Writes a whole file under a temporary name in the same folder, then renames it into place,

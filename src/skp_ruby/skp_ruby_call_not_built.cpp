@@ -10,16 +10,13 @@ ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progres
 ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_is_option_dialog_up, 0);  // call-seq: dll_call_is_option_dialog_up -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_close_options_dialog, 0);  // call-seq: dll_call_close_options_dialog -> true
-ZEV_RUBY_NOT_BUILT(dll_call_get_image_data, 2);  // call-seq: dll_call_get_image_data(image_file, data) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_adjust_illumination, 2);  // call-seq: dll_call_adjust_illumination(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_merge_alpha_image, 3);  // call-seq: dll_call_merge_alpha_image(color_file, alpha_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_alpha, 2);  // call-seq: dll_call_trim_alpha(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_alpha, 4);  // call-seq: dll_call_make_alpha(source_file, output_file, key_color, tolerance) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_alpha2, 5);  // call-seq: dll_call_make_alpha2(source_file, output_file, key_color, tolerance, option) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_tileable, 3);  // call-seq: dll_call_make_tileable(source_file, output_file, blend) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_load_image, 4);  // call-seq: dll_call_load_image(dialog_name, control_name, application_name, image_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_make_bump_map, 2);  // call-seq: dll_call_make_bump_map(source_file, output_file) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_get_image_size, 2);  // call-seq: dll_call_get_image_size(image_file, size) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_image, 2);  // call-seq: dll_call_trim_image(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_name_for_traces(name) -> true or false
 

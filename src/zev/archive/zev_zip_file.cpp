@@ -7,6 +7,8 @@
 
 namespace {
 
+long g_archives_opened = 0;
+
 // The bytes of an empty member: a buffer that exists and holds nothing.
 const char g_empty_member[1] = {0};
 
@@ -30,6 +32,8 @@ cl_zip_file::~cl_zip_file()
     close_zip();
 }
 
+long cl_zip_file::archives_opened() { return g_archives_opened; }
+
 int cl_zip_file::open_zip(CString zip_file, int quiet, CString password)
 {
     close_zip();
@@ -42,6 +46,7 @@ int cl_zip_file::open_zip(CString zip_file, int quiet, CString password)
         m_archive.Open(zip_file, CZipperArchive::zipOpenReadOnly, 0);
         if (!password.IsEmpty()) m_archive.SetPassword(password);
         m_archive.EnableFindFast(true);
+        ++g_archives_opened;
         return 0;
     } catch (CException* e) {
         CString text = exception_text(e);

@@ -29,6 +29,12 @@ public:
     // name of one, with "\" between folders (empty when there is none).
     int get_member_count() const;
     CString get_member_name(int index) const;
+    // Whether an archive is open now.
+    bool is_open() const { return !m_archive.IsClosed(); }
+
+    // Archives opened by any object since the process started (for tests and benchmarks of
+    // the callers that keep archives open).
+    static long archives_opened();
 
     CZipperArchive m_archive;
     CString m_zip_file_name;     // as last passed to open_zip

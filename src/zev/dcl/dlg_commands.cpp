@@ -105,7 +105,7 @@ void add_dialog_commands()
         {0, "dc_send_email", not_built, 1, "s"},
         {0, "dc_load_help", dc_load_help, 1, "s"},
         {0, "dc_show_stats", dc_no_effect_1, 1, "s"},
-        {2, "dc_load_image", not_built, 1, "sss"},
+        {2, "dc_load_image", dc_load_image, 1, "sss"},
         {0, "dc_apply_view_text", dc_apply_view_text, 1, "s"},
         {0, "dc_browse_folder", dc_browse_folder, 2, "sss"},
         {0, "dc_browse_file", dc_browse_file, 4, "ssssi"},

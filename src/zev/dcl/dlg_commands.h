@@ -86,6 +86,8 @@ int dc_set_global_String(cl_dialog_command* command);
 int dc_load_webpage(cl_dialog_command* command);
 int dc_check_for_updates(cl_dialog_command* command);
 int dc_load_help(cl_dialog_command* command);
+// Shows a picture in an image box: [1] the box's sid, [2] application, [3] image file.
+int dc_load_image(cl_dialog_command* command);
 int dc_apply_view_text(cl_dialog_command* command);
 int dc_set_trace_values(cl_dialog_command* command);
 int dc_show_debug_file(cl_dialog_command* command);

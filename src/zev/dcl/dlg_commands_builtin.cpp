@@ -11,6 +11,7 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_cmenu.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/dialogs/zev_image_box.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_launch.h"
 #include "zev/base/zev_trace.h"
@@ -207,6 +208,11 @@ int dc_load_help(cl_dialog_command* c)
 {
     load_url(current_application_data.expand_macros(help_topic_address(sparam(c, 1))));
     return 0;
+}
+
+int dc_load_image(cl_dialog_command* c)
+{
+    return load_image_from_control(c->dialog, sparam(c, 1), sparam(c, 2), sparam(c, 3));
 }
 
 void apply_view_text(const CString& text)

@@ -153,6 +153,7 @@ int dc_start_tab(cl_dialog_command* command)
     cl_dynamic_dialog* dialog = tabs->get_dialog();
     if (!dialog) return 0;
     if (!dialog->dialog_item.dcl_data.pane_dialog_global.IsEmpty()) show_paned_dlg(dialog, true, "dc_start_tab");
+    update_pane_buttons(dialog);
     cl_dynamic_dialog* sub = tabs->sub_dialog;
     if (sub && get_dialog_table().contains(sub) && sub->get_control("html_box")) {
         for (cl_dynamic_dialog* d : {dialog, sub}) {

@@ -5,6 +5,7 @@
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 #include "zev_dialog_tabs.h"
+#include "zev_image_box.h"
 
 #define ZEV_DIALOG_ITEM_CLASS(cls, base)                                              \
     class cls : public base {                                                         \
@@ -13,7 +14,6 @@
             : base(name, control_type, parent) {}                                     \
     };
 
-ZEV_DIALOG_ITEM_CLASS(cl_image_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_value_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_tree_ctrl_box, cl_dialog_item)
 ZEV_DIALOG_ITEM_CLASS(cl_thumbnail_box, cl_dialog_item)

@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/ui/afxcmn.h"
 #include "zev_dynamic_dialog.h"
+#include "zev_image_box.h"
 #include "zev/base/zev_globals.h"
 #include "skp_ruby/zev_ruby_unwind.h"
 #include "zev/base/zev_trace.h"
@@ -335,5 +336,22 @@ void show_paned_tab_items(cl_dynamic_dialog* sub)
         parent->GetWindowRect(&p);
         parent->ScreenToClient(&own);
         sub->MoveWindow(own.left, own.top, own.right - own.left, p.bottom - p.top, TRUE);
+        cl_image_box* picture = parent->get_image_box("current_tab_image");
+        cl_tabs_box* tabs = as_tabs_box(parent->get_control("subdlg"));
+        if (picture && tabs)
+            if (cl_tab_entry* current = tabs->entry(tabs->get_cur_tab())) picture->set_image("lumivex", current->image_name);
     }
+}
+
+void update_pane_buttons(cl_dynamic_dialog* dialog)
+{
+    if (!dialog) return;
+    cl_global_variable_array& globals = get_global_variable_array();
+    const CString& pane_global = dialog->dialog_item.dcl_data.pane_dialog_global;
+    if (cl_image_box* toggle = dialog->get_image_box("toggle_pane_size_button")) {
+        bool expanded = !pane_global.IsEmpty() && globals.get_global_bool(pane_global, true, 0) != 0;
+        toggle->set_image("comm", expanded ? "remove_pane.png" : "add_pane.png");
+    }
+    if (cl_image_box* tack = dialog->get_image_box("tack_button"))
+        tack->set_image("comm", globals.get_global_bool("btack_options_dialog", true, 0) ? "tack.png" : "hide.png");
 }

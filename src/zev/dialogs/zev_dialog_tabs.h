@@ -76,3 +76,6 @@ void show_paned_dlg(cl_dynamic_dialog* dialog, bool reset, const CString& caller
 // Shows or hides a sub-dialog's lower-pane controls by its pane setting and makes it as high as
 // its parent dialog.
 void show_paned_tab_items(cl_dynamic_dialog* sub_dialog);
+// The pictures of a paned dialog's buttons: "toggle_pane_size_button" by the pane setting,
+// "tack_button" by btack_options_dialog.
+void update_pane_buttons(cl_dynamic_dialog* dialog);

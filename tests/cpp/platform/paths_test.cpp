@@ -1,6 +1,9 @@
 // Path mapping (drives, rooted, relative, UNC, case-insensitive lookup), atomic writes, faults.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +87,20 @@ TEST_F(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile)
     EXPECT_FALSE(zev_write_file_atomic("C:\\no\\such\\folder\\f", std::string_view("x")));
     EXPECT_FALSE(zev_read_file("C:\\no\\such\\file", back));
     EXPECT_FALSE(zev_read_file(path, back, 3));  // larger than allowed
+}
+
+TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)
+{
+    fs::path fifo = root / "c" / "pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const char* mode : {"rb", "r", "wb", "ab"}) {
+        errno = 0;
+        EXPECT_EQ(zev_fopen("C:\\pipe.png", mode), nullptr) << mode;
+        EXPECT_EQ(errno, EINVAL) << mode;
+    }
+    FILE* null_device = zev_fopen("/dev/null", "rb");
+    EXPECT_NE(null_device, nullptr) << "devices are files to read";
+    if (null_device) fclose(null_device);
 }
 
 TEST(Fault, SkipsThenFailsTheGivenNumberOfTimes)
