@@ -113,24 +113,27 @@ int main(int argc, char** argv)
     size_t slash = png.find_last_of('/');
     std::string document = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? png.substr(0, dot) : png) + ".rtf";
 
+    // The document as the user leaves it: what was typed, else what is there, else a new one.
     std::string text;
+    bool write_document = true;
     const char* input = std::getenv("ZEV_RTF_EDITOR_INPUT");
     if (input && *input) {
-        if (!zev_read_file(input, text) || !zev_write_file_atomic(document.c_str(), text)) {
-            std::fprintf(stderr, "ZADudIVO: cannot take the typed document %s\n", input);
+        if (!zev_read_file(input, text)) {
+            std::fprintf(stderr, "ZADudIVO: cannot read the typed document %s\n", input);
             return 2;
         }
-    } else if (!zev_read_file(document.c_str(), text)) {
+    } else if (zev_read_file(document.c_str(), text)) {
+        write_document = false;
+    } else {
         text = k_new_document;
-        if (!zev_write_file_atomic(document.c_str(), text)) {
-            std::fprintf(stderr, "ZADudIVO: cannot write the document %s\n", document.c_str());
-            return 2;
-        }
     }
-
     rtf_document parsed;
     if (!read_rtf(text, parsed)) {
-        std::fprintf(stderr, "ZADudIVO: %s: %s\n", document.c_str(), parsed.error.c_str());
+        std::fprintf(stderr, "ZADudIVO: %s: %s\n", input && *input ? input : document.c_str(), parsed.error.c_str());
+        return 2;
+    }
+    if (write_document && !zev_write_file_atomic(document.c_str(), text)) {
+        std::fprintf(stderr, "ZADudIVO: cannot write the document %s\n", document.c_str());
         return 2;
     }
     long colour = o.colour;

@@ -1,5 +1,5 @@
-// Ruby methods of the model documents: a sign's storage in an entity's attributes, and the
-// plot-to-PDF options.
+// Ruby methods of the model documents: rich-text signs (their storage in an entity's
+// attributes, editing and making them), and the plot-to-PDF options.
 #include "skp_ruby_call.h"
 #include "zev/documents/skp_dll_plot_to_pdf.h"
 #include "zev/documents/skp_dll_rtf.h"
@@ -24,6 +24,38 @@ static VALUE dll_call_store_chunks_in_sketchup(VALUE self, VALUE entity)
                          [&] { return cl_ruby::bool_to_value(get_rtf_data().store_chunks_in_sketchup(entity)); });
 }
 ZEV_RUBY_METHOD(dll_call_store_chunks_in_sketchup, 1);
+
+// call-seq: dll_call_edit_sign(sign_name, colour_text) -> true or false
+//
+// Edits the sign read before with dll_call_get_chunks_from_sketchup in the sign dialog (and its
+// editor): true when the user placed it and its document was read back, ready to be stored.
+static VALUE dll_call_edit_sign(VALUE self, VALUE sign_name, VALUE colour_text)
+{
+    return VOSTOOLS_CALL(dll_call_edit_sign, [&] {
+        CString name, colour;
+        get_cl_ruby()->value_to_CString(name, sign_name);
+        get_cl_ruby()->value_to_CString(colour, colour_text);
+        return cl_ruby::bool_to_value(edit_sign(name, colour));
+    });
+}
+ZEV_RUBY_METHOD(dll_call_edit_sign, 2);
+
+// call-seq: dll_call_rtf_to_png(sign_name, colour, try_number) -> true or false
+//
+// Makes a new sign in the sign dialog (try 1 starts afresh): true when its document was read,
+// ready to be stored; the picture is the setting srtf_image_file, its size rrtf_sign_width and
+// rrtf_sign_height.
+static VALUE dll_call_rtf_to_png(VALUE self, VALUE sign_name, VALUE colour, VALUE try_number)
+{
+    return VOSTOOLS_CALL(dll_call_rtf_to_png, [&] {
+        CString name;
+        get_cl_ruby()->value_to_CString(name, sign_name);
+        COLORREF c = get_cl_ruby()->value_to_COLORREF(colour);
+        int tries = get_cl_ruby()->value_to_int(try_number);
+        return cl_ruby::bool_to_value(rtf_to_png(name, c, tries));
+    });
+}
+ZEV_RUBY_METHOD(dll_call_rtf_to_png, 3);
 
 // call-seq: dll_call_plot_to_pdf -> Integer
 //

@@ -34,8 +34,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_add_vertex_full, 6);  // call-seq: dll_call_add_vert
 ZEV_RUBY_NOT_BUILT(dll_call_start_new_face, 1);  // call-seq: dll_call_start_new_face(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_start_new_mesh, 0);  // call-seq: dll_call_start_new_mesh -> true
 ZEV_RUBY_NOT_BUILT(dll_call_get_aim_parameters, 2);  // call-seq: dll_call_get_aim_parameters(aim_text, vector_string) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_rtf_to_png, 3);  // call-seq: dll_call_rtf_to_png(rtf_file, png_file, width) -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_edit_sign, 2);  // call-seq: dll_call_edit_sign(entity, options) -> Integer
 ZEV_RUBY_NOT_BUILT(dll_call_add_alpha, 5);  // call-seq: dll_call_add_alpha(source_file, output_file, key_color, key_from_first_pixel, trim) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_merge_shadows, 3);  // call-seq: dll_call_merge_shadows(color_file, shadow_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_merge_images, 4);  // call-seq: dll_call_merge_images(file1, file2, output_file, option) -> true or false

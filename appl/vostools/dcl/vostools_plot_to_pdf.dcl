@@ -35,12 +35,12 @@ vostools_plot_to_pdf : dialog {
         label = "Scale";
         check_box { sid = "fit"; label = "Fit to page"; profile = "icdoc_pdf_fit_to_page"; command = dc_kwodll_pdf_dlg("update"); }
         row {
-            edit_box { sid = "pdf_prtout_val"; label = "Printed"; profile = "rcdoc_pdf_prtout_val"; characters = 6; }
+            value_box { sid = "pdf_prtout_val"; label = "Printed"; profile = "rcdoc_pdf_prtout_val"; characters = 6; }
             combo_box { sid = "prtout"; profile = "icdoc_pdf_printout"; nosort = 1; characters = 10;
                         value_table "Inches" = 0; value_table "Feet" = 1; value_table "Millimetres" = 2;
                         value_table "Centimetres" = 3; value_table "Metres" = 4; }
             text { label = "="; }
-            edit_box { sid = "pdf_skpout_val"; label = "Model"; profile = "rcdoc_pdf_skpout_val"; characters = 6; }
+            value_box { sid = "pdf_skpout_val"; label = "Model"; profile = "rcdoc_pdf_skpout_val"; characters = 6; }
             combo_box { sid = "skpout"; profile = "icdoc_pdf_skpout"; nosort = 1; characters = 10;
                         value_table "Inches" = 0; value_table "Feet" = 1; value_table "Millimetres" = 2;
                         value_table "Centimetres" = 3; value_table "Metres" = 4; }

@@ -3,6 +3,7 @@
 
 #include "zev/dialogs/zev_cmenu.h"
 #include "zev/documents/skp_dll_plot_to_pdf.h"
+#include "zev/documents/skp_dll_rtf.h"
 
 bool g_dialog_command_table_initialized = false;
 
@@ -88,7 +89,7 @@ void add_dialog_commands()
         {2, "dc_show_error_file", dc_show_error_file, 1, "i"},
         {2, "dc_zip_batch_folder", dc_no_effect_0, 0, ""},
         {2, "dc_launch_file", dc_launch_file, 1, "s"},
-        {0, "dc_kwodll_rtf_dlg", not_built, 0, ""},
+        {0, "dc_kwodll_rtf_dlg", dc_kwodll_rtf_dlg, 0, ""},
         {0, "dc_kwodll_pdf_dlg", dc_kwodll_pdf_dlg, 0, ""},
         {0, "dc_run_rb_auto", dc_run_rb_auto, 0, ""},
         {2, "dc_command_not_found", dc_command_not_found, 3, "ssssi"},
