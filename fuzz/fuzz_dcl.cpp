@@ -1,14 +1,12 @@
 // Fuzz target for the dialog language compiler and the layout: any bytes compile as a dialog
 // file (and as a file it includes) into a laid-out dialog or into reported errors, without harm
 // and without hanging.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_support.h"
 #include "zev/dcl/dlg_commands.h"
 #include "zev/dcl/dlg_layout.h"
 #include "zev/dcl/dlg_dcl_loader.h"
@@ -19,34 +17,16 @@ namespace {
 
 int fuzz_command(cl_dialog_command*) { return 0; }
 
-// A memory-backed folder when there is one.
-std::string work_root()
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return std::filesystem::temp_directory_path().string();
-}
-
-void write_file(const std::string& path, const uint8_t* data, size_t size)
-{
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
-}
-
 // The application folder with the dialog folders of "fuzz" and "comm"; made once.
 const std::string& dcl_folder()
 {
     static const std::string folder = [] {
-        std::string root = work_root() + "/zev_fuzz_dcl_" + std::to_string(::getpid());
+        const std::string& root = fuzz_work_folder("dcl");
         std::filesystem::create_directories(root + "/appl/fuzz/dcl");
         std::filesystem::create_directories(root + "/appl/comm/dcl");
-        static std::string cleanup = root;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(cleanup, ec); });
         const char common[] = "comm_ok : push_button { label = \"OK\"; }\n";
-        write_file(root + "/appl/comm/dcl/comm_vode_common.dcl", reinterpret_cast<const uint8_t*>(common),
-                   sizeof common - 1);
+        fuzz_write_file(root + "/appl/comm/dcl/comm_vode_common.dcl", reinterpret_cast<const uint8_t*>(common),
+                        sizeof common - 1);
         current_application_data.application_folder = root.c_str();
         cl_dialog_command_table& table = get_dialog_command_table();
         for (const char* name : {"dc_a", "dc_b", "dc_print", "dc_command_not_found", "dc_run_rb_auto"})
@@ -62,8 +42,8 @@ const std::string& dcl_folder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& folder = dcl_folder();
-    write_file(folder + "fuzz_dlg.dcl", data, size);
-    write_file(folder + "fuzz_inc.dcl", data, size);
+    fuzz_write_file(folder + "fuzz_dlg.dcl", data, size);
+    fuzz_write_file(folder + "fuzz_inc.dcl", data, size);
     g_dcl_moveable_x_default = 0.0;
     g_dcl_moveable_y_default = 0.0;
     cl_dynamic_dialog dialog(nullptr, "fuzz", "fuzz_dlg");

@@ -4,17 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/gdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static HDC dc = [] {
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, 16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        HDC d = CreateCompatibleDC(nullptr);
-        SelectObject(d, CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0));
-        return d;
-    }();
+    static HDC dc = fuzz_memory_dc(16, 16);
     if (zev_register_bitmap("FUZZ", data, size)) {
         DeleteObject(LoadBitmapA(nullptr, "FUZZ"));
         DeleteObject(LoadImageA(nullptr, "FUZZ", IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));

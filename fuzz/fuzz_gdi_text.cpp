@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz_support.h"
 #include "platform/gdi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static HDC dc = [] {
-        BITMAPINFO bi{};
-        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, 32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        HDC d = CreateCompatibleDC(nullptr);
-        SelectObject(d, CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0));
+        HDC d = fuzz_memory_dc(64, 32);
         SelectObject(d, GetStockObject(DEFAULT_GUI_FONT));
         return d;
     }();

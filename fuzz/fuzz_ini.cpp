@@ -1,36 +1,20 @@
 // Fuzz target for the INI profile reader and writer: any file reads without harm, and a write
 // changes only the entry written.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/profile.h"
 
 namespace {
 
-// A memory-backed folder when there is one: every input writes and renames files.
-std::string work_root()
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return std::filesystem::temp_directory_path().string();
-}
-
 const std::string& work_file()
 {
-    static const std::string path = [] {
-        std::string dir = work_root() + "/zev_fuzz_ini_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-        static std::string cleanup = dir;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(cleanup, ec); });
-        return dir + "/fuzz.ini";
-    }();
+    static const std::string path = fuzz_work_folder("ini") + "/fuzz.ini";
     return path;
 }
 
@@ -57,10 +41,7 @@ std::string get(const char* section, const char* key, const std::string& file)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& file = work_file();
-    if (FILE* f = std::fopen(file.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz_write_file(file, data, size);
     zev_profile_cache_clear();
 
     // Every section and key, before the write.

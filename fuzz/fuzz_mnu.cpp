@@ -1,13 +1,11 @@
 // Fuzz target for context-menu files: any bytes read as a ".mnu" file into entries or a
 // reported failure, and each line run as a menu command line, without harm and without hanging.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_support.h"
 #include "zev/dcl/dlg_commands.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_cmenu.h"
@@ -17,21 +15,12 @@ namespace {
 
 int fuzz_command(cl_dialog_command*) { return 0; }
 
-std::string work_root()
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return std::filesystem::temp_directory_path().string();
-}
-
 // The application folder with the menu folder of "fuzz"; made once.
 const std::string& menu_file()
 {
     static const std::string file = [] {
-        std::string root = work_root() + "/zev_fuzz_mnu_" + std::to_string(::getpid());
+        const std::string& root = fuzz_work_folder("mnu");
         std::filesystem::create_directories(root + "/appl/fuzz/DCL");
-        static std::string cleanup = root;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(cleanup, ec); });
         current_application_data.application_folder = root.c_str();
         get_dialog_command_table().add_command(2, "dc_a", fuzz_command, 1, "s");
         get_dialog_command_table().add_command(2, "dc_command_not_found", fuzz_command, 1, "s");
@@ -46,10 +35,7 @@ const std::string& menu_file()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& path = menu_file();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz_write_file(path, data, size);
     cl_cmenu_values menu;
     menu.load_from_file("fuzz_menu");
     // Every line as a command line of a menu entry.

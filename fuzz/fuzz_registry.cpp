@@ -1,33 +1,20 @@
 // Fuzz target for the registry's hive files: any file reads without harm, and a write keeps
 // what could be read.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_support.h"
 #include "platform/registry.h"
 
 namespace {
 
-// A memory-backed folder when there is one: every input writes and renames files.
-std::string work_root()
-{
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return std::filesystem::temp_directory_path().string();
-}
-
 const std::string& hive_file()
 {
     static const std::string path = [] {
-        std::string dir = work_root() + "/zev_fuzz_registry_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-        static std::string cleanup = dir;
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(cleanup, ec); });
+        const std::string& dir = fuzz_work_folder("registry");
         setenv("ZEV_REGISTRY_DIR", dir.c_str(), 1);
         return dir + "/HKEY_CURRENT_USER.hive";
     }();
@@ -61,10 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& file = hive_file();
     std::filesystem::remove(file + ".damaged");
-    if (FILE* f = std::fopen(file.c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz_write_file(file, data, size);
     zev_registry_reload();
     std::string before[sizeof kProbes / sizeof kProbes[0]];
     for (size_t i = 0; i < sizeof kProbes / sizeof kProbes[0]; ++i) before[i] = probe(kProbes[i][0], kProbes[i][1]);

@@ -1,35 +1,20 @@
 // Fuzz target for the preview-picture reader of document files: any bytes are searched and
 // decoded without harm, and a picture found is a PNG stream (IHDR first, IEND last) inside the
 // input.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "fuzz_support.h"
 #include "platform/shell_thumbnail.h"
 
 namespace {
 
 const std::string& work_file()
 {
-    static const std::string path = [] {
-        std::error_code ec;
-        std::string root = std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                               ? "/dev/shm"
-                               : std::filesystem::temp_directory_path().string();
-        std::string dir = root + "/zev_fuzz_thumbnail_" + std::to_string(::getpid());
-        std::filesystem::create_directories(dir);
-        static std::string cleanup = dir;
-        std::atexit([] {
-            std::error_code e;
-            std::filesystem::remove_all(cleanup, e);
-        });
-        return dir + "/model.skp";
-    }();
+    static const std::string path = fuzz_work_folder("thumbnail") + "/model.skp";
     return path;
 }
 
@@ -44,10 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (png.size() < 8 + 12 + 12 || png.compare(12, 4, "IHDR") != 0) std::abort();
         if (png.rfind("IEND") == std::string::npos) std::abort();
     }
-    if (FILE* f = std::fopen(work_file().c_str(), "wb")) {
-        if (size) std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    fuzz_write_file(work_file(), data, size);
     if (HBITMAP h = zev_extract_file_thumbnail(work_file().c_str(), 16, 16)) {
         BITMAP bm{};
         GetObjectA(h, sizeof bm, &bm);

@@ -21,8 +21,7 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-bool ends_in_sep(const char* s) { size_t n = std::strlen(s); return n > 0 && is_sep(s[n - 1]); }
+bool ends_in_sep(const char* s) { size_t n = std::strlen(s); return n > 0 && zev_is_separator(s[n - 1]); }
 bool has_wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 bool empty(const char* s) { return !s || !*s; }
 
@@ -55,7 +54,7 @@ void fill_info(const struct statx& sx, zev_file_info& info)
 std::string target_os_path(const char* path)
 {
     std::string p(path);
-    while (p.size() > 1 && is_sep(p.back())) p.pop_back();
+    while (p.size() > 1 && zev_is_separator(p.back())) p.pop_back();
     size_t at = p.find_last_of("\\/");
     if (at == std::string::npos) {
         if (p.size() >= 2 && p[1] == ':') return zev_os_path(p.substr(0, 2)) + "/" + p.substr(2);
@@ -349,7 +348,7 @@ namespace {
 std::string root_folder(LPCSTR root)
 {
     if (empty(root)) return ".";
-    if (std::isalpha(static_cast<unsigned char>(root[0])) && root[1] == ':' && (root[2] == 0 || (is_sep(root[2]) && root[3] == 0)))
+    if (std::isalpha(static_cast<unsigned char>(root[0])) && root[1] == ':' && (root[2] == 0 || (zev_is_separator(root[2]) && root[3] == 0)))
         return zev_drive_root(root[0]);
     return zev_os_path(root);
 }
@@ -388,7 +387,7 @@ UINT GetDriveTypeA(LPCSTR root)
             if (!strcasecmp(type, "ramdisk")) return DRIVE_RAMDISK;
         }
     }
-    if (!empty(root) && is_sep(root[0]) && is_sep(root[1])) return DRIVE_REMOTE;
+    if (!empty(root) && zev_is_separator(root[0]) && zev_is_separator(root[1])) return DRIVE_REMOTE;
     return DRIVE_FIXED;
 }
 
@@ -578,22 +577,11 @@ void put_part(char* out, size_t max, const std::string& part)
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
 {
-    std::string p = path ? path : "";
-    std::string d;
-    if (p.size() >= 2 && p[1] == ':') {
-        d = p.substr(0, 2);
-        p = p.substr(2);
-    }
-    size_t sep = p.find_last_of("\\/");
-    std::string folder = sep == std::string::npos ? std::string() : p.substr(0, sep + 1);
-    std::string name = sep == std::string::npos ? p : p.substr(sep + 1);
-    size_t dot = name.rfind('.');
-    std::string e = dot == std::string::npos ? std::string() : name.substr(dot);
-    if (dot != std::string::npos) name = name.substr(0, dot);
-    put_part(drive, _MAX_DRIVE, d);
-    put_part(dir, _MAX_DIR, folder);
-    put_part(fname, _MAX_FNAME, name);
-    put_part(ext, _MAX_EXT, e);
+    zev_path_parts parts = zev_split_path(path ? path : "");
+    put_part(drive, _MAX_DRIVE, parts.drive);
+    put_part(dir, _MAX_DIR, parts.folder);
+    put_part(fname, _MAX_FNAME, parts.name);
+    put_part(ext, _MAX_EXT, parts.extension);
 }
 
 char* _fullpath(char* buffer, const char* path, size_t size)

@@ -20,8 +20,6 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
 HANDLE fd_handle(int fd) { return reinterpret_cast<HANDLE>(intptr_t(fd)); }
 
 void fill_error(CFileException* error, LONG code, const char* name)
@@ -63,24 +61,19 @@ CString zev_full_path(const char* path)
     }
 
     std::vector<std::string> parts;
-    size_t i = 0;
-    while (i < rest.size()) {
-        size_t j = rest.find('\\', i);
-        if (j == std::string::npos) j = rest.size();
-        std::string part = rest.substr(i, j - i);
+    for (std::string& part : zev_path_components(rest)) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+        } else if (part != ".") {
+            parts.push_back(std::move(part));
         }
-        i = j + 1;
     }
     std::string out = prefix;
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k) out += '\\';
         out += parts[k];
     }
-    if (!parts.empty() && is_sep(p.back())) out += '\\';
+    if (!parts.empty() && zev_is_separator(p.back())) out += '\\';
     return CString(out);
 }
 
@@ -137,7 +130,7 @@ BOOL CFile::Open(LPCSTR file_name, UINT open_flags, CFileException* error)
         fill_error(error, ERROR_INVALID_PARAMETER, full);
         return FALSE;
     }
-    if (is_sep(file_name[std::strlen(file_name) - 1]) || has_wildcard(file_name)) {
+    if (zev_is_separator(file_name[std::strlen(file_name) - 1]) || has_wildcard(file_name)) {
         fill_error(error, ERROR_INVALID_NAME, full);
         return FALSE;
     }
@@ -331,7 +324,7 @@ BOOL CFile::GetStatus(CFileStatus& status) const
 BOOL CFile::GetStatus(LPCSTR file_name, CFileStatus& status)
 {
     status = CFileStatus();
-    if (!file_name || !*file_name || is_sep(file_name[std::strlen(file_name) - 1]) || has_wildcard(file_name))
+    if (!file_name || !*file_name || zev_is_separator(file_name[std::strlen(file_name) - 1]) || has_wildcard(file_name))
         return FALSE;
     zev_file_info info;
     if (!zev_stat_os_path(zev_os_path(file_name), info)) return FALSE;

@@ -18,8 +18,6 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
 std::string env_or(const char* name, const std::string& fallback)
 {
     const char* v = std::getenv(name);
@@ -61,22 +59,43 @@ bool find_no_case(const std::string& dir, const std::string& name, std::string& 
     return any;
 }
 
-// Splits the part after the root into components, dropping empty ones (doubled separators).
-std::vector<std::string> components(std::string_view rest)
+}  // namespace
+
+std::vector<std::string> zev_path_components(std::string_view rest)
 {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < rest.size()) {
-        while (i < rest.size() && is_sep(rest[i])) ++i;
+        while (i < rest.size() && zev_is_separator(rest[i])) ++i;
         size_t j = i;
-        while (j < rest.size() && !is_sep(rest[j])) ++j;
+        while (j < rest.size() && !zev_is_separator(rest[j])) ++j;
         if (j > i) out.emplace_back(rest.substr(i, j - i));
         i = j;
     }
     return out;
 }
 
-}  // namespace
+zev_path_parts zev_split_path(std::string_view path)
+{
+    zev_path_parts parts;
+    if (path.size() >= 2 && path[1] == ':') {
+        parts.drive = path.substr(0, 2);
+        path.remove_prefix(2);
+    }
+    size_t sep = path.find_last_of("\\/");
+    std::string_view name = path;
+    if (sep != std::string_view::npos) {
+        parts.folder = path.substr(0, sep + 1);
+        name = path.substr(sep + 1);
+    }
+    size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) {
+        parts.extension = name.substr(dot);
+        name = name.substr(0, dot);
+    }
+    parts.name = name;
+    return parts;
+}
 
 std::string zev_drive_root(char drive_letter)
 {
@@ -95,16 +114,16 @@ std::string zev_os_path(std::string_view path)
     if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
         base = zev_drive_root(path[0]);
         rest = path.substr(2);
-    } else if (path.size() >= 2 && is_sep(path[0]) && is_sep(path[1]) && path[0] == '\\') {
+    } else if (path.size() >= 2 && zev_is_separator(path[0]) && zev_is_separator(path[1]) && path[0] == '\\') {
         base = strip_trailing_slashes(env_or("ZEV_UNC_ROOT", zev_root() + "/unc"));
         rest = path.substr(2);
-    } else if (is_sep(path[0])) {
+    } else if (zev_is_separator(path[0])) {
         base = "/";
         rest = path.substr(1);
     }
-    bool trailing = is_sep(path.back());
+    bool trailing = zev_is_separator(path.back());
 
-    std::vector<std::string> parts = components(rest);
+    std::vector<std::string> parts = zev_path_components(rest);
     std::string out = base;
     bool walking = true;  // stop looking names up once a component is missing
     for (const std::string& part : parts) {

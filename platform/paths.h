@@ -15,6 +15,21 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// True for either separator, "\\" or "/".
+inline bool zev_is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The components of a path (or of its part after the root), split at either separator; empty
+// components (doubled separators) are dropped.
+std::vector<std::string> zev_path_components(std::string_view path);
+
+// A path cut into drive ("C:" when the second character is a colon), folder (up to and with
+// the last separator), name, and extension (from the last dot of the name, with the dot).
+struct zev_path_parts {
+    std::string drive, folder, name, extension;
+};
+zev_path_parts zev_split_path(std::string_view path);
 
 // The Linux path for a Windows-style (or Linux) path.
 std::string zev_os_path(std::string_view path);

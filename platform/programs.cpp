@@ -36,14 +36,12 @@ const entry k_table[] = {
     {"explorer.exe", kind::launcher, nullptr},
 };
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
 std::vector<std::string> parts(const std::string& p)
 {
     std::vector<std::string> out;
     std::string cur;
     for (char c : p) {
-        if (is_sep(c)) {
+        if (zev_is_separator(c)) {
             if (!cur.empty()) out.push_back(cur);
             cur.clear();
         } else {
@@ -121,7 +119,7 @@ std::string strip_exe(const std::string& p)
 
 bool is_drive_path(const std::string& s, size_t at)
 {
-    return s.size() >= at + 3 && std::isalpha(static_cast<unsigned char>(s[at])) && s[at + 1] == ':' && is_sep(s[at + 2]);
+    return s.size() >= at + 3 && std::isalpha(static_cast<unsigned char>(s[at])) && s[at + 1] == ':' && zev_is_separator(s[at + 2]);
 }
 
 }  // namespace
@@ -147,7 +145,7 @@ std::string zev_tools_folder()
 std::string zev_map_path_argument(const std::string& arg)
 {
     if (arg.empty()) return arg;
-    if (is_drive_path(arg, 0) || is_sep(arg[0])) return zev_os_path(arg);
+    if (is_drive_path(arg, 0) || zev_is_separator(arg[0])) return zev_os_path(arg);
     // A switch glued to a path: "-oC:\dir", "-o\dir", "-o/dir", "-osub\dir".
     if (arg.size() > 2 && arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1]))) {
         for (size_t at = 1; at < arg.size() && at <= 3 && std::isalpha(static_cast<unsigned char>(arg[at])); ++at)

@@ -19,8 +19,6 @@ namespace {
 
 HINSTANCE result(intptr_t v) { return reinterpret_cast<HINSTANCE>(v); }
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
 // "http://x", "mailto:a@b", "file:///x": a scheme of two or more letters before the colon.
 bool is_address(const std::string& s)
 {
@@ -52,10 +50,10 @@ bool is_program_file(const std::string& s)
 
 std::string join_path(const char* directory, const std::string& file)
 {
-    bool absolute = (file.size() >= 2 && file[1] == ':') || (!file.empty() && is_sep(file[0]));
+    bool absolute = (file.size() >= 2 && file[1] == ':') || (!file.empty() && zev_is_separator(file[0]));
     if (absolute || !directory || !*directory) return file;
     std::string d(directory);
-    if (!is_sep(d.back())) d += '\\';
+    if (!zev_is_separator(d.back())) d += '\\';
     return d + file;
 }
 

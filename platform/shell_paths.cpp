@@ -11,14 +11,12 @@
 
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
 // Length of the root that must stay: "X:\" (3), "X:" (2), "\" (1), "\\" of a UNC name (2).
 size_t root_length(const char* p)
 {
-    if (std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') return is_sep(p[2]) ? 3 : 2;
-    if (is_sep(p[0]) && is_sep(p[1])) return 2;
-    if (is_sep(p[0])) return 1;
+    if (std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') return zev_is_separator(p[2]) ? 3 : 2;
+    if (zev_is_separator(p[0]) && zev_is_separator(p[1])) return 2;
+    if (zev_is_separator(p[0])) return 1;
     return 0;
 }
 
@@ -32,9 +30,9 @@ BOOL PathRemoveFileSpecA(LPSTR path)
     if (n <= root) return FALSE;
     size_t cut = root;
     for (size_t i = root; i < n; ++i)
-        if (is_sep(path[i])) cut = i;
+        if (zev_is_separator(path[i])) cut = i;
     // "\\server\share": the share stays; "X:\dir" -> "X:\".
-    if (root == 2 && is_sep(path[0]) && cut <= root) return FALSE;
+    if (root == 2 && zev_is_separator(path[0]) && cut <= root) return FALSE;
     path[cut] = '\0';
     return TRUE;
 }
@@ -43,7 +41,7 @@ LPSTR PathAddBackslashA(LPSTR path)
 {
     if (!path) return nullptr;
     size_t n = std::strlen(path);
-    if (n == 0 || is_sep(path[n - 1])) return path + n;
+    if (n == 0 || zev_is_separator(path[n - 1])) return path + n;
     if (n + 1 >= MAX_PATH) return nullptr;
     path[n] = '\\';
     path[n + 1] = '\0';
@@ -55,8 +53,8 @@ LPSTR PathFindFileNameA(LPCSTR path)
     if (!path) return nullptr;
     const char* name = path;
     for (const char* p = path; *p; ++p)
-        if (is_sep(*p) && p[1] && !is_sep(p[1])) name = p + 1;
-        else if (*p == ':' && p[1] && !is_sep(p[1])) name = p + 1;
+        if (zev_is_separator(*p) && p[1] && !zev_is_separator(p[1])) name = p + 1;
+        else if (*p == ':' && p[1] && !zev_is_separator(p[1])) name = p + 1;
     return const_cast<LPSTR>(name);
 }
 
@@ -73,7 +71,7 @@ LPSTR PathFindExtensionA(LPCSTR path)
     const char* dot = nullptr;
     const char* p = path;
     for (; *p; ++p) {
-        if (is_sep(*p) || *p == ' ') dot = nullptr;
+        if (zev_is_separator(*p) || *p == ' ') dot = nullptr;
         else if (*p == '.') dot = p;
     }
     return const_cast<LPSTR>(dot ? dot : p);

@@ -9,6 +9,7 @@
 
 #include "platform/debug.h"
 #include "platform/fileapi.h"
+#include "platform/paths.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/uidriver.h"
 
@@ -40,8 +41,6 @@ LPITEMIDLIST make_item(const std::string& path)
 
 void trace(const std::string& s) { OutputDebugStringA(("UI DRIVER: " + s + "\n").c_str()); }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 BOOL file_dialog(LPOPENFILENAMEA o, bool save)
 {
     g_error = 0;
@@ -64,8 +63,8 @@ BOOL file_dialog(LPOPENFILENAMEA o, bool save)
             return FALSE;
         }
         std::string path = a.target;
-        bool rooted = !path.empty() && (is_separator(path[0]) || (path.size() > 1 && path[1] == ':'));
-        if (!rooted && !folder.empty()) path = folder + (is_separator(folder.back()) ? "" : "\\") + path;
+        bool rooted = !path.empty() && (zev_is_separator(path[0]) || (path.size() > 1 && path[1] == ':'));
+        if (!rooted && !folder.empty()) path = folder + (zev_is_separator(folder.back()) ? "" : "\\") + path;
         size_t name_at = path.find_last_of("\\/");
         name_at = name_at == std::string::npos ? 0 : name_at + 1;
         if (name_at >= path.size()) {

@@ -73,7 +73,10 @@ bool CRasterImageBMP::ReadBitmapInfo(CRasterFile* fh, BITMAPINFOHEADER* h, bool*
 
 bool CRasterImageBMP::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     try {
         long off = hFile->Tell();
         BYTE fh[14];

@@ -129,16 +129,21 @@ bool CRasterImage::EncodeSafeCheck(CRasterFile* stream)
 bool CRasterImage::Load(const char* filename, DWORD imagetype)
 {
     if (!filename) return false;
+    auto cannot_open = [&] {
+        std::string text = std::string("Can't open file ") + filename;
+        SetLastError(text.c_str());
+        return false;
+    };
     if (IsKnownType(imagetype)) {
         FILE* fp = zev_fopen(filename, "rb");
-        if (!fp) return false;
+        if (!fp) return cannot_open();
         bool ok = Decode(fp, imagetype);
         fclose(fp);
         if (ok) return true;
     }
     std::string typed_error = info.szLastError;
     FILE* fp = zev_fopen(filename, "rb");
-    if (!fp) return false;
+    if (!fp) return cannot_open();
     bool ok = Decode(fp, RIMG_FORMAT_UNKNOWN);
     fclose(fp);
     if (ok || !IsKnownType(imagetype)) return ok;

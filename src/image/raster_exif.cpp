@@ -89,8 +89,14 @@ void CRasterExifReader::SetError(const char* text)
 
 bool CRasterExifReader::Read(CRasterFile* hFile)
 {
-    if (!hFile || !m_exifinfo) return false;
-    if (hFile->GetC() != 0xFF || hFile->GetC() != M_SOI) return false;
+    if (!hFile || !m_exifinfo) {
+        SetError(hFile ? "No record to fill" : "null file handler");
+        return false;
+    }
+    if (hFile->GetC() != 0xFF || hFile->GetC() != M_SOI) {
+        SetError("Not a JPEG file: no start of image");
+        return false;
+    }
     if (SectionsRead >= MAX_SECTIONS) {
         SetError("Too many sections in jpg file");
         return false;

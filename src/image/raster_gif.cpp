@@ -3,10 +3,16 @@
 #include "image/raster_gif.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// LZW limits of the format: codes at most 12 bits wide, so a table of 4096 slots.
+constexpr int kLzwMaxBits = 12;
+constexpr unsigned kLzwTableSize = 1u << kLzwMaxBits;
+constexpr unsigned kLzwLastSlot = kLzwTableSize - 1;
 
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 void put16(std::vector<BYTE>& o, unsigned v)
@@ -56,8 +62,8 @@ public:
         // The decoder adds a table entry for every code but the first after a clear, and widens
         // its codes when the next slot reaches 2^width.
         if (!m_first) {
-            if (m_next < 4096) ++m_next;
-            if (m_next >= (1u << m_width) && m_width < 12) ++m_width;
+            if (m_next < kLzwTableSize) ++m_next;
+            if (m_next >= (1u << m_width) && m_width < kLzwMaxBits) ++m_width;
         }
         m_first = false;
     }
@@ -109,14 +115,14 @@ private:
 };
 
 // The highest slot the run-length encoder lets the decoder's table reach before a clear.
-constexpr unsigned kRunSlotLimit = 4093;
+constexpr unsigned kRunSlotLimit = kLzwLastSlot - 2;
 
 // Every pixel as its own code.
 void encode_plain(CodeWriter& w, const BYTE* px, size_t n)
 {
     w.Clear();
     for (size_t i = 0; i < n; ++i) {
-        if (w.next_slot() >= 4095) w.Clear();
+        if (w.next_slot() >= kLzwLastSlot) w.Clear();
         w.Send(px[i]);
     }
 }
@@ -135,7 +141,7 @@ void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
     unsigned ent = px[0];
     for (size_t i = 1; i < n; ++i) {
         unsigned c = px[i];
-        int32_t fcode = int32_t((c << 12) + ent);
+        int32_t fcode = int32_t((c << kLzwMaxBits) + ent);
         int slot = int((c << 4) ^ ent);
         if (htab[slot] == fcode) {
             ent = ctab[slot];
@@ -160,7 +166,7 @@ void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
         }
         w.Send(ent);
         ent = c;
-        if (free_ent < 4096) {
+        if (free_ent < kLzwTableSize) {
             ctab[slot] = uint16_t(free_ent++);
             htab[slot] = fcode;
         } else {
@@ -264,14 +270,19 @@ void CRasterImageGIF::SetComment(const char* text)
     m_comment[sizeof(m_comment) - 1] = 0;
 }
 
-bool CRasterImageGIF::ReadExtension(const BYTE*& p, const BYTE* end)
+bool CRasterImageGIF::ReadExtension(const BYTE*& p, const BYTE* end, const char*& why)
 {
+    why = "GIF file truncated in an extension";
     if (p >= end) return false;
     BYTE label = *p++;
     if (label == 0xF9) {
         if (p >= end) return false;
         unsigned n = *p++;
-        if (n != 4 || end - p < 4) return false;
+        if (n != 4) {
+            why = "GIF graphic control extension of a wrong size";
+            return false;
+        }
+        if (end - p < 4) return false;
         memcpy(m_gce, p, 4);
         p += 4;
         if (m_gce[0] & 1) info.nBkgndIndex = m_gce[3];
@@ -285,7 +296,11 @@ bool CRasterImageGIF::ReadExtension(const BYTE*& p, const BYTE* end)
         m_comment[n] = 0;
         p += 1 + n;
     } else if (label == 0xFF) {
-        if (p >= end || *p != 11 || end - p < 12) return false;
+        if (p < end && *p != 11) {
+            why = "GIF application extension of a wrong size";
+            return false;
+        }
+        if (p >= end || end - p < 12) return false;
         p += 12;
         if (p >= end) return false;
         unsigned n = *p;
@@ -333,9 +348,9 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
         return;
     }
     const unsigned clear = 1u << min, eoi = clear + 1;
-    static thread_local uint16_t prefix[4096];
-    static thread_local BYTE suffix[4096];
-    static thread_local BYTE stack[4097];
+    static thread_local uint16_t prefix[kLzwTableSize];
+    static thread_local BYTE suffix[kLzwTableSize];
+    static thread_local BYTE stack[kLzwTableSize + 1];
     int size = min + 1;
     unsigned next = clear + 2, top = 1u << size;
     int oldcode = -1;
@@ -396,18 +411,18 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
             stack[sp++] = first;
             code = unsigned(oldcode);
         }
-        while (code >= clear + 2 && sp < 4096) {
+        while (code >= clear + 2 && sp < int(kLzwTableSize)) {
             stack[sp++] = suffix[code];
             code = prefix[code];
         }
         if (code >= clear) code = 0;
         first = BYTE(code);
         stack[sp++] = first;
-        if (next < 4096) {
+        if (next < kLzwTableSize) {
             prefix[next] = uint16_t(oldcode);
             suffix[next] = first;
             ++next;
-            if (next >= top && size < 12) {
+            if (next >= top && size < kLzwMaxBits) {
                 ++size;
                 top <<= 1;
             }
@@ -426,15 +441,27 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
 
 bool CRasterImageGIF::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     const long start = hFile->Tell();
     const long size = hFile->Size() - start;
-    if (size < 13) return false;
+    if (size < 13) {
+        SetLastError("Not a GIF file: shorter than a GIF header");
+        return false;
+    }
     std::vector<BYTE> data(static_cast<size_t>(size));
-    if (hFile->Read(data.data(), 1, data.size()) != data.size()) return false;
+    if (hFile->Read(data.data(), 1, data.size()) != data.size()) {
+        SetLastError("Error reading GIF file");
+        return false;
+    }
     const BYTE* p = data.data();
     const BYTE* end = p + data.size();
-    if (memcmp(p, "GIF8", 4) != 0) return false;
+    if (memcmp(p, "GIF8", 4) != 0) {
+        SetLastError("Not a GIF file");
+        return false;
+    }
     const long sw = le16(p + 6), sh = le16(p + 8);
     const BYTE sflags = p[10];
     p += 13;
@@ -442,7 +469,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
     int chunks = 0;
     if (sflags & 0x80) {
         gtab.ncolors = 2 << (sflags & 7);
-        if (end - p < gtab.ncolors * 3) return false;
+        if (end - p < gtab.ncolors * 3) {
+            SetLastError("GIF file truncated in the global colour table");
+            return false;
+        }
         for (int i = 0; i < gtab.ncolors; ++i, p += 3) gtab.pal[i] = RGBQUAD{p[2], p[1], p[0], 0};
     } else {
         ++chunks;
@@ -451,6 +481,7 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
 
     // Count the frames: walk the blocks without decoding them.
     long frames = 0;
+    const char* cut = nullptr;  // where the blocks end early
     {
         const BYTE* q = body;
         while (q < end) {
@@ -458,20 +489,40 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             if (b == ';') break;
             if (b == '!') {
                 if (q < end) ++q;
-                if (!skip_blocks(q, end)) break;
+                if (!skip_blocks(q, end)) {
+                    cut = "GIF file truncated in an extension";
+                    break;
+                }
             } else if (b == ',') {
-                if (end - q < 9) break;
+                if (end - q < 9) {
+                    cut = "GIF file truncated in an image descriptor";
+                    break;
+                }
                 BYTE f = q[8];
                 q += 9;
                 if (f & 0x80) q += std::min<ptrdiff_t>(3 * (2 << (f & 7)), end - q);
                 if (q < end) ++q;  // code size
                 ++frames;
-                if (!skip_blocks(q, end)) break;
+                if (!skip_blocks(q, end)) {
+                    cut = "GIF file truncated in the image data";
+                    break;
+                }
             }
         }
     }
     info.nNumFrames = LONG(frames);
-    if (info.nFrame < 0 || info.nFrame >= frames) return false;
+    if (info.nFrame < 0 || info.nFrame >= frames) {
+        if (cut) {
+            SetLastError(cut);
+        } else if (frames == 0) {
+            SetLastError("GIF file holds no image");
+        } else {
+            char text[96];
+            snprintf(text, sizeof text, "GIF frame %ld not in the file (%ld frames)", long(info.nFrame), frames);
+            SetLastError(text);
+        }
+        return false;
+    }
 
     m_badCodes = 0;
     long seen = 0;
@@ -481,16 +532,20 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
     std::unique_ptr<CRasterImage> truecolor;
     p = body;
     bool got = false;
+    const char* stop = "GIF file truncated before the requested frame";  // why the walk ended early
     while (p < end) {
         if (GetEscape()) return false;
         BYTE b = *p++;
         if (b == ';') break;
         if (b == '!') {
-            if (!ReadExtension(p, end)) break;
+            if (!ReadExtension(p, end, stop)) break;
             continue;
         }
         if (b != ',') continue;
-        if (end - p < 9) break;
+        if (end - p < 9) {
+            stop = "GIF file truncated in an image descriptor";
+            break;
+        }
         Frame fr = gtab;
         fr.left = le16(p);
         fr.top = le16(p + 2);
@@ -501,7 +556,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
         fr.interlaced = (f & 0x40) != 0;
         if (f & 0x80) {
             fr.ncolors = 2 << (f & 7);
-            if (end - p < fr.ncolors * 3) break;
+            if (end - p < fr.ncolors * 3) {
+                stop = "GIF file truncated in a local colour table";
+                break;
+            }
             for (int i = 0; i < fr.ncolors; ++i, p += 3) fr.pal[i] = RGBQUAD{p[2], p[1], p[0], 0};
         }
         // A frame that does not lie inside the screen, or is empty, is passed over.
@@ -584,7 +642,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             }
             if (!same && back->IsIndexed()) {
                 std::unique_ptr<CRasterImage> rgb(new CRasterImage());
-                if (!rgb->Create(DWORD(bw), DWORD(bh), 24, RIMG_FORMAT_GIF)) return false;
+                if (!rgb->Create(DWORD(bw), DWORD(bh), 24, RIMG_FORMAT_GIF)) {
+                    SetLastError(rgb->GetLastError());
+                    return false;
+                }
                 for (long y = 0; y < bh; ++y)
                     for (long x = 0; x < bw; ++x) rgb->SetPixelColor(x, y, back->GetPixelColor(x, y));
                 back = std::move(rgb);
@@ -611,7 +672,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             tiles = true;
             if (!truecolor) {
                 truecolor.reset(new CRasterImage());
-                if (!truecolor->Create(DWORD(sw), DWORD(sh), 24, RIMG_FORMAT_GIF)) return false;
+                if (!truecolor->Create(DWORD(sw), DWORD(sh), 24, RIMG_FORMAT_GIF)) {
+                    SetLastError(truecolor->GetLastError());
+                    return false;
+                }
                 truecolor->Clear(0);
             }
             for (long y = 0; y < fr.height; ++y)
@@ -625,7 +689,10 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
     }
     // Leave the stream behind the bytes the decoder used.
     hFile->Seek(start + long(p - data.data()), 0);
-    if (!got) return false;
+    if (!got) {
+        SetLastError(stop);
+        return false;
+    }
     if (tiles) {
         if (m_gce[0] & 1) {
             RGBQUAD t = GetPaletteColor(BYTE(info.nBkgndIndex));

@@ -26,7 +26,9 @@ public:
 
 private:
     struct Frame;
-    bool ReadExtension(const BYTE*& p, const BYTE* end);
+    // Reads one extension after its '!'; false with the reason in `why` when it is cut short or
+    // malformed.
+    bool ReadExtension(const BYTE*& p, const BYTE* end, const char*& why);
     // Decodes the frame's LZW data row by row: `row` gets each stored row of `width` indices
     // (a last partial row is completed with 0); rows past `height` are dropped.
     void DecodeLZW(const BYTE*& p, const BYTE* end, long width, long height, void (*row)(void*, const BYTE*),

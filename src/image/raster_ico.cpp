@@ -1,6 +1,7 @@
 // The ICO codec: reads one image of an icon file (palette, 24- or 32-bit, AND mask) and writes one.
 #include "image/raster_ico.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -15,26 +16,34 @@ void put32(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BY
 
 bool CRasterImageICO::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    auto fail = [this](const char* why) {
+        SetLastError(why);
+        return false;
+    };
+    if (!hFile) return fail("null file handler");
     long off = hFile->Tell();
     BYTE hdr[6];
-    if (hFile->Read(hdr, 1, 6) != 6) return false;
-    if (le16(hdr) != 0 || le16(hdr + 2) != 1) return false;
+    if (hFile->Read(hdr, 1, 6) != 6) return fail("Not an icon file: shorter than an icon header");
+    if (le16(hdr) != 0 || le16(hdr + 2) != 1) return fail("Not an icon file");
     unsigned count = le16(hdr + 4);
     info.nNumFrames = LONG(count);
-    if (count == 0) return false;
+    if (count == 0) return fail("Icon file holds no image");
     std::vector<BYTE> dir(size_t(count) * 16);
-    if (hFile->Read(dir.data(), 1, dir.size()) != dir.size()) return false;
-    if (info.nFrame < 0 || unsigned(info.nFrame) >= count) return false;
+    if (hFile->Read(dir.data(), 1, dir.size()) != dir.size()) return fail("Icon file truncated in its directory");
+    if (info.nFrame < 0 || unsigned(info.nFrame) >= count) {
+        char text[80];
+        snprintf(text, sizeof text, "Icon image %ld not in the file (%u images)", long(info.nFrame), count);
+        return fail(text);
+    }
     const BYTE* entry = &dir[size_t(info.nFrame) * 16];
     // A width or height byte of 0 stands for 256 pixels.
     DWORD width = entry[0] ? entry[0] : 256;
     DWORD height = entry[1] ? entry[1] : 256;
     uint32_t offset = le32(entry + 12);
-    if (!hFile->Seek(off + long(offset), 0)) return false;
+    if (!hFile->Seek(off + long(offset), 0)) return fail("Icon image lies outside the file");
 
     BYTE ih[40];
-    if (hFile->Read(ih, 1, 40) != 40) return false;
+    if (hFile->Read(ih, 1, 40) != 40) return fail("Icon file truncated in an image header");
     if (ih[0] == 0x89 && ih[1] == 'P' && ih[2] == 'N' && ih[3] == 'G') {
         // Large icons hold a PNG picture.
         hFile->Seek(off + long(offset), 0);
@@ -50,12 +59,13 @@ bool CRasterImageICO::Decode(CRasterFile* hFile)
         info.dwType = RIMG_FORMAT_ICO;
         return true;
     }
-    if (le32(ih) < 40) return false;
+    if (le32(ih) < 40) return fail("Icon image header too short");
     WORD bitcount = le16(ih + 14);
     uint32_t clrused = le32(ih + 32);
-    if (bitcount != 1 && bitcount != 4 && bitcount != 8 && bitcount != 24 && bitcount != 32) return false;
+    if (bitcount != 1 && bitcount != 4 && bitcount != 8 && bitcount != 24 && bitcount != 32)
+        return fail("Icon image of an unsupported bit count");
     if (le32(ih) > 40) hFile->Seek(long(le32(ih)) - 40, 1);
-    if (!Create(width, height, bitcount, RIMG_FORMAT_ICO)) return false;
+    if (!Create(width, height, bitcount, RIMG_FORMAT_ICO)) return false;  // Create says why
     if (head.biClrUsed) {
         DWORD n = clrused && clrused < head.biClrUsed ? clrused : head.biClrUsed;
         std::vector<RGBQUAD> pal(head.biClrUsed, RGBQUAD{0, 0, 0, 0});
@@ -67,7 +77,7 @@ bool CRasterImageICO::Decode(CRasterFile* hFile)
     bool had_alpha = false;
     if (bitcount == 32) {
         std::vector<BYTE> row(size_t(w) * 4);
-        if (!AlphaCreate()) return false;
+        if (!AlphaCreate()) return fail("Can't allocate memory");
         had_alpha = true;
         for (long y = 0; y < h; ++y) {
             if (hFile->Read(row.data(), 1, row.size()) != row.size()) break;
@@ -86,7 +96,7 @@ bool CRasterImageICO::Decode(CRasterFile* hFile)
     std::vector<BYTE> mask(mask_row * size_t(h));
     if (hFile->Read(mask.data(), 1, mask.size()) == mask.size()) {
         if (!pAlpha) {
-            if (!AlphaCreate()) return false;
+            if (!AlphaCreate()) return fail("Can't allocate memory");
             AlphaSet(255);
         }
         bool any = false;

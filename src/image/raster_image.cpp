@@ -73,8 +73,7 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype
     Destroy();
     // Sizes come from files: refuse what is empty, negative as a signed size, or too large,
     // before anything is allocated.
-    if (width == 0 || height == 0 || width > RIMG_MAX_SIDE || height > RIMG_MAX_SIDE ||
-        uint64_t(width) * height > RIMG_MAX_PIXELS) {
+    if (!rimg_size_allowed(width, height)) {
         SetLastError("CRasterImage::Create: invalid image size");
         memset(&head, 0, sizeof(head));
         info.dwEffWidth = 0;

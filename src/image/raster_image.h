@@ -34,6 +34,14 @@ enum : DWORD {
 constexpr uint32_t RIMG_MAX_SIDE = 1u << 20;
 constexpr uint64_t RIMG_MAX_PIXELS = uint64_t(1) << 28;
 
+// True for a size the library makes a picture of: neither side 0 or above RIMG_MAX_SIDE, and
+// width x height at most RIMG_MAX_PIXELS. Every reader checks a size from a file with it.
+constexpr bool rimg_size_allowed(uint64_t width, uint64_t height)
+{
+    return width > 0 && height > 0 && width <= RIMG_MAX_SIDE && height <= RIMG_MAX_SIDE &&
+           width * height <= RIMG_MAX_PIXELS;
+}
+
 // The attributes of an image that Copy, CopyInfo, Ghost and Transfer carry as a whole.
 struct CRasterInfo {
     DWORD dwEffWidth;          // bytes per pixel row

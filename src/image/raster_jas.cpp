@@ -12,9 +12,7 @@
 
 bool CRasterPlanes::add(uint32_t w, uint32_t h, int prec, bool sgnd)
 {
-    if (w == 0 || h == 0 || w > RIMG_MAX_SIDE || h > RIMG_MAX_SIDE || uint64_t(w) * h > RIMG_MAX_PIXELS ||
-        prec < 1 || prec > 16)
-        return false;
+    if (!rimg_size_allowed(w, h) || prec < 1 || prec > 16) return false;
     CRasterPlane p;
     p.width = w;
     p.height = h;
@@ -23,6 +21,12 @@ bool CRasterPlanes::add(uint32_t w, uint32_t h, int prec, bool sgnd)
     p.data.assign(size_t(w) * h, 0);
     comps.push_back(std::move(p));
     return true;
+}
+
+bool raster_planes_fail(std::string& error, const char* why)
+{
+    error = std::string("error: cannot load image data: ") + why;
+    return false;
 }
 
 namespace {
@@ -144,15 +148,19 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
         const opj_image_comp_t& c = h.image->comps[i];
         uint64_t w = c.dx ? (uint64_t(h.image->x1) - h.image->x0 + c.dx - 1) / c.dx : 0;
         uint64_t ht = c.dy ? (uint64_t(h.image->y1) - h.image->y0 + c.dy - 1) / c.dy : 0;
-        if (w == 0 || ht == 0 || w > RIMG_MAX_SIDE || ht > RIMG_MAX_SIDE || w * ht > RIMG_MAX_PIXELS ||
-            c.prec < 1 || c.prec > 16)
-            throw Fail{"error: cannot load image data"};
+        if (!rimg_size_allowed(w, ht))
+            throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
+        if (c.prec < 1 || c.prec > 16)
+            throw Fail{"error: cannot load image data: JPEG-2000 precision outside 1 to 16 bits"};
     }
     if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
         const opj_image_comp_t& c = h.image->comps[i];
-        if (!c.data || c.prec < 1 || c.prec > 16 || !out.add(c.w, c.h, int(c.prec), c.sgnd != 0))
-            throw Fail{"error: cannot load image data"};
+        if (!c.data) throw Fail{"error: cannot load image data: JPEG-2000 component without samples"};
+        if (c.prec < 1 || c.prec > 16)
+            throw Fail{"error: cannot load image data: JPEG-2000 precision outside 1 to 16 bits"};
+        if (!out.add(c.w, c.h, int(c.prec), c.sgnd != 0))
+            throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
         std::copy(c.data, c.data + size_t(c.w) * c.h, out.comps.back().data.begin());
     }
     switch (h.image->color_space) {
@@ -242,7 +250,10 @@ bool CRasterImageJAS::Decode(CRasterFile* hFile)
 
 bool CRasterImageJAS::Decode(CRasterFile* hFile, DWORD imagetype)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     info.dwType = imagetype ? imagetype : m_format;
     try {
         const long start = hFile->Tell();
@@ -271,7 +282,7 @@ bool CRasterImageJAS::Decode(CRasterFile* hFile, DWORD imagetype)
             if (!raster_read_pnm(hFile, pl, err)) throw Fail{err};
             break;
         case Kind::RAS: if (!raster_read_ras(hFile, pl, err)) throw Fail{err}; break;
-        default: throw Fail{"error: cannot load image data"};
+        default: throw Fail{"error: cannot load image data: not a JPEG-2000, PGX, PNM or Sun raster file"};
         }
         if (pl.comps.size() > 64) throw Fail{"error: too much components"};
         // Precisions other than 1, 4 and 8 are brought to 8-bit sRGB: every plane is scaled,

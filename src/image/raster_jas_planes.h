@@ -23,6 +23,10 @@ struct CRasterPlanes {
     bool add(uint32_t w, uint32_t h, int prec, bool sgnd);
 };
 
+// Gives up a reader: `error` becomes the decode failure text followed by the reason, as in
+// "error: cannot load image data: PGX file truncated in its samples"; the result is false.
+bool raster_planes_fail(std::string& error, const char* why);
+
 // Each reader checks every size against the data and the picture limit; false with `error`.
 bool raster_read_pgx(CRasterFile* f, CRasterPlanes& out, std::string& error);
 bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error);

@@ -135,7 +135,10 @@ CRasterImageJPG::CRasterImageJPG(DWORD) : CRasterImage(RIMG_FORMAT_JPG)
 
 bool CRasterImageJPG::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     {
         long pos = hFile->Tell();
         CRasterExifReader exif(&m_exifinfo);
@@ -167,8 +170,7 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     cinfo.src = &adapter.src;
 
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width > RIMG_MAX_SIDE || cinfo.image_height > RIMG_MAX_SIDE ||
-        uint64_t(cinfo.image_width) * cinfo.image_height > RIMG_MAX_PIXELS) {
+    if (!rimg_size_allowed(cinfo.image_width, cinfo.image_height)) {
         strcpy(info.szLastError, "CRasterImage::Create: invalid image size");
         longjmp(jerr.setjmp_buffer, 1);
     }

@@ -27,7 +27,10 @@ void PackPlanes(const BYTE* buf, size_t n, std::vector<BYTE>& out)
 
 bool CRasterImagePCX::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     try {
         BYTE h[128];
         if (hFile->Read(h, 1, 128) != 128) throw "Can't read PCX image";

@@ -6,12 +6,13 @@
 
 bool raster_read_pgx(CRasterFile* f, CRasterPlanes& out, std::string& error)
 {
-    error = "error: cannot load image data";
+    auto fail = [&error](const char* why) { return raster_planes_fail(error, why); };
     char line[128];
     size_t n = 0;
     for (;;) {
         long c = f->GetC();
-        if (c < 0 || n + 1 >= sizeof(line)) return false;
+        if (c < 0) return fail("PGX file truncated in its header");
+        if (n + 1 >= sizeof(line)) return fail("PGX header line too long");
         if (c == '\n') break;
         line[n++] = char(c);
     }
@@ -20,31 +21,32 @@ bool raster_read_pgx(CRasterFile* f, CRasterPlanes& out, std::string& error)
     int prec = 0;
     unsigned w = 0, h = 0;
     // "PG ML + 8 640 480" (the sign is optional).
-    if (strncmp(line, "PG", 2) != 0) return false;
+    if (strncmp(line, "PG", 2) != 0) return fail("Not a PGX file");
     const char* p = line + 2;
     while (*p == ' ' || *p == '\t') ++p;
-    if (strlen(p) < 2) return false;
+    if (strlen(p) < 2) return fail("PGX header malformed");
     endian[0] = p[0];
     endian[1] = p[1];
     p += 2;
     while (*p == ' ' || *p == '\t') ++p;
     if (*p == '+' || *p == '-') sign = *p++;
-    if (sscanf(p, "%d %u %u", &prec, &w, &h) != 3) return false;
+    if (sscanf(p, "%d %u %u", &prec, &w, &h) != 3) return fail("PGX header malformed");
     bool big;
     if (!strcmp(endian, "ML")) big = true;
     else if (!strcmp(endian, "LM")) big = false;
-    else return false;
-    if (prec < 1 || prec > 16) return false;
+    else return fail("PGX byte order neither ML nor LM");
+    if (prec < 1 || prec > 16) return fail("PGX precision outside 1 to 16 bits");
     const size_t bps = prec <= 8 ? 1 : 2;
     long avail = f->Size() - f->Tell();
-    if (w == 0 || h == 0 || avail < 0 || uint64_t(avail) < uint64_t(w) * h * bps) return false;
-    if (!out.add(w, h, prec, sign == '-')) return false;
+    if (w == 0 || h == 0) return fail("PGX picture of no size");
+    if (avail < 0 || uint64_t(avail) < uint64_t(w) * h * bps) return fail("PGX file truncated in its samples");
+    if (!out.add(w, h, prec, sign == '-')) return fail("PGX picture over the size limit");
     out.space = CRasterPlaneSpace::Grey;
     std::vector<unsigned char> row(size_t(w) * bps);
     CRasterPlane& pl = out.comps[0];
     const uint32_t mask = (1u << prec) - 1;
     for (unsigned y = 0; y < h; ++y) {
-        if (f->Read(row.data(), 1, row.size()) != row.size()) return false;
+        if (f->Read(row.data(), 1, row.size()) != row.size()) return fail("PGX file truncated in its samples");
         for (unsigned x = 0; x < w; ++x) {
             uint32_t v = bps == 1 ? row[x] : big ? (row[2 * x] << 8) | row[2 * x + 1] : (row[2 * x + 1] << 8) | row[2 * x];
             v &= mask;

@@ -54,7 +54,10 @@ long dpi_from_ppm(png_uint_32 ppm)
 
 bool CRasterImagePNG::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, png_decode_error, png_quiet_warning);
     if (!png) {
         SetLastError("Failed to create PNG structure");

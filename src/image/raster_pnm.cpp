@@ -41,15 +41,16 @@ int bits_for(long maxval)
 
 bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error)
 {
-    error = "error: cannot load image data";
+    auto fail = [&error](const char* why) { return raster_planes_fail(error, why); };
     char m[2];
-    if (f->Read(m, 1, 2) != 2 || m[0] != 'P' || m[1] < '1' || m[1] > '6') return false;
+    if (f->Read(m, 1, 2) != 2 || m[0] != 'P' || m[1] < '1' || m[1] > '6') return fail("Not a PNM file");
     const int kind = m[1] - '0';
     const bool raw = kind >= 4;
     const int family = (kind - 1) % 3;  // 0 bit map, 1 grey map, 2 pixel map
     long w = pnm_number(f), h = pnm_number(f);
     long maxval = family == 0 ? 1 : pnm_number(f);
-    if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535) return false;
+    if (w <= 0 || h <= 0 || maxval <= 0) return fail("PNM header malformed");
+    if (maxval > 65535) return fail("PNM maximum sample value above 65535");
     // Raw data follows a single blank after the header (already read by pnm_number).
     const int ncomp = family == 2 ? 3 : 1;
     // The file must hold every sample before the planes are made: raw samples take their bytes,
@@ -61,18 +62,18 @@ bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error)
     else
         bytes = family == 0 ? samples : 2 * samples - 1;
     const long avail = f->Size() - f->Tell();
-    if (avail < 0 || uint64_t(avail) < bytes) return false;
+    if (avail < 0 || uint64_t(avail) < bytes) return fail("PNM file truncated in its samples");
     // A maximum that is not 2^n - 1 is scaled to 8 bits.
     const int prec = bits_for(maxval);
     const bool scale = maxval != (1L << prec) - 1;
     for (int c = 0; c < ncomp; ++c)
-        if (!out.add(uint32_t(w), uint32_t(h), scale ? 8 : prec, false)) return false;
+        if (!out.add(uint32_t(w), uint32_t(h), scale ? 8 : prec, false)) return fail("PNM picture over the size limit");
     out.space = ncomp == 3 ? CRasterPlaneSpace::SRGB : CRasterPlaneSpace::Grey;
     std::vector<unsigned char> row;
     for (long y = 0; y < h; ++y) {
         if (family == 0 && raw) {
             row.resize(size_t((w + 7) / 8));
-            if (f->Read(row.data(), 1, row.size()) != row.size()) return false;
+            if (f->Read(row.data(), 1, row.size()) != row.size()) return fail("PNM file truncated in its samples");
             for (long x = 0; x < w; ++x)
                 out.comps[0].data[size_t(y) * w + x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 1;
             continue;
@@ -80,7 +81,7 @@ bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error)
         if (raw) {
             size_t bps = maxval > 255 ? 2 : 1;
             row.resize(size_t(w) * ncomp * bps);
-            if (f->Read(row.data(), 1, row.size()) != row.size()) return false;
+            if (f->Read(row.data(), 1, row.size()) != row.size()) return fail("PNM file truncated in its samples");
         }
         for (long x = 0; x < w; ++x)
             for (int c = 0; c < ncomp; ++c) {
@@ -91,11 +92,11 @@ bool raster_read_pnm(CRasterFile* f, CRasterPlanes& out, std::string& error)
                 } else if (family == 0) {
                     long ch = f->GetC();
                     while (ch >= 0 && ch != '0' && ch != '1') ch = f->GetC();
-                    if (ch < 0) return false;
+                    if (ch < 0) return fail("PNM file truncated in its samples");
                     v = ch == '1' ? 0 : 1;  // 1 is black
                 } else {
                     v = pnm_number(f);
-                    if (v < 0) return false;
+                    if (v < 0) return fail("PNM plain sample missing or not a number");
                 }
                 if (v > maxval) v = maxval;
                 if (scale) v = (v * 255 + maxval / 2) / maxval;

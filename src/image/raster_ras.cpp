@@ -50,23 +50,27 @@ bool read_data(CRasterFile* f, bool rle, std::vector<unsigned char>& out)
 
 bool raster_read_ras(CRasterFile* f, CRasterPlanes& out, std::string& error)
 {
-    error = "error: cannot load image data";
+    auto fail = [&error](const char* why) { return raster_planes_fail(error, why); };
     unsigned char h[32];
-    if (f->Read(h, 1, 32) != 32 || be32(h) != kMagic) return false;
+    if (f->Read(h, 1, 32) != 32) return fail("Sun raster file truncated in its header");
+    if (be32(h) != kMagic) return fail("Not a Sun raster file");
     const uint32_t w = be32(h + 4), ht = be32(h + 8), depth = be32(h + 12), type = be32(h + 20);
     const uint32_t maptype = be32(h + 24), maplen = be32(h + 28);
-    if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return false;
-    if (type > 3 || maptype > 1 || maplen > 768 || (maptype == 1 && maplen % 3)) return false;
-    if (w == 0 || ht == 0 || w > RIMG_MAX_SIDE || ht > RIMG_MAX_SIDE || uint64_t(w) * ht > RIMG_MAX_PIXELS) return false;
+    if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return fail("Sun raster depth not 1, 8, 24 or 32 bits");
+    if (type > 3) return fail("Sun raster type not supported");
+    if (maptype > 1 || maplen > 768 || (maptype == 1 && maplen % 3)) return fail("Sun raster colour map not supported");
+    if (w == 0 || ht == 0) return fail("Sun raster picture of no size");
+    if (!rimg_size_allowed(w, ht)) return fail("Sun raster picture over the size limit");
     std::vector<unsigned char> map(maplen);
-    if (maplen && f->Read(map.data(), 1, maplen) != maplen) return false;
+    if (maplen && f->Read(map.data(), 1, maplen) != maplen) return fail("Sun raster file truncated in its colour map");
     const size_t stride = ((size_t(w) * depth + 15) / 16) * 2;
     // Raw data must be in the file; run-length data at least a byte for every 256 bytes.
     long avail = f->Size() - f->Tell();
     uint64_t need = uint64_t(stride) * ht;
-    if (avail < 0 || (type != 2 && uint64_t(avail) < need) || (type == 2 && uint64_t(avail) * 256 < need)) return false;
+    if (avail < 0 || (type != 2 && uint64_t(avail) < need) || (type == 2 && uint64_t(avail) * 256 < need))
+        return fail("Sun raster file truncated in its pixels");
     std::vector<unsigned char> data(static_cast<size_t>(need));
-    if (!read_data(f, type == 2, data)) return false;
+    if (!read_data(f, type == 2, data)) return fail("Sun raster file truncated in its pixels");
     const size_t ncol = maptype == 1 ? maplen / 3 : 0;
     bool grey_map = true;
     for (size_t i = 0; i < ncol; ++i)
@@ -74,7 +78,7 @@ bool raster_read_ras(CRasterFile* f, CRasterPlanes& out, std::string& error)
     const bool colour = depth >= 24 || (depth == 8 && ncol && !grey_map);
     const int nc = colour ? 3 : 1;
     for (int c = 0; c < nc; ++c)
-        if (!out.add(w, ht, depth == 1 ? 1 : 8, false)) return false;
+        if (!out.add(w, ht, depth == 1 ? 1 : 8, false)) return fail("Sun raster picture over the size limit");
     out.space = colour ? CRasterPlaneSpace::SRGB : CRasterPlaneSpace::Grey;
     for (uint32_t y = 0; y < ht; ++y) {
         const unsigned char* row = &data[size_t(y) * stride];

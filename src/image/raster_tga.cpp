@@ -39,7 +39,10 @@ struct TgaRle {
 
 bool CRasterImageTGA::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     try {
         BYTE h[18];
         if (hFile->Read(h, 1, 18) != 18) throw "Not a TGA";

@@ -100,7 +100,10 @@ TIFF* TiffOpenOnStream(CRasterTiffStream* s, const char* mode)
 
 bool CRasterImageTIF::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     CRasterTiffStream stream{hFile, {0}};
     try {
         TiffPtr tif(TiffOpenOnStream(&stream, "rm"));

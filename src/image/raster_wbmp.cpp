@@ -29,7 +29,10 @@ void put_mbi(std::vector<BYTE>& out, unsigned v)
 
 bool CRasterImageWBMP::Decode(CRasterFile* hFile)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     try {
         long type = read_mbi(hFile);
         if (type < 0) throw "Not a WBMP";

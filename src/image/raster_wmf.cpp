@@ -95,7 +95,10 @@ void CRasterImageWMF::ShrinkToLimit(long& width, long& height)
 
 bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_height)
 {
-    if (!hFile) return false;
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
     const long start = hFile->Tell();
     HDC screen = GetDC(nullptr);
     const int dpix = GetDeviceCaps(screen, LOGPIXELSX), dpiy = GetDeviceCaps(screen, LOGPIXELSY);
@@ -134,6 +137,7 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
     if (!bmp || !dc) {
         if (bmp) DeleteObject(bmp);
         if (dc) DeleteDC(dc);
+        SetLastError("Can't make the bitmap to play the WMF on");
         return false;
     }
     HGDIOBJ old = SelectObject(dc, bmp);
@@ -162,6 +166,7 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
         SetLastError("Cancelled");
     } else if (Create(DWORD(w), DWORD(h), DWORD(bpp), RIMG_FORMAT_WMF)) {
         ok = GetDIBits(dc, bmp, 0, UINT(h), GetBits(0), reinterpret_cast<BITMAPINFO*>(GetDIB()), DIB_RGB_COLORS) > 0;
+        if (!ok) SetLastError("GetDIBits failed");
     }
     DeleteObject(bmp);
     DeleteDC(dc);

@@ -10,6 +10,7 @@
 
 #include "skp_dll_app.h"
 #include "skp_ruby_packed.h"
+#include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 
 // ---- the value types -------------------------------------------------------------------------
@@ -493,14 +494,14 @@ int get_save_type(const CString& global_name, const char* save_type_text)
 {
     char c = save_type_text ? save_type_text[0] : '\0';
     switch (c) {
-    case 'g': return 1;
-    case 'p': return 2;
-    case 'd': return 3;
-    case 'o': return 4;
-    case 'n': return 5;
+    case 'g': return SAVE_PLAIN_GLOBAL;
+    case 'p': return SAVE_PROFILE;
+    case 'd': return SAVE_DATABASE;
+    case 'o': return OPTION_GLOBAL;
+    case 'n': return OPTION_NON_DATABASE_GLOBAL;
     default:
         ZDEVERROR("Save type not know for: %s: %s", global_name.GetString(), save_type_text ? save_type_text : "");
-        return 2;
+        return SAVE_PROFILE;
     }
 }
 

@@ -380,7 +380,8 @@ static VALUE dll_call_reset_globals(VALUE self)
             CString key;
             cl_variable_base* v = nullptr;
             store().GetNextAssoc(pos, key, v);
-            if (v && (v->save_type == UINT(SAVE_DATABASE) || v->save_type == UINT(OPTION_GLOBAL) || v->save_type == 8))
+            if (v && (v->save_type == UINT(SAVE_DATABASE) || v->save_type == UINT(OPTION_GLOBAL) ||
+                      v->save_type == UINT(SAVE_RESERVED_8)))
                 v->reset_global_for_new_database();
         }
         return Qnil;

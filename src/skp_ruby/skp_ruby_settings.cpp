@@ -15,14 +15,14 @@ bool check_ruby_global_name(const char* name, char letter, const char* message)
 const char* global_save_type_text(int save_type)
 {
     switch (save_type) {
-    case 1:
-    case 5:
-    case 7:
-    case 8: return "n";
-    case 2: return "up";
-    case 3: return "d";
-    case 4: return "o";
-    case 6: return "l";
+    case SAVE_PLAIN_GLOBAL:
+    case OPTION_NON_DATABASE_GLOBAL:
+    case SAVE_RESERVED_7:
+    case SAVE_RESERVED_8: return "n";
+    case SAVE_PROFILE: return "up";
+    case SAVE_DATABASE: return "d";
+    case OPTION_GLOBAL: return "o";
+    case SAVE_DIALOG_LOCAL: return "l";
     default: return "u";
     }
 }

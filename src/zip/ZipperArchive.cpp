@@ -20,6 +20,12 @@ constexpr ULONGLONG kMaxInflateRatio = 1032;
 // the CRC runs over it right after.
 constexpr DWORD kUnwatchedStep = DWORD(1) << 20;
 
+// A failure below the member's level (the storage, zlib) is named after the member too.
+void name_member(CZipperException* e, const CZipperFileHeader* header)
+{
+    if (e->m_szMemberName.IsEmpty()) e->m_szMemberName = header->GetFileName();
+}
+
 // Systems that make members, as the high byte of "version made by" names them.
 constexpr int kSystemDos = 0;
 constexpr int kSystemUnix = 3;
@@ -73,9 +79,11 @@ CZipperArchive::~CZipperArchive()
     if (m_info.m_bDeflateReady) deflateEnd(&m_info.m_deflateStream);
 }
 
-void CZipperArchive::ThrowError(int cause, bool is_zlib) const
+void CZipperArchive::ThrowError(int cause, bool is_zlib, const CZipperFileHeader* member) const
 {
-    CZipperException::Throw(cause, IsClosed() ? "" : m_storage.GetArchivePath().GetString(), is_zlib);
+    if (!member) member = m_centralDir.m_pOpenedFile ? m_centralDir.m_pOpenedFile : m_pAdding.get();
+    CZipperException::Throw(cause, IsClosed() ? "" : m_storage.GetArchivePath().GetString(), is_zlib,
+                            member ? member->m_pszFileName.c_str() : nullptr);
 }
 
 CString CZipperArchive::GetArchivePath() const
@@ -238,17 +246,27 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
         callback->SetTotal(header->m_uUncomprSize);
     }
     if (header->IsFolder()) return false;
-    if (header->m_uUncomprSize > max_size) ThrowError(CZipperException::tooLarge);
-    if (!BeginExtract(index)) return false;
+    if (header->m_uUncomprSize > max_size) ThrowError(CZipperException::tooLarge, false, header);
+    try {
+        if (!BeginExtract(index)) return false;
+    } catch (CZipperException* e) {
+        name_member(e, header);
+        throw;
+    }
 
     int error = 0;
     bool result = false;
     ULONGLONG start = 0;
+    auto abandon = [&] {
+        if (m_iFileOpened == extract) EndExtract(nullptr, true);
+        if (callback) callback->CallbackEnd();
+    };
     try {
         // Room for the whole member at once, as far as its compressed size can account for it.
         ULONGLONG expected = m_info.m_uUncomprLeft;
-        ULONGLONG bound = header->m_uMethod == 8 ? ULONGLONG(m_info.m_uComprLeft) * kMaxInflateRatio + 65536
-                                                 : ULONGLONG(m_info.m_uComprLeft);
+        bool deflated = header->m_uMethod == CZipperFileHeader::methodDeflated;
+        ULONGLONG bound = deflated ? ULONGLONG(m_info.m_uComprLeft) * kMaxInflateRatio + 65536
+                                   : ULONGLONG(m_info.m_uComprLeft);
         start = out.SeekToEnd();
         out.Reserve(size_t(start + std::min(expected, bound)));
         DWORD step = callback ? buffer_size : std::max(buffer_size, kUnwatchedStep);
@@ -266,19 +284,22 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
         }
         // All the stored size is out but the stream goes on: run the rest, which must not
         // yield anything more.
-        if (!error && m_info.m_uUncomprLeft == 0 && header->m_uMethod == 8 && !m_info.m_bStreamEnd)
+        if (!error && m_info.m_uUncomprLeft == 0 && deflated && !m_info.m_bStreamEnd)
             ReadExtracted(spare, 1);
         int ended = EndExtract();
         if (ended != 1 && error == CZipperException::abortedSafely) error = CZipperException::abortedAction;
         result = ended == 1;
+    } catch (CZipperException* e) {
+        abandon();
+        name_member(e, header);
+        throw;
     } catch (...) {
-        if (m_iFileOpened == extract) EndExtract(nullptr, true);
-        if (callback) callback->CallbackEnd();
+        abandon();
         throw;
     }
     if (callback) callback->CallbackEnd();
     if (rewind) out.Seek(LONGLONG(start), CZipperAbstractFile::begin);
-    if (error) ThrowError(error);
+    if (error) ThrowError(error, false, header);
     return result;
 }
 
@@ -303,7 +324,7 @@ bool CZipperArchive::BeginExtract(WORD index)
             if (BYTE(head[CZipperCrypt::kHeaderSize - 1]) != check) ThrowError(CZipperException::badPassword);
             compressed -= CZipperCrypt::kHeaderSize;
         }
-        if (header->m_uMethod == 8) {
+        if (header->m_uMethod == CZipperFileHeader::methodDeflated) {
             int err;
             if (!m_info.m_bInflateReady) {
                 std::memset(&m_info.m_stream, 0, sizeof m_info.m_stream);
@@ -313,7 +334,7 @@ bool CZipperArchive::BeginExtract(WORD index)
                 err = inflateReset(&m_info.m_stream);
             }
             if (err != Z_OK && err != Z_NEED_DICT) ThrowError(err, true);
-        } else if (header->m_uMethod != 0) {
+        } else if (header->m_uMethod != CZipperFileHeader::methodStored) {
             ThrowError(CZipperException::badZipFile);
         }
         m_info.m_stream.next_in = nullptr;
@@ -335,7 +356,7 @@ DWORD CZipperArchive::ReadExtracted(void* buffer, UINT count)
 {
     if (m_iFileOpened != extract || !buffer || count == 0) return 0;
     const CZipperFileHeader* header = m_centralDir.m_pOpenedFile;
-    bool stored = header->m_uMethod == 0;
+    bool stored = header->m_uMethod == CZipperFileHeader::methodStored;
     if (count > m_info.m_uUncomprLeft) count = m_info.m_uUncomprLeft;
     z_stream& z = m_info.m_stream;
     // With all the output produced, what is left of the compressed data is still run through,
@@ -401,7 +422,7 @@ int CZipperArchive::EndExtract(const char* path, bool after_exception)
     m_bEncrypting = false;
     if (error) {
         m_centralDir.CloseFile(true, false);
-        ThrowError(error);
+        ThrowError(error, false, header);
     }
     if (path && !after_exception && result == 1) {
         bool ok = ZipperPlatform::SetFileModTime(path, header->ModificationTime());
@@ -430,7 +451,7 @@ bool CZipperArchive::BeginAdd(const CZipperFileHeader& header_template, int leve
     bool encrypt = !m_pszPassword.empty();
     bool stored = level == 0;
     header->m_uVersionMadeBy = WORD((m_iArchiveSystCompatib << 8) | 20);
-    header->m_uMethod = stored ? 0 : 8;
+    header->m_uMethod = stored ? CZipperFileHeader::methodStored : CZipperFileHeader::methodDeflated;
     header->m_uVersionNeeded = stored ? 10 : 20;
     header->m_uFlag &= CZipperFileHeader::flagUtf8;
     // A name (or comment) outside ASCII goes out as UTF-8 with the format's flag for it, which

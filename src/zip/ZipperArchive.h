@@ -115,7 +115,8 @@ private:
         bool m_bStreamEnd = false;
     };
 
-    [[noreturn]] void ThrowError(int cause, bool is_zlib = false) const;
+    // Throws for the archive and the member: the one given, else the one open or being added.
+    [[noreturn]] void ThrowError(int cause, bool is_zlib = false, const CZipperFileHeader* member = nullptr) const;
     void OpenInternal();
     void CryptDecode(char* buffer, DWORD count);
     void WriteCompressed(const char* buffer, DWORD count);

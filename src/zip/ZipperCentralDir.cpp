@@ -61,15 +61,17 @@ void CZipperCentralDir::Clear()
     m_bNamesConverted = false;
 }
 
-void CZipperCentralDir::ThrowError(int cause) const
+void CZipperCentralDir::ThrowError(int cause, const CZipperFileHeader* member) const
 {
-    CZipperException::Throw(cause, m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr);
+    CZipperException::Throw(cause, m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr, false,
+                            member ? member->m_pszFileName.c_str() : nullptr);
 }
 
-void CZipperCentralDir::ThrowUnsupported(const char* reason) const
+void CZipperCentralDir::ThrowUnsupported(const char* reason, const CZipperFileHeader* member) const
 {
     CZipperException::ThrowBecause(CZipperException::badZipFile,
-                                   m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr, reason);
+                                   m_pStorage ? m_pStorage->GetArchivePath().GetString() : nullptr, reason,
+                                   member ? member->m_pszFileName.c_str() : nullptr);
 }
 
 int CZipperCentralDir::CompareNames(const std::string& a, const std::string& b, bool case_sensitive)
@@ -308,28 +310,29 @@ CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
     bool zip64_fields = header->m_uComprSize == 0xFFFFFFFF || header->m_uUncomprSize == 0xFFFFFFFF ||
                         header->m_uOffset == 0xFFFFFFFF || header->m_uDiskStart == 0xFFFF;
     if (zip64_fields && has_extra_record(header->m_pExtraField, kZip64ExtraId))
-        ThrowUnsupported("the member is in the Zip64 form, which is not supported");
-    if (header->m_uMethod == kAesMethod) ThrowUnsupported("the member is encrypted with AES, which is not supported");
+        ThrowUnsupported("the member is in the Zip64 form, which is not supported", header);
+    if (header->m_uMethod == kAesMethod)
+        ThrowUnsupported("the member is encrypted with AES, which is not supported", header);
     m_pStorage->ChangeDisk(header->m_uDiskStart);
     m_pStorage->m_pFile->Seek(LONGLONG(m_info.m_uBytesBeforeZip + header->m_uOffset), CZipperAbstractFile::begin);
     BYTE local[CZipperFileHeader::kLocalSize];
     m_pStorage->Read(local, CZipperFileHeader::kLocalSize, true);
-    if (zip_get32(local) != CZipperFileHeader::kLocalSignature) ThrowError(CZipperException::badZipFile);
+    if (zip_get32(local) != CZipperFileHeader::kLocalSignature) ThrowError(CZipperException::badZipFile, header);
     WORD flag = zip_get16(local + 6);
     if ((flag & 0xF) != (header->m_uFlag & 0xF)) header->m_uFlag = flag;
     WORD method = zip_get16(local + 8);
-    if (method != header->m_uMethod) ThrowError(CZipperException::badZipFile);
-    if (method != 0 && method != 8)
-        ThrowUnsupported(zev_format("the member's compression method %u is not supported", unsigned(method)));
+    if (method != header->m_uMethod) ThrowError(CZipperException::badZipFile, header);
+    if (method != CZipperFileHeader::methodStored && method != CZipperFileHeader::methodDeflated)
+        ThrowUnsupported(zev_format("the member's compression method %u is not supported", unsigned(method)), header);
     WORD name_length = zip_get16(local + 26), extra_length = zip_get16(local + 28);
-    if (name_length != header->m_pszFileName.size()) ThrowError(CZipperException::badZipFile);
+    if (name_length != header->m_pszFileName.size()) ThrowError(CZipperException::badZipFile, header);
     if (!header->IsDataDescriptor() &&
         (zip_get32(local + 14) != header->m_uCrc32 || zip_get32(local + 18) != header->m_uComprSize ||
          zip_get32(local + 22) != header->m_uUncomprSize)) {
         // Sizes moved into a Zip64 extra field, in the local header only.
         if (zip_get32(local + 18) == 0xFFFFFFFF && zip_get32(local + 22) == 0xFFFFFFFF)
-            ThrowUnsupported("the member's local header is in the Zip64 form, which is not supported");
-        ThrowError(CZipperException::badZipFile);
+            ThrowUnsupported("the member's local header is in the Zip64 form, which is not supported", header);
+        ThrowError(CZipperException::badZipFile, header);
     }
     std::string skipped(name_length, '\0');
     if (name_length) m_pStorage->Read(skipped.data(), name_length, false);
@@ -337,7 +340,7 @@ CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
     if (extra_length) {
         int disk = m_pStorage->GetCurrentDisk();
         m_pStorage->Read(m_pLocalExtraField.data(), extra_length, true);
-        if (m_pStorage->GetCurrentDisk() != disk) ThrowError(CZipperException::badZipFile);
+        if (m_pStorage->GetCurrentDisk() != disk) ThrowError(CZipperException::badZipFile, header);
     }
     m_uDataStart = m_pStorage->m_pFile->GetPosition();
     m_pOpenedFile = header;
@@ -366,7 +369,7 @@ void CZipperCentralDir::CloseFile(bool after_exception, bool data_fully_read)
     }
     if (zip_get32(fields) != header->m_uCrc32 || zip_get32(fields + 4) != header->m_uComprSize ||
         zip_get32(fields + 8) != header->m_uUncomprSize)
-        ThrowError(CZipperException::badZipFile);
+        ThrowError(CZipperException::badZipFile, header);
 }
 
 void CZipperCentralDir::AddNewFile(std::unique_ptr<CZipperFileHeader> header)

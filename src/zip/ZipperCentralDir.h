@@ -88,9 +88,10 @@ private:
     void ParseRecord(const BYTE* record, size_t available, size_t& used);
     void SortHeaders();
     void RemoveDataDescr();
-    [[noreturn]] void ThrowError(int cause) const;
+    // Throws for the archive, and for the member when one is given.
+    [[noreturn]] void ThrowError(int cause, const CZipperFileHeader* member = nullptr) const;
     // A member or archive in a form that is not supported: error 101 with the reason.
-    [[noreturn]] void ThrowUnsupported(const char* reason) const;
+    [[noreturn]] void ThrowUnsupported(const char* reason, const CZipperFileHeader* member = nullptr) const;
 
     CZipperStorage* m_pStorage = nullptr;
 };

@@ -40,8 +40,8 @@ const char* errno_text(int number)
 
 }  // namespace
 
-CZipperException::CZipperException(int cause, const char* path)
-    : m_szFileName(path), m_iCause(cause), m_iErrno(errno), m_uLastError(GetLastError())
+CZipperException::CZipperException(int cause, const char* path, const char* member)
+    : m_szFileName(path), m_szMemberName(member), m_iCause(cause), m_iErrno(errno), m_uLastError(GetLastError())
 {
 }
 
@@ -60,14 +60,14 @@ int CZipperException::ZlibErrToZip(int zlib_result)
     }
 }
 
-void CZipperException::Throw(int cause, const char* path, bool is_zlib)
+void CZipperException::Throw(int cause, const char* path, bool is_zlib, const char* member)
 {
-    throw new CZipperException(is_zlib ? ZlibErrToZip(cause) : cause, path);
+    throw new CZipperException(is_zlib ? ZlibErrToZip(cause) : cause, path, member);
 }
 
-void CZipperException::ThrowBecause(int cause, const char* path, const char* reason)
+void CZipperException::ThrowBecause(int cause, const char* path, const char* reason, const char* member)
 {
-    auto* e = new CZipperException(cause, path);
+    auto* e = new CZipperException(cause, path, member);
     e->m_szReason = reason;
     throw e;
 }
@@ -82,6 +82,11 @@ CString CZipperException::GetErrorText() const
 {
     CString text = GetInternalErrorDescription(m_iCause);
     return m_szReason.IsEmpty() ? text : text + ": " + m_szReason;
+}
+
+CString CZipperException::GetErrorPlace() const
+{
+    return m_szMemberName.IsEmpty() ? m_szFileName : m_szFileName + ": " + m_szMemberName;
 }
 
 CString CZipperException::GetSystemErrorDescription() const

@@ -1,4 +1,5 @@
-// CZipperException: every failure of the zip archive classes, with its code and the archive's path.
+// CZipperException: every failure of the zip archive classes, with its code, the archive's path and
+// the member it concerns.
 #pragma once
 
 #include "platform/cstring.h"
@@ -37,10 +38,13 @@ public:
 
     // The system's last error and the C library's error number are taken at construction, so
     // that the text names the failure that caused the throw even when later calls change them.
-    explicit CZipperException(int cause = generic, const char* path = nullptr);
+    explicit CZipperException(int cause = generic, const char* path = nullptr, const char* member = nullptr);
 
     BOOL GetErrorMessage(LPSTR buffer, UINT max_length, UINT* help_context = nullptr) const override;
     CString GetErrorText() const;
+    // Where it failed: the archive's path, and ": " and the member's stored name when the
+    // failure concerns one member.
+    CString GetErrorPlace() const;
 
     // The text of a code; with no_loop, codes without a text of their own give "Unknown error"
     // instead of the system's error text.
@@ -50,12 +54,14 @@ public:
     static int ZlibErrToZip(int zlib_result);
 
     // Allocates the exception and throws its pointer; zlib results are converted first.
-    [[noreturn]] static void Throw(int cause = generic, const char* path = nullptr, bool is_zlib = false);
+    [[noreturn]] static void Throw(int cause = generic, const char* path = nullptr, bool is_zlib = false,
+                                   const char* member = nullptr);
     // The same with the reason the code alone does not tell, which the text then ends with.
-    [[noreturn]] static void ThrowBecause(int cause, const char* path, const char* reason);
+    [[noreturn]] static void ThrowBecause(int cause, const char* path, const char* reason, const char* member = nullptr);
 
-    CString m_szFileName;
-    CString m_szReason;  // why, when the code's text alone would not say it; empty otherwise
+    CString m_szFileName;    // the archive
+    CString m_szMemberName;  // the member, empty for a failure of the whole archive
+    CString m_szReason;      // why, when the code's text alone would not say it; empty otherwise
     int m_iCause;
     int m_iErrno;
     DWORD m_uLastError;

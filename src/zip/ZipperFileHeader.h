@@ -11,6 +11,8 @@ class CZipperFileHeader {
 public:
     enum { kCentralSize = 46, kLocalSize = 30, kCentralSignature = 0x02014B50, kLocalSignature = 0x04034B50 };
     enum { flagEncrypted = 0x0001, flagDataDescriptor = 0x0008, flagUtf8 = 0x0800 };
+    // Compression methods this library reads and writes.
+    enum { methodStored = 0, methodDeflated = 8 };
 
     virtual ~CZipperFileHeader() = default;
 

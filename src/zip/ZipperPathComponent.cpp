@@ -3,11 +3,7 @@
 
 #include <cctype>
 
-namespace {
-
-bool is_sep(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
+#include "platform/paths.h"
 
 void CZipperPathComponent::SetFullPath(const char* full_path)
 {
@@ -21,37 +17,26 @@ void CZipperPathComponent::SetFullPath(const char* full_path)
     m_szPrefix = path.substr(0, prefix);
     std::string rest = path.substr(prefix);
 
-    // The drive: a letter and a colon.
-    m_szDrive.Empty();
-    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-        m_szDrive = rest.substr(0, 2);
-        rest = rest.substr(2);
+    zev_path_parts parts = zev_split_path(rest);
+    // The drive is a letter and a colon: for anything else before a colon the path is split
+    // again with no drive (behind a separator that is dropped afterwards).
+    if (!parts.drive.empty() && !std::isalpha(static_cast<unsigned char>(parts.drive[0]))) {
+        parts = zev_split_path("\\" + rest);
+        parts.folder.erase(0, 1);
     }
-    // The folder: up to the last separator.
-    size_t last = rest.find_last_of("\\/");
-    std::string dir, name;
-    if (last == std::string::npos) {
-        name = rest;
-    } else {
-        dir = rest.substr(0, last + 1);
-        name = rest.substr(last + 1);
-    }
+    m_szDrive = parts.drive;
+    // The folder, without separators at either end.
+    const std::string& dir = parts.folder;
     size_t a = 0, b = dir.size();
-    while (a < b && is_sep(dir[a])) ++a;
-    while (b > a && is_sep(dir[b - 1])) --b;
+    while (a < b && zev_is_separator(dir[a])) ++a;
+    while (b > a && zev_is_separator(dir[b - 1])) --b;
     m_szDirectory = dir.substr(a, b - a);
     // A rooted path without a drive ("\home\u\x.zip", as Linux paths come in) keeps its root.
     if (m_szPrefix.IsEmpty() && m_szDrive.IsEmpty() && a > 0) m_szDirectory = CString("\\") + m_szDirectory;
 
-    // The extension: from the last dot of the name.
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        m_szFileTitle = name;
-        m_szFileExt.Empty();
-    } else {
-        m_szFileTitle = name.substr(0, dot);
-        m_szFileExt = name.substr(dot + 1);
-    }
+    // The extension, without its dot.
+    m_szFileTitle = parts.name;
+    m_szFileExt = parts.extension.empty() ? std::string() : parts.extension.substr(1);
 }
 
 CString CZipperPathComponent::GetFileName() const
@@ -72,7 +57,7 @@ CString CZipperPathComponent::GetFilePath() const
 CString CZipperPathComponent::GetFullPath() const
 {
     CString path = GetFilePath();
-    if (!path.IsEmpty() && !is_sep(path[path.GetLength() - 1])) path += "\\";
+    if (!path.IsEmpty() && !zev_is_separator(path[path.GetLength() - 1])) path += "\\";
     return path + GetFileName();
 }
 

@@ -73,7 +73,13 @@ int cl_zip_file::open_member(CString member_name, int quiet, CString password, D
     try {
         if (!password.IsEmpty()) m_archive.SetPassword(password);
         mem.SetLength(0);
-        if (!m_archive.ExtractFile(WORD(index), mem, true, 65536, max_size)) return -1;
+        if (!m_archive.ExtractFile(WORD(index), mem, true, 65536, max_size)) {
+            // Not reported (the callers fall back to other sources), but traced with its reason.
+            const CZipperFileHeader* header = m_archive.GetHeader(WORD(index));
+            ZNOTE("Archive member not extracted: %s in %s: %s", member_name.GetString(), m_zip_file_name.GetString(),
+                  header && header->IsFolder() ? "it is a folder" : "its data ends before its stored size");
+            return -1;
+        }
         m_length = DWORD(mem.GetLength());
         m_block = mem.Detach();
         m_buffer = m_block.GetData() ? m_block.GetData() : g_empty_member;

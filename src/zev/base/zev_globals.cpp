@@ -97,7 +97,7 @@ CString cl_variable_base::get_display_name()
 // ---- cl_variable_int ---------------------------------------------------------------------------
 
 cl_variable_int::cl_variable_int(const CString& n, UINT save, int initial)
-    : cl_variable_base(n, 1, save), value(initial), default_value(initial)
+    : cl_variable_base(n, DATA_TYPE_int, save), value(initial), default_value(initial)
 {
 }
 
@@ -131,7 +131,7 @@ void cl_variable_int::reset_global_for_new_database()
 // ---- cl_variable_string ------------------------------------------------------------------------
 
 cl_variable_string::cl_variable_string(const CString& n, UINT save, const CString& initial)
-    : cl_variable_base(n, 2, save), value(initial)
+    : cl_variable_base(n, DATA_TYPE_String, save), value(initial)
 {
 }
 
@@ -159,7 +159,7 @@ void cl_variable_string::reset_global_for_new_database()
 // ---- cl_variable_double ------------------------------------------------------------------------
 
 cl_variable_double::cl_variable_double(const CString& n, UINT save, double initial)
-    : cl_variable_base(n, 3, save), value(initial), default_value(initial)
+    : cl_variable_base(n, DATA_TYPE_double, save), value(initial), default_value(initial)
 {
 }
 
@@ -193,7 +193,7 @@ void cl_variable_double::reset_global_for_new_database()
 // ---- cl_variable_fpt ---------------------------------------------------------------------------
 
 cl_variable_fpt::cl_variable_fpt(const CString& n, UINT save, const fpt& initial)
-    : cl_variable_base(n, 4, save), value(initial)
+    : cl_variable_base(n, DATA_TYPE_fpt, save), value(initial)
 {
 }
 
@@ -233,7 +233,7 @@ void cl_variable_fpt::reset_global_for_new_database()
 // ---- cl_variable_COLORREF ----------------------------------------------------------------------
 
 cl_variable_COLORREF::cl_variable_COLORREF(const CString& n, UINT save, COLORREF initial)
-    : cl_variable_base(n, 5, save), value(initial), default_value(initial)
+    : cl_variable_base(n, DATA_TYPE_COLORREF, save), value(initial), default_value(initial)
 {
 }
 
@@ -431,7 +431,7 @@ cl_variable_base* cl_global_variable_array::find_global(const CString& name, int
         }
         return v;
     }
-    if (report && save_type != 1) ZNOTE("Global not defined: %s", name.GetString());
+    if (report && save_type != SAVE_PLAIN_GLOBAL) ZNOTE("Global not defined: %s", name.GetString());
     cl_variable_base* v = make_new_global(name, save_type);
     if (is_profile_saved(save_type)) load_quietly(v);
     return v;
@@ -459,7 +459,7 @@ void cl_global_variable_array::get_sorted_global_names(CArray<CString>& names) c
 cl_variable_base* cl_global_variable_array::created_for_read(const CString& name, bool report, int save_type)
 {
     if (cl_variable_base* v = lookup_global(name)) return v;
-    if (report && save_type != 1) report_global_not_preset(name);
+    if (report && save_type != SAVE_PLAIN_GLOBAL) report_global_not_preset(name);
     cl_variable_base* v = make_new_global(name, save_type);
     if (is_profile_saved(save_type)) load_quietly(v);
     return v;
@@ -593,7 +593,7 @@ void cl_global_variable_array::preset_int_like(const CString& name, int save_typ
         if (!skip_default) v->set_default_value_int(def);
         return;
     }
-    if (report && save_type != 1) report_global_not_preset(name);
+    if (report && save_type != SAVE_PLAIN_GLOBAL) report_global_not_preset(name);
     cl_variable_base* v = make_new_global(name, save_type);
     if (!skip_default) v->set_default_value_int(def);
     int value = def;
@@ -644,7 +644,7 @@ void cl_global_variable_array::preset_global_double(const CString& name, int sav
         if (!skip_default) v->set_default_value_double(default_value);
         return;
     }
-    if (report && save_type != 1) report_global_not_preset(name);
+    if (report && save_type != SAVE_PLAIN_GLOBAL) report_global_not_preset(name);
     cl_variable_base* v = make_new_global(name, save_type);
     if (!skip_default) v->set_default_value_double(default_value);
     double value = default_value;
@@ -668,7 +668,7 @@ void cl_global_variable_array::preset_global_String(const CString& name, int sav
         if (!skip_default) v->set_default_value_String(def);
         return;
     }
-    if (report && save_type != 1) report_global_not_preset(name);
+    if (report && save_type != SAVE_PLAIN_GLOBAL) report_global_not_preset(name);
     cl_variable_base* v = make_new_global(name, save_type);
     if (!skip_default) v->set_default_value_String(def);
     CString value = def;
@@ -697,7 +697,7 @@ void cl_global_variable_array::preset_global_COLORREF(const CString& name, int s
         if (!skip_default) v->set_default_value_COLORREF(def);
         return;
     }
-    if (report && save_type != 1) report_global_not_preset(name);
+    if (report && save_type != SAVE_PLAIN_GLOBAL) report_global_not_preset(name);
     cl_variable_base* v = make_new_global(name, save_type);
     if (!skip_default) v->set_default_value_COLORREF(def);
     CString value = color_text(def);
@@ -719,12 +719,12 @@ void cl_global_variable_array::save_all_globals()
         GetNextAssoc(pos, key, v);
         if (!v || v->set_flag != 1) continue;
         switch (v->save_type) {
-        case 1:
-        case 2:
-        case 5:
-        case 6:
-        case 7:
-        case 8: break;
+        case SAVE_PLAIN_GLOBAL:
+        case SAVE_PROFILE:
+        case OPTION_NON_DATABASE_GLOBAL:
+        case SAVE_DIALOG_LOCAL:
+        case SAVE_RESERVED_7:
+        case SAVE_RESERVED_8: break;
         default: v->save_global(); break;
         }
     }
@@ -806,11 +806,11 @@ cl_variable_base* cl_local_variable_array::find_variable(const CString& name, bo
     char first = name.IsEmpty() ? '\0' : name[0];
     switch (first) {
     case 'b':
-    case 'i': v = new cl_variable_int(name, 6, 0); break;
-    case 'c': v = new cl_variable_COLORREF(name, 6, 0); break;
-    case 'p': v = new cl_variable_fpt(name, 6, fpt()); break;
-    case 's': v = new cl_variable_string(name, 6, CString()); break;
-    default: v = new cl_variable_double(name, 6, 0.0); break;
+    case 'i': v = new cl_variable_int(name, SAVE_DIALOG_LOCAL, 0); break;
+    case 'c': v = new cl_variable_COLORREF(name, SAVE_DIALOG_LOCAL, 0); break;
+    case 'p': v = new cl_variable_fpt(name, SAVE_DIALOG_LOCAL, fpt()); break;
+    case 's': v = new cl_variable_string(name, SAVE_DIALOG_LOCAL, CString()); break;
+    default: v = new cl_variable_double(name, SAVE_DIALOG_LOCAL, 0.0); break;
     }
     SetAt(name, v);
     return v;

@@ -7,12 +7,23 @@
 #include "platform/wintypes.h"
 #include "zev_fpt.h"
 
-// Save types: where a variable lives.
-//   0 none given, 1 plain global (not persisted), 6 a dialog's own variable, 7 and 8 unused.
+// Save types: where a variable lives. 0 is none given: not persisted, lives while the host runs.
+constexpr int SAVE_PLAIN_GLOBAL = 1;            // bound by name only; not persisted, never noted as not preset
 constexpr int SAVE_PROFILE = 2;                 // section "Globals" of the INI profile
 constexpr int SAVE_DATABASE = 3;                // kept with the host's model through Ruby
 constexpr int OPTION_GLOBAL = 4;                // the same as 3 for the store
 constexpr int OPTION_NON_DATABASE_GLOBAL = 5;   // an option persisted like 2
+constexpr int SAVE_DIALOG_LOCAL = 6;            // a dialog's own variable, never in the global store
+constexpr int SAVE_RESERVED_7 = 7;              // made by nothing here; not persisted
+constexpr int SAVE_RESERVED_8 = 8;              // made by nothing here; not persisted, reset for a new model
+
+// Type codes of variables (the dialog language's DATA_TYPE_ constants); 0 for no variable.
+constexpr UINT DATA_TYPE_UNKNOWN = 0;
+constexpr UINT DATA_TYPE_int = 1;
+constexpr UINT DATA_TYPE_String = 2;
+constexpr UINT DATA_TYPE_double = 3;
+constexpr UINT DATA_TYPE_fpt = 4;
+constexpr UINT DATA_TYPE_COLORREF = 5;
 
 // True for the save types that live in the profile (2 and 5).
 bool is_profile_saved(int save_type);

@@ -22,8 +22,11 @@ const cl_dcl_keyword* keyword_row(int row)
 bool type_has_own_class(unsigned type)
 {
     switch (type) {
-    case 9: case 10: case 19: case 22: case 24: case 25: case 26: case 28: case 29: case 30:
-    case 31: case 32: case 34: case 35: case 36: case 38: case 39:
+    case DCL_TYPE_IMAGE_BOX: case DCL_TYPE_IMAGE_BUTTON: case DCL_TYPE_VALUE_BOX: case DCL_TYPE_TAB_CTRL:
+    case DCL_TYPE_LIST_TREE: case DCL_TYPE_THUMBNAIL_BOX: case DCL_TYPE_LIST_TREE_NOCHK:
+    case DCL_TYPE_ICON_BUTTON: case DCL_TYPE_SLIDER: case DCL_TYPE_SELECTION_LIST_BOX:
+    case DCL_TYPE_DATE_BOX: case DCL_TYPE_TIME_BOX: case DCL_TYPE_PROGRESS: case DCL_TYPE_BUTTON_TAB_CONTROL:
+    case DCL_TYPE_RICHEDIT_BOX: case DCL_TYPE_CMENU: case DCL_TYPE_HTML_BOX:
         return true;
     default:
         return false;

@@ -153,7 +153,7 @@ int cl_dcl_loader::load_from_dcl(const CString& application, const CString& dial
     current_file_name = main_file_name;
 
     try {
-        dlg__parse parser(200);
+        dlg__parse parser;
         error_count = 0;
         error_text.Empty();
         line_number = 1;
@@ -281,6 +281,13 @@ void cl_dcl_loader::dlg_error(const CString& message)
     ZNOTE("*** DCL ERROR: %s(%d):\n    %s", file.GetString(), line_number, message.GetString());
     error_text.AppendFormat("%s(%d):  %s\n\n", file.GetString(), line_number, message.GetString());
     if (++error_count > DCL_MAX_ERRORS) throw cl_dcl_abort{"Too many syntax errors in dialog"};
+}
+
+void cl_dcl_loader::trace_syntax_error(const CString& token)
+{
+    CString file = current_file_name;
+    fix_path_slashes(file);
+    ZNOTE("*** DCL syntax error: %s(%d): stopped at %s", file.GetString(), line_number, token.GetString());
 }
 
 void cl_dcl_loader::dlg_error(const CString& message, const CString& text)

@@ -85,6 +85,9 @@ public:
     // Records and counts one compile error; throws cl_dcl_abort past the limit.
     void dlg_error(const CString& message);
     void dlg_error(const CString& message, const CString& text);
+    // Traces, with file and line, the token a syntax error stopped at (counts nothing: the
+    // error itself is recorded with its fixed message).
+    void trace_syntax_error(const CString& token);
 
     // Building operations of the parser's actions.
     void dcl_start_dialog(const CString& name);
@@ -119,6 +122,10 @@ public:
     int depth = 0;
     cl_dialog_item* current_record = nullptr;
     bool recovery_discarded = false;  // the parser dropped a token while recovering
+    // The token the parser read last: its code, its keyword row or character, its text (kept).
+    int last_token = 0;
+    int last_token_row = 0;
+    const CString* last_token_text = nullptr;
 
 private:
     void resolve_item(cl_dialog_item* item, std::vector<CString>& chain);

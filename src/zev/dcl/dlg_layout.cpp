@@ -14,37 +14,45 @@
 
 namespace {
 
+// Every control is a visible child; buttons and boxes the user tabs to also take WS_TABSTOP.
+constexpr DWORD CHILD = WS_CHILD | WS_VISIBLE;
+constexpr DWORD TAB_CHILD = CHILD | WS_TABSTOP;
+
 const cl_control_defaults g_control_defaults[] = {
-    {DCL_TYPE_PUSH_BUTTON, 0x80, 0x50010000, 0},
-    {DCL_TYPE_IMAGE_BOX, 0x80, 0x5000000B, 0},
-    {DCL_TYPE_ICON_BUTTON, 0x80, 0x5000000B, 0},
-    {DCL_TYPE_IMAGE_BUTTON, 0x80, 0x5000000B, 0},
-    {DCL_TYPE_COLOR_BOX, 0x80, 0x5001000B, 0},
-    {DCL_TYPE_COLOR_BUTTON, 0x80, 0x5001000B, 0},
-    {DCL_TYPE_TEXT_BUTTON, 0x80, 0x5001000B, 0},
-    {DCL_TYPE_CHECK_BOX, 0x80, 0x50030003, 0},
-    {DCL_TYPE_CMENU, 0x80, 0x5000000B, 0},
-    {DCL_TYPE_COMBO_BOX, 0x85, 0x50230143, 0},
-    {DCL_TYPE_TEXT, 0x82, 0x50000000, 0},
+    {DCL_TYPE_PUSH_BUTTON, DCL_CLASS_BUTTON, TAB_CHILD | BS_PUSHBUTTON, 0},
+    {DCL_TYPE_IMAGE_BOX, DCL_CLASS_BUTTON, CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_ICON_BUTTON, DCL_CLASS_BUTTON, CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_IMAGE_BUTTON, DCL_CLASS_BUTTON, CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_COLOR_BOX, DCL_CLASS_BUTTON, TAB_CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_COLOR_BUTTON, DCL_CLASS_BUTTON, TAB_CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_TEXT_BUTTON, DCL_CLASS_BUTTON, TAB_CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_CHECK_BOX, DCL_CLASS_BUTTON, TAB_CHILD | WS_GROUP | BS_AUTOCHECKBOX, 0},
+    {DCL_TYPE_CMENU, DCL_CLASS_BUTTON, CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_COMBO_BOX, DCL_CLASS_COMBOBOX,
+     TAB_CHILD | WS_GROUP | WS_VSCROLL | CBS_SORT | CBS_AUTOHSCROLL | CBS_DROPDOWNLIST, 0},
+    {DCL_TYPE_TEXT, DCL_CLASS_STATIC, CHILD | SS_LEFT, 0},
     {DCL_TYPE_DIALOG, 0, 0, 0},
-    {DCL_TYPE_EDIT_BOX, 0x81, 0x50010080, 0x200},
-    {DCL_TYPE_RICHEDIT_BOX, 0x8E, 0x50010080, 0x200},
-    {DCL_TYPE_HTML_BOX, 0x94, 0x50010080, 0x200},
-    {DCL_TYPE_VALUE_BOX, 0x80, 0x5001000B, 0},
-    {DCL_TYPE_WINDOW_BOX, 0x80, 0x5000000B, 0},
-    {DCL_TYPE_PLAIN_STATIC, 0x82, 0x5000000B, 0},
-    {DCL_TYPE_GROUP_ROW, 0x80, 0x50000007, 0},
-    {DCL_TYPE_GROUP_COLUMN, 0x80, 0x50000007, 0},
-    {DCL_TYPE_LIST_BOX, 0x83, 0x50A10003, 0x200},
-    {DCL_TYPE_SELECTION_LIST_BOX, 0x83, 0x5001000D, 0x200},
-    {DCL_TYPE_LIST_TREE, 0x8B, 0x5001000E, 0x200},
-    {DCL_TYPE_LIST_TREE_NOCHK, 0x8B, 0x5001000E, 0x200},
-    {DCL_TYPE_THUMBNAIL_BOX, 0x83, 0x50B10000, 0x200},
-    {DCL_TYPE_RADIO_BUTTON, 0x80, 0x50000009, 0},
-    {DCL_TYPE_TAB_CTRL, 0x8C, 0x50000200, 0x200},
-    {DCL_TYPE_BUTTON_TAB_CONTROL, 0x93, 0x50000000, 0x200},
-    {DCL_TYPE_SLIDER, 0x80, 0x5001000B, 0},
-    {DCL_TYPE_PROGRESS, 0x87, 0x50010000, 0x200},
+    {DCL_TYPE_EDIT_BOX, DCL_CLASS_EDIT, TAB_CHILD | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_RICHEDIT_BOX, DCL_CLASS_RICHEDIT, TAB_CHILD | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_HTML_BOX, DCL_CLASS_HTML_EDIT, TAB_CHILD | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_VALUE_BOX, DCL_CLASS_BUTTON, TAB_CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_WINDOW_BOX, DCL_CLASS_BUTTON, CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_PLAIN_STATIC, DCL_CLASS_STATIC, CHILD | SS_SIMPLE, 0},
+    {DCL_TYPE_GROUP_ROW, DCL_CLASS_BUTTON, CHILD | BS_GROUPBOX, 0},
+    {DCL_TYPE_GROUP_COLUMN, DCL_CLASS_BUTTON, CHILD | BS_GROUPBOX, 0},
+    {DCL_TYPE_LIST_BOX, DCL_CLASS_LISTBOX, TAB_CHILD | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_SELECTION_LIST_BOX, DCL_CLASS_LISTBOX, TAB_CHILD | LBS_MULTIPLESEL | LBS_NOREDRAW | LBS_NOTIFY,
+     WS_EX_CLIENTEDGE},
+    {DCL_TYPE_LIST_TREE, DCL_CLASS_TREEVIEW, TAB_CHILD | TVS_EDITLABELS | TVS_LINESATROOT | TVS_HASLINES,
+     WS_EX_CLIENTEDGE},
+    {DCL_TYPE_LIST_TREE_NOCHK, DCL_CLASS_TREEVIEW, TAB_CHILD | TVS_EDITLABELS | TVS_LINESATROOT | TVS_HASLINES,
+     WS_EX_CLIENTEDGE},
+    {DCL_TYPE_THUMBNAIL_BOX, DCL_CLASS_LISTBOX, TAB_CHILD | WS_BORDER | WS_VSCROLL | WS_HSCROLL, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_RADIO_BUTTON, DCL_CLASS_BUTTON, CHILD | BS_AUTORADIOBUTTON, 0},
+    {DCL_TYPE_TAB_CTRL, DCL_CLASS_TAB, CHILD | TCS_MULTILINE, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_BUTTON_TAB_CONTROL, DCL_CLASS_BUTTON_TAB, CHILD, WS_EX_CLIENTEDGE},
+    {DCL_TYPE_SLIDER, DCL_CLASS_BUTTON, TAB_CHILD | BS_OWNERDRAW, 0},
+    {DCL_TYPE_PROGRESS, DCL_CLASS_PROGRESS, TAB_CHILD, WS_EX_CLIENTEDGE},
 };
 
 bool label_given(const cl_dialog_item* item) { return !item->dcl_data.label.IsEmpty(); }
@@ -448,7 +456,7 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
     item->rect = RECT{item->x, item->y, item->x + item->width, item->y + item->height};
     item->defaults = find_control_defaults(item->control_type);
     item->style = item->defaults->style;
-    if (d.owner_draw) item->style |= 0xB;
+    if (d.owner_draw) item->style |= BS_OWNERDRAW;
     item->has_control = true;
     auto new_group = [&] {
         if (!d.nogroup) dialog->radio_new_group = true;
@@ -479,12 +487,12 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
         break;
     case DCL_TYPE_PUSH_BUTTON:
         if (d.text_just.IsEmpty()) {
-            item->style &= ~3u;
-            if (first_char(d.align) == 'l') item->style |= 0x100;
+            item->style &= ~DWORD(BS_DEFPUSHBUTTON | BS_CHECKBOX);
+            if (first_char(d.align) == 'l') item->style |= BS_LEFT;
         }
         break;
     case DCL_TYPE_COMBO_BOX: {
-        if (d.edit == 1) item->style = (item->style & ~3u) | 2;
+        if (d.edit == 1) item->style = (item->style & ~DWORD(CBS_DROPDOWNLIST)) | CBS_DROPDOWN;
         int drop = d.combo_height > 0 ? trunc_int(d.combo_height * 8 + 18)
                                       : (item->get_dcl_value_count() > 0 ? 8 * item->get_dcl_value_count() + 18 : 50);
         item->rect.bottom = item->rect.top + drop;
@@ -493,14 +501,14 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
     case DCL_TYPE_EDIT_BOX:
         if (d.multi_line) {
             if (d.nowrap)
-                item->style |= 0x301084;
+                item->style |= WS_VSCROLL | WS_HSCROLL | ES_WANTRETURN | ES_AUTOHSCROLL | ES_MULTILINE;
             else
-                item->style = (item->style | 0x201004) & ~0x80u;
+                item->style = (item->style | WS_VSCROLL | ES_WANTRETURN | ES_MULTILINE) & ~DWORD(ES_AUTOHSCROLL);
         }
         break;
     case DCL_TYPE_RADIO_BUTTON:
         if (dialog->radio_new_group) {
-            item->style |= 0x20000;
+            item->style |= WS_GROUP;
             dialog->radio_new_group = false;
             dialog->radio_group_open = false;
         }
@@ -520,22 +528,22 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
         int breaks = item->text.Replace("\\n", "\n");
         if (breaks > 0) d.multi_line = 1;
         if (d.text_just.IsEmpty()) {
-            item->style &= ~3u;
+            item->style &= ~DWORD(SS_CENTER | SS_RIGHT);
             char a = first_char(d.align);
-            if (a == 'c') item->style |= 1;
-            else if (a == 'r') item->style |= 2;
+            if (a == 'c') item->style |= SS_CENTER;
+            else if (a == 'r') item->style |= SS_RIGHT;
         } else {
             char j = d.text_just.GetLength() > 1 ? d.text_just[1] : '\0';
-            if (j == 'r') item->style |= 2;
-            else if (j != 'l') item->style |= 1;
+            if (j == 'r') item->style |= SS_RIGHT;
+            else if (j != 'l') item->style |= SS_CENTER;
         }
-        if (!d.multi_line) item->style |= 0x200;
+        if (!d.multi_line) item->style |= SS_CENTERIMAGE;
         break;
     }
     default:
         break;
     }
-    if (item->control_type == DCL_TYPE_INCLUDE || item->control_type > 39) {
+    if (item->control_type == DCL_TYPE_INCLUDE || item->control_type > DCL_TYPE_LAST) {
         if (g_current_dcl_loader)
             g_current_dcl_loader->dlg_error("UNKNOWN CONTROL: " + item->name + " " + item->dump_item());
         else
@@ -545,7 +553,7 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
     }
     if (item->has_control && item->control_type != DCL_TYPE_RADIO_BUTTON && !d.nogroup) {
         dialog->radio_group_open = false;
-        item->style |= 0x20000;
+        item->style |= WS_GROUP;
     }
     for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) set_control_defaults(dialog, c);
 }

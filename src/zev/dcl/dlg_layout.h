@@ -3,10 +3,35 @@
 #pragma once
 
 #include "platform/cstring.h"
+#include "platform/ui/dlgtemplate.h"
 #include "platform/wintypes.h"
 
 class cl_dialog_item;
 class cl_dynamic_dialog;
+
+// Window class codes of the control defaults: the template's predefined ones (0x80 to 0x85), the
+// common controls after them, and a button and an edit box of this module's own.
+constexpr int DCL_CLASS_BUTTON = ZEV_DLG_BUTTON;
+constexpr int DCL_CLASS_EDIT = ZEV_DLG_EDIT;
+constexpr int DCL_CLASS_STATIC = ZEV_DLG_STATIC;
+constexpr int DCL_CLASS_LISTBOX = ZEV_DLG_LISTBOX;
+constexpr int DCL_CLASS_SCROLLBAR = ZEV_DLG_SCROLLBAR;
+constexpr int DCL_CLASS_COMBOBOX = ZEV_DLG_COMBOBOX;
+constexpr int DCL_CLASS_UPDOWN = 0x86;
+constexpr int DCL_CLASS_PROGRESS = 0x87;
+constexpr int DCL_CLASS_TRACKBAR = 0x88;
+constexpr int DCL_CLASS_HOTKEY = 0x89;
+constexpr int DCL_CLASS_LISTVIEW = 0x8A;
+constexpr int DCL_CLASS_TREEVIEW = 0x8B;
+constexpr int DCL_CLASS_TAB = 0x8C;
+constexpr int DCL_CLASS_ANIMATE = 0x8D;
+constexpr int DCL_CLASS_RICHEDIT = 0x8E;
+constexpr int DCL_CLASS_DATETIME = 0x8F;
+constexpr int DCL_CLASS_MONTHCAL = 0x90;
+constexpr int DCL_CLASS_IPADDRESS = 0x91;
+constexpr int DCL_CLASS_COMBOBOXEX = 0x92;
+constexpr int DCL_CLASS_BUTTON_TAB = 0x93;  // the buttons of a button tab control
+constexpr int DCL_CLASS_HTML_EDIT = 0x94;   // the edit box of an HTML pane
 
 // One row of the control defaults table.
 struct cl_control_defaults {

@@ -1,6 +1,7 @@
 // The dialog file scanner: the rules of each start condition, longest match first, over a
 // small read-ahead buffer; the string collector with its continuation seams.
 #include "dlg_lex.h"
+#include "dlg_dcl.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -58,7 +59,7 @@ void dlg__scan::dlg_endif() {}
 int dlg__scan::dlg_classify_name(const CString& name, cl_dcl_token_value& value)
 {
     value.set_text(name);
-    return 266;
+    return DCL_STRING_CONSTANT;
 }
 
 void dlg__scan::reset_input()
@@ -292,7 +293,7 @@ int dlg__scan::dlg_lex()
                     start = NORMAL;
                     token_value.set_text(CString(std::move(m_collected)));
                     m_collected.clear();
-                    return 266;
+                    return DCL_STRING_CONSTANT;
                 }
             } else if (c == '\n') {
                 dlg_report("Unterminated quoted string - missing \"");
@@ -322,7 +323,7 @@ int dlg__scan::dlg_lex()
                     start = NORMAL;
                     token_value.set_text(CString(std::move(m_collected)));
                     m_collected.clear();
-                    return 267;
+                    return DCL_STRING_CONSTANT_SINGLE;
                 }
             } else {
                 add_char(char(c));
@@ -401,7 +402,7 @@ int dlg__scan::dlg_lex()
             consume(n);
             if (name == "value_table") {
                 token_value.set_number(0);
-                return 269;
+                return DCL_VALUE_TABLE;
             }
             return dlg_classify_name(name, token_value);
         }
@@ -409,7 +410,7 @@ int dlg__scan::dlg_lex()
             int n = match_name(1);
             token_value.set_text(token_text(n));
             consume(n);
-            return 270;
+            return DCL_MEMBER;
         }
         if (c == '-' || is_digit(c) || c == '.') {
             int i = 0;
@@ -422,12 +423,12 @@ int dlg__scan::dlg_lex()
                 while (is_digit(peek(i))) ++i;
                 token_value.set_text(token_text(i));
                 consume(i);
-                return 264;
+                return DCL_DOUBLE_CONSTANT;
             }
             if (integer_end > digits_start) {
                 token_value.set_text(token_text(integer_end));
                 consume(integer_end);
-                return 261;
+                return DCL_CONSTANT;
             }
         }
         if (c == 0) {

@@ -4,14 +4,12 @@
 
 class cl_dcl_loader;
 
+// The parser's stack depth: deeper nesting reports "Parser stack overflow".
+constexpr int DCL_PARSER_STACK_DEPTH = 200;
+
 class dlg__parse {
 public:
-    // The stack size is that of the generated tables (200 entries).
-    explicit dlg__parse(int stack_size);
     // 0 when the whole input was parsed, 1 when parsing stopped (an unrecoverable error or a
     // stack overflow); the loader judges the compile by its errors.
     int dlg_parse(cl_dcl_loader* scanner);
-
-private:
-    int m_stack_size;
 };

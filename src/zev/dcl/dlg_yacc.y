@@ -1,5 +1,6 @@
-/* The dialog file grammar, its building actions and its error productions. The terminals
-   TK_x are the scanner's tokens DCL_x (same codes). */
+/* The dialog file grammar, its building actions and its error productions. Its token
+   declarations are the one table of the scanner's token codes: each terminal X is DCL_X in the
+   generated header, which the scanner and the keyword table use. */
 %code requires {
 class cl_dcl_loader;
 class CString;
@@ -10,6 +11,7 @@ struct dlg_semantic_value {
 }
 
 %code {
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,8 +22,8 @@ struct dlg_semantic_value {
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_trace.h"
 
-#define YYINITDEPTH 200
-#define YYMAXDEPTH 200
+#define YYINITDEPTH DCL_PARSER_STACK_DEPTH
+#define YYMAXDEPTH DCL_PARSER_STACK_DEPTH
 
 static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader);
 static void dlg_yyerror(cl_dcl_loader* loader, const char* message);
@@ -46,7 +48,8 @@ void set_quoted_string(cl_dcl_loader* loader, int row, CString text)
 {
     if (keyword_is(row, "help_text") || keyword_is(row, "help_additional") || keyword_is(row, "help_tip"))
         loader->dcl_report_seam();
-    if (row >= 0 && row < DCL_KEYWORD_COUNT && dcl_keyword_table[row].control_type == 37 && g_zev_translate)
+    if (row >= 0 && row < DCL_KEYWORD_COUNT && dcl_keyword_table[row].control_type == DCL_TYPE_TRANSLATED &&
+        g_zev_translate)
         text = g_zev_translate(text);
     loader->dcl_set_string(row, text);
 }
@@ -57,24 +60,26 @@ void set_quoted_string(cl_dcl_loader* loader, int row, CString text)
 %expect 1
 %define api.pure full
 %define api.prefix {dlg_yy}
+%define api.token.prefix {DCL_}
+%token-table
 %define api.value.type {struct dlg_semantic_value}
 %parse-param {cl_dcl_loader* loader}
 %lex-param {cl_dcl_loader* loader}
 
-%token <text> TK_COMMAND 257
-%token <row> TK_COMMAND_VARIABLE 258
-%token <row> TK_CONTROL 259
-%token <row> TK_DIALOG 260
-%token <text> TK_CONSTANT 261
-%token <row> TK_INT_VARIABLE 262
-%token <row> TK_DOUBLE_VARIABLE 263
-%token <text> TK_DOUBLE_CONSTANT 264
-%token <text> TK_VARIABLE 265
-%token <text> TK_STRING_CONSTANT 266
-%token <text> TK_STRING_CONSTANT_SINGLE 267
-%token <row> TK_STRING_VARIABLE 268
-%token TK_VALUE_TABLE 269
-%token <text> TK_MEMBER 270
+%token <text> COMMAND 257
+%token <row> COMMAND_VARIABLE 258
+%token <row> CONTROL 259
+%token <row> DIALOG 260
+%token <text> CONSTANT 261
+%token <row> INT_VARIABLE 262
+%token <row> DOUBLE_VARIABLE 263
+%token <text> DOUBLE_CONSTANT 264
+%token <text> VARIABLE 265
+%token <text> STRING_CONSTANT 266
+%token <text> STRING_CONSTANT_SINGLE 267
+%token <row> STRING_VARIABLE 268
+%token VALUE_TABLE 269
+%token <text> MEMBER 270
 
 /* After an error in recovery the lookahead is dropped; a recovery that only follows such a
    drop is no new error statement (it is not reported again). */
@@ -110,42 +115,42 @@ block
     ;
 
 header
-    : TK_CONTROL
+    : CONTROL
         { loader->dcl_start_control($1, ""); }
-    | TK_STRING_CONSTANT ':' TK_STRING_CONSTANT
+    | STRING_CONSTANT ':' STRING_CONSTANT
         { loader->dcl_start_prototype(text_of($1), text_of($3), include_row()); }
-    | TK_STRING_CONSTANT ':' TK_CONTROL
+    | STRING_CONSTANT ':' CONTROL
         { loader->dcl_start_prototype(text_of($1), "", $3); }
-    | TK_STRING_CONSTANT ':' TK_DIALOG
+    | STRING_CONSTANT ':' DIALOG
         { loader->dcl_start_dialog(text_of($1)); }
     ;
 
 statement
-    : TK_COMMAND_VARIABLE start_list_1 '{' command_list '}'
+    : COMMAND_VARIABLE start_list_1 '{' command_list '}'
         { loader->dcl_end_command_list(); }
-    | TK_COMMAND_VARIABLE '=' start_list_2 command ';'
+    | COMMAND_VARIABLE '=' start_list_2 command ';'
         { loader->dcl_end_command_list(); }
-    | TK_VALUE_TABLE '(' TK_CONSTANT ')' TK_STRING_CONSTANT '=' TK_CONSTANT ';'
+    | VALUE_TABLE '(' CONSTANT ')' STRING_CONSTANT '=' CONSTANT ';'
         { loader->dcl_add_value(text_of($5), integer_of($7), 1, integer_of($3)); }
-    | TK_VALUE_TABLE TK_STRING_CONSTANT '=' TK_CONSTANT ';'
+    | VALUE_TABLE STRING_CONSTANT '=' CONSTANT ';'
         { loader->dcl_add_value(text_of($2), integer_of($4), 0, 0); }
-    | TK_STRING_CONSTANT ';'
+    | STRING_CONSTANT ';'
         { loader->dcl_start_control(include_row(), text_of($1)); loader->dcl_end_control(); }
-    | TK_INT_VARIABLE '=' TK_CONSTANT ';'
+    | INT_VARIABLE '=' CONSTANT ';'
         { loader->dcl_set_int($1, integer_of($3)); }
-    | TK_DOUBLE_VARIABLE '=' TK_CONSTANT ';'
+    | DOUBLE_VARIABLE '=' CONSTANT ';'
         { loader->dcl_set_double($1, real_of($3)); }
-    | TK_DOUBLE_VARIABLE '=' TK_DOUBLE_CONSTANT ';'
+    | DOUBLE_VARIABLE '=' DOUBLE_CONSTANT ';'
         { loader->dcl_set_double($1, real_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_CONSTANT ';'
+    | STRING_VARIABLE '=' CONSTANT ';'
         { loader->dcl_set_string($1, text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_DOUBLE_CONSTANT ';'
+    | STRING_VARIABLE '=' DOUBLE_CONSTANT ';'
         { loader->dcl_set_string($1, text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT_SINGLE ';'
+    | STRING_VARIABLE '=' STRING_CONSTANT_SINGLE ';'
         { loader->dcl_set_string($1, text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT TK_MEMBER ';'
+    | STRING_VARIABLE '=' STRING_CONSTANT MEMBER ';'
         { ZDEVERROR("Member not allowed"); }
-    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT ';'
+    | STRING_VARIABLE '=' STRING_CONSTANT ';'
         { set_quoted_string(loader, $1, text_of($3)); }
     ;
 
@@ -160,37 +165,37 @@ start_list_2
     ;
 
 missing_semicolon
-    : TK_STRING_CONSTANT_SINGLE next_token
+    : STRING_CONSTANT_SINGLE next_token
         { loader->dlg_error("Missing semicolon after string", text_of($1)); }
-    | TK_STRING_CONSTANT next_token
+    | STRING_CONSTANT next_token
         { loader->dlg_error("Missing semicolon after string", text_of($1)); }
-    | TK_CONTROL next_token
+    | CONTROL next_token
         { loader->dlg_error("Missing semicolon"); }
-    | TK_INT_VARIABLE '=' TK_CONSTANT next_token
+    | INT_VARIABLE '=' CONSTANT next_token
         { loader->dlg_error("Missing semicolon after int constant", text_of($3)); }
-    | TK_DOUBLE_VARIABLE '=' TK_CONSTANT next_token
+    | DOUBLE_VARIABLE '=' CONSTANT next_token
         { loader->dlg_error("Missing semicolon after int value", text_of($3)); }
-    | TK_DOUBLE_VARIABLE '=' TK_DOUBLE_CONSTANT next_token
+    | DOUBLE_VARIABLE '=' DOUBLE_CONSTANT next_token
         { loader->dlg_error("Missing semicolon after real value", text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_CONSTANT next_token
+    | STRING_VARIABLE '=' CONSTANT next_token
         { loader->dlg_error("Missing semicolon after int constant", text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_DOUBLE_CONSTANT next_token
+    | STRING_VARIABLE '=' DOUBLE_CONSTANT next_token
         { loader->dlg_error("Missing semicolon after real constant", text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT_SINGLE next_token
+    | STRING_VARIABLE '=' STRING_CONSTANT_SINGLE next_token
         { loader->dlg_error("Missing semicolon after translated string", text_of($3)); }
-    | TK_STRING_VARIABLE '=' TK_STRING_CONSTANT next_token
+    | STRING_VARIABLE '=' STRING_CONSTANT next_token
         { loader->dlg_error("Missing semicolon after string constant", text_of($3)); }
     ;
 
 next_token
-    : TK_DOUBLE_CONSTANT
-    | TK_CONSTANT
-    | TK_STRING_CONSTANT_SINGLE
-    | TK_STRING_CONSTANT
-    | TK_CONTROL
-    | TK_INT_VARIABLE
-    | TK_DOUBLE_VARIABLE
-    | TK_STRING_VARIABLE
+    : DOUBLE_CONSTANT
+    | CONSTANT
+    | STRING_CONSTANT_SINGLE
+    | STRING_CONSTANT
+    | CONTROL
+    | INT_VARIABLE
+    | DOUBLE_VARIABLE
+    | STRING_VARIABLE
     ;
 
 bad_statement
@@ -199,27 +204,27 @@ bad_statement
             if (!loader->recovery_discarded) loader->dlg_error("Unknown Syntax error in dialog");
             loader->recovery_discarded = false;
         }
-    | TK_VALUE_TABLE '(' filter_value
+    | VALUE_TABLE '(' filter_value
         { loader->dlg_error("Value table filter must be an integer followed by ')'", text_of($<text>3)); }
-    | TK_DOUBLE_VARIABLE '=' TK_STRING_CONSTANT
+    | DOUBLE_VARIABLE '=' STRING_CONSTANT
         { loader->dlg_error("Cannot set this variable to a string. Floating point value expected.", text_of($3)); }
-    | TK_INT_VARIABLE '=' TK_DOUBLE_CONSTANT
+    | INT_VARIABLE '=' DOUBLE_CONSTANT
         { loader->dlg_error("Cannot set this variable to a floating point value. Integer value expected.", text_of($3)); }
-    | TK_INT_VARIABLE '=' TK_STRING_CONSTANT
+    | INT_VARIABLE '=' STRING_CONSTANT
         { loader->dlg_error("Cannot set this variable to a string. Integer value expected.", text_of($3)); }
-    | TK_STRING_CONSTANT '=' TK_DOUBLE_CONSTANT
+    | STRING_CONSTANT '=' DOUBLE_CONSTANT
         { loader->dlg_error("Unknown variable to left of '='", text_of($1)); }
-    | TK_STRING_CONSTANT '=' TK_STRING_CONSTANT
+    | STRING_CONSTANT '=' STRING_CONSTANT
         { loader->dlg_error("Unknown variable to left of '='", text_of($1)); }
-    | TK_STRING_CONSTANT '=' TK_CONSTANT
+    | STRING_CONSTANT '=' CONSTANT
         { loader->dlg_error("Unknown variable to left of '='", text_of($1)); }
     ;
 
 filter_value
-    : TK_STRING_CONSTANT { $<text>$ = $1; }
-    | TK_STRING_CONSTANT_SINGLE { $<text>$ = $1; }
-    | TK_DOUBLE_CONSTANT { $<text>$ = $1; }
-    | TK_CONSTANT { $<text>$ = $1; }
+    : STRING_CONSTANT { $<text>$ = $1; }
+    | STRING_CONSTANT_SINGLE { $<text>$ = $1; }
+    | DOUBLE_CONSTANT { $<text>$ = $1; }
+    | CONSTANT { $<text>$ = $1; }
     ;
 
 command_list
@@ -228,7 +233,7 @@ command_list
     ;
 
 command
-    : TK_STRING_CONSTANT
+    : STRING_CONSTANT
         {
             if (!g_dialog_command_table_initialized)
                 ZTRACE_KIND(8, 0, "command_table not initialized - run: add_dialog_commands");
@@ -237,9 +242,9 @@ command
         }
     | '!' start_print parameter
         { loader->dcl_end_command(); }
-    | TK_VARIABLE '=' TK_COMMAND start_assigned '(' parameter_list ')'
+    | VARIABLE '=' COMMAND start_assigned '(' parameter_list ')'
         { loader->dcl_end_command(); }
-    | TK_COMMAND start_plain '(' parameter_list ')'
+    | COMMAND start_plain '(' parameter_list ')'
         { loader->dcl_end_command(); }
     ;
 
@@ -265,13 +270,13 @@ parameter_list
     ;
 
 parameter
-    : TK_VARIABLE
+    : VARIABLE
         { loader->dcl_add_parameter(text_of($1), 2); }
-    | TK_DOUBLE_CONSTANT
+    | DOUBLE_CONSTANT
         { loader->dcl_add_parameter(text_of($1), 1); }
-    | TK_CONSTANT
+    | CONSTANT
         { loader->dcl_add_parameter(text_of($1), 1); }
-    | TK_STRING_CONSTANT
+    | STRING_CONSTANT
         { loader->dcl_add_parameter(text_of($1), 1); }
     ;
 
@@ -286,19 +291,47 @@ static int dlg_yylex(DLG_YYSTYPE* value, cl_dcl_loader* loader)
         value->text = loader->keep_text(loader->token_value.take_text());
     else
         value->row = loader->token_value.number;
+    loader->last_token = token;
+    loader->last_token_row = value->row;
+    loader->last_token_text = value->text;
     return token;
+}
+
+// The token the parser stopped at, as a syntax error's trace shows it: "the end of the input",
+// a character ("';'") or a token's name with its text or keyword ("DCL_INT_VARIABLE 'width'").
+static CString shown_token(const cl_dcl_loader* loader)
+{
+    const int code = loader->last_token;
+    if (code == DCL_YYEOF) return "the end of the input";
+    if (code < 256) return std::isprint(code) ? zev_format("'%c'", char(code)) : zev_format("character %d", code);
+    CString name = CString("DCL_") + yytname[YYTRANSLATE(code)];
+    const int row = loader->last_token_row;
+    if (loader->last_token_text) return zev_format("%s '%s'", name.GetString(), loader->last_token_text->GetString());
+    if (code != DCL_VALUE_TABLE && row >= 0 && row < DCL_KEYWORD_COUNT)
+        return zev_format("%s '%s'", name.GetString(), dcl_keyword_table[row].keyword);
+    return name;
 }
 
 static void dlg_yyerror(cl_dcl_loader* loader, const char* message)
 {
     loader->recovery_discarded = false;
-    if (CString(message) == "memory exhausted")
+    if (CString(message) == "memory exhausted") {
         loader->dlg_report("Parser stack overflow");
-    else
+    } else {
+        loader->trace_syntax_error(shown_token(loader));
         loader->dlg_report("Syntax error");
+    }
 }
 
-dlg__parse::dlg__parse(int stack_size) : m_stack_size(stack_size) {}
+CString dcl_token_name(int code)
+{
+    // The named tokens are this grammar's terminals; a variable and a member show as characters.
+    if (code > 256 && code <= YYMAXUTOK && code != DCL_VARIABLE && code != DCL_MEMBER) {
+        yysymbol_kind_t symbol = YYTRANSLATE(code);
+        if (symbol != YYSYMBOL_YYUNDEF) return CString("DCL_") + yytname[symbol];
+    }
+    return zev_format("TOKEN: %c", char(code));
+}
 
 int dlg__parse::dlg_parse(cl_dcl_loader* scanner)
 {

@@ -90,8 +90,14 @@ void cl_dialog_item::set_type_defaults()
         if (d.getvals != 2) d.getvals = 1;
         d.imargx = d.imargy = 0;
         break;
-    case 1: case 2: case 4: case 6: case 10: case 12: case 14: case 18: case 19: case 20: case 21: case 22: case 23:
-    case 24: case 25: case 26: case 28: case 29: case 30: case 31: case 32: case 34: case 35: case 36: case 38: case 39:
+    case DCL_TYPE_CHECK_BOX: case DCL_TYPE_COLOR_BOX: case DCL_TYPE_COMBO_BOX: case DCL_TYPE_EDIT_BOX:
+    case DCL_TYPE_IMAGE_BUTTON: case DCL_TYPE_LIST_BOX: case DCL_TYPE_RADIO_BUTTON: case DCL_TYPE_TEXT:
+    case DCL_TYPE_VALUE_BOX: case DCL_TYPE_WINDOW_BOX: case DCL_TYPE_PLAIN_STATIC: case DCL_TYPE_TAB_CTRL:
+    case DCL_TYPE_COLOR_BUTTON:
+    case DCL_TYPE_LIST_TREE: case DCL_TYPE_THUMBNAIL_BOX: case DCL_TYPE_LIST_TREE_NOCHK:
+    case DCL_TYPE_ICON_BUTTON: case DCL_TYPE_SLIDER: case DCL_TYPE_SELECTION_LIST_BOX: case DCL_TYPE_DATE_BOX:
+    case DCL_TYPE_TIME_BOX: case DCL_TYPE_PROGRESS: case DCL_TYPE_BUTTON_TAB_CONTROL:
+    case DCL_TYPE_RICHEDIT_BOX: case DCL_TYPE_CMENU: case DCL_TYPE_HTML_BOX:
         d.imargx = d.imargy = 0;
         break;
     case DCL_TYPE_ROW:
@@ -139,25 +145,25 @@ CString cl_dialog_item::get_dcl_value_text(int i) const
 CString cl_dialog_item::get_window_class_name(int code)
 {
     switch (code) {
-    case 0x80: case 0x93: return "BUTTON";
-    case 0x81: case 0x94: return "EDIT";
-    case 0x82: return "STATIC";
-    case 0x83: return "LISTBOX";
-    case 0x84: return "SCROLLBAR";
-    case 0x85: return "COMBOBOX";
-    case 0x86: return "msctls_updown32";
-    case 0x87: return "msctls_progress32";
-    case 0x88: return "msctls_trackbar32";
-    case 0x89: return "msctls_hotkey32";
-    case 0x8A: return "SysListView32";
-    case 0x8B: return "SysTreeView32";
-    case 0x8C: return "SysTabControl32";
-    case 0x8D: return "SysAnimate32";
-    case 0x8E: return "RichEdit20A";
-    case 0x8F: return "SysDateTimePick32";
-    case 0x90: return "SysMonthCal32";
-    case 0x91: return "SysIPAddress32";
-    case 0x92: return "ComboBoxEx32";
+    case DCL_CLASS_BUTTON: case DCL_CLASS_BUTTON_TAB: return "BUTTON";
+    case DCL_CLASS_EDIT: case DCL_CLASS_HTML_EDIT: return "EDIT";
+    case DCL_CLASS_STATIC: return "STATIC";
+    case DCL_CLASS_LISTBOX: return "LISTBOX";
+    case DCL_CLASS_SCROLLBAR: return "SCROLLBAR";
+    case DCL_CLASS_COMBOBOX: return "COMBOBOX";
+    case DCL_CLASS_UPDOWN: return "msctls_updown32";
+    case DCL_CLASS_PROGRESS: return "msctls_progress32";
+    case DCL_CLASS_TRACKBAR: return "msctls_trackbar32";
+    case DCL_CLASS_HOTKEY: return "msctls_hotkey32";
+    case DCL_CLASS_LISTVIEW: return "SysListView32";
+    case DCL_CLASS_TREEVIEW: return "SysTreeView32";
+    case DCL_CLASS_TAB: return "SysTabControl32";
+    case DCL_CLASS_ANIMATE: return "SysAnimate32";
+    case DCL_CLASS_RICHEDIT: return "RichEdit20A";
+    case DCL_CLASS_DATETIME: return "SysDateTimePick32";
+    case DCL_CLASS_MONTHCAL: return "SysMonthCal32";
+    case DCL_CLASS_IPADDRESS: return "SysIPAddress32";
+    case DCL_CLASS_COMBOBOXEX: return "ComboBoxEx32";
     default: return "";
     }
 }
@@ -247,17 +253,18 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
         RECT px = label_rect;
         dialog->MapDialogRect(&px);
         label->rect_pixels = px;
-        DWORD label_style = 0x50000000 | (d.label_position == 1 ? 2u : 0u);
+        DWORD label_style = WS_CHILD | WS_VISIBLE | (d.label_position == 1 ? SS_RIGHT : SS_LEFT);
         label->CreateEx(0, "STATIC", label_text, label_style, px, dialog, 65535);
     }
     if (control_type == DCL_TYPE_WINDOW_BOX) return 0;
     RECT px = control_rect;
     dialog->MapDialogRect(&px);
-    if (control_type == DCL_TYPE_PLAIN_STATIC) return CreateEx(0, "Static", "", 0x5000000B, px, dialog, 0);
+    if (control_type == DCL_TYPE_PLAIN_STATIC)
+        return CreateEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_SIMPLE, px, dialog, 0);
     DWORD window_style = style;
     if (control_type == DCL_TYPE_EDIT_BOX) {
-        if (d.read_only) window_style |= 0x800;
-        if (d.password) window_style |= 0x20;
+        if (d.read_only) window_style |= ES_READONLY;
+        if (d.password) window_style |= ES_PASSWORD;
     }
     CString cls = window_class_name.IsEmpty() ? get_window_class_name(class_code()) : window_class_name;
     if (cls == "LISTBOX" && d.multiple_select == 1) window_style |= 8;

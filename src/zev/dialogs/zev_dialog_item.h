@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zev/dcl/dlg_command_line.h"
+#include "zev/dcl/dlg_dcl.h"
 #include "zev/dcl/dlg_dcl_data.h"
 #include "platform/containers.h"
 #include "platform/cstring.h"
@@ -14,47 +15,6 @@ class cl_dynamic_dialog;
 class cl_dlg_label;
 class cl_cmenu_values;
 struct cl_control_defaults;
-
-// Control types that the dialog language and the runtime rely on.
-constexpr UINT DCL_TYPE_CHECK_BOX = 1;
-constexpr UINT DCL_TYPE_COLOR_BOX = 2;
-constexpr UINT DCL_TYPE_COLUMN = 3;
-constexpr UINT DCL_TYPE_COMBO_BOX = 4;
-constexpr UINT DCL_TYPE_DIALOG = 5;
-constexpr UINT DCL_TYPE_EDIT_BOX = 6;
-constexpr UINT DCL_TYPE_GROUP_COLUMN = 7;
-constexpr UINT DCL_TYPE_GROUP_ROW = 8;
-constexpr UINT DCL_TYPE_IMAGE_BOX = 9;
-constexpr UINT DCL_TYPE_IMAGE_BUTTON = 10;
-constexpr UINT DCL_TYPE_INCLUDE = 11;
-constexpr UINT DCL_TYPE_LIST_BOX = 12;
-constexpr UINT DCL_TYPE_PUSH_BUTTON = 13;
-constexpr UINT DCL_TYPE_RADIO_BUTTON = 14;
-constexpr UINT DCL_TYPE_RETIREMENT_BUTTON = 15;
-constexpr UINT DCL_TYPE_ROW = 16;
-constexpr UINT DCL_TYPE_SPACER = 17;
-constexpr UINT DCL_TYPE_TEXT = 18;
-constexpr UINT DCL_TYPE_VALUE_BOX = 19;
-constexpr UINT DCL_TYPE_WINDOW_BOX = 20;
-constexpr UINT DCL_TYPE_PLAIN_STATIC = 21;
-constexpr UINT DCL_TYPE_TAB_CTRL = 22;
-constexpr UINT DCL_TYPE_COLOR_BUTTON = 23;
-constexpr UINT DCL_TYPE_LIST_TREE = 24;
-constexpr UINT DCL_TYPE_THUMBNAIL_BOX = 25;
-constexpr UINT DCL_TYPE_LIST_TREE_NOCHK = 26;
-constexpr UINT DCL_TYPE_BUTTON_ROW = 27;
-constexpr UINT DCL_TYPE_ICON_BUTTON = 28;
-constexpr UINT DCL_TYPE_SLIDER = 29;
-constexpr UINT DCL_TYPE_SELECTION_LIST_BOX = 30;
-constexpr UINT DCL_TYPE_DATE_BOX = 31;
-constexpr UINT DCL_TYPE_TIME_BOX = 32;
-constexpr UINT DCL_TYPE_TEXT_BUTTON = 33;
-constexpr UINT DCL_TYPE_PROGRESS = 34;
-constexpr UINT DCL_TYPE_BUTTON_TAB_CONTROL = 35;
-constexpr UINT DCL_TYPE_RICHEDIT_BOX = 36;
-constexpr UINT DCL_TYPE_TRANSLATED = 37;
-constexpr UINT DCL_TYPE_CMENU = 38;
-constexpr UINT DCL_TYPE_HTML_BOX = 39;
 
 // Control ids of dynamic-dialog items: 7000 + 10 x the item's index.
 constexpr UINT DCL_FIRST_CONTROL_ID = 7000;

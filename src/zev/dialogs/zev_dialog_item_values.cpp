@@ -47,10 +47,10 @@ CString cl_dialog_item::get_global_name() const
 int cl_dialog_item::get_global_save_type() const
 {
     const cl_dcl_data& d = dcl_data;
-    if (!d.profile.IsEmpty()) return 2;
-    if (!d.database_global.IsEmpty() || !d.option_global.IsEmpty()) return 4;
-    if (!d.option_non_database_global.IsEmpty()) return 5;
-    if (!d.global_variable.IsEmpty()) return 1;
+    if (!d.profile.IsEmpty()) return SAVE_PROFILE;
+    if (!d.database_global.IsEmpty() || !d.option_global.IsEmpty()) return OPTION_GLOBAL;
+    if (!d.option_non_database_global.IsEmpty()) return OPTION_NON_DATABASE_GLOBAL;
+    if (!d.global_variable.IsEmpty()) return SAVE_PLAIN_GLOBAL;
     return 0;
 }
 
@@ -153,12 +153,12 @@ void cl_dialog_item::set_variable_from_text(const CString& value)
 
 void cl_dialog_item::DoDataExchange(CDataExchange* dx)
 {
-    if (get_global_type() == 0) return;
+    if (get_global_type() == int(DATA_TYPE_UNKNOWN)) return;
     bool saving = dx->m_bSaveAndValidate != 0;
     if (saving && dcl_data.read_only) return;
     int id = static_cast<int>(control_id);
     switch (class_code()) {
-    case 0x80:
+    case DCL_CLASS_BUTTON:
         switch (control_type) {
         case DCL_TYPE_CHECK_BOX: {
             int v = 0;
@@ -212,21 +212,21 @@ void cl_dialog_item::DoDataExchange(CDataExchange* dx)
             break;
         }
         break;
-    case 0x81: {
+    case DCL_CLASS_EDIT: {
         CString t;
         if (!saving) get_text_from_variable(t);
         DDX_Text(dx, id, t);
         if (saving) set_variable_from_text(t);
         break;
     }
-    case 0x82:
+    case DCL_CLASS_STATIC:
         if (!saving) {
             CString t;
             get_text_from_variable(t);
             DDX_Text(dx, id, t);
         }
         break;
-    case 0x84:
+    case DCL_CLASS_SCROLLBAR:
         if (!saving) {
             int v = 0;
             get_dialog_control_from_item_variable(v);

@@ -167,8 +167,8 @@ void cl_tabs_box::show_selected_tab()
 int cl_tab_ctrl_box::create_control(cl_dynamic_dialog* dialog)
 {
     if (!dialog || !dialog->GetSafeHwnd()) return 0;
-    DWORD window_style = style & ~0x200u;
-    DWORD ex_style = (defaults ? defaults->ex_style : 0) & ~0x200u;
+    DWORD window_style = style & ~DWORD(TCS_MULTILINE);
+    DWORD ex_style = (defaults ? defaults->ex_style : 0) & ~DWORD(WS_EX_CLIENTEDGE);
     RECT px = rect;
     dialog->MapDialogRect(&px);
     if (!CreateEx(ex_style, "SysTabControl32", "", window_style, px, dialog, control_id)) return 0;

@@ -82,10 +82,10 @@ cl_dynamic_dialog::cl_dynamic_dialog(CWnd* parent_window, const CString& applica
     tip_window = new CTipWnd;
     second_tip_window = new CTipWnd;
     if (name == "lumivex_zwcad_start_rendering") {
-        template_style = 0x10C80040;
+        template_style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
     } else if (name == "zodizodar_settings" || name == "lumivex_background_size" || name == "lumivex_material_params") {
-        template_style = 0x10C80040;
-        template_ex_style = 0x40;
+        template_style = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFONT;
+        template_ex_style = WS_EX_MDICHILD;
     } else if (name == "kwodll_get_rpc_obj") {
         accepts_rpc_drop = true;
     }
@@ -188,7 +188,7 @@ int cl_dynamic_dialog::load_dialog()
     DWORD style = template_style;
     if (d.fixed_location && mode == 0) {
         if (dialog_item.modeless && parent) {
-            style = 0x50000440;
+            style = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT;
             RECT t;
             get_template_rect(&t);
             if (d.main_dialog) {
@@ -207,10 +207,10 @@ int cl_dynamic_dialog::load_dialog()
             }
             set_template_rect(t);
         } else {
-            style = 0x908000C0;
+            style = WS_POPUP | WS_VISIBLE | WS_BORDER | DS_MODALFRAME | DS_SETFONT;
         }
     }
-    if (dialog_item.minimizable) style |= 0x20000;
+    if (dialog_item.minimizable) style |= WS_MINIMIZEBOX;
     CString face = d.face_name.IsEmpty() ? CString("MS Shell Dlg") : d.face_name.Left(32);
     if (font_point_size == 0) font_point_size = static_cast<WORD>(d.font_size > 0 ? d.font_size : 8);
     zev_dialog_template tmpl(style, template_ex_style, template_x, template_y, template_cx, template_cy,

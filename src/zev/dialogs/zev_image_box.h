@@ -40,7 +40,7 @@ public:
 private:
     void clear_images();
     void refresh();
-    bool is_button() const { return control_type == 10 || control_type == 28; }
+    bool is_button() const { return control_type == DCL_TYPE_IMAGE_BUTTON || control_type == DCL_TYPE_ICON_BUTTON; }
 };
 
 // Shows the picture in the dialog's image box: an empty image file means the string setting

@@ -9,15 +9,7 @@
 
 namespace {
 
-std::string base_picture()
-{
-    static std::string path = [] {
-        std::string p = imgtest::scratch("base.png");
-        imgtest::run("convert -size 37x23 -seed 3 plasma:fractal '" + p + "'");
-        return p;
-    }();
-    return path;
-}
+std::string base_picture() { return imgtest::peer_drawn("base.png", "-size 37x23 -seed 3 plasma:fractal"); }
 
 // Decodes a file with our library and with the peer; the largest channel difference.
 int decode_against_peer(const std::string& file, DWORD type, bool with_alpha = false, CRasterImage* keep = nullptr)
@@ -186,7 +178,7 @@ TEST(RasterIco, PeerIconsWithSeveralSizesAndAlpha)
         std::string one = imgtest::scratch("multi_" + std::to_string(frame) + ".png");
         ASSERT_TRUE(imgtest::run("convert '" + file + "[" + std::to_string(frame) + "]' '" + one + "'"));
         ASSERT_TRUE(imgtest::peer_decode(one, &peer));
-        EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
+        EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << frame;
     }
     CRasterImage none;
     none.SetFrame(3);
@@ -238,4 +230,43 @@ TEST(RasterIco, MaskBecomesBackgroundIndexOrTransparentColourAndBack)
     EXPECT_FALSE(big.Save(imgtest::scratch("big.ico").c_str(), RIMG_FORMAT_ICO));
     EXPECT_STREQ(big.GetLastError(), "Can't save this image as icon");
     EXPECT_TRUE(ok.Save(imgtest::scratch("ok.ico").c_str(), RIMG_FORMAT_ICO));
+}
+
+TEST(RasterIco, EachWayAFileCanBeWrongSaysWhy)
+{
+    // One 2 x 2 entry whose image header starts at byte 22 (right behind the directory).
+    std::vector<unsigned char> good = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 22, 0, 0, 0};
+    auto with_header = [&](uint16_t bits) {
+        std::vector<unsigned char> v = good;
+        v.resize(22 + 40, 0);
+        put32(v, 22, 40);
+        v[22 + 14] = (unsigned char)bits;
+        return v;
+    };
+    std::vector<unsigned char> cursor = good, empty = good, far = good;
+    cursor[2] = 2;
+    empty[4] = 0;
+    put32(far, 18, 1000);
+    struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        long frame;
+        const char* error;
+    } cases[] = {
+        {"three bytes", {0, 0, 1}, 0, "Not an icon file: shorter than an icon header"},
+        {"a cursor", cursor, 0, "Not an icon file"},
+        {"no image", empty, 0, "Icon file holds no image"},
+        {"cut in the directory", std::vector<unsigned char>(good.begin(), good.begin() + 12), 0,
+         "Icon file truncated in its directory"},
+        {"an image past the last", good, 1, "Icon image 1 not in the file (1 images)"},
+        {"an image header past the end", far, 0, "Icon file truncated in an image header"},
+        {"2 bits a pixel", with_header(2), 0, "Icon image of an unsupported bit count"},
+    };
+    for (auto& c : cases) {
+        CRasterImage img;
+        img.SetFrame(c.frame);
+        std::vector<unsigned char> b = c.bytes;
+        EXPECT_FALSE(img.Decode(b.data(), DWORD(b.size()), RIMG_FORMAT_ICO)) << c.what;
+        EXPECT_STREQ(img.GetLastError(), c.error) << c.what;
+    }
 }

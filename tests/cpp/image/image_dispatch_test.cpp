@@ -9,17 +9,6 @@
 #include "image/raster_image.h"
 #include "image_test_util.h"
 
-namespace {
-std::vector<unsigned char> encoded(CRasterImage& img, DWORD type)
-{
-    CRasterMemFile f;
-    f.Open();
-    EXPECT_TRUE(img.Encode(&f, type)) << img.GetLastError();
-    unsigned char* p = f.GetBuffer(false);
-    return std::vector<unsigned char>(p, p + f.Size());
-}
-}  // namespace
-
 TEST(RasterDispatch, TypedLoadFallsBackToGuessingAndKeepsItsText)
 {
     CRasterImage src(8, 6, 24);
@@ -39,6 +28,9 @@ TEST(RasterDispatch, TypedLoadFallsBackToGuessingAndKeepsItsText)
     EXPECT_NE(std::string(bad.GetLastError()).find("Not a JPEG file"), std::string::npos) << bad.GetLastError();
     EXPECT_FALSE(bad.Load(junk.c_str(), 0));
     EXPECT_STREQ(bad.GetLastError(), "Decode: Unknown or wrong format");
+    std::string missing = imgtest::scratch("missing.png");
+    EXPECT_FALSE(bad.Load(missing.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_EQ(std::string(bad.GetLastError()), "Can't open file " + missing);
 }
 
 TEST(RasterDispatch, GuessingStartsAtTheStreamPositionAndKeepsTheCallersBuffer)
@@ -47,7 +39,7 @@ TEST(RasterDispatch, GuessingStartsAtTheStreamPositionAndKeepsTheCallersBuffer)
     src.SetGrayPalette();
     src.Clear(200);
     std::vector<unsigned char> data(100, 0xEE);
-    std::vector<unsigned char> bmp = encoded(src, RIMG_FORMAT_BMP);
+    std::vector<unsigned char> bmp = imgtest::encode(src, RIMG_FORMAT_BMP);
     data.insert(data.end(), bmp.begin(), bmp.end());
 
     CRasterMemFile f(data.data(), DWORD(data.size()));

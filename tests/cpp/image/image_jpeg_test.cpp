@@ -11,15 +11,6 @@
 
 namespace {
 
-std::vector<unsigned char> encode(CRasterImage& img, DWORD type)
-{
-    CRasterMemFile f;
-    f.Open();
-    EXPECT_TRUE(img.Encode(&f, type)) << img.GetLastError();
-    unsigned char* p = f.GetBuffer(false);
-    return std::vector<unsigned char>(p, p + f.Size());
-}
-
 // Builds TIFF-structured EXIF data (after "Exif\0\0") in either byte order.
 struct ExifBuilder {
     bool motorola;
@@ -102,8 +93,7 @@ TEST(RasterJpeg, PeerFilesGreyColourAndCmyk)
         {"cmyk", "-colorspace cmyk -quality 95", 24, 3},
         {"progressive", "-interlace JPEG", 24, 1},
     };
-    std::string base = imgtest::scratch("jbase.png");
-    ASSERT_TRUE(imgtest::run("convert -size 64x48 -seed 9 plasma:fractal '" + base + "'"));
+    std::string base = imgtest::peer_drawn("jbase.png", "-size 64x48 -seed 9 plasma:fractal");
     for (const Case& c : cases) {
         std::string file = imgtest::scratch(std::string("j_") + c.name + ".jpg");
         ASSERT_TRUE(imgtest::run("convert '" + base + "' " + c.options + " '" + file + "'")) << c.name;
@@ -146,7 +136,7 @@ TEST(RasterJpeg, OurFilesDecodeInThePeerWithComponentsAndDensity)
     grey.SetGrayPalette();
     for (long y = 0; y < 20; ++y)
         for (long x = 0; x < 20; ++x) grey.SetPixelIndex(x, y, BYTE(x * 12));
-    std::vector<unsigned char> g = encode(grey, RIMG_FORMAT_JPG);
+    std::vector<unsigned char> g = imgtest::encode(grey, RIMG_FORMAT_JPG);
     CRasterImage gb;
     ASSERT_TRUE(gb.Decode(g.data(), DWORD(g.size()), RIMG_FORMAT_JPG));
     EXPECT_EQ(gb.GetBpp(), 8);
@@ -168,7 +158,7 @@ TEST(RasterJpeg, ResolutionFromExifBeforeJfif)
     imgtest::fill_pattern(img);
     img.SetXDPI(300);
     img.SetYDPI(300);
-    std::vector<unsigned char> jpeg = encode(img, RIMG_FORMAT_JPG);
+    std::vector<unsigned char> jpeg = imgtest::encode(img, RIMG_FORMAT_JPG);
     struct Case { bool motorola; unsigned unit; uint32_t xres; long dpi; };
     const Case cases[] = {{true, 3, 28, 71}, {false, 2, 72, 72}, {true, 9, 72, 96}};
     for (const Case& c : cases) {
@@ -189,7 +179,7 @@ TEST(RasterJpeg, ResolutionFromExifBeforeJfif)
 TEST(RasterJpeg, JfifDensityUnits)
 {
     CRasterImage img(8, 8, 24);
-    std::vector<unsigned char> jpeg = encode(img, RIMG_FORMAT_JPG);
+    std::vector<unsigned char> jpeg = imgtest::encode(img, RIMG_FORMAT_JPG);
     ASSERT_EQ(memcmp(&jpeg[6], "JFIF", 4), 0);
     struct Case { unsigned char unit; unsigned density; long dpi; };
     // Unit 0 is an aspect ratio only: the default resolution stands rather than 1 dot per inch.
@@ -209,7 +199,7 @@ TEST(RasterJpeg, JfifDensityUnits)
 TEST(RasterExif, SegmentsCommentsAndLimits)
 {
     CRasterImage img(8, 8, 24);
-    std::vector<unsigned char> jpeg = encode(img, RIMG_FORMAT_JPG);
+    std::vector<unsigned char> jpeg = imgtest::encode(img, RIMG_FORMAT_JPG);
     {
         std::vector<unsigned char> not_jpeg = {0x00, 0xD8, 0xFF};
         CRasterExifRecord rec;
@@ -245,7 +235,7 @@ TEST(RasterExif, SegmentsCommentsAndLimits)
 TEST(RasterExif, HostileDirectoriesAreRefusedOrCutShort)
 {
     CRasterImage img(8, 8, 24);
-    std::vector<unsigned char> jpeg = encode(img, RIMG_FORMAT_JPG);
+    std::vector<unsigned char> jpeg = imgtest::encode(img, RIMG_FORMAT_JPG);
     struct Case { const char* what; void (*edit)(ExifBuilder&); const char* error; };
     const Case cases[] = {
         {"loop to itself", [](ExifBuilder& b) { b.u32(8 + 2 + 12 * 5, 8); }, ""},
@@ -287,7 +277,7 @@ TEST(RasterJpeg, DamagedAndTruncatedFiles)
 {
     CRasterImage img(240, 160, 24);
     imgtest::fill_pattern(img);
-    std::vector<unsigned char> jpeg = encode(img, RIMG_FORMAT_JPG);
+    std::vector<unsigned char> jpeg = imgtest::encode(img, RIMG_FORMAT_JPG);
     // A stream that ends early still gives a picture (the rest left black).
     CRasterImage part;
     EXPECT_TRUE(part.Decode(jpeg.data(), DWORD(jpeg.size() * 2 / 3), RIMG_FORMAT_JPG)) << part.GetLastError();

@@ -6,14 +6,23 @@
 #include "image_test_util.h"
 
 namespace {
+
+// The length of the first chunk of the kind in a PNG stream; -1 without one.
+long png_chunk_length(const std::string& png, const char* kind)
+{
+    for (size_t at = 8; at + 8 <= png.size();) {
+        long length = (long(BYTE(png[at])) << 24) | (long(BYTE(png[at + 1])) << 16) | (long(BYTE(png[at + 2])) << 8) |
+                      long(BYTE(png[at + 3]));
+        if (png.compare(at + 4, 4, kind) == 0) return length;
+        at += 12 + size_t(length);
+    }
+    return -1;
+}
+
 std::string base_rgba()
 {
-    static std::string path = [] {
-        std::string p = imgtest::scratch("base_rgba.png");
-        imgtest::run("convert -size 41x27 -seed 5 plasma:fractal -alpha set -channel A -fx 'i/w' +channel '" + p + "'");
-        return p;
-    }();
-    return path;
+    return imgtest::peer_drawn("base_rgba.png",
+                               "-size 41x27 -seed 5 plasma:fractal -alpha set -channel A -fx 'i/w' +channel");
 }
 }  // namespace
 
@@ -88,15 +97,32 @@ TEST(RasterPng, TransparencyComposedOrKeptAsTheFileSays)
     ASSERT_TRUE(imgtest::run("convert '" + fga + "' -background 'rgb(192,192,192)' -flatten -depth 8 png24:'" + gaflat + "'"));
     ASSERT_TRUE(imgtest::peer_decode(gaflat, &flat));
     EXPECT_LE(imgtest::max_diff(imgtest::ours(ga), flat), 1);
+}
 
-    // Palette with several transparency values: the palette alpha is switched on.
-    std::string ftr = imgtest::scratch("paltrns.png");
-    ASSERT_TRUE(imgtest::run("convert '" + base_rgba() + "' -channel A -fx 'i<20?0:(i<30?0.5:1)' +channel -colors 30 png8:'" + ftr + "'"));
-    CRasterImage p;
-    ASSERT_TRUE(p.Load(ftr.c_str(), RIMG_FORMAT_PNG));
-    EXPECT_EQ(p.GetBpp(), 8);
-    // png8 keeps one alpha level at most: one value, 0 for entry 0, or a palette with alpha.
-    EXPECT_TRUE(p.AlphaPaletteIsEnabled() || p.GetTransIndex() == 0);
+TEST(RasterPng, PaletteTransparencyAsTheFileSays)
+{
+    // A 4-entry palette with a tRNS chunk: a single 0 for entry 0 makes it the transparent
+    // index; anything else switches the palette's alpha on, entries past the chunk opaque.
+    struct Case {
+        const char* file;
+        bool alpha_palette;
+        long trans_index;
+        BYTE alphas[4];  // with the palette's alpha on
+    } cases[] = {
+        {"pal_trns_zero.png", false, 0, {}},
+        {"pal_trns_half.png", true, -1, {128, 255, 255, 255}},
+        {"pal_trns_many.png", true, -1, {0, 128, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        CRasterImage p;
+        ASSERT_TRUE(p.Load(zev_test_data(std::string("image/") + c.file).c_str(), RIMG_FORMAT_PNG)) << c.file;
+        EXPECT_EQ(p.GetBpp(), 8) << c.file;
+        EXPECT_EQ(p.AlphaPaletteIsEnabled(), c.alpha_palette) << c.file;
+        EXPECT_EQ(p.GetTransIndex(), c.trans_index) << c.file;
+        for (BYTE i = 0; i < 4 && c.alpha_palette; ++i)
+            EXPECT_EQ(p.GetPaletteColor(i).rgbReserved, c.alphas[i]) << c.file << " " << int(i);
+        EXPECT_EQ(p.GetPaletteColor(1).rgbGreen, 255) << c.file;
+    }
 }
 
 TEST(RasterPng, ResolutionFromPhysOrTheDefault)
@@ -111,12 +137,12 @@ TEST(RasterPng, ResolutionFromPhysOrTheDefault)
     ASSERT_TRUE(back.Decode(f.GetBuffer(false), DWORD(f.Size()), RIMG_FORMAT_PNG));
     EXPECT_EQ(back.GetXDPI(), 72);
     EXPECT_EQ(back.GetYDPI(), 300);
-    if (imgtest::have_tool("convert")) {
-        std::string plain = imgtest::scratch("nophys.png");
-        ASSERT_TRUE(imgtest::run("convert -size 3x3 xc:red -strip png24:'" + plain + "'"));
+    // No absolute resolution in the file (no pHYs, or an aspect ratio only): the default, never 0.
+    for (const char* file : {"rgb_no_phys.png", "rgb_aspect_phys.png"}) {
         CRasterImage n;
-        ASSERT_TRUE(n.Load(plain.c_str(), RIMG_FORMAT_PNG));
-        EXPECT_EQ(n.GetXDPI(), 96);  // no absolute resolution in the file: the default, never 0
+        ASSERT_TRUE(n.Load(zev_test_data(std::string("image/") + file).c_str(), RIMG_FORMAT_PNG)) << file;
+        EXPECT_EQ(n.GetXDPI(), 96) << file;
+        EXPECT_EQ(n.GetYDPI(), 96) << file;
     }
 }
 
@@ -150,9 +176,9 @@ TEST(RasterPng, OurFilesRoundTripThroughThePeerAndLeaveTheImageAlone)
     for (long y = 0; y < 16; ++y)
         for (long x = 0; x < 16; ++x) sevens += (x + y) % 10 == 7;
     EXPECT_EQ(transparent, sevens);
-    // PLTE cut to the highest index used + 1.
-    std::string info = imgtest::scratch("ours_pal.txt");
-    ASSERT_TRUE(imgtest::run("identify -verbose '" + file + "' > '" + info + "' 2>&1; true"));
+    // PLTE cut to the highest index used + 1: entries 0-9, three bytes each.
+    std::string bytes = zev_test_read_file(file);
+    EXPECT_EQ(png_chunk_length(bytes, "PLTE"), 30);
 
     // 24-bit with an alpha plane and alpha maximum: RGBA in the peer.
     CRasterImage rgba(20, 10, 24);
@@ -188,15 +214,8 @@ TEST(RasterPng, PaletteCutToTheHighestIndexUsed)
     CRasterMemFile f;
     f.Open();
     ASSERT_TRUE(pal.Encode(&f, RIMG_FORMAT_PNG));
-    const unsigned char* p = f.GetBuffer(false);
-    long n = f.Size();
-    for (long i = 8; i + 8 < n; ++i)
-        if (p[i + 4] == 'P' && p[i + 5] == 'L' && p[i + 6] == 'T' && p[i + 7] == 'E') {
-            long len = (long(p[i]) << 24) | (long(p[i + 1]) << 16) | (long(p[i + 2]) << 8) | p[i + 3];
-            EXPECT_EQ(len, 30);
-            return;
-        }
-    ADD_FAILURE() << "no PLTE chunk";
+    std::string bytes(reinterpret_cast<const char*>(f.GetBuffer(false)), size_t(f.Size()));
+    EXPECT_EQ(png_chunk_length(bytes, "PLTE"), 30);
 }
 
 TEST(RasterPng, DamagedFilesFailWithTheLibraryText)

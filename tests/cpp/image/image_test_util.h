@@ -7,23 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "image/raster_file.h"
 #include "image/raster_image.h"
+#include "test_support.h"
 
 namespace imgtest {
 
+// The scratch folder of the program's image tests, removed when the program ends.
 inline std::filesystem::path scratch_dir()
 {
-    static std::filesystem::path dir = [] {
-        char tmpl[] = "/tmp/image_test_XXXXXX";
-        char* d = mkdtemp(tmpl);
-        return std::filesystem::path(d ? d : "/tmp");
-    }();
-    return dir;
+    static const zev_temp_folder dir("image_test");
+    return dir.root;
 }
 
 inline std::string scratch(const std::string& name)
@@ -31,16 +29,33 @@ inline std::string scratch(const std::string& name)
     return (scratch_dir() / name).string();
 }
 
+// Whole files as byte vectors, through the shared file helpers.
 inline std::vector<unsigned char> read_bytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = zev_test_read_file(path);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
 }
 
 inline void write_bytes(const std::string& path, const std::vector<unsigned char>& data)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    zev_test_write_file(path, std::string(data.begin(), data.end()));
+}
+
+// The picture encoded in memory; empty when the encoder refuses it.
+inline std::vector<unsigned char> encode(CRasterImage& img, DWORD type)
+{
+    CRasterMemFile mem;
+    mem.Open();
+    if (!img.Encode(&mem, type)) return {};
+    unsigned char* p = mem.GetBuffer(false);
+    return std::vector<unsigned char>(p, p + mem.Size());
+}
+
+// Decodes a copy of the bytes (the decoder may not keep a pointer into the caller's buffer).
+inline bool decode(CRasterImage& img, const std::vector<unsigned char>& bytes, DWORD type)
+{
+    std::vector<unsigned char> copy(bytes);
+    return img.Decode(copy.empty() ? nullptr : copy.data(), DWORD(copy.size()), type);
 }
 
 inline bool have_tool(const char* name)
@@ -53,6 +68,18 @@ inline bool have_tool(const char* name)
 inline bool run(const std::string& cmd)
 {
     return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A picture the peer draws from its arguments, once a program: the source of the peer's
+// conversions into each variant of a format. Its path.
+inline std::string peer_drawn(const std::string& name, const std::string& arguments)
+{
+    static std::map<std::string, std::string> drawn;
+    auto it = drawn.find(name);
+    if (it != drawn.end()) return it->second;
+    std::string path = scratch(name);
+    run("convert " + arguments + " '" + path + "'");
+    return drawn[name] = path;
 }
 
 // A picture as the peer decodes it: rows from the top, 4 bytes a pixel (R, G, B, A).

@@ -9,6 +9,7 @@
 #include "platform/fileapi.h"
 #include "platform/filefind.h"
 #include "platform/winerror.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -16,19 +17,16 @@ namespace {
 
 class Find : public ::testing::Test {
 protected:
+    Find() : root("find") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_find_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::path d = root / "c" / "Lib";
+        fs::path d = root.c("Lib");
         fs::create_directories(d / "Zeta");
         for (const char* name : {"b.txt", "A.txt", "c.TXT", "_x", "a.tar.gz", "Readme"}) {
             std::ofstream out(d / name);
             out << name;
         }
-        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::vector<std::string> list(const char* pattern)
     {
@@ -42,7 +40,7 @@ protected:
         EXPECT_TRUE(FindClose(h));
         return names;
     }
-    fs::path root;
+    zev_temp_root root;
 };
 
 using names = std::vector<std::string>;
@@ -127,7 +125,7 @@ TEST_F(Find, RelativePatternsUseTheCurrentFolder)
 {
     char cwd[4096];
     ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(::chdir((root / "c" / "Lib").c_str()), 0);
+    ASSERT_EQ(::chdir(root.c("Lib").c_str()), 0);
     CFileFind ff;
     ASSERT_TRUE(ff.FindFile("*.gz"));
     EXPECT_FALSE(ff.FindNextFile());

@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/fault.h"
 #include "platform/fileapi.h"
@@ -14,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/winerror.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -21,35 +20,14 @@ namespace {
 
 class Files : public ::testing::Test {
 protected:
+    Files() : root("files") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_files_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "c" / "Data");
-        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
+        fs::create_directories(root.c("Data"));
         zev_fault_clear();
     }
-    void TearDown() override
-    {
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
-        for (auto& e : fs::recursive_directory_iterator(root))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
-        zev_fault_clear();
-    }
-    std::string disk(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    void put(const fs::path& p, const std::string& bytes)
-    {
-        std::ofstream out(p, std::ios::binary);
-        out << bytes;
-    }
-    fs::path root;
+    void TearDown() override { zev_fault_clear(); }
+    zev_temp_root root;
 };
 
 CString read_all(CFile& f)
@@ -72,7 +50,7 @@ TEST_F(Files, OpensWindowsPathsWithoutRegardToCase)
         EXPECT_EQ(f.GetFileName(), "Notes.TXT");
         EXPECT_EQ(f.GetFileTitle(), "Notes");
     }
-    EXPECT_EQ(disk(root / "c" / "Data" / "Notes.TXT"), "hello");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "Notes.TXT"), "hello");
 
     CFile f("c:/DATA//notes.txt", CFile::modeRead | CFile::shareDenyWrite);
     EXPECT_EQ(read_all(f), "hello");
@@ -92,7 +70,7 @@ TEST_F(Files, FullPathResolvesDotsSeparatorsAndTheCurrentFolder)
 
     char cwd[4096];
     ASSERT_TRUE(::getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(::chdir((root / "c" / "Data").c_str()), 0);
+    ASSERT_EQ(::chdir((root.c() / "Data").c_str()), 0);
     EXPECT_EQ(zev_full_path("sub\\f.txt"), "C:\\Data\\sub\\f.txt");
     char buf[MAX_PATH];
     EXPECT_EQ(GetCurrentDirectoryA(sizeof buf, buf), 7u);
@@ -113,11 +91,11 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
         ASSERT_TRUE(f.Open("C:\\Data\\t.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeText));
         f.WriteString(k.text);
         f.Close();
-        EXPECT_EQ(disk(root / "c" / "Data" / "t.txt"), k.bytes) << k.text;
+        EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "t.txt"), k.bytes) << k.text;
     }
 
     // Reading: a CR before LF is dropped in text mode, other CRs stay; binary keeps all.
-    put(root / "c" / "Data" / "r.txt", "one\r\n\r\ntwo\r\r\nthree\rx\nlast");
+    zev_test_write_file(root.c() / "Data" / "r.txt", "one\r\n\r\ntwo\r\r\nthree\rx\nlast");
     std::vector<std::string> text_lines, binary_lines;
     for (UINT type : {UINT(CFile::typeText), UINT(CFile::typeBinary)}) {
         CStdioFile f("C:\\Data\\r.txt", CFile::modeRead | CFile::shareDenyWrite | type);
@@ -139,7 +117,7 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
     EXPECT_EQ(f.ReadString(buf, sizeof buf), nullptr);
 
     // A bare CR read alone, then a length query, loses nothing.
-    put(root / "c" / "Data" / "cr.txt", "a\rb");
+    zev_test_write_file(root.c() / "Data" / "cr.txt", "a\rb");
     CStdioFile cr("C:\\Data\\cr.txt", CFile::modeRead | CFile::shareDenyNone);
     char one[2] = {};
     ASSERT_EQ(cr.Read(one, 1), 1u);
@@ -150,7 +128,7 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
     EXPECT_EQ(one[0], 'b');
 
     // A zero byte is part of its line: it neither cuts the line nor ends the file.
-    put(root / "c" / "Data" / "nul.txt", std::string("\0lead\r\nmid\0dle\r\nend", 19));
+    zev_test_write_file(root.c() / "Data" / "nul.txt", std::string("\0lead\r\nmid\0dle\r\nend", 19));
     CStdioFile nul("C:\\Data\\nul.txt", CFile::modeRead);
     std::vector<std::string> nul_lines;
     CString text;
@@ -158,7 +136,7 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
     EXPECT_EQ(nul_lines, (std::vector<std::string>{std::string("\0lead", 5), std::string("mid\0dle", 7), "end"}));
 
     // An empty file has no lines.
-    put(root / "c" / "Data" / "empty.txt", "");
+    zev_test_write_file(root.c() / "Data" / "empty.txt", "");
     CStdioFile e("C:\\Data\\empty.txt", CFile::modeRead);
     CString line = "x";
     EXPECT_FALSE(e.ReadString(line));
@@ -167,7 +145,7 @@ TEST_F(Files, TextModeWritesCrLfAndReadsItBack)
 
 TEST_F(Files, AppendKeepsContentAndSeeksWork)
 {
-    put(root / "c" / "Data" / "log.txt", "old\r\n");
+    zev_test_write_file(root.c() / "Data" / "log.txt", "old\r\n");
     {
         CStdioFile f("C:\\Data\\log.txt", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite |
                                               CFile::shareDenyWrite | CFile::typeText);
@@ -175,7 +153,7 @@ TEST_F(Files, AppendKeepsContentAndSeeksWork)
         f.WriteString("new\n");
         EXPECT_EQ(f.GetLength(), 10u);
     }
-    EXPECT_EQ(disk(root / "c" / "Data" / "log.txt"), "old\r\nnew\r\n");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "log.txt"), "old\r\nnew\r\n");
 
     CFile f("C:\\Data\\log.txt", CFile::modeReadWrite);
     EXPECT_EQ(f.Seek(3, CFile::begin), 3u);
@@ -197,7 +175,7 @@ TEST_F(Files, AppendKeepsContentAndSeeksWork)
 
 TEST_F(Files, ShareModesRefuseConflictingOpens)
 {
-    put(root / "c" / "Data" / "s.txt", "keep");
+    zev_test_write_file(root.c() / "Data" / "s.txt", "keep");
     const UINT R = CFile::modeRead, W = CFile::modeWrite, C = CFile::modeCreate;
     struct Case { UINT first, second; bool ok; } cases[] = {
         {R | CFile::shareDenyWrite, W | CFile::shareDenyNone, false},
@@ -224,7 +202,7 @@ TEST_F(Files, ShareModesRefuseConflictingOpens)
         }
     }
     // A refused create leaves the file untouched; closing the first open frees it.
-    EXPECT_EQ(disk(root / "c" / "Data" / "s.txt"), "keep");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "s.txt"), "keep");
     CStdioFile reader("C:\\Data\\s.txt", R | CFile::shareDenyWrite);
     EXPECT_FALSE(DeleteFileA("C:\\Data\\s.txt"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
@@ -236,7 +214,7 @@ TEST_F(Files, ShareModesRefuseConflictingOpens)
 
 TEST_F(Files, OpenFailuresGiveCausesAndTexts)
 {
-    fs::create_directories(root / "c" / "Data" / "sub");
+    fs::create_directories(root.c() / "Data" / "sub");
     struct Case { const char* path; UINT flags; int cause; LONG os; } cases[] = {
         {"C:\\Data\\missing.txt", CFile::modeRead, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
         {"C:\\Nowhere\\x.txt", CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
@@ -278,7 +256,7 @@ TEST_F(Files, OpenFailuresGiveCausesAndTexts)
 
 TEST_F(Files, ReadOnlyRefusesWritersEvenAsRoot)
 {
-    put(root / "c" / "Data" / "ro.txt", "x");
+    zev_test_write_file(root.c() / "Data" / "ro.txt", "x");
     ASSERT_TRUE(SetFileAttributesA("C:\\Data\\ro.txt", FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(GetFileAttributesA("C:\\Data\\ro.txt"), DWORD(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
     CFile f;
@@ -296,7 +274,7 @@ TEST_F(Files, ReadOnlyRefusesWritersEvenAsRoot)
 
 TEST_F(Files, StatusOfFilesAndFolders)
 {
-    put(root / "c" / "Data" / "f.bin", std::string(1234, 'z'));
+    zev_test_write_file(root.c() / "Data" / "f.bin", std::string(1234, 'z'));
     CFileStatus st;
     ASSERT_TRUE(CFile::GetStatus("c:\\data\\F.BIN", st));
     EXPECT_EQ(st.m_size, 1234u);
@@ -350,7 +328,7 @@ TEST_F(Files, FaultHooksFailOpenAndWrite)
     }
     f.WriteString("kept");
     f.Close();
-    EXPECT_EQ(disk(root / "c" / "Data" / "w.txt"), "kept");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "w.txt"), "kept");
 }
 
 TEST_F(Files, FolderCallsFollowTheSystemRules)
@@ -365,7 +343,7 @@ TEST_F(Files, FolderCallsFollowTheSystemRules)
     EXPECT_FALSE(CreateDirectoryA("C:\\Data\\two\\three", nullptr));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 
-    put(root / "c" / "Data" / "one" / "f.txt", "1");
+    zev_test_write_file(root.c() / "Data" / "one" / "f.txt", "1");
     EXPECT_FALSE(RemoveDirectoryA("C:\\Data\\one"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_DIR_NOT_EMPTY));
     EXPECT_EQ(GetFileAttributesA("C:\\Data\\ONE\\"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
@@ -376,21 +354,21 @@ TEST_F(Files, FolderCallsFollowTheSystemRules)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 
     // Copy: refuses to overwrite when asked, keeps the bytes and the time.
-    put(root / "c" / "Data" / "one" / "g.txt", "2");
+    zev_test_write_file(root.c() / "Data" / "one" / "g.txt", "2");
     EXPECT_FALSE(CopyFileA("C:\\Data\\one\\f.txt", "C:\\Data\\one\\G.TXT", TRUE));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
     EXPECT_TRUE(CopyFileA("C:\\Data\\one\\f.txt", "C:\\Data\\one\\G.TXT", FALSE));
-    EXPECT_EQ(disk(root / "c" / "Data" / "one" / "g.txt"), "1");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "one" / "g.txt"), "1");
     EXPECT_TRUE(CopyFileA("C:\\Data\\one\\f.txt", "C:\\Data\\copy.txt", TRUE));
-    EXPECT_EQ(disk(root / "c" / "Data" / "copy.txt"), "1");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Data" / "copy.txt"), "1");
 
     // Move: refuses an existing target unless asked to replace; a case-only rename works.
     EXPECT_FALSE(MoveFileA("C:\\Data\\copy.txt", "C:\\Data\\one\\f.txt"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
     EXPECT_TRUE(MoveFileExA("C:\\Data\\copy.txt", "C:\\Data\\one\\f.txt", MOVEFILE_REPLACE_EXISTING));
     EXPECT_TRUE(MoveFileA("C:\\Data\\one\\f.txt", "C:\\Data\\one\\F.txt"));
-    EXPECT_TRUE(fs::exists(root / "c" / "Data" / "one" / "F.txt"));
-    EXPECT_FALSE(fs::exists(root / "c" / "Data" / "one" / "f.txt"));
+    EXPECT_TRUE(fs::exists(root.c() / "Data" / "one" / "F.txt"));
+    EXPECT_FALSE(fs::exists(root.c() / "Data" / "one" / "f.txt"));
     EXPECT_EQ(rename(CString("C:\\Data\\one\\F.txt"), CString("C:\\Data\\one\\g.txt")), -1);
     EXPECT_EQ(remove(CString("C:\\Data\\one\\F.txt")), 0);
     EXPECT_EQ(_unlink("C:\\Data\\one\\g.txt"), 0);
@@ -403,9 +381,9 @@ TEST_F(Files, FolderCallsFollowTheSystemRules)
 // link: a walk that deletes a folder's contents must never reach through it.
 TEST_F(Files, LinksAreSeenAndRemovedAsLinks)
 {
-    fs::path data = root / "c" / "Data";
+    fs::path data = root.c("Data");
     fs::create_directories(data / "outside");
-    put(data / "outside" / "keep.txt", "kept");
+    zev_test_write_file(data / "outside" / "keep.txt", "kept");
     fs::create_directories(data / "box");
     fs::create_directory_symlink(data / "outside", data / "box" / "to_folder");
     fs::create_symlink(data / "outside" / "keep.txt", data / "box" / "to_file");
@@ -433,7 +411,7 @@ TEST_F(Files, LinksAreSeenAndRemovedAsLinks)
     EXPECT_TRUE(DeleteFileA("C:\\Data\\box\\to_file"));
     EXPECT_TRUE(DeleteFileA("C:\\Data\\box\\dangling"));
     EXPECT_TRUE(fs::is_empty(data / "box"));
-    EXPECT_EQ(disk(data / "outside" / "keep.txt"), "kept");
+    EXPECT_EQ(zev_test_read_file(data / "outside" / "keep.txt"), "kept");
 }
 
 TEST_F(Files, SystemTextsForErrorCodes)

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -16,41 +15,22 @@
 #include "platform/shell_paths.h"
 #include "platform/sysinfo.h"
 #include "platform/uuid.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Points the C: drive at a fresh folder and clears every folder variable for the test.
+// A fresh temporary root with no folder variable set: the C: drive is the root's own default.
 class Folders : public ::testing::Test {
 protected:
+    Folders() : root("folders") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_folders_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
-        for (const char* v : k_vars) {
-            const char* old = std::getenv(v);
-            saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-            unsetenv(v);
-        }
-        setenv("ZEV_ROOT", root.c_str(), 1);
+        unsetenv("ZEV_DRIVE_C");
         setenv("ZEV_USER_NAME", "Ann", 1);
     }
-    void TearDown() override
-    {
-        for (auto& [name, value] : saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        fs::remove_all(root);
-    }
-    static constexpr const char* k_vars[] = {
-        "ZEV_ROOT", "ZEV_DRIVE_C", "ZEV_APPDATA", "ZEV_LOCAL_APPDATA", "ZEV_COMMON_APPDATA", "ZEV_DOCUMENTS",
-        "ZEV_DESKTOP", "ZEV_PROFILE", "ZEV_PROGRAM_FILES", "ZEV_PROGRAM_FILES_X86", "ZEV_WINDOWS_DIR", "TEMP",
-        "ZEV_USER_NAME", "ZEV_COMPUTER_NAME", "ZEV_WINDOWS_VERSION", "ZEV_WINDOWS_PLATFORM", "ZEV_WINDOWS_CSD"};
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    fs::path root;
+    zev_temp_root root;
 };
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 #include "platform/locale.h"
 #include "platform/winerror.h"
+#include "test_support.h"
 
 namespace {
 
+// No locale from outside: each test sets the one it means, and the environment is put back.
 class Locale : public ::testing::Test {
 protected:
-    void TearDown() override { unsetenv("ZEV_LOCALE"); }
+    zev_environment_guard env;
     static std::string number(const char* value, const NUMBERFMTA* f = nullptr)
     {
         char out[128];

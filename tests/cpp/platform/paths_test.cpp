@@ -6,43 +6,38 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/debug.h"
 #include "platform/fault.h"
 #include "platform/paths.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// A drive C:, a drive D: and a network root inside a temporary root; no other variable of the
+// module is set.
 class Paths : public ::testing::Test {
 protected:
+    Paths() : root("paths") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_paths_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "c" / "Users" / "Ann" / "AppData");
+        fs::create_directories(root.c("Users/Ann/AppData"));
         fs::create_directories(root / "d");
-        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
         setenv("ZEV_DRIVE_D", (root / "d").c_str(), 1);
         setenv("ZEV_UNC_ROOT", (root / "unc").c_str(), 1);
         zev_fault_clear();
     }
-    void TearDown() override
-    {
-        fs::remove_all(root);
-        unsetenv("ZEV_DRIVE_D");
-        zev_fault_clear();
-    }
-    fs::path root;
+    void TearDown() override { zev_fault_clear(); }
+    zev_temp_root root;
 };
 
 }  // namespace
 
 TEST_F(Paths, MapsDrivesRootsUncAndRelativePaths)
 {
-    std::string c = (root / "c").string();
+    std::string c = root.c().string();
     struct Case { const char* in; std::string out; } cases[] = {
         {"C:\\Users\\Ann\\AppData", c + "/Users/Ann/AppData"},
         {"c:/Users//Ann\\\\AppData\\", c + "/Users/Ann/AppData/"},
@@ -61,7 +56,7 @@ TEST_F(Paths, MapsDrivesRootsUncAndRelativePaths)
 
 TEST_F(Paths, WindowsFormGivesBackTheDriveLetter)
 {
-    EXPECT_EQ(zev_windows_path((root / "c" / "Users" / "Ann").string()), "C:\\Users\\Ann");
+    EXPECT_EQ(zev_windows_path(root.c("Users/Ann").string()), "C:\\Users\\Ann");
     EXPECT_EQ(zev_windows_path((root / "d").string()), "D:\\");
     EXPECT_EQ(zev_windows_path("/usr/share/x"), "\\usr\\share\\x");
     EXPECT_EQ(zev_os_path(zev_windows_path("/usr/share/x")), "/usr/share/x");
@@ -81,7 +76,7 @@ TEST_F(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile)
     EXPECT_EQ(back, "first");
     // No temporary file is left behind.
     int files = 0;
-    for (auto& e : fs::directory_iterator(root / "c" / "Users" / "Ann")) files += e.is_regular_file();
+    for (auto& e : fs::directory_iterator(root.c("Users/Ann"))) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
 
     EXPECT_FALSE(zev_write_file_atomic("C:\\no\\such\\folder\\f", std::string_view("x")));
@@ -91,7 +86,7 @@ TEST_F(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile)
 
 TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)
 {
-    fs::path fifo = root / "c" / "pipe.png";
+    fs::path fifo = root.c("pipe.png");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const char* mode : {"rb", "r", "wb", "ab"}) {
         errno = 0;

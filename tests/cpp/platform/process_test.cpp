@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/programs.h"
 #include "platform/shell_execute.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -23,42 +24,31 @@ namespace {
 
 class Processes : public ::testing::Test {
 protected:
+    Processes() : root("proc") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_proc_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "c" / "Data");
-        fs::create_directories(root / "c" / "Program Files" / "Tool");
+        fs::create_directories(root.c("Data"));
+        fs::create_directories(root.c("Program Files/Tool"));
         fs::create_directories(root / "tools");
-        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
         setenv("ZEV_TOOLS_DIR", (root / "tools").c_str(), 1);
         setenv("ZEV_CHILD_TIMEOUT_MS", "20000", 1);
         out = (root / "out.txt").string();
         // A program that writes its folder and arguments, one per line, and exits with $EXIT.
         script(root / "tools" / "ZADudIVO");
-        script(root / "c" / "Data" / "prog");
-        script(root / "c" / "Program Files" / "Tool" / "run");
+        script(root.c() / "Data" / "prog");
+        script(root.c() / "Program Files" / "Tool" / "run");
         script(root / "opener");
         setenv("ZEV_OPEN_COMMAND", (root / "opener").c_str(), 1);
         zev_launches_clear();
         zev_fault_clear();
     }
-    void TearDown() override
-    {
-        unsetenv("ZEV_TOOLS_DIR");
-        unsetenv("ZEV_OPEN_COMMAND");
-        unsetenv("ZEV_FILE_ASSOCIATIONS");
-        fs::remove_all(root);
-        zev_fault_clear();
-    }
+    void TearDown() override { zev_fault_clear(); }
+    // By default the script writes its folder and arguments, one a line, and exits with $EXIT.
     void script(const fs::path& p, const std::string& body = "")
     {
-        std::ofstream f(p);
-        f << "#!/bin/sh\n"
-          << (body.empty() ? "pwd > " + out + "\nfor a in \"$@\"; do echo \"$a\" >> " + out + "; done\nexit ${EXIT:-0}\n"
-                           : body);
-        f.close();
-        fs::permissions(p, fs::perms::owner_all);
+        zev_test_write_script(p, body.empty() ? "pwd > " + out + "\nfor a in \"$@\"; do echo \"$a\" >> " + out +
+                                                    "; done\nexit ${EXIT:-0}\n"
+                                              : body);
     }
     std::vector<std::string> written()
     {
@@ -84,7 +74,7 @@ protected:
         CloseHandle(pi.hProcess);
         return code;
     }
-    fs::path root;
+    zev_temp_root root;
     std::string out;
 };
 
@@ -96,7 +86,7 @@ TEST_F(Processes, TableMapsWindowsProgramsToLinuxOnes)
 {
     zev_program p;
     DWORD error = 0;
-    std::string c = (root / "c").string();
+    std::string c = root.c().string();
     ASSERT_TRUE(zev_resolve_program("C:\\Any\\Where\\7z.exe", {"x", "-r", "-oC:\\Data\\out", "C:\\Data\\in.zip"}, p, error));
     EXPECT_EQ(fs::path(p.path).filename(), "7z");
     EXPECT_EQ(p.args, (lines{"x", "-r", "-o" + c + "/Data/out", c + "/Data/in.zip"}));
@@ -116,7 +106,7 @@ TEST_F(Processes, TableMapsWindowsProgramsToLinuxOnes)
 
     // Other programs by Windows path ("x.exe" finds a Linux "x") or on PATH.
     ASSERT_TRUE(zev_resolve_program("C:\\DATA\\Prog.exe", {"C:\\Data\\f.txt", "plain"}, p, error));
-    EXPECT_EQ(p.path, (root / "c" / "Data" / "prog").string());
+    EXPECT_EQ(p.path, (root.c() / "Data" / "prog").string());
     EXPECT_EQ(p.args, (lines{c + "/Data/f.txt", "plain"}));
     EXPECT_TRUE(zev_resolve_program("sh", {}, p, error));
     EXPECT_FALSE(zev_resolve_program("C:\\Data\\none.exe", {}, p, error));
@@ -137,7 +127,7 @@ TEST_F(Processes, StartWaitAndExitCodeInBothForms)
     setenv("EXIT", "3", 1);
     EXPECT_EQ(run("\"C:\\Data\\prog.exe\" \"C:\\Data\\doc one.txt\" -x"), 3u);
     unsetenv("EXIT");
-    std::string c = (root / "c").string();
+    std::string c = root.c().string();
     EXPECT_EQ(written(), (lines{fs::current_path().string(), c + "/Data/doc one.txt", "-x"}));
 
     // An unquoted name with blanks is found word by word; the working folder is honoured.
@@ -158,7 +148,7 @@ TEST_F(Processes, StartWaitAndExitCodeInBothForms)
     EXPECT_EQ(written().size(), 1u);  // no arguments
 
     // An environment block replaces the environment.
-    script(root / "c" / "Data" / "env", "echo \"$ZEV_ONLY-$HOME\" > " + out + "\n");
+    script(root.c() / "Data" / "env", "echo \"$ZEV_ONLY-$HOME\" > " + out + "\n");
     char env[] = "ZEV_ONLY=yes\0";
     EXPECT_EQ(run("C:\\Data\\env", nullptr, env), 0u);
     EXPECT_EQ(written(), (lines{"yes-"}));
@@ -167,7 +157,7 @@ TEST_F(Processes, StartWaitAndExitCodeInBothForms)
     ASSERT_EQ(launches.size(), 4u);
     EXPECT_EQ(launches[0].what, "program");
     EXPECT_EQ(launches[0].command, "\"C:\\Data\\prog.exe\" \"C:\\Data\\doc one.txt\" -x");
-    EXPECT_EQ(launches[0].program, (root / "c" / "Data" / "prog").string());
+    EXPECT_EQ(launches[0].program, (root.c() / "Data" / "prog").string());
     EXPECT_EQ(launches[0].arguments, (lines{c + "/Data/doc one.txt", "-x"}));
     EXPECT_TRUE(launches[0].started);
     EXPECT_EQ(launches[1].folder, c + "/Data");
@@ -175,7 +165,7 @@ TEST_F(Processes, StartWaitAndExitCodeInBothForms)
 
 TEST_F(Processes, WaitsAreBoundedAndChildrenAreReaped)
 {
-    script(root / "c" / "Data" / "slow", "sleep 30 & sleep 30\n");  // leaves a grandchild too
+    script(root.c() / "Data" / "slow", "sleep 30 & sleep 30\n");  // leaves a grandchild too
     std::string line = "C:\\Data\\slow";
     STARTUPINFOA si{};
     si.cb = sizeof si;
@@ -211,7 +201,7 @@ TEST_F(Processes, WaitsAreBoundedAndChildrenAreReaped)
     setenv("ZEV_CHILD_TIMEOUT_MS", "20000", 1);
 
     // A child whose handles were closed while it ran is reaped by a later call.
-    script(root / "c" / "Data" / "quick", "exit 0\n");
+    script(root.c() / "Data" / "quick", "exit 0\n");
     line = "C:\\Data\\quick";
     ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     pid_t pid = pid_t(pi.dwProcessId);
@@ -252,8 +242,8 @@ TEST_F(Processes, FailuresAreReportedAndRecorded)
 
 TEST_F(Processes, ShellOpensDocumentsFoldersAddressesAndPrograms)
 {
-    std::ofstream(root / "c" / "Data" / "Report.PDF") << "%PDF";
-    std::string c = (root / "c").string();
+    std::ofstream(root.c() / "Data" / "Report.PDF") << "%PDF";
+    std::string c = root.c().string();
 
     SHELLEXECUTEINFOA info{};
     info.cbSize = sizeof info;
@@ -291,7 +281,7 @@ TEST_F(Processes, ShellOpensDocumentsFoldersAddressesAndPrograms)
     EXPECT_EQ(written().at(1), c + "/Data");
 
     auto launches = zev_launches();
-    ASSERT_GE(launches.size(), 5u);
+    ASSERT_EQ(launches.size(), 6u);
     EXPECT_EQ(launches[0].what, "open");
     EXPECT_EQ(launches[0].command, "C:\\data\\report.pdf");
     EXPECT_EQ(launches[3].what, "program");
@@ -307,8 +297,8 @@ TEST_F(Processes, ShellOpensDocumentsFoldersAddressesAndPrograms)
 
 TEST_F(Processes, FindExecutableUsesProgramsAndAssociations)
 {
-    std::ofstream(root / "c" / "Data" / "a.txt") << "x";
-    std::ofstream(root / "c" / "Data" / "tool.exe") << "x";
+    std::ofstream(root.c() / "Data" / "a.txt") << "x";
+    std::ofstream(root.c() / "Data" / "tool.exe") << "x";
     setenv("ZEV_FILE_ASSOCIATIONS", ".pdf=C:\\Reader\\read.exe;.TXT=C:\\Editors\\edit.exe", 1);
     char result[MAX_PATH];
     EXPECT_EQ(reinterpret_cast<intptr_t>(FindExecutableA("C:\\Data\\a.txt", nullptr, result)), 42);

@@ -9,53 +9,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/fault.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/winerror.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 class Profile : public ::testing::Test {
 protected:
+    Profile() : root("profile") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_profile_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "c" / "cfg");
-        setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
+        fs::create_directories(root.c("cfg"));
         setenv("ZEV_WINDOWS_DIR", "C:\\Windows", 1);
         setenv("ZEV_REGISTRY_DIR", (root / "registry").c_str(), 1);
         zev_fault_clear();
         zev_profile_cache_clear();
         zev_registry_reload();
-        file = (root / "c" / "cfg" / "test.ini").string();
+        file = root.c("cfg/test.ini").string();
     }
-    void TearDown() override
-    {
-        zev_fault_clear();
-        fs::remove_all(root);
-    }
+    void TearDown() override { zev_fault_clear(); }
     std::string get(const char* section, const char* key, const char* def = "DEF", DWORD size = 4096,
                     const char* name = nullptr)
     {
@@ -64,7 +43,7 @@ protected:
         EXPECT_EQ(n, std::strlen(buf.c_str())) << section << "/" << key;
         return std::string(buf.c_str());
     }
-    fs::path root;
+    zev_temp_root root;
     std::string file;
 };
 
@@ -96,7 +75,7 @@ const std::string kFixture =
 
 TEST_F(Profile, ReadsEntriesAsDocumented)
 {
-    spit(file, kFixture);
+    zev_test_write_file(file, kFixture);
     struct Case { const char* section; const char* key; const char* want; } cases[] = {
         {"Globals", "Name", "Value"},
         {"GLOBALS", "nAmE", "Value"},                  // names without regard to case
@@ -127,7 +106,7 @@ TEST_F(Profile, ReadsEntriesAsDocumented)
 TEST_F(Profile, DefaultsAndBufferSizes)
 {
     std::string longv(5000, 'v');
-    spit(file, "[S]\r\nlong=" + longv + "\r\nshort=abc\r\n");
+    zev_test_write_file(file, "[S]\r\nlong=" + longv + "\r\nshort=abc\r\n");
     EXPECT_EQ(get("S", "long"), std::string(4095, 'v'));
     EXPECT_EQ(get("S", "short", "", 3), "ab");
     EXPECT_EQ(get("S", "short", "", 1), "");
@@ -142,7 +121,7 @@ TEST_F(Profile, DefaultsAndBufferSizes)
 
 TEST_F(Profile, ListsSectionsAndKeys)
 {
-    spit(file, kFixture);
+    zev_test_write_file(file, kFixture);
     char buf[256];
     DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, file.c_str());
     EXPECT_EQ(std::string(buf, n + 1), std::string("Globals\0Other\0", 15));
@@ -179,9 +158,9 @@ TEST_F(Profile, WritesKeepEveryOtherLine)
         {"unchanged value", "a", "key2", "v2", base},
     };
     for (const Case& c : cases) {
-        spit(file, base);
+        zev_test_write_file(file, base);
         EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, file.c_str())) << c.what;
-        EXPECT_EQ(slurp(file), c.want) << c.what;
+        EXPECT_EQ(zev_test_read_file(file), c.want) << c.what;
     }
 }
 
@@ -194,12 +173,17 @@ TEST_F(Profile, NamesThatCouldNotBeReadBackAreRefused)
     } names[] = {{"S", "a=b"}, {"S", "[T]"}, {"S", ";c"}, {"S", "x]"}, {"S", "line\r\n[Evil]"}, {"S", "lf\nk"},
                  {"S]x", "k"}, {"S[", "k"}, {"S=", "k"}, {"S;", "k"}, {"S\r\nk=v", "k"}, {"S\n", nullptr}};
     for (const auto& n : names) {
-        spit(file, base);
+        zev_test_write_file(file, base);
         SetLastError(0);
         EXPECT_FALSE(WritePrivateProfileStringA(n.section, n.key, "v", file.c_str())) << n.section << "/" << n.key;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER)) << n.section;
-        EXPECT_EQ(slurp(file), base) << n.section;
-        EXPECT_FALSE(zev_profile_name_is_writable(n.section) && zev_profile_name_is_writable(n.key)) << n.section;
+        EXPECT_EQ(zev_test_read_file(file), base) << n.section;
+        // In each case one name is bad: the section when it is not "S", else the key.
+        const bool section_ok = std::string(n.section) == "S";
+        EXPECT_EQ(zev_profile_name_is_writable(n.section), section_ok) << n.section;
+        if (n.key) {
+            EXPECT_EQ(zev_profile_name_is_writable(n.key), !section_ok) << n.key;
+        }
     }
     // Every other byte in a name is written and read back.
     EXPECT_TRUE(WritePrivateProfileStringA("a b.c/d\\e \"q\"", "k'ey (1) \xC3\xA9", "w", file.c_str()));
@@ -209,47 +193,47 @@ TEST_F(Profile, NamesThatCouldNotBeReadBackAreRefused)
 TEST_F(Profile, CreatesFilesButNotFolders)
 {
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "v", "C:\\cfg\\new.ini"));
-    EXPECT_EQ(slurp(root / "c" / "cfg" / "new.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(zev_test_read_file(root.c() / "cfg" / "new.ini"), "[S]\r\nk=v\r\n");
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", "C:\\nofolder\\new.ini"));
-    EXPECT_FALSE(fs::exists(root / "c" / "nofolder"));
+    EXPECT_FALSE(fs::exists(root.c() / "nofolder"));
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", nullptr, "C:\\cfg\\absent.ini"));  // nothing to delete
-    EXPECT_FALSE(fs::exists(root / "c" / "cfg" / "absent.ini"));
+    EXPECT_FALSE(fs::exists(root.c() / "cfg" / "absent.ini"));
 
     // A bare name lives in the Windows folder, and no ".ini" is added.
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "w", "Bare"));
-    EXPECT_EQ(slurp(root / "c" / "Windows" / "Bare"), "[S]\r\nk=w\r\n");
+    EXPECT_EQ(zev_test_read_file(root.c() / "Windows" / "Bare"), "[S]\r\nk=w\r\n");
     EXPECT_EQ(get("s", "K", "", 100, "bare"), "w");
 
     // A file without a final line end gets one before the new line.
-    spit(file, "[S]\r\na=1");
+    zev_test_write_file(file, "[S]\r\na=1");
     EXPECT_TRUE(WritePrivateProfileStringA("S", "b", "2", file.c_str()));
-    EXPECT_EQ(slurp(file), "[S]\r\na=1\r\nb=2\r\n");
+    EXPECT_EQ(zev_test_read_file(file), "[S]\r\na=1\r\nb=2\r\n");
 }
 
 TEST_F(Profile, FailedWriteLeavesTheOldFileWhole)
 {
-    spit(file, "[S]\r\nk=old\r\n");
+    zev_test_write_file(file, "[S]\r\nk=old\r\n");
     zev_fault_inject(zev_fault::write);
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", file.c_str()));
-    EXPECT_EQ(slurp(file), "[S]\r\nk=old\r\n");
+    EXPECT_EQ(zev_test_read_file(file), "[S]\r\nk=old\r\n");
     EXPECT_EQ(get("S", "k"), "old");
     // A file that cannot be read is not replaced either.
     zev_profile_cache_clear();
     zev_fault_inject(zev_fault::open);
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", file.c_str()));
-    EXPECT_EQ(slurp(file), "[S]\r\nk=old\r\n");
-    for (const auto& e : fs::directory_iterator(root / "c" / "cfg"))
+    EXPECT_EQ(zev_test_read_file(file), "[S]\r\nk=old\r\n");
+    for (const auto& e : fs::directory_iterator(root.c() / "cfg"))
         EXPECT_EQ(e.path().filename(), "test.ini");  // no temporary file left behind
 }
 
 TEST_F(Profile, SeesChangesMadeByOthers)
 {
-    spit(file, "[S]\r\nk=1\r\n");
+    zev_test_write_file(file, "[S]\r\nk=1\r\n");
     EXPECT_EQ(get("S", "k"), "1");
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "2", file.c_str()));
     EXPECT_EQ(get("S", "k"), "2");
-    fs::path other = root / "c" / "cfg" / "other.ini";
-    spit(other, "[S]\r\nk=3\r\n");
+    fs::path other = root.c() / "cfg" / "other.ini";
+    zev_test_write_file(other, "[S]\r\nk=3\r\n");
     fs::rename(other, file);  // another process replaced it
     EXPECT_EQ(get("S", "k"), "3");
 }
@@ -291,7 +275,7 @@ TEST_F(Profile, TwoProcessesWritingAtOnceLoseNothing)
 
 TEST_F(Profile, HugeFileReadsAsMissingAndIsNotReplaced)
 {
-    spit(file, "[S]\r\nk=v\r\n");
+    zev_test_write_file(file, "[S]\r\nk=v\r\n");
     fs::resize_file(file, (uintmax_t(64) << 20) + 1);  // sparse: cheap to make
     EXPECT_EQ(get("S", "k"), "DEF");
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", file.c_str()));

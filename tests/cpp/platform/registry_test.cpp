@@ -8,43 +8,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/fault.h"
 #include "platform/registry.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Registry : public ::testing::Test {
 protected:
+    Registry() : root("registry") {}
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("zev_registry_" + std::to_string(::getpid()));
-        fs::remove_all(root);
         setenv("ZEV_REGISTRY_DIR", (root / "reg").c_str(), 1);
         setenv("ZEV_COMPUTER_NAME", "buildbox", 1);
         setenv("ZEV_DOCUMENTS", "C:\\Users\\Ann\\Documents", 1);
         zev_fault_clear();
         zev_registry_reload();
     }
-    void TearDown() override
-    {
-        zev_fault_clear();
-        unsetenv("ZEV_DRIVE_C");
-        fs::remove_all(root);
-    }
+    void TearDown() override { zev_fault_clear(); }
     HKEY create(HKEY parent, const char* path, DWORD* disposition = nullptr)
     {
         HKEY k = nullptr;
@@ -73,7 +58,7 @@ protected:
         return std::string(buf);
     }
     fs::path hive_file(const char* name) const { return root / "reg" / (std::string(name) + ".hive"); }
-    fs::path root;
+    zev_temp_root root;
 };
 
 }  // namespace
@@ -162,7 +147,7 @@ TEST_F(Registry, CreatesKeysAndMatchesNamesWithoutCase)
     RegCloseKey(top);
 
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, "software\\QUORVANE SYSTEMS\\deep\\er", "location"), "D:\\y");
-    std::string disk = slurp(hive_file("HKEY_LOCAL_MACHINE"));
+    std::string disk = zev_test_read_file(hive_file("HKEY_LOCAL_MACHINE"));
     // The provided key "SOFTWARE" keeps its spelling; keys above a written key are implied.
     EXPECT_EQ(disk, "ZEV-REGISTRY 1\n; registry hive HKEY_LOCAL_MACHINE\n"
                     "[SOFTWARE\\Quorvane Systems\\Deep\\Er]\n\"Location\" = sz \"D:\\y\"\n"
@@ -185,11 +170,8 @@ TEST_F(Registry, PersistsAndSeesOtherWriters)
 
     // Another process (a stand-in program) writes the file in the documented form.
     fs::path tmp = root / "reg" / "other";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << "ZEV-REGISTRY 1\r\n[Software\\Maker]\r\n\"q\" = sz \"from %22outside%22\"\r\n"
-               "\"n\" = dword 4294967295\r\n";
-    }
+    zev_test_write_file(tmp, "ZEV-REGISTRY 1\r\n[Software\\Maker]\r\n\"q\" = sz \"from %22outside%22\"\r\n"
+                             "\"n\" = dword 4294967295\r\n");
     fs::rename(tmp, hive_file("HKEY_CURRENT_USER"));
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Maker", "q"), "from \"outside\"");
     HKEY again = nullptr;
@@ -218,10 +200,7 @@ TEST_F(Registry, DamagedFileIsReadAsFarAsItMakesSense)
         "\"x\" = sz \"lost\"\n"
         "[Software\\Cut]\n"
         "\"g\" = sz \"tr";  // a truncated last line
-    {
-        std::ofstream out(hive_file("HKEY_CURRENT_USER"), std::ios::binary);
-        out << damaged;
-    }
+    zev_test_write_file(hive_file("HKEY_CURRENT_USER"), damaged);
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Good", "a"), "kept");
     for (const char* name : {"b", "c", "d", "e", "orphan"})
         EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Good", name), "<query 2>") << name;
@@ -231,7 +210,7 @@ TEST_F(Registry, DamagedFileIsReadAsFarAsItMakesSense)
     HKEY k = create(HKEY_CURRENT_USER, "Software\\Good");
     set_text(k, "new", "1");
     RegCloseKey(k);
-    EXPECT_EQ(slurp(hive_file("HKEY_CURRENT_USER").string() + ".damaged"), damaged);
+    EXPECT_EQ(zev_test_read_file(hive_file("HKEY_CURRENT_USER").string() + ".damaged"), damaged);
     zev_registry_reload();
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Good", "a"), "kept");
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Good", "new"), "1");
@@ -244,8 +223,7 @@ TEST_F(Registry, ProvidedValuesAreNotStoredUntilSet)
               "BUILDBOX");
     const char* shell_folders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, shell_folders, "Personal"), "<query 2>");  // no such folder yet
-    setenv("ZEV_DRIVE_C", (root / "c").c_str(), 1);
-    fs::create_directories(root / "c" / "Users" / "Ann" / "Documents");
+    fs::create_directories(root.c("Users/Ann/Documents"));
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, shell_folders, "Personal"), "C:\\Users\\Ann\\Documents");
     EXPECT_EQ(text(HKEY_CLASSES_ROOT, ".PNG", "Content Type"), "image/png");
     zev_registry_seed(HKEY_LOCAL_MACHINE, "Software\\Maker", "Product_location", "C:\\Maker\\Product");
@@ -253,7 +231,7 @@ TEST_F(Registry, ProvidedValuesAreNotStoredUntilSet)
 
     HKEY k = create(HKEY_LOCAL_MACHINE, "Software\\Other");
     RegCloseKey(k);
-    std::string disk = slurp(hive_file("HKEY_LOCAL_MACHINE"));
+    std::string disk = zev_test_read_file(hive_file("HKEY_LOCAL_MACHINE"));
     EXPECT_EQ(disk.find("ComputerName"), std::string::npos) << disk;
     EXPECT_EQ(disk.find("Maker"), std::string::npos) << disk;
 
@@ -262,7 +240,7 @@ TEST_F(Registry, ProvidedValuesAreNotStoredUntilSet)
     RegCloseKey(k);
     zev_registry_reload();
     EXPECT_EQ(text(HKEY_LOCAL_MACHINE, "Software\\Maker", "product_location"), "E:\\Moved");
-    EXPECT_NE(slurp(hive_file("HKEY_LOCAL_MACHINE")).find("\"Product_location\" = sz \"E:\\Moved\""),
+    EXPECT_NE(zev_test_read_file(hive_file("HKEY_LOCAL_MACHINE")).find("\"Product_location\" = sz \"E:\\Moved\""),
               std::string::npos);
 }
 
@@ -275,17 +253,17 @@ TEST_F(Registry, FaultsAndFailedWrites)
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Maker", 0, KEY_READ, &other), ERROR_ACCESS_DENIED);
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Maker", "v"), "old");  // one call only
 
-    std::string before = slurp(hive_file("HKEY_CURRENT_USER"));
+    std::string before = zev_test_read_file(hive_file("HKEY_CURRENT_USER"));
     zev_fault_inject(zev_fault::write);
     EXPECT_NE(RegSetValueExA(k, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("new"), 4), ERROR_SUCCESS);
-    EXPECT_EQ(slurp(hive_file("HKEY_CURRENT_USER")), before);
+    EXPECT_EQ(zev_test_read_file(hive_file("HKEY_CURRENT_USER")), before);
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Maker", "v"), "old");  // memory follows the file
 
     // A hive file that cannot be read is never replaced by a write.
     zev_registry_reload();
     zev_fault_inject(zev_fault::open);
     EXPECT_NE(RegSetValueExA(k, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("new"), 4), ERROR_SUCCESS);
-    EXPECT_EQ(slurp(hive_file("HKEY_CURRENT_USER")), before);
+    EXPECT_EQ(zev_test_read_file(hive_file("HKEY_CURRENT_USER")), before);
     RegCloseKey(k);
 }
 
@@ -313,11 +291,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
 
 TEST_F(Registry, HugeHiveIsNotReadNorReplaced)
 {
-    fs::create_directories(root / "reg");
-    {
-        std::ofstream out(hive_file("HKEY_CURRENT_USER"), std::ios::binary);
-        out << "ZEV-REGISTRY 1\n[Software\\Big]\n\"a\" = sz \"x\"\n";
-    }
+    zev_test_write_file(hive_file("HKEY_CURRENT_USER"), "ZEV-REGISTRY 1\n[Software\\Big]\n\"a\" = sz \"x\"\n");
     fs::resize_file(hive_file("HKEY_CURRENT_USER"), (uintmax_t(64) << 20) + 1);
     EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Big", "a"), "<open 2>");
     HKEY k = nullptr;

@@ -122,11 +122,14 @@ std::string stand_in()
 
 TEST(Radiance, TheProgramConvertsAndRefusesWithoutLeavingAFile)
 {
-    REQUIRE_PEER("convert");
     std::filesystem::path dir = imgtest::scratch_dir() / "with blank";
     std::filesystem::create_directories(dir);
     std::string hdr = (dir / "sky map.hdr").string();
-    ASSERT_TRUE(imgtest::run("convert -size 30x10 gradient:white-navy '" + hdr + "'"));
+    // 30 x 10 in flat rows: five rows of white (1.0) above five of navy (0.5 blue).
+    std::string rows;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 30; ++x) rows += y < 5 ? std::string("\x80\x80\x80\x81", 4) : std::string("\x00\x00\x80\x80", 4);
+    imgtest::write_bytes(hdr, bytes_of(header + "-Y 10 +X 30\n" + rows));
     std::string png = (dir / "sky map.png").string();
     // Unquoted: the paths come split at their blanks and are joined again.
     ASSERT_EQ(std::system((stand_in() + " CONVERT_HDR: " + hdr + " TO: " + png).c_str()), 0);

@@ -1,4 +1,4 @@
-// Shared helpers of the zip tests: a scratch folder, running peer tools, whole-file reads.
+// Shared helpers of the zip tests: running peer tools, the committed archives, sample contents.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,28 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/exceptions.h"
+#include "test_support.h"
 
 namespace zip_test {
 
 namespace fs = std::filesystem;
-
-inline std::string read_file(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const fs::path& p, const std::string& data)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(data.data(), std::streamsize(data.size()));
-}
 
 // Runs a shell command; returns its standard output and sets the exit status.
 inline std::string run(const std::string& command, int* status = nullptr)
@@ -57,11 +43,7 @@ inline std::string quote(const fs::path& p)
     return s + "'";
 }
 
-inline std::string data_file(const char* name)
-{
-    const char* root = std::getenv("ZEV_TEST_DATA");
-    return std::string(root ? root : "tests/data") + "/zip/" + name;
-}
+inline std::string data_file(const char* name) { return zev_test_data(std::string("zip/") + name).string(); }
 
 // The text of a caught exception, which is then deleted.
 inline std::string error_text(CException* e, bool del = false)
@@ -72,20 +54,6 @@ inline std::string error_text(CException* e, bool del = false)
     if (del) e->Delete();
     return text;
 }
-
-// A fresh folder under the system's temporary folder, removed afterwards.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& tag)
-    {
-        path = fs::temp_directory_path() / ("zev_" + tag + "_" + std::to_string(::getpid()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-    fs::path operator/(const std::string& name) const { return path / name; }
-    fs::path path;
-};
 
 // Text that deflates well, of a given size, varied by a seed.
 inline std::string sample_text(size_t size, unsigned seed = 1)

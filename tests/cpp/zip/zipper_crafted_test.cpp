@@ -34,6 +34,8 @@ const Case kCases[] = {
     {"bad_crc.zip", 0, "crc.txt", Code, CZipperException::badCrc, nullptr},
     {"longer_than_stored.zip", 0, "long.txt", Code, CZipperException::badZipFile, nullptr},
     {"enc_short.zip", 0, "e.txt", Code, CZipperException::badZipFile, nullptr},
+    // Encrypted with another password that shares the one-byte check with "pw": the data fails.
+    {"enc_check_passes.zip", 0, "s.txt", Code, CZipperException::badCrc, nullptr},
     {"descriptor_nosig.zip", 0, "d.txt", Content, 0, nullptr},
     {"descriptor_mismatch.zip", 0, "d.txt", Code, CZipperException::badZipFile, nullptr},
     {"dos_name.zip", 0, "GR\xFCN.TXT", Content, 0, "hello, archive\n"},
@@ -56,6 +58,7 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
         } catch (CException* e) {
             auto* z = dynamic_cast<CZipperException*>(e);
             EXPECT_EQ(z ? z->m_iCause : -1, c.open_code) << error_text(e).c_str();
+            if (z) EXPECT_TRUE(z->m_szMemberName.IsEmpty()) << "a failure of the whole archive";
             e->Delete();
             EXPECT_TRUE(archive.IsClosed());
             continue;
@@ -76,11 +79,26 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
             auto* z = dynamic_cast<CZipperException*>(e);
             EXPECT_EQ(c.outcome, Code) << error_text(e).c_str();
             EXPECT_EQ(z ? z->m_iCause : -1, c.code);
+            // The failure names the archive and the member.
+            if (z) {
+                EXPECT_EQ(z->m_szMemberName, archive.GetHeader(WORD(index))->GetFileName());
+                EXPECT_EQ(z->GetErrorPlace(), archive.GetArchivePath() + ": " + z->m_szMemberName);
+            }
             e->Delete();
         }
         // Whatever happened, no member is left open.
         EXPECT_EQ(archive.EndExtract(), 0);
     }
+}
+
+TEST(CraftedArchives, TheRightPasswordReadsWhatAWrongOnePassingTheCheckCannot)
+{
+    CZipperArchive archive;
+    archive.Open(data_file("enc_check_passes.zip").c_str(), CZipperArchive::zipOpenReadOnly);
+    archive.SetPassword("secret");
+    CZipperMemFile mem;
+    ASSERT_TRUE(archive.ExtractFile(0, mem));
+    EXPECT_EQ(std::string(mem.GetData(), size_t(mem.GetLength())), "only the right password reads this\n");
 }
 
 TEST(CraftedArchives, MemberClaimingGigabytesIsRefusedOrBoundedBeforeInflating)
@@ -95,6 +113,7 @@ TEST(CraftedArchives, MemberClaimingGigabytesIsRefusedOrBoundedBeforeInflating)
     } catch (CException* e) {
         auto* z = dynamic_cast<CZipperException*>(e);
         EXPECT_EQ(z ? z->m_iCause : -1, CZipperException::tooLarge);
+        if (z) EXPECT_EQ(z->m_szMemberName, archive.GetHeader(0)->GetFileName());
         e->Delete();
     }
     EXPECT_TRUE(mem.IsClosed());  // nothing was allocated for it

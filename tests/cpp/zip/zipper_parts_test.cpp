@@ -98,6 +98,9 @@ TEST(ZipperPathComponent, SplitsAndJoinsKeepingPrefixes)
         {"/a.zip", "", "", "\\", "a", "zip", "\\a.zip"},
         {"rel\\noext", "", "", "rel", "noext", "", "rel\\noext"},
         {"a.zip", "", "", "", "a", "zip", "a.zip"},
+        // Only a letter makes a drive.
+        {"1:x.zip", "", "", "", "1:x", "zip", "1:x.zip"},
+        {"1:d\\a.zip", "", "", "1:d", "a", "zip", "1:d\\a.zip"},
     };
     for (const Case& c : cases) {
         CZipperPathComponent pc(c.path);
@@ -125,10 +128,10 @@ TEST(ZipperPlatform, CodePagesRoundTripAndUnknownsBecomeUnderscores)
 
 TEST(ZipperPlatform, FilesFoldersAndAttributes)
 {
-    ScratchDir dir("zip_platform");
-    write_file(dir / "f.txt", "x");
+    zev_temp_folder dir("zip_platform");
+    zev_test_write_file(dir / "f.txt", "x");
     EXPECT_EQ(ZipperPlatform::FileExists((dir / "f.txt").c_str()), 1);
-    EXPECT_EQ(ZipperPlatform::FileExists(dir.path.c_str()), -1);
+    EXPECT_EQ(ZipperPlatform::FileExists(dir.root.c_str()), -1);
     EXPECT_EQ(ZipperPlatform::FileExists((dir / "none").c_str()), 0);
     EXPECT_TRUE(ZipperPlatform::RenameFile((dir / "f.txt").c_str(), (dir / "g.txt").c_str()));
     EXPECT_TRUE(ZipperPlatform::RemoveFile((dir / "g.txt").c_str()));

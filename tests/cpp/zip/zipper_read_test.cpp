@@ -1,10 +1,12 @@
 // Reading archives made by the peer archivers, checked against their extractor and the source files.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 
 #include "zip/ZipperArchive.h"
+#include "zip/ZipperCrypt.h"
 #include "zip/ZipperException.h"
 #include "zip_test_support.h"
 
@@ -30,9 +32,9 @@ class PeerArchives : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<ScratchDir>("zip_read");
+        dir = std::make_unique<zev_temp_folder>("zip_read");
         fs::path src = *dir / "src";
-        for (const auto& [name, bytes] : source_files()) write_file(src / name, bytes);
+        for (const auto& [name, bytes] : source_files()) zev_test_write_file(src / name, bytes);
         std::string in_src = "cd " + quote(src) + " && ";
         auto make = [&](const std::string& name, const std::string& command) {
             int status = 0;
@@ -40,23 +42,23 @@ protected:
             ASSERT_EQ(status, 0) << command;
             paths[name] = *dir / name;
         };
-        std::string out = quote(dir->path) + "/";
+        std::string out = quote(dir->root) + "/";
         make("deflated.zip", "zip -q -r " + out + "deflated.zip .");
         make("stored.zip", "zip -q -0 -r " + out + "stored.zip .");
         make("zip_crypt.zip", "zip -q -r -P secret " + out + "zip_crypt.zip .");
         make("7z_crypt.zip", "7z a -tzip -psecret -mem=ZipCrypto " + out + "7z_crypt.zip .");
         make("split.zip", "zip -q -r -s 64k " + out + "split.zip .");
         // The same archive behind a 1000-byte stub, as a self-extractor carries it.
-        write_file(*dir / "stub.zip", std::string(1000, 'S') + read_file(*dir / "deflated.zip"));
+        zev_test_write_file(*dir / "stub.zip", std::string(1000, 'S') + zev_test_read_file(*dir / "deflated.zip"));
         paths["stub.zip"] = *dir / "stub.zip";
     }
     static void TearDownTestSuite() { dir.reset(); }
 
-    static std::unique_ptr<ScratchDir> dir;
+    static std::unique_ptr<zev_temp_folder> dir;
     static std::map<std::string, fs::path> paths;
 };
 
-std::unique_ptr<ScratchDir> PeerArchives::dir;
+std::unique_ptr<zev_temp_folder> PeerArchives::dir;
 std::map<std::string, fs::path> PeerArchives::paths;
 
 std::string extract(CZipperArchive& archive, int index)
@@ -64,6 +66,23 @@ std::string extract(CZipperArchive& archive, int index)
     CZipperMemFile mem;
     EXPECT_TRUE(archive.ExtractFile(WORD(index), mem));
     return std::string(mem.GetData() ? mem.GetData() : "", size_t(mem.GetLength()));
+}
+
+// True when the password passes the one-byte check of the member's encryption header.
+bool passes_check(const fs::path& file, const CZipperFileHeader& h, const char* password)
+{
+    std::string bytes = zev_test_read_file(file);
+    size_t at = h.m_uOffset;
+    if (at + 30 > bytes.size()) return false;
+    auto word = [&](size_t i) { return size_t(BYTE(bytes[i])) | size_t(BYTE(bytes[i + 1])) << 8; };
+    size_t data = at + 30 + word(at + 26) + word(at + 28);
+    if (data + CZipperCrypt::kHeaderSize > bytes.size()) return false;
+    std::string head = bytes.substr(data, CZipperCrypt::kHeaderSize);
+    CZipperCrypt crypt;
+    crypt.Init(password, std::strlen(password));
+    crypt.Decode(head.data(), head.size());
+    BYTE check = h.IsDataDescriptor() ? BYTE(h.m_uModTime >> 8) : BYTE(h.m_uCrc32 >> 24);
+    return BYTE(head.back()) == check;
 }
 
 int code_of(CException* e)
@@ -149,17 +168,19 @@ TEST_F(PeerArchives, WrongOrMissingPasswordFailsBeforeAnyOutput)
             EXPECT_EQ(code_of(e), CZipperException::badPassword);
         }
         EXPECT_EQ(mem.GetLength(), 0u);
-        // One wrong password in 256 passes the one-byte check; it must fail all the same.
+        ASSERT_TRUE(passes_check(paths[name], *archive.GetHeader(WORD(index)), "secret"));
+        // One wrong password in 256 passes the one-byte check of the random header the peer
+        // wrote; that case is the crafted enc_check_passes.zip, which fails on its data.
         for (const char* wrong : {"Secret", "secreT", "wrong", "x", "secret2", "s3cret"}) {
+            if (passes_check(paths[name], *archive.GetHeader(WORD(index)), wrong)) continue;
             archive.SetPassword(wrong);
             CZipperMemFile out;
             try {
                 archive.ExtractFile(WORD(index), out);
                 ADD_FAILURE() << wrong;
             } catch (CException* e) {
-                int code = code_of(e);
-                if (code == CZipperException::badPassword) EXPECT_EQ(out.GetLength(), 0u) << wrong;
-                else EXPECT_TRUE(code == 101 || code == 102 || code == 504) << code;
+                EXPECT_EQ(code_of(e), CZipperException::badPassword) << wrong;
+                EXPECT_EQ(out.GetLength(), 0u) << wrong;
             }
         }
         // A later member still opens with the right password: nothing was left half open.
@@ -277,7 +298,7 @@ TEST_F(PeerArchives, MissingMiddleVolumeFailsOnlyTheMembersThatNeedIt)
 {
     fs::path copy = *dir / "no_middle";
     fs::create_directories(copy);
-    for (const auto& e : fs::directory_iterator(dir->path))
+    for (const auto& e : fs::directory_iterator(dir->root))
         if (e.path().stem() == "split" && e.path().filename() != "split.z02") fs::copy_file(e.path(), copy / e.path().filename());
     ASSERT_TRUE(fs::exists(copy / "split.z03"));
     CZipperArchive archive;
@@ -399,13 +420,13 @@ TEST_F(PeerArchives, UnsupportedFormsAreRefusedSayingWhich)
 TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
 {
     // The peer's archive with the longest comment a record can carry.
-    std::string bytes = read_file(paths["deflated.zip"]);
+    std::string bytes = zev_test_read_file(paths["deflated.zip"]);
     size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
     ASSERT_NE(end, std::string::npos);
     bytes.resize(end + 20);
     bytes += std::string("\xFF\xFF", 2) + std::string(65535, 'c');
     fs::path commented = *dir / "commented.zip";
-    write_file(commented, bytes);
+    zev_test_write_file(commented, bytes);
     {
         CZipperArchive archive;
         archive.Open(commented.c_str(), CZipperArchive::zipOpenReadOnly);
@@ -422,7 +443,7 @@ TEST_F(PeerArchives, EndRecordSearchCoversTheLongestComment)
     };
     for (const Case& c : cases) {
         fs::path p = *dir / "nosig.zip";
-        write_file(p, c.bytes);
+        zev_test_write_file(p, c.bytes);
         CZipperArchive archive;
         try {
             archive.Open(p.c_str(), CZipperArchive::zipOpenReadOnly);
@@ -483,7 +504,7 @@ TEST_F(PeerArchives, ExtractingToAPathSetsItsTime)
     archive.Open(paths["deflated.zip"].c_str(), CZipperArchive::zipOpenReadOnly);
     int index = archive.FindFile("hello.txt", 2);
     fs::path out = *dir / "hello_out.txt";
-    write_file(out, "hello, world\n");
+    zev_test_write_file(out, "hello, world\n");
     ASSERT_TRUE(archive.BeginExtract(WORD(index)));
     char buffer[64];
     EXPECT_EQ(archive.ReadExtracted(buffer, sizeof buffer), 13u);

@@ -62,7 +62,7 @@ class Writing : public ::testing::Test {
 protected:
     void SetUp() override { zev_fault_clear(); }
     void TearDown() override { zev_fault_clear(); }
-    ScratchDir dir{"zip_write"};
+    zev_temp_root dir{"zip_write"};  // the drives a test maps are unmapped afterwards
 };
 
 }  // namespace
@@ -260,7 +260,7 @@ TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
     EXPECT_TRUE(fs::exists(dir / "data.z01"));
     EXPECT_TRUE(fs::exists(dir / "data.z02"));
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
+    EXPECT_EQ(zev_test_read_file(dir / "data.z01").substr(0, 4), std::string("PK\x07\x08", 4));
     for (const char* v : {"data.z01", "data.z02"}) EXPECT_EQ(fs::file_size(dir / v), 65536u) << v;
     {
         CZipperArchive archive;
@@ -274,7 +274,7 @@ TEST_F(Writing, SplitArchiveNamesItsVolumesAndReadsBack)
     }
     // The peer joins the volumes into one archive that its extractor accepts.
     int status = 0;
-    run("cd " + quote(dir.path) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
+    run("cd " + quote(dir.root) + " && zip -q -s 0 data.zip --out joined.zip && unzip -tq joined.zip >/dev/null", &status);
     EXPECT_EQ(status, 0);
 }
 
@@ -310,7 +310,7 @@ TEST_F(Writing, SpannedArchiveThatStayedInOneVolumeBecomesAPlainOne)
         archive.Close();
     }
     EXPECT_FALSE(fs::exists(dir / "one.z01"));
-    std::string bytes = read_file(path);
+    std::string bytes = zev_test_read_file(path);
     EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
     int status = 0;
     run("unzip -P tiger -tq " + quote(path) + " >/dev/null", &status);
@@ -336,7 +336,7 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
         add_all(archive, {members()[0]});
         archive.Close();
     }
-    std::string before = read_file(path);
+    std::string before = zev_test_read_file(path);
     {
         CZipperArchive archive;
         archive.Open(path.c_str(), CZipperArchive::zipCreate);
@@ -350,12 +350,9 @@ TEST_F(Writing, FailureWhileWritingKeepsTheOldArchive)
             archive.Close(1);
         }
     }
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(zev_test_read_file(path), before);
     size_t files = 0;
-    for (const auto& e : fs::directory_iterator(dir.path)) {
-        (void)e;
-        ++files;
-    }
+    for (const auto& e : fs::directory_iterator(dir.root)) files += e.path() != dir.c();
     EXPECT_EQ(files, 1u) << "a temporary file was left behind";
     // An archive never closed is dropped, not left half written.
     {
@@ -376,14 +373,14 @@ TEST_F(Writing, WritingNeedsANewArchive)
         EXPECT_FALSE(archive.BeginExtract(0));  // nothing is read while writing
         archive.Close();
     }
-    std::string before = read_file(path);
+    std::string before = zev_test_read_file(path);
     for (int mode : {CZipperArchive::zipOpen, CZipperArchive::zipOpenReadOnly}) {
         CZipperArchive archive;
         archive.Open(path.c_str(), mode);
         EXPECT_FALSE(archive.AddMember("x.txt", "x", 1));
         archive.Close();
     }
-    EXPECT_EQ(read_file(path), before);
+    EXPECT_EQ(zev_test_read_file(path), before);
 }
 
 namespace {
@@ -399,7 +396,7 @@ public:
         if (calls.size() > 50 || refuse) return false;
         // Take out what is in the drive and keep it as the disk it was.
         for (const auto& e : fs::directory_iterator(m_drive)) {
-            std::string label = read_file(m_drive / ".zev_volume_label");
+            std::string label = zev_test_read_file(m_drive / ".zev_volume_label");
             if (e.path().filename() == ".zev_volume_label") continue;
             fs::path keep = m_disks / (label.empty() ? "unlabelled" : label);
             fs::create_directories(keep);
@@ -453,8 +450,9 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
         ASSERT_TRUE(archive.AddMember("noise.bin", noise.data(), DWORD(noise.size()), 0));
         archive.Close();
     }
-    EXPECT_GE(changer.calls.size(), 3u);
-    EXPECT_GT(changer.calls[0], 0);  // bytes needed for the first disk
+    // One request a disk, each with the bytes it must have room for: the span signature's four
+    // on the first, one on the others.
+    EXPECT_EQ(changer.calls, (std::vector<LONGLONG>{4, 1, 1}));
     EXPECT_TRUE(fs::exists(disks / "pkback# 001" / "arch.zip"));
     EXPECT_TRUE(fs::exists(disks / "pkback# 002" / "arch.zip"));
     EXPECT_EQ(ZipperPlatform::GetVolLabel("A:\\arch.zip"), CString("pkback# 003"));
@@ -488,7 +486,4 @@ TEST_F(Writing, RemovableDisksAreAskedForOneByOne)
             EXPECT_EQ(code_of(e), CZipperException::noCallback);
         }
     }
-    unsetenv("ZEV_DRIVE_TYPE_A");
-    unsetenv("ZEV_REMOVABLE_CAPACITY");
-    unsetenv("ZEV_DRIVE_A");
 }

@@ -121,3 +121,52 @@ write('dos_name.zip', archive([local(b'Gr\x81n.txt', hello, system_name=None)], 
 
 # Two members of the same name: the later one is found.
 write('dup_names.zip', archive([local(b'same.txt', b'first\n'), local(b'SAME.txt', b'second\n')]))
+
+
+# Traditional zip encryption, for the member below.
+def _crc_byte(crc, b):
+    return zlib.crc32(bytes([b]), crc ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+
+
+class ZipCrypto:
+    def __init__(self, password):
+        self.k = [0x12345678, 0x23456789, 0x34567890]
+        for c in password:
+            self.update(c)
+
+    def update(self, c):
+        k = self.k
+        k[0] = _crc_byte(k[0], c)
+        k[1] = ((k[1] + (k[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        k[2] = _crc_byte(k[2], k[1] >> 24)
+
+    def byte(self):
+        t = (self.k[2] | 2) & 0xFFFF
+        return ((t * (t ^ 1)) >> 8) & 0xFF
+
+    def encrypt(self, data):
+        out = bytearray()
+        for p in data:
+            out.append(p ^ self.byte())
+            self.update(p)
+        return bytes(out)
+
+    def decrypt(self, data):
+        out = bytearray()
+        for c in data:
+            p = c ^ self.byte()
+            self.update(p)
+            out.append(p)
+        return bytes(out)
+
+
+# A stored member encrypted with "secret" whose header also passes the one-byte check of the
+# wrong password "pw": the first of the fixed header fillers that does.
+secret = b'only the right password reads this\n'
+for filler in range(256 * 256):
+    head = bytes([(filler + i * 37) & 0xFF for i in range(11)]) + bytes([zlib.crc32(secret) >> 24])
+    raw = ZipCrypto(b'secret').encrypt(head + secret)
+    if ZipCrypto(b'pw').decrypt(raw[:12])[11] == head[11]:
+        break
+write('enc_check_passes.zip', archive([local(b's.txt', secret, flag=1, raw=raw, crc=zlib.crc32(secret),
+                                            usize=len(secret))]))

@@ -1,4 +1,4 @@
-// Helpers of the codec tests: in-memory encode and decode, and test pictures of each depth.
+// Helpers of the codec tests: test pictures of each depth, the peer's decode, scratch files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,20 +13,8 @@
 
 namespace codectest {
 
-inline std::vector<unsigned char> encode(CRasterImage& img, DWORD type)
-{
-    CRasterMemFile mem;
-    mem.Open();
-    if (!img.Encode(&mem, type)) return {};
-    unsigned char* p = mem.GetBuffer(false);
-    return std::vector<unsigned char>(p, p + mem.Size());
-}
-
-inline bool decode(CRasterImage& img, const std::vector<unsigned char>& bytes, DWORD type)
-{
-    std::vector<unsigned char> copy(bytes);
-    return img.Decode(copy.empty() ? nullptr : copy.data(), DWORD(copy.size()), type);
-}
+using imgtest::decode;
+using imgtest::encode;
 
 // A palette image of the given depth with a varied palette and a pattern of indices.
 inline void make_indexed(CRasterImage& img, DWORD w, DWORD h, int bpp)

@@ -244,6 +244,38 @@ TEST(Gif, InterlacedRowsLandInPassOrder)
     for (long y = 0; y < 20; ++y) EXPECT_EQ(back.GetPixelIndex(0, 19 - y), y);
 }
 
+TEST(Gif, EachWayAFileCanBeWrongSaysWhy)
+{
+    const std::vector<unsigned char> good = tiny_gif(4, false);  // 13 header, 12 table, 22 frame, ';'
+    auto cut = [&](size_t n) { return std::vector<unsigned char>(good.begin(), good.begin() + long(n)); };
+    std::vector<unsigned char> no_image = cut(25);
+    no_image.push_back(';');
+    // A 65535 x 65535 screen and frame: more pixels than the library makes.
+    std::vector<unsigned char> huge = good;
+    for (size_t at : {6, 8, 13 + 12 + 5, 13 + 12 + 7}) huge[at] = huge[at + 1] = 0xFF;
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H'};
+    struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        long frame;
+        const char* error;
+    } cases[] = {
+        {"another format", png, 0, "Not a GIF file"},
+        {"a bare signature", cut(6), 0, "Not a GIF file: shorter than a GIF header"},
+        {"cut in the global table", cut(20), 0, "GIF file truncated in the global colour table"},
+        {"cut in the descriptor", cut(30), 0, "GIF file truncated in an image descriptor"},
+        {"no frame at all", no_image, 0, "GIF file holds no image"},
+        {"a frame past the last", good, 3, "GIF frame 3 not in the file (1 frames)"},
+        {"over the size limit", huge, 0, "CRasterImage::Create: invalid image size"},
+    };
+    for (auto& c : cases) {
+        CRasterImage img;
+        img.SetFrame(c.frame);
+        EXPECT_FALSE(decode(img, c.bytes, RIMG_FORMAT_GIF)) << c.what;
+        EXPECT_STREQ(img.GetLastError(), c.error) << c.what;
+    }
+}
+
 TEST(Gif, BrokenDataNeverCrashes)
 {
     CRasterImage src;

@@ -259,3 +259,36 @@ TEST(Jas, RefusedImagesAndBrokenStreams)
 }
 
 }  // namespace
+
+TEST(Jas, EachWayAFileCanBeWrongSaysWhy)
+{
+    // A Sun raster header: magic, width, height, depth, length, type, map type, map length.
+    auto ras = [](uint32_t w, uint32_t h, uint32_t depth, uint32_t maplen) {
+        std::string s;
+        for (uint32_t v : {0x59A66A95u, w, h, depth, 0u, 1u, maplen ? 1u : 0u, maplen})
+            for (int i = 3; i >= 0; --i) s += char((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    struct {
+        std::string bytes;
+        const char* error;  // after "error: cannot load image data: "
+    } cases[] = {
+        {"hello, world", "not a JPEG-2000, PGX, PNM or Sun raster file"},
+        {"PG XY + 8 2 2\n1234", "PGX byte order neither ML nor LM"},
+        {"PG ML + 20 2 2\n12345678", "PGX precision outside 1 to 16 bits"},
+        {"PG ML + 8 2 2\n\x01", "PGX file truncated in its samples"},
+        {"PG ML + 8 2 2", "PGX file truncated in its header"},
+        {"P2\n2 1\n70000\n1 2", "PNM maximum sample value above 65535"},
+        {"P5\n60000 60000\n255\n\x01\x02", "PNM file truncated in its samples"},
+        {"P2\n2 1\n255\n7 x", "PNM plain sample missing or not a number"},
+        {ras(4, 4, 4, 0), "Sun raster depth not 1, 8, 24 or 32 bits"},
+        {ras(4, 4, 8, 6) + "\x01\x02", "Sun raster file truncated in its colour map"},
+        {ras(4, 4, 8, 0) + "\x01", "Sun raster file truncated in its pixels"},
+        {ras(1u << 21, 1, 8, 0), "Sun raster picture over the size limit"},
+    };
+    for (auto& c : cases) {
+        CRasterImage img;
+        EXPECT_FALSE(decode(img, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()), RIMG_FORMAT_PNM)) << c.error;
+        EXPECT_EQ(std::string(img.GetLastError()), std::string("error: cannot load image data: ") + c.error);
+    }
+}

@@ -174,16 +174,21 @@ TEST(Tif, OneBitImageWithBlackFirstIsWrittenWithoutChangingIt)
 
 TEST(Tif, PagesAreFrames)
 {
-    REQUIRE_PEER("convert");
-    std::string path = imgtest::scratch("pages.tif");
-    ASSERT_TRUE(imgtest::run("convert -size 10x10 xc:red -size 20x5 xc:lime -size 7x9 xc:blue '" + path + "'"));
-    std::vector<unsigned char> bytes = imgtest::read_bytes(path);
+    std::vector<unsigned char> bytes = imgtest::read_bytes(zev_test_data("image/three_pages.tif"));
+    struct Page {
+        DWORD width, height;
+        COLORREF colour;
+    } pages[] = {{10, 10, RGB(255, 0, 0)}, {20, 5, RGB(0, 255, 0)}, {7, 9, RGB(0, 0, 255)}};
     CRasterImage img;
-    img.SetFrame(1);
-    ASSERT_TRUE(decode(img, bytes, RIMG_FORMAT_TIF));
-    EXPECT_EQ(img.GetNumFrames(), 3);
-    EXPECT_EQ(img.GetWidth(), 20u);
-    EXPECT_EQ(img.GetPixelColor(0, 0).rgbGreen, 255);
+    for (long frame = 0; frame < 3; ++frame) {
+        img.SetFrame(frame);
+        ASSERT_TRUE(decode(img, bytes, RIMG_FORMAT_TIF)) << frame << ": " << img.GetLastError();
+        EXPECT_EQ(img.GetNumFrames(), 3);
+        EXPECT_EQ(img.GetWidth(), pages[frame].width) << frame;
+        EXPECT_EQ(img.GetHeight(), pages[frame].height) << frame;
+        RGBQUAD c = img.GetPixelColor(long(img.GetWidth()) - 1, long(img.GetHeight()) - 1);
+        EXPECT_EQ(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue), pages[frame].colour) << frame;
+    }
     img.SetFrame(3);
     EXPECT_FALSE(decode(img, bytes, RIMG_FORMAT_TIF));
     EXPECT_STREQ(img.GetLastError(), "Error: page not present in TIFF file");
@@ -191,15 +196,16 @@ TEST(Tif, PagesAreFrames)
 
 TEST(Tif, ResolutionFollowsItsUnit)
 {
-    REQUIRE_PEER("convert");
-    std::string cm = imgtest::scratch("cm.tif"), inch = imgtest::scratch("inch.tif");
-    ASSERT_TRUE(imgtest::run("convert -size 4x4 xc:gray -units PixelsPerCentimeter -density 300 '" + cm + "'"));
-    ASSERT_TRUE(imgtest::run("convert -size 4x4 xc:gray -units PixelsPerInch -density 300 '" + inch + "'"));
-    CRasterImage a, b;
-    ASSERT_TRUE(a.Load(cm.c_str(), RIMG_FORMAT_TIF));
-    ASSERT_TRUE(b.Load(inch.c_str(), RIMG_FORMAT_TIF));
-    EXPECT_EQ(a.GetXDPI(), 762);
-    EXPECT_EQ(b.GetXDPI(), 300);
+    struct Case {
+        const char* file;
+        long dpi;
+    } cases[] = {{"res_300_per_cm.tif", 762}, {"res_300_per_inch.tif", 300}};
+    for (const Case& c : cases) {
+        CRasterImage img;
+        ASSERT_TRUE(img.Load(zev_test_data(std::string("image/") + c.file).c_str(), RIMG_FORMAT_TIF)) << c.file;
+        EXPECT_EQ(img.GetXDPI(), c.dpi) << c.file;
+        EXPECT_EQ(img.GetYDPI(), c.dpi) << c.file;
+    }
 }
 
 TEST(Tif, BrokenFilesFailWithATextAndNoMessageOnStandardError)

@@ -108,12 +108,10 @@ TEST(AtlImage, AlphaIsWrittenOnlyWithTheAlphaChannel)
 
 TEST(AtlImage, LoadKeepsIndexedDepthsAndRefusesWhatIsNoPicture)
 {
-    REQUIRE_PEER("convert");
-    std::string palette = scratch("palette.png");
-    ASSERT_TRUE(imgtest::run("convert -size 4x2 xc:red -fill blue -draw 'point 3,1' PNG8:'" + palette + "'"));
+    std::string palette = zev_test_data("image/pal8_red_blue_dot.png").string();
     CImage img;
     ASSERT_EQ(img.Load(palette.c_str()), S_OK);
-    EXPECT_LE(img.GetBPP(), 8);
+    EXPECT_EQ(img.GetBPP(), 8);
     EXPECT_TRUE(img.IsIndexed());
     EXPECT_EQ(img.GetPixel(0, 0), RGB(255, 0, 0));
     EXPECT_EQ(img.GetPixel(3, 1), RGB(0, 0, 255));

@@ -1,11 +1,11 @@
 // Bitmaps: DIB sections of every depth, GetObject, pixel round trips, GetDIBits/SetDIBits
 // conversions, compatible bitmaps, bitmap resources and files, and malformed headers.
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "gdi_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -264,11 +264,9 @@ TEST(Bitmaps, LoadsBitmapFilesAndRegisteredResources)
     const uint8_t px[16] = {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0};
     std::memcpy(file.data() + 54, px, 16);
 
-    auto path = std::filesystem::temp_directory_path() / ("zev_gdi_" + std::to_string(::getpid()) + ".bmp");
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    zev_temp_root dir("gdi");
+    auto path = dir / "picture.bmp";
+    zev_test_write_file(path, std::string(file.begin(), file.end()));
 
     auto check = [](HBITMAP h, int bpp) {
         ASSERT_NE(h, nullptr);
@@ -287,7 +285,6 @@ TEST(Bitmaps, LoadsBitmapFilesAndRegisteredResources)
     };
     check(static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)), 24);
     check(static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)), 32);
-    std::filesystem::remove(path);
 
     ASSERT_TRUE(zev_register_bitmap(MAKEINTRESOURCEA(5030), file.data(), file.size()));
     check(LoadBitmapA(nullptr, MAKEINTRESOURCEA(5030)), 32);

@@ -1,21 +1,14 @@
 // PNG pictures: a drawn bitmap written and read back, a device context's visible part,
 // alpha, and files that are not PNGs.
-#include <cstdio>
 #include <filesystem>
 
 #include "gdi_fixture.h"
 #include "platform/gdi_png.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("zev_png_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
 
 COLORREF pixel(HBITMAP h, int x, int y, BYTE* alpha = nullptr)
 {
@@ -30,13 +23,13 @@ COLORREF pixel(HBITMAP h, int x, int y, BYTE* alpha = nullptr)
 
 TEST(Png, DrawnPixelsSurviveARoundTrip)
 {
-    TempDir dir;
+    zev_temp_root dir("png");
     Canvas c(7, 5);
     SetPixel(c.dc, 0, 0, kRed);
     SetPixel(c.dc, 6, 4, kBlue);
     SetPixel(c.dc, 3, 2, RGB(12, 34, 56));
-    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("a.png").c_str()));
-    HBITMAP back = zev_png_load(dir.file("a.png").c_str());
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "a.png").c_str()));
+    HBITMAP back = zev_png_load((dir / "a.png").c_str());
     ASSERT_NE(back, nullptr);
     BITMAP b{};
     GetObjectA(back, sizeof b, &b);
@@ -52,8 +45,8 @@ TEST(Png, DrawnPixelsSurviveARoundTrip)
 
     // With alpha, the fourth byte is kept.
     c.bits[0] = 0x40FF0000u;
-    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("alpha.png").c_str(), true));
-    back = zev_png_load(dir.file("alpha.png").c_str());
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "alpha.png").c_str(), true));
+    back = zev_png_load((dir / "alpha.png").c_str());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(pixel(back, 0, 0, &a), kRed);
     EXPECT_EQ(a, 0x40);
@@ -62,14 +55,14 @@ TEST(Png, DrawnPixelsSurviveARoundTrip)
 
 TEST(Png, SavesTheVisiblePartOfADeviceContext)
 {
-    TempDir dir;
+    zev_temp_root dir("png");
     Canvas c(10, 10);
     RECT r{2, 2, 5, 4};
     HBRUSH red = CreateSolidBrush(kRed);
     FillRect(c.dc, &r, red);
     DeleteObject(red);
-    ASSERT_TRUE(zev_png_save_dc(c.dc, &r, dir.file("part.png").c_str()));
-    HBITMAP back = zev_png_load(dir.file("part.png").c_str());
+    ASSERT_TRUE(zev_png_save_dc(c.dc, &r, (dir / "part.png").c_str()));
+    HBITMAP back = zev_png_load((dir / "part.png").c_str());
     ASSERT_NE(back, nullptr);
     BITMAP b{};
     GetObjectA(back, sizeof b, &b);
@@ -78,48 +71,39 @@ TEST(Png, SavesTheVisiblePartOfADeviceContext)
     EXPECT_EQ(pixel(back, 2, 1), kRed);
     DeleteObject(back);
     RECT outside{20, 20, 30, 30};
-    EXPECT_FALSE(zev_png_save_dc(c.dc, &outside, dir.file("none.png").c_str()));
-    EXPECT_FALSE(fs::exists(dir.file("none.png")));
+    EXPECT_FALSE(zev_png_save_dc(c.dc, &outside, (dir / "none.png").c_str()));
+    EXPECT_FALSE(fs::exists((dir / "none.png")));
 }
 
 TEST(Png, BadFilesAndHandlesFailCleanly)
 {
-    TempDir dir;
-    EXPECT_EQ(zev_png_load(dir.file("missing.png").c_str()), nullptr);
+    zev_temp_root dir("png");
+    EXPECT_EQ(zev_png_load((dir / "missing.png").c_str()), nullptr);
     // Not a PNG, and a PNG cut short.
     Canvas c(40, 40);
-    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("full.png").c_str()));
-    std::string full = dir.file("full.png");
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "full.png").c_str()));
+    fs::path full = dir / "full.png";
     auto size = fs::file_size(full);
     for (size_t keep : {size_t(0), size_t(8), size_t(30), size_t(size / 2), size_t(size - 1)}) {
         SCOPED_TRACE(keep);
-        std::string cut = dir.file("cut.png");
+        fs::path cut = dir / "cut.png";
         fs::copy_file(full, cut, fs::copy_options::overwrite_existing);
         fs::resize_file(cut, keep);
         EXPECT_EQ(zev_png_load(cut.c_str()), nullptr);
     }
-    FILE* f = std::fopen(dir.file("text.png").c_str(), "wb");
-    std::fputs("just some text, not a picture", f);
-    std::fclose(f);
-    EXPECT_EQ(zev_png_load(dir.file("text.png").c_str()), nullptr);
-    EXPECT_FALSE(zev_png_save_bitmap(nullptr, dir.file("x.png").c_str()));
-    EXPECT_FALSE(zev_png_save_bitmap(c.bm, (dir.file("no_such_folder") + "/x.png").c_str()));
-    EXPECT_FALSE(zev_png_save_dc(nullptr, nullptr, dir.file("x.png").c_str()));
+    zev_test_write_file(dir / "text.png", "just some text, not a picture");
+    EXPECT_EQ(zev_png_load((dir / "text.png").c_str()), nullptr);
+    EXPECT_FALSE(zev_png_save_bitmap(nullptr, (dir / "x.png").c_str()));
+    EXPECT_FALSE(zev_png_save_bitmap(c.bm, (dir / "no_such_folder/x.png").c_str()));
+    EXPECT_FALSE(zev_png_save_dc(nullptr, nullptr, (dir / "x.png").c_str()));
 }
 
 TEST(Png, DecodesFromMemory)
 {
-    TempDir dir;
+    zev_temp_root dir("png");
     Canvas c(3, 3, kBlue);
-    ASSERT_TRUE(zev_png_save_bitmap(c.bm, dir.file("m.png").c_str()));
-    std::string bytes;
-    {
-        FILE* f = std::fopen(dir.file("m.png").c_str(), "rb");
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        std::fclose(f);
-    }
+    ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "m.png").c_str()));
+    std::string bytes = zev_test_read_file(dir / "m.png");
     HBITMAP h = zev_png_decode(bytes.data(), bytes.size());
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(pixel(h, 2, 2), kBlue);

@@ -1,10 +1,10 @@
 // The common dialogs through the driver, and a dialog painted into a PNG.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/gdi_png.h"
 #include "platform/ui/commdlg.h"
+#include "test_support.h"
 #include "ui_fixture.h"
 
 namespace fs = std::filesystem;
@@ -13,19 +13,14 @@ namespace {
 
 class CommonDialogTest : public UiTest {
 protected:
-    fs::path dir;
+    CommonDialogTest() : temp("ui") {}
     void SetUp() override
     {
         UiTest::SetUp();
-        dir = fs::temp_directory_path() / ("zev_ui_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "exists.txt") << "x";
+        zev_test_write_file(dir / "exists.txt", "x");
     }
-    void TearDown() override
-    {
-        fs::remove_all(dir);
-        UiTest::TearDown();
-    }
+    zev_temp_root temp;
+    const fs::path dir = temp.root;
     OPENFILENAMEA ofn(char* buf, DWORD size, DWORD flags, const char* ext = nullptr)
     {
         OPENFILENAMEA o{};
@@ -68,7 +63,7 @@ TEST_F(CommonDialogTest, OpenAndSaveTakeTheQueuedFileWithTheirChecks)
     queue("file", "missing.txt");  // refused with a message, the dialog stays
     queue("file", "exists.txt");
     ASSERT_TRUE(GetOpenFileNameA(&o));
-    EXPECT_EQ(std::string(buf), (dir / "exists").string().substr(0, 0) + dir.string() + "\\exists.txt");
+    EXPECT_EQ(std::string(buf), dir.string() + "\\exists.txt");
     EXPECT_EQ(std::string(buf + o.nFileOffset), "exists.txt");
     EXPECT_EQ(std::string(buf + o.nFileExtension), "txt");
     EXPECT_TRUE(has_event("message box: Open: "));

@@ -1,6 +1,7 @@
 // Dialogs over the window system: message maps and dispatch, modal loops with the driver and
 // its defaults, nesting and re-entrancy, modeless self-deletion, focus and default button,
 // dialog keys, the virtual clock, and bad templates and handles.
+#include "test_support.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -460,7 +461,8 @@ TEST_F(UiTest, ARunTimeDialogMakesEveryStandardControlItself)
     // The template of a run-time dialog holds no items: the dialog makes them.
     zev_dialog_template empty(WS_POPUP | WS_VISIBLE | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 240, 200, "Runtime");
     RuntimeDialog d(empty);
-    std::string png = ::testing::TempDir() + "runtime.png";
+    zev_temp_folder shots("ui_snapshot");
+    std::string png = (shots / "runtime.png").string();
     queue("snapshot", png);
     queue("click", "Own");
     queue("set_text", "1001", "typed");
@@ -468,7 +470,7 @@ TEST_F(UiTest, ARunTimeDialogMakesEveryStandardControlItself)
     queue("key", "Escape");
     EXPECT_EQ(d.DoModal(), IDCANCEL);
     EXPECT_EQ(d.own.clicks, 1);  // the button took its own click
-    EXPECT_GE(d.own.draws, 1);   // and drew itself in the picture
+    EXPECT_EQ(d.own.draws, 1);   // and drew itself in the picture, once
     EXPECT_TRUE(has_event("snapshot: " + png));
     std::string dump;
     for (auto& e : zev_ui_events())

@@ -10,33 +10,28 @@
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zip/zip_test_support.h"
+#include "zev/zev_test_support.h"
 
 using namespace zip_test;
 
 namespace {
 
-std::vector<std::string> g_reports;
-
-int capture_report(const cl_error_report& r)
-{
-    g_reports.push_back(r.message.str());
-    return 1;
-}
+std::vector<std::string>& g_reports = zev_test_error_messages();
 
 class ZipFile : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = std::make_unique<ScratchDir>("zip_file");
+        dir = std::make_unique<zev_temp_folder>("zip_file");
         fs::path src = *dir / "src";
-        write_file(src / "dialogs" / "Main.dcl", "dialog main {}\n");
-        write_file(src / "empty.txt", "");
-        write_file(src / "thumb.png", sample_noise(5000));
-        write_file(src / "big.txt", sample_text(200000));
+        zev_test_write_file(src / "dialogs" / "Main.dcl", "dialog main {}\n");
+        zev_test_write_file(src / "empty.txt", "");
+        zev_test_write_file(src / "thumb.png", sample_noise(5000));
+        zev_test_write_file(src / "big.txt", sample_text(200000));
         int status = 0;
         run("cd " + quote(src) + " && zip -q -r ../lib.zpl . && zip -q -r -P pw ../locked.zip big.txt", &status);
         ASSERT_EQ(status, 0);
-        write_file(*dir / "damaged.zip", "this is not an archive at all");
+        zev_test_write_file(*dir / "damaged.zip", "this is not an archive at all");
     }
     static void TearDownTestSuite() { dir.reset(); }
 
@@ -45,10 +40,7 @@ protected:
         g_tracing_on = true;
         g_trace_settings = cl_trace_settings();
         g_trace_settings.show_traces_in_release = true;  // trace lines and notes are written
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture_report;
-        g_error_suppression_list.RemoveAll();
-        g_reports.clear();
+        zev_test_record_errors();
         zev_debug_output_clear();
     }
     void TearDown() override
@@ -57,18 +49,13 @@ protected:
         g_zev_ui_hooks = zev_ui_hooks();
         g_tracing_on = false;
     }
-    static bool traced(const std::string& part)
-    {
-        for (const std::string& line : zev_debug_output_lines())
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& part) { return zev_test_traced(part); }
     static std::string path(const char* name) { return (*dir / name).string(); }
 
-    static std::unique_ptr<ScratchDir> dir;
+    static std::unique_ptr<zev_temp_folder> dir;
 };
 
-std::unique_ptr<ScratchDir> ZipFile::dir;
+std::unique_ptr<zev_temp_folder> ZipFile::dir;
 
 std::string member_bytes(const cl_zip_file& z)
 {
@@ -203,14 +190,23 @@ TEST_F(ZipFile, PasswordsOpenEncryptedMembersAndAreNeverWrittenOut)
     EXPECT_EQ(z.open_member("big.txt", 0, ""), 0);
 }
 
+TEST_F(ZipFile, MemberThatYieldsNothingIsTracedWithItsReasonButNotReported)
+{
+    cl_zip_file z;
+    ASSERT_EQ(z.open_zip(path("lib.zpl").c_str(), 0, ""), 0);
+    EXPECT_EQ(z.open_member("dialogs/", 0, ""), -1);
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(traced("Archive member not extracted: dialogs/ in " + path("lib.zpl") + ": it is a folder"));
+}
+
 // A split archive without a middle volume: the member that crosses it fails with its report,
 // and the archive stays open, so the members whose volumes are there still open.
 TEST_F(ZipFile, MissingMiddleVolumeFailsOnlyTheMemberThatCrossesIt)
 {
     fs::path src = *dir / "split_src";
-    write_file(src / "first.txt", "first member\n");
-    write_file(src / "noise.bin", sample_noise(200000, 7));
-    write_file(src / "last.txt", "last member\n");
+    zev_test_write_file(src / "first.txt", "first member\n");
+    zev_test_write_file(src / "noise.bin", sample_noise(200000, 7));
+    zev_test_write_file(src / "last.txt", "last member\n");
     fs::path out = *dir / "split";
     fs::create_directories(out);
     int status = 0;

@@ -10,40 +10,32 @@
 #include "platform/process.h"
 #include "zev/base/zev_error_report.h"
 #include "zev/base/zev_std_folders.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/archive/zev_zip_folder.h"
 #include "zip/zip_test_support.h"
+#include "zev/zev_test_support.h"
 
 using namespace zip_test;
 
 namespace {
 
-std::vector<std::string> g_reports;
-int capture(const cl_error_report& r)
-{
-    g_reports.push_back(r.message.str());
-    return 1;
-}
-
+std::vector<std::string>& g_reports = zev_test_error_messages();
 class ZipFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture;
-        g_error_suppression_list.RemoveAll();
-        g_reports.clear();
+        zev_test_record_errors();
         zev_fault_clear();
         zev_launches_clear();
         setenv("ZEV_CHILD_TIMEOUT_MS", "60000", 1);  // an archiver that hangs cannot hold the test
         // A small tree with blanks in its names, a sub-folder and a hidden file.
-        write_file(root.c("My Styles/Oak Style/Oak Board.skm"), sample_noise(3000));
-        write_file(root.c("My Styles/Oak Style/zev_model_style_image.jpg"), sample_noise(2000, 3));
-        write_file(root.c("My Styles/Oak Style/ref/texture one.png"), sample_noise(1000, 5));
-        write_file(root.c("My Styles/Oak Style/.hidden"), "dot");
+        zev_test_write_file(root.c("My Styles/Oak Style/Oak Board.skm"), sample_noise(3000));
+        zev_test_write_file(root.c("My Styles/Oak Style/zev_model_style_image.jpg"), sample_noise(2000, 3));
+        zev_test_write_file(root.c("My Styles/Oak Style/ref/texture one.png"), sample_noise(1000, 5));
+        zev_test_write_file(root.c("My Styles/Oak Style/.hidden"), "dot");
     }
     void TearDown() override
     {
@@ -73,17 +65,19 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     auto launches = zev_launches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(fs::path(launches[0].program).filename(), "7z");
-    ASSERT_GE(launches[0].arguments.size(), 4u);
-    EXPECT_EQ(launches[0].arguments[0], "a");
-    EXPECT_EQ(launches[0].arguments[1], "-tzip");
+    EXPECT_EQ(launches[0].arguments,
+              (std::vector<std::string>{"a", "-tzip", root.c("My Styles/Oak Style.MatlStyle.packing").string(),
+                                        root.c("My Styles/Oak Style/*").string()}));
 
-    write_file(root.c("Unpacked/stale.txt"), "old");
-    write_file(root.c("Unpacked/ref/stale.png"), "old");
+    zev_test_write_file(root.c("Unpacked/stale.txt"), "old");
+    zev_test_write_file(root.c("Unpacked/ref/stale.png"), "old");
     ASSERT_TRUE(create_folder_from_zip_file("C:\\My Styles\\Oak Style.MatlStyle", "C:\\Unpacked"));
     EXPECT_FALSE(fs::exists(root.c("Unpacked/stale.txt")));
     EXPECT_FALSE(fs::exists(root.c("Unpacked/ref/stale.png")));
     for (const char* f : {"Oak Board.skm", "zev_model_style_image.jpg", "ref/texture one.png", ".hidden"})
-        EXPECT_EQ(read_file(root.c(std::string("Unpacked/") + f)), read_file(root.c(std::string("My Styles/Oak Style/") + f))) << f;
+        EXPECT_EQ(zev_test_read_file(root.c(std::string("Unpacked/") + f)),
+                  zev_test_read_file(root.c(std::string("My Styles/Oak Style/") + f)))
+            << f;
     // Into a folder that does not exist yet.
     ASSERT_TRUE(create_folder_from_zip_file("C:\\My Styles\\Oak Style.MatlStyle", "C:\\New\\Deep Folder"));
     EXPECT_TRUE(fs::exists(root.c("New/Deep Folder/ref/texture one.png")));
@@ -92,14 +86,14 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
 
 TEST_F(ZipFolder, PackingReplacesAnOldArchiveOnlyWhenTheNewOneIsDone)
 {
-    write_file(root.c("old/old member.txt"), "old");
+    zev_test_write_file(root.c("old/old member.txt"), "old");
     ASSERT_TRUE(create_zip_file_from_folder("C:\\old", "C:\\style.zip"));
-    std::string old_bytes = read_file(root.c("style.zip"));
+    std::string old_bytes = zev_test_read_file(root.c("style.zip"));
     // The archiver cannot be started: the old archive stays as it was.
     zev_fault_inject(zev_fault::process);
     EXPECT_FALSE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
     EXPECT_TRUE(reported("7Zip failure. Process could not be started."));
-    EXPECT_EQ(read_file(root.c("style.zip")), old_bytes);
+    EXPECT_EQ(zev_test_read_file(root.c("style.zip")), old_bytes);
     // Packed again, it holds only the new folder's files, not the old ones as well.
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
     EXPECT_EQ(members("style.zip").find("old member.txt"), std::string::npos);
@@ -108,8 +102,8 @@ TEST_F(ZipFolder, PackingReplacesAnOldArchiveOnlyWhenTheNewOneIsDone)
 
 TEST_F(ZipFolder, ArchiverFailuresAreReportedAsFailures)
 {
-    write_file(root.c("damaged.zip"), "PK but not an archive");
-    write_file(root.c("Target/keep.txt"), "x");
+    zev_test_write_file(root.c("damaged.zip"), "PK but not an archive");
+    zev_test_write_file(root.c("Target/keep.txt"), "x");
     EXPECT_FALSE(create_folder_from_zip_file("C:\\damaged.zip", "C:\\Target"));
     EXPECT_TRUE(reported("7Zip failure. The archiver ended with status 2."));
     // Missing inputs: reported by the existence test, nothing started.
@@ -196,9 +190,9 @@ std::string rooted(const fs::path& p)
 TEST_F(ZipFolder, UnpackingNeverDeletesOutsideTheTarget)
 {
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\box\\style.zip"));
-    write_file(root.c("box/keep.txt"), "keep");
-    write_file(root.c("top.txt"), "top");
-    write_file(root.root / "outside/o.txt", "outside");
+    zev_test_write_file(root.c("box/keep.txt"), "keep");
+    zev_test_write_file(root.c("top.txt"), "top");
+    zev_test_write_file(root.root / "outside/o.txt", "outside");
     struct Case { const char* target; const char* report; } refused[] = {
         {"C:\\box\\..", "Name is a drive letter with no path"},
         {"C:\\box\\sub\\..\\..\\.", "Name is a drive letter with no path"},
@@ -211,12 +205,12 @@ TEST_F(ZipFolder, UnpackingNeverDeletesOutsideTheTarget)
         EXPECT_FALSE(create_folder_from_zip_file("C:\\box\\style.zip", c.target)) << c.target;
         EXPECT_TRUE(reported(c.report)) << c.target;
         EXPECT_TRUE(zev_launches().empty()) << c.target;
-        EXPECT_EQ(read_file(root.c("box/keep.txt")), "keep") << c.target;
-        EXPECT_EQ(read_file(root.c("top.txt")), "top") << c.target;
+        EXPECT_EQ(zev_test_read_file(root.c("box/keep.txt")), "keep") << c.target;
+        EXPECT_EQ(zev_test_read_file(root.c("top.txt")), "top") << c.target;
         EXPECT_TRUE(fs::exists(root.c("box/style.zip"))) << c.target;
     }
 
-    write_file(root.c("Target/old.txt"), "old");
+    zev_test_write_file(root.c("Target/old.txt"), "old");
     fs::create_directory_symlink(root.root / "outside", root.c("Target/to_outside"));
     fs::create_directories(root.c("Target/sub"));
     fs::create_symlink(root.root / "outside/o.txt", root.c("Target/sub/o_link.txt"));
@@ -227,7 +221,7 @@ TEST_F(ZipFolder, UnpackingNeverDeletesOutsideTheTarget)
     EXPECT_FALSE(fs::exists(fs::symlink_status(root.c("Target/to_outside"))));
     EXPECT_FALSE(fs::exists(root.c("Target/sub")));
     EXPECT_TRUE(fs::exists(root.c("Target/Oak Board.skm")));
-    EXPECT_EQ(read_file(root.root / "outside/o.txt"), "outside");
+    EXPECT_EQ(zev_test_read_file(root.root / "outside/o.txt"), "outside");
     EXPECT_EQ(siblings_left(root.c("Target")), 0u);
 }
 
@@ -236,21 +230,21 @@ TEST_F(ZipFolder, UnpackingNeverDeletesOutsideTheTarget)
 // half way) leaves the old files as they were.
 TEST_F(ZipFolder, FailedUnpackLosesNothing)
 {
-    write_file(root.c("damaged.zip"), "PK but not an archive");
+    zev_test_write_file(root.c("damaged.zip"), "PK but not an archive");
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\good.zip"));
-    std::string good = read_file(root.c("good.zip"));
-    write_file(root.c("truncated.zip"), good.substr(0, good.size() / 2) + std::string(good.size() / 4, '\0') +
+    std::string good = zev_test_read_file(root.c("good.zip"));
+    zev_test_write_file(root.c("truncated.zip"), good.substr(0, good.size() / 2) + std::string(good.size() / 4, '\0') +
                                             good.substr(good.size() / 2 + good.size() / 4));
     for (const char* zip : {"C:\\damaged.zip", "C:\\truncated.zip", "C:\\good.zip"}) {
         SCOPED_TRACE(zip);
-        write_file(root.c("Target/keep.txt"), "mine");
-        write_file(root.c("Target/sub/deep.txt"), "deep");
+        zev_test_write_file(root.c("Target/keep.txt"), "mine");
+        zev_test_write_file(root.c("Target/sub/deep.txt"), "deep");
         g_reports.clear();
         if (std::string(zip) == "C:\\good.zip") zev_fault_inject(zev_fault::process);
         EXPECT_FALSE(create_folder_from_zip_file(zip, "C:\\Target"));
         EXPECT_TRUE(reported("7Zip failure."));
-        EXPECT_EQ(read_file(root.c("Target/keep.txt")), "mine");
-        EXPECT_EQ(read_file(root.c("Target/sub/deep.txt")), "deep");
+        EXPECT_EQ(zev_test_read_file(root.c("Target/keep.txt")), "mine");
+        EXPECT_EQ(zev_test_read_file(root.c("Target/sub/deep.txt")), "deep");
         EXPECT_FALSE(fs::exists(root.c("Target/Oak Board.skm")));
         EXPECT_EQ(siblings_left(root.c("Target")), 0u);
         zev_fault_clear();
@@ -278,7 +272,7 @@ TEST_F(ZipFolder, AnyFormOfAFolderPathPacksAndUnpacksThere)
         SCOPED_TRACE(f.folder);
         g_reports.clear();
         ASSERT_TRUE(create_folder_from_zip_file("C:\\style.zip", f.folder.c_str()));
-        EXPECT_EQ(read_file(f.os / "ref/texture one.png"), read_file(root.c("My Styles/Oak Style/ref/texture one.png")));
+        EXPECT_EQ(zev_test_read_file(f.os / "ref/texture one.png"), zev_test_read_file(root.c("My Styles/Oak Style/ref/texture one.png")));
         fs::remove(root.c("again.zip"));
         ASSERT_TRUE(create_zip_file_from_folder(f.folder.c_str(), "C:\\again.zip"));
         EXPECT_EQ(members("again.zip"), ".hidden\nOak Board.skm\nref/\nref/texture one.png\nzev_model_style_image.jpg\n");
@@ -295,10 +289,10 @@ TEST_F(ZipFolder, AnyFormOfAFolderPathPacksAndUnpacksThere)
 TEST_F(ZipFolder, EmptyArchiveFromAFolderWithFilesIsAFailure)
 {
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
-    std::string old_bytes = read_file(root.c("style.zip"));
+    std::string old_bytes = zev_test_read_file(root.c("style.zip"));
     // An archiver that writes an empty archive and says it succeeded.
     fs::path bin = root.root / "bin";
-    write_file(bin / "7z", "#!/bin/sh\n[ \"$1\" = a ] && printf 'PK\\005\\006\\000\\000\\000\\000\\000\\000\\000\\000"
+    zev_test_write_file(bin / "7z", "#!/bin/sh\n[ \"$1\" = a ] && printf 'PK\\005\\006\\000\\000\\000\\000\\000\\000\\000\\000"
                            "\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000' > \"$3\"\nexit 0\n");
     fs::permissions(bin / "7z", fs::perms::owner_all);
     std::string path = getenv("PATH");
@@ -310,7 +304,7 @@ TEST_F(ZipFolder, EmptyArchiveFromAFolderWithFilesIsAFailure)
     setenv("PATH", path.c_str(), 1);
     EXPECT_FALSE(packed);
     EXPECT_TRUE(reported("7Zip failure. The archive holds nothing although the folder"));
-    EXPECT_EQ(read_file(root.c("style.zip")), old_bytes);
+    EXPECT_EQ(zev_test_read_file(root.c("style.zip")), old_bytes);
     EXPECT_TRUE(empty_packed);
     EXPECT_EQ(fs::file_size(root.c("empty.zip")), 22u);
 }

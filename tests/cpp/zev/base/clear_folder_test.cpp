@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,34 +10,21 @@
 #include "zev/base/zev_std_guards.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
-#include "zev_test_env.h"
+#include "test_support.h"
+#include "zev/zev_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_reports;
-int capture(const cl_error_report& r)
-{
-    g_reports.push_back(r.message.str());
-    return 1;
-}
-
-void touch(const fs::path& p)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
+std::vector<std::string>& g_reports = zev_test_error_messages();
 
 class ClearFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture;
-        g_error_suppression_list.RemoveAll();
-        g_reports.clear();
+        zev_test_record_errors();
     }
     void TearDown() override { g_zev_ui_hooks = zev_ui_hooks(); }
     zev_temp_root root{"clear_folder"};
@@ -48,7 +34,7 @@ protected:
 
 TEST_F(ClearFolder, NamesThatAreNotAFolderPathAreRefused)
 {
-    touch(root.c("keep.txt"));
+    zev_test_write_file(root.c("keep.txt"), "x");
     struct Case { const char* name; const char* report; } cases[] = {
         {"", "Folder to remove not set properly - name is blank"},
         {"folder", "Name must contain a backslash"},
@@ -79,10 +65,10 @@ TEST_F(ClearFolder, NamesThatAreNotAFolderPathAreRefused)
 
 TEST_F(ClearFolder, DeletesFilesByExtensionAndKeepsFolders)
 {
-    touch(root.c("lib/a.SKM"));
-    touch(root.c("lib/b.jpg"));
-    touch(root.c("lib/sub/c.skm"));
-    touch(root.c("lib/sub/d.png"));
+    zev_test_write_file(root.c("lib/a.SKM"), "x");
+    zev_test_write_file(root.c("lib/b.jpg"), "x");
+    zev_test_write_file(root.c("lib/sub/c.skm"), "x");
+    zev_test_write_file(root.c("lib/sub/d.png"), "x");
     clear_folder("C:\\lib", false, ".skm");
     EXPECT_FALSE(fs::exists(root.c("lib/a.SKM")));
     EXPECT_TRUE(fs::exists(root.c("lib/b.jpg")));
@@ -108,14 +94,14 @@ TEST_F(ClearFolder, NormalisedNamesLinksAndOddNamesKeepBothWalksInside)
         {"\\lib\\..", "Name must contain a file path name and name cannot be an entire drive."},
     };
     auto setup = [&] {
-        touch(root.c("keep.txt"));
-        touch(root.c("lib/a.txt"));
-        touch(root.c("lib/sub/b.txt"));
-        touch(root.root / "outside/o.txt");
-        touch(root.c("..\\keep.txt"));  // "..\keep.txt" as one name, inside the drive folder
+        zev_test_write_file(root.c("keep.txt"), "x");
+        zev_test_write_file(root.c("lib/a.txt"), "x");
+        zev_test_write_file(root.c("lib/sub/b.txt"), "x");
+        zev_test_write_file(root.root / "outside/o.txt", "x");
+        zev_test_write_file(root.c("..\\keep.txt"), "x");  // "..\keep.txt" as one name, inside the drive folder
         std::filesystem::create_directory_symlink(root.root / "outside", root.c("lib/link_to_outside"));
         std::filesystem::create_symlink(root.root / "outside/o.txt", root.c("lib/sub/link_to_file.txt"));
-        touch(root.c("lib/..\\..\\outside\\o.txt"));
+        zev_test_write_file(root.c("lib/..\\..\\outside\\o.txt"), "x");
     };
     for (int use_delete = 0; use_delete < 2; ++use_delete) {
         SCOPED_TRACE(use_delete ? "delete_folder" : "clear_folder");

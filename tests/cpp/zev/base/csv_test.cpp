@@ -1,25 +1,11 @@
 // CSV fields: reading, quoting on writing, and round trips through real files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/debug.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_trace.h"
-#include "zev_test_env.h"
-
-namespace {
-
-std::string read_all(const std::filesystem::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+#include "test_support.h"
 
 TEST(CsvRead, FieldsAndWhatIsLeft)
 {
@@ -91,14 +77,14 @@ TEST(CsvFiles, CellsFieldsAppendAndRoundTrip)
         f.write_formatted("\n");
         f.Close();
     }
-    EXPECT_EQ(read_all(env.c("data/out.csv")), "one,two,three\r\none,two,three,\r\n");
+    EXPECT_EQ(zev_test_read_file(env.c("data/out.csv")), "one,two,three\r\none,two,three,\r\n");
     {
         cl_output_file f;
         ASSERT_TRUE(f.open_for_append(path, 0));
         f.write_field_csv("", ',');
         f.write_formatted("\n");
     }
-    EXPECT_EQ(read_all(env.c("data/out.csv")), "one,two,three\r\none,two,three,\r\n,\r\n");
+    EXPECT_EQ(zev_test_read_file(env.c("data/out.csv")), "one,two,three\r\none,two,three,\r\n,\r\n");
 
     // Whatever is written comes back, line ends and quotes included.
     const char* values[] = {"a,b", "say \"hi\"", "two\nlines", "x\ry", "", "plain", "semi;colon", "\"", "end\"n"};

@@ -12,13 +12,15 @@
 #include "zev/base/zev_std_guards.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
-#include "zev_test_env.h"
+#include "test_support.h"
+#include "zev/zev_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_boxes, g_errors;
+std::vector<std::string> g_boxes;
+std::vector<std::string>& g_errors = zev_test_error_messages();
 std::function<int()> g_answer;
 
 int box(const CString& text, const CString& title, unsigned type, CWnd*)
@@ -27,11 +29,6 @@ int box(const CString& text, const CString& title, unsigned type, CWnd*)
     g_boxes.push_back(title.str() + "|" + text.str());
     return g_answer();
 }
-int error(const cl_error_report& r)
-{
-    g_errors.push_back(r.message.str());
-    return 1;
-}
 
 class FileGuard : public ::testing::Test {
 protected:
@@ -39,12 +36,9 @@ protected:
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
+        zev_test_record_errors();
         g_zev_ui_hooks.message_box = box;
-        g_zev_ui_hooks.error_dialog = error;
-        g_error_suppression_list.RemoveAll();
         g_boxes.clear();
-        g_errors.clear();
         g_answer = [] { return ZEV_IDOK; };
         fs::create_directories(root.c("out"));
     }

@@ -12,17 +12,11 @@
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_trace.h"
-#include "zev_test_env.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void touch(const fs::path& p)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "x";
-}
 
 class Files : public ::testing::Test {
 protected:
@@ -68,7 +62,7 @@ TEST(PathText, FixSlashesExtensionsAndValidNames)
 TEST_F(Files, ExistenceWithTrailingSeparators)
 {
     fs::create_directories(env.c("Folder"));
-    touch(env.c("Folder/file.txt"));
+    zev_test_write_file(env.c("Folder/file.txt"), "x");
     struct Case {
         const char* path;
         bool exists;
@@ -101,7 +95,7 @@ TEST_F(Files, MakeSureDirectoryExistsTopDownAndOnAMissingDrive)
     EXPECT_EQ(created, (std::vector<std::string>{"C:\\one", "C:\\one\\two", "C:\\one\\two\\three"}));
 
     // A drive whose folder cannot exist: every level fails.
-    touch(env.root / "plainfile");
+    zev_test_write_file(env.root / "plainfile", "x");
     setenv("ZEV_DRIVE_Q", (env.root / "plainfile" / "q").c_str(), 1);
     zev_debug_output_clear();
     EXPECT_EQ(zev_make_sure_directory_exists("Q:\\a\\b"), 0);
@@ -119,9 +113,9 @@ TEST_F(Files, FolderListingMakingAndDeleting)
     EXPECT_FALSE(d.read_dir());
     EXPECT_FALSE(d.open_dir("C:\\missing"));
 
-    touch(env.c("tree/b.txt"));
-    touch(env.c("tree/A.txt"));
-    touch(env.c("tree/sub/c.txt"));
+    zev_test_write_file(env.c("tree/b.txt"), "x");
+    zev_test_write_file(env.c("tree/A.txt"), "x");
+    zev_test_write_file(env.c("tree/sub/c.txt"), "x");
     ASSERT_TRUE(d.open_dir("C:\\tree"));
     std::vector<std::string> names;
     while (d.read_dir()) names.push_back(d.name.str());
@@ -132,9 +126,9 @@ TEST_F(Files, FolderListingMakingAndDeleting)
     EXPECT_FALSE(make_folder("C:\\absent\\deeper", "Deep"));
 
     // A read-only entry stops the deletion; what came before it is gone.
-    touch(env.c("ro/a.txt"));
-    touch(env.c("ro/b.txt"));
-    touch(env.c("ro/c.txt"));
+    zev_test_write_file(env.c("ro/a.txt"), "x");
+    zev_test_write_file(env.c("ro/b.txt"), "x");
+    zev_test_write_file(env.c("ro/c.txt"), "x");
     chmod(env.c("ro/b.txt").c_str(), 0444);
     EXPECT_EQ(delete_folder("C:\\ro\\"), 0);
     EXPECT_FALSE(fs::exists(env.c("ro/a.txt")));
@@ -230,7 +224,7 @@ TEST_F(Files, WellKnownFoldersAndSystemTexts)
     unsetenv("ZEV_WINDOWS_PLATFORM");
     unsetenv("ZEV_WINDOWS_CSD");
 
-    touch(env.c("tools/plain.dll"));
+    zev_test_write_file(env.c("tools/plain.dll"), "x");
     EXPECT_EQ(get_application_version("C:\\tools\\plain.dll", false), "Cannot get version information for: C:\\tools\\plain.dll");
     EXPECT_EQ(get_application_version("MFC80.dll", true), "Cannot get version information - file not found: MFC80.dll");
     CTime cutoff = get_thumbnail_cutoff_time();

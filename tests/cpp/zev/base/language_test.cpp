@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/fault.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_trace.h"
-#include "zev_test_env.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +22,7 @@ protected:
     CString write(const char* name, const std::string& text)
     {
         fs::path p = root.root / name;
-        std::ofstream(p, std::ios::binary) << text;
+        zev_test_write_file(p, text);
         return CString(p.string());
     }
     static int size_increase()
@@ -76,12 +74,10 @@ TEST_F(Language, WrittenFileReadsBackToTheSameTable)
     h.m_second.SetAt("Second", "Zweite");
     CString file = CString((root.root / "out.csv").string());
     ASSERT_TRUE(h.write_translation_file(file));
-    std::ifstream in((root.root / "out.csv").string(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(0u, text.str().find("English;Translated\r\n")) << text.str();
-    EXPECT_NE(std::string::npos, text.str().find("1003: Second")) << text.str();
-    EXPECT_EQ(std::string::npos, text.str().find("APPVER")) << text.str();
+    std::string text = zev_test_read_file(root / "out.csv");
+    EXPECT_EQ(0u, text.find("English;Translated\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("1003: Second")) << text;
+    EXPECT_EQ(std::string::npos, text.find("APPVER")) << text;
 
     cl_language_handler back;
     ASSERT_TRUE(back.load_language_file(file, true));
@@ -101,10 +97,7 @@ TEST_F(Language, AFailedWriteLeavesTheOldFile)
     zev_fault_inject(zev_fault::write, 1);
     EXPECT_FALSE(h.write_translation_file(file));
     zev_fault_clear();
-    std::ifstream in(file.GetString(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ("English;Translated\r\n1: Old;1: Alt\r\n", text.str());
+    EXPECT_EQ("English;Translated\r\n1: Old;1: Alt\r\n", zev_test_read_file(file.GetString()));
     EXPECT_FALSE(fs::exists(std::string(file.GetString()) + ".zevtmp"));
     EXPECT_TRUE(h.write_translation_file(file));
     cl_language_handler back;

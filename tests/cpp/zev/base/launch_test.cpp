@@ -17,29 +17,21 @@
 #include "zev/base/zev_std_launch.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
-#include "zev_test_env.h"
+#include "test_support.h"
+#include "zev/zev_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_errors;
-int capture(const cl_error_report& r)
-{
-    g_errors.push_back(r.message.str());
-    return 1;
-}
-
+std::vector<std::string>& g_errors = zev_test_error_messages();
 class Launch : public ::testing::Test {
 protected:
     zev_temp_root root{"launch"};
     void SetUp() override
     {
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = capture;
-        g_error_suppression_list.RemoveAll();
-        g_errors.clear();
+        zev_test_record_errors();
         fs::create_directories(root.c("Data"));
         fs::create_directories(root.c("Editors"));
         std::ofstream(root.c("Data/a.txt")) << "x";
@@ -56,11 +48,6 @@ protected:
     }
     // A program that ends at once (a link to true: nothing is read after the start).
     static void program(const fs::path& p) { fs::create_symlink("/bin/true", p); }
-    static void script(const fs::path& p, const std::string& body)
-    {
-        std::ofstream(p) << "#!/bin/sh\n" << body;
-        fs::permissions(p, fs::perms::owner_all);
-    }
 };
 
 TEST_F(Launch, WebAddresses)
@@ -104,7 +91,7 @@ TEST_F(Launch, DocumentsOpenThroughTheLauncher)
 TEST_F(Launch, WaitingEndsAtTheLimitInHalfSecondSteps)
 {
     g_trace_settings.show_traces_in_release = true;
-    script(root.root / "opener", "sleep ${OPEN_SLEEP:-0}\n");
+    zev_test_write_script(root.root / "opener", "sleep ${OPEN_SLEEP:-0}\n");
     setenv("ZEV_OPEN_COMMAND", (root.root / "opener").c_str(), 1);
     setenv("OPEN_SLEEP", "5", 1);
     zev_debug_output_clear();
@@ -138,7 +125,7 @@ TEST_F(Launch, RememberedProgramThatIsGoneIsReplacedByTheRegisteredOne)
 
     // A registered program that is not an ".exe" is not taken.
     std::ofstream(root.c("Data/b.log")) << "x";
-    script(root.c("Editors/edit.sh"), "exit 0\n");
+    zev_test_write_script(root.c("Editors/edit.sh"), "exit 0\n");
     EXPECT_EQ("", get_launch_application("C:\\Data\\b.log").str());
 }
 

@@ -10,7 +10,7 @@
 #include "zev/base/zev_error_report.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
-#include "zev_test_env.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -8,17 +8,15 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
+#include "test_support.h"
 
 namespace {
 
 class Strings : public ::testing::Test {
 protected:
     void SetUp() override { set_global_String("squarn_currency_sign", "", 0); }
-    void TearDown() override
-    {
-        unsetenv("ZEV_LOCALE");
-        set_global_String("squarn_currency_sign", "", 0);
-    }
+    void TearDown() override { set_global_String("squarn_currency_sign", "", 0); }
+    zev_environment_guard env;  // no locale from outside
     static void use(const char* locale)
     {
         if (locale) setenv("ZEV_LOCALE", locale, 1);
@@ -67,7 +65,9 @@ TEST_F(Strings, EscapeRoundTripOfEveryByte)
     std::string all;
     for (int c = 0; c < 256; ++c) all += char(c);
     CString escaped = escape_bad_chars(CString(all));
-    for (char c : escaped.str()) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '%' || c == ' ');
+    // Only letters, digits, '-', '_', '%' and blanks are left.
+    const std::string kept = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_% ";
+    EXPECT_EQ(escaped.str().find_first_not_of(kept), std::string::npos) << escaped.str();
     EXPECT_EQ(all, unescape_bad_chars(escaped).str());
     for (int c = 0; c < 256; ++c) {
         std::string one = std::string("a") + char(c) + "z";

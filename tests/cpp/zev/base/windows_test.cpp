@@ -7,6 +7,7 @@
 #include "platform/fault.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/ui/uidriver.h"
+#include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_error_dialog.h"
 #include "zev/base/zev_globals.h"
@@ -16,6 +17,7 @@
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
+#include "test_support.h"
 
 namespace {
 
@@ -211,9 +213,7 @@ TEST_F(Windows, CopyToClipboard)
     zev_fault_inject(zev_fault::clipboard);
     EXPECT_EQ(copy_to_clipboard("busy"), 0);
     EXPECT_EQ(zev_clipboard_text(), "text");
-    bool traced = false;
-    for (auto& l : zev_debug_output_lines()) traced |= l.find("Cannot open Windows clipboard") != std::string::npos;
-    EXPECT_TRUE(traced);
+    EXPECT_TRUE(zev_test_traced("Cannot open Windows clipboard"));
     zev_fault_clear();
 }
 
@@ -229,11 +229,11 @@ TEST_F(Windows, CheckMessagesAsksBeforeStoppingOnEscape)
     EXPECT_EQ(check_messages(&d), 1);
     queue("key", "Escape");
     queue("answer", "No");
-    EXPECT_GE(check_messages(&d), 1);
+    EXPECT_EQ(check_messages(&d), 2);  // the key-down asked (No), the key-up was pumped
     queue("key", "Escape");
     queue("answer", "Yes");
     EXPECT_EQ(check_messages(&d), -1);
-    EXPECT_GE(check_messages(&d), 0);  // the Escape was taken with the answer: no question now
+    EXPECT_EQ(check_messages(&d), 1);  // the key-down went with the answer: only the key-up, no question
     EXPECT_EQ(events("message box: Escape Message: Escape Entered - Do you want to stop processing?").size(), 2u);
     // The application quitting stops the work too.
     PostQuitMessage(0);
@@ -302,12 +302,10 @@ TEST_F(Windows, PleaseWaitWindow)
     EXPECT_EQ(s.m_hWnd, nullptr);
     s.set_progress(5, "y");
     s.close();
-    bool traced = false;
-    for (auto& l : zev_debug_output_lines()) traced |= l.find("Cannot create sleep dialog") != std::string::npos;
-    EXPECT_TRUE(traced);
+    EXPECT_TRUE(zev_test_traced("Cannot create sleep dialog"));
 }
 
-TEST_F(Windows, TheParentWindowIsTheHostWindowWhenThereIsOne)
+TEST_F(Windows, WithoutTheApplicationObjectTheActiveWindowIsTheParent)
 {
     EXPECT_EQ(get_parent_window(), nullptr);  // no windows at all
     zev_dialog_template host(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 0, 100, 100, "model.skp - SketchUp Pro");
@@ -316,9 +314,23 @@ TEST_F(Windows, TheParentWindowIsTheHostWindowWhenThereIsOne)
     HWND o = CreateDialogIndirectParamA(nullptr, other.get(), nullptr, nullptr, 0);
     SetActiveWindow(o);
     CWnd* p = get_parent_window();
-    // Without an application object the active window stands in; with one, the host is found.
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(p->m_hWnd == h || p->m_hWnd == o);
+    EXPECT_EQ(p->m_hWnd, o);
+    DestroyWindow(h);
+    DestroyWindow(o);
+}
+
+TEST_F(Windows, WithTheApplicationObjectTheHostWindowIsTheParent)
+{
+    cl_skp_dll_app app;
+    zev_dialog_template host(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 0, 100, 100, "model.skp - SketchUp Pro");
+    HWND h = CreateDialogIndirectParamA(nullptr, host.get(), nullptr, nullptr, 0);
+    zev_dialog_template other(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 0, 100, 100, "Other");
+    HWND o = CreateDialogIndirectParamA(nullptr, other.get(), nullptr, nullptr, 0);
+    SetActiveWindow(o);  // the active window does not count: the host is looked for
+    CWnd* p = get_parent_window();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_hWnd, h);
     DestroyWindow(h);
     DestroyWindow(o);
 }

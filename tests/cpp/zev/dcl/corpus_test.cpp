@@ -5,7 +5,7 @@
 
 namespace {
 
-std::filesystem::path data_folder() { return std::filesystem::path(std::getenv("ZEV_TEST_DATA")) / "dcl"; }
+std::filesystem::path data_folder() { return zev_test_data("dcl"); }
 
 }  // namespace
 

@@ -17,24 +17,19 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "zev/base/zev_test_env.h"
+#include "zev/dialog_files.h"
 #include "zev/base/zev_trace.h"
+#include "zev/zev_test_support.h"
 
 inline int dcl_test_handler(cl_dialog_command*) { return 0; }
 
-class DclTest : public ::testing::Test {
+class DclTest : public ::testing::Test, protected zev_test_dialog_files {
 protected:
-    DclTest() : temp("dcl") {}
+    DclTest() : zev_test_dialog_files("dcl") {}
     void SetUp() override
     {
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        zev_debug_output_clear();
-        current_application_data = cl_application_data();
-        current_application_data.name = "test";
-        current_application_data.product_name = "test";
-        current_application_data.application_folder = "C:\\app";
+        zev_test_trace_everything();
+        zev_test_application("test", "C:\\app");
         std::filesystem::create_directories(dcl_folder("test"));
         write("comm", "comm_vode_common.dcl", "// shared prototypes\ncomm_ok : push_button { label = \"OK\"; is_default = 1; }\n");
         cl_dialog_command_table& table = get_dialog_command_table();
@@ -55,11 +50,6 @@ protected:
         g_tracing_on = false;
     }
 
-    std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
-    void write(const std::string& app, const std::string& name, const std::string& text) const
-    {
-        zev_test_write_file(dcl_folder(app) / name, text);
-    }
     static std::string read(const std::filesystem::path& p) { return zev_test_read_file(p); }
 
     // Compiles the text as the file of dialog "test_dlg" of application "test"; the dialog
@@ -93,14 +83,8 @@ protected:
             if (i && i->dcl_data.sid == sid) return i;
         return nullptr;
     }
-    static bool traced(const std::string& text)
-    {
-        for (const std::string& l : zev_debug_output_lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& text) { return zev_test_traced(text); }
 
-    zev_temp_root temp;
     cl_dynamic_dialog* dialog = nullptr;
     std::string errors;
     int error_count = 0;

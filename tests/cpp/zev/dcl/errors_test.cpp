@@ -50,6 +50,27 @@ TEST_F(DclTest, ErrorsAreReportedWithFileAndLine)
     }
 }
 
+TEST_F(DclTest, SyntaxErrorTracesTheTokenItStoppedAt)
+{
+    struct {
+        const char* body;  // inside 'test_dlg : dialog {' on line 1
+        const char* trace;
+    } cases[] = {
+        {"= ;", "test:test_dlg.dcl(2): stopped at '='"},
+        {"width = 1.;", "test:test_dlg.dcl(2): stopped at '.'"},
+        {"width width;", "test:test_dlg.dcl(2): stopped at DCL_DOUBLE_VARIABLE 'width'"},
+        {"\n1 2;", "test:test_dlg.dcl(3): stopped at DCL_CONSTANT '1'"},
+        {"label = \"x\";\n\x01;", "test:test_dlg.dcl(3): stopped at character 1"},
+    };
+    for (const auto& c : cases) {
+        zev_debug_output_clear();
+        EXPECT_EQ(compile(std::string("test_dlg : dialog {\n") + c.body + "\n}\n"), -1) << c.body;
+        // The shown message stays the fixed one; the trace says where and at what.
+        EXPECT_NE(errors.find("Syntax error"), std::string::npos) << errors;
+        EXPECT_TRUE(traced(std::string("*** DCL syntax error: ") + c.trace)) << c.body;
+    }
+}
+
 TEST_F(DclTest, PlainSyntaxErrorCountsTwiceAndRecoveryGoesOn)
 {
     compile("test_dlg : dialog {\n= ;\nlabel = \"after\";\n}\n");
@@ -113,14 +134,24 @@ TEST_F(DclTest, ElseAtTheEndOfAFileWithoutLineFeedIsAName)
 
 TEST_F(DclTest, TruncatedFilesFailCleanly)
 {
-    const char* truncated[] = {"test_dlg : dialog {\n row { label = \"x",
-                               "test_dlg : dialog {\n /* comment",
-                               "test_dlg : dialog {\n label = ",
-                               "test_dlg : dia",
-                               "test_dlg : dialog {\n#ifdef NOTDEFINED\n label = 1;\n"};
-    for (const char* t : truncated) {
-        EXPECT_EQ(compile(t), -1) << t;
-        EXPECT_FALSE(errors.empty() && dialog->found) << t;
+    // The common control file is read on after the dialog file: a cut that leaves a string or a
+    // statement open is reported where the common file goes on.
+    struct Case {
+        const char* text;
+        const char* first_error;
+        bool found;  // the dialog's own definition was seen
+    } cases[] = {
+        {"test_dlg : dialog {\n row { label = \"x", "comm_vode_common.dcl(1):  Unterminated quoted string - missing \"",
+         true},
+        {"test_dlg : dialog {\n /* comment", "test:test_dlg.dcl(2):  Syntax error", true},
+        {"test_dlg : dialog {\n label = ", "comm_vode_common.dcl(2):  Syntax error", true},
+        {"test_dlg : dia", "comm_vode_common.dcl(2):  Syntax error", false},
+        {"test_dlg : dialog {\n#ifdef NOTDEFINED\n label = 1;\n", "test:test_dlg.dcl(4):  Syntax error", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compile(c.text), -1) << c.text;
+        EXPECT_EQ(errors.substr(0, errors.find('\n')), c.first_error) << c.text << "\n" << errors;
+        EXPECT_EQ(bool(dialog->found), c.found) << c.text;
     }
 }
 

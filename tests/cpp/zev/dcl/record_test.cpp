@@ -1,41 +1,92 @@
-// The control record: defaults, stores of each width, the moveable defaults carried within a
-// load, and the trace of a skip rule given twice.
+// The control record: its numbered fields and their defaults, stores of each width, the
+// moveable defaults carried within a load, and the trace of a skip rule given twice.
+#include <iterator>
+#include <map>
+
 #include "dcl_fixture.h"
 #include "zev/base/zev_error_report.h"
 #include "zev/base/zev_ui_hooks.h"
 
-TEST_F(DclTest, FreshRecordDefaults)
+namespace {
+
+size_t field_size(dcl_field_kind kind)
 {
+    switch (kind) {
+    case DCL_FIELD_TEXT: return sizeof(CString);
+    case DCL_FIELD_INT: return sizeof(int);
+    case DCL_FIELD_DOUBLE: return sizeof(double);
+    case DCL_FIELD_FLAG: return sizeof(BYTE);
+    case DCL_FIELD_RECT: return sizeof(RECT);
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+TEST_F(DclTest, FieldNumbersNameEachFieldOfTheRecordOnce)
+{
+    // Numbers 1 to 198 each name a field of their own, inside the record and overlapping no
+    // other; the kinds come in these numbers. No other number names a field.
     cl_dcl_data d;
-    EXPECT_EQ(d.is_enabled, 1);
-    EXPECT_EQ(d.decimal_places, -1);
-    EXPECT_EQ(d.help_toolbar_position, -1);
-    EXPECT_EQ(d.sliders, 2);
-    EXPECT_EQ(d.tics, 10);
-    EXPECT_EQ(d.thumbnail_width, 60);
-    EXPECT_EQ(d.thumbnail_height, 60);
-    EXPECT_EQ(d.use_value_box, 1);
-    EXPECT_EQ(d.slider_on_left, 0);
-    EXPECT_EQ(d.max_value, 99999999.0);
-    EXPECT_EQ(d.min_value, -99999999.0);
-    EXPECT_EQ(d.runtime_int_6, -1);
-    EXPECT_EQ(d.runtime_int_7, -1);
-    int texts = 0, others = 0;
+    const char* begin = reinterpret_cast<const char*>(&d);
+    const char* end = begin + sizeof d;
+    std::map<const char*, std::pair<size_t, int>> spans;  // start -> size, number
+    std::map<dcl_field_kind, int> counts;
     for (int n = 1; n <= 198; ++n) {
-        dcl_field_kind kind;
+        dcl_field_kind kind = DCL_FIELD_NONE;
+        const char* f = static_cast<const char*>(d.field_address(n, &kind));
+        ASSERT_NE(f, nullptr) << n;
+        ASSERT_NE(field_size(kind), 0u) << n;
+        EXPECT_TRUE(f >= begin && f + field_size(kind) <= end) << n;
+        EXPECT_TRUE(spans.emplace(f, std::make_pair(field_size(kind), n)).second) << n << " shares its field";
+        ++counts[kind];
+    }
+    for (auto it = spans.begin(), next = std::next(it); next != spans.end(); ++it, ++next)
+        EXPECT_LE(it->first + it->second.first, next->first) << it->second.second << " overlaps " << next->second.second;
+    EXPECT_EQ(counts, (std::map<dcl_field_kind, int>{{DCL_FIELD_TEXT, 65},
+                                                     {DCL_FIELD_INT, 107},
+                                                     {DCL_FIELD_DOUBLE, 22},
+                                                     {DCL_FIELD_FLAG, 2},
+                                                     {DCL_FIELD_RECT, 2}}));
+    for (int n : {-1, 0, 199, DCL_ITEM_FIELD_MODELESS, DCL_ITEM_FIELD_MINIMIZABLE}) {
+        dcl_field_kind kind = DCL_FIELD_TEXT;
+        EXPECT_EQ(d.field_address(n, &kind), nullptr) << n;
+        EXPECT_EQ(kind, DCL_FIELD_NONE) << n;
+    }
+}
+
+TEST_F(DclTest, AFreshRecordIsEmptyButForItsDefaults)
+{
+    // Every field reached by its number is empty or zero, but for these.
+    cl_dcl_data d;
+    const std::map<const void*, double> defaults = {
+        {&d.is_enabled, 1},         {&d.decimal_places, -1},       {&d.help_toolbar_position, -1},
+        {&d.sliders, 2},            {&d.tics, 10},                 {&d.thumbnail_width, 60},
+        {&d.thumbnail_height, 60},  {&d.use_value_box, 1},         {&d.max_value, 99999999.0},
+        {&d.min_value, -99999999.0}, {&d.runtime_int_6, -1},       {&d.runtime_int_7, -1},
+    };
+    size_t defaults_seen = 0;
+    for (int n = 1; n <= 198; ++n) {
+        dcl_field_kind kind = DCL_FIELD_NONE;
         void* f = d.field_address(n, &kind);
         ASSERT_NE(f, nullptr) << n;
-        if (kind == DCL_FIELD_TEXT) {
-            EXPECT_TRUE(static_cast<CString*>(f)->IsEmpty()) << n;
-            ++texts;
-        } else {
-            ++others;
+        auto it = defaults.find(f);
+        double expected = it == defaults.end() ? 0.0 : it->second;
+        defaults_seen += it != defaults.end();
+        switch (kind) {
+        case DCL_FIELD_TEXT: EXPECT_EQ(*static_cast<CString*>(f), "") << n; break;
+        case DCL_FIELD_INT: EXPECT_EQ(*static_cast<int*>(f), expected) << n; break;
+        case DCL_FIELD_DOUBLE: EXPECT_EQ(*static_cast<double*>(f), expected) << n; break;
+        case DCL_FIELD_FLAG: EXPECT_EQ(*static_cast<BYTE*>(f), expected) << n; break;
+        case DCL_FIELD_RECT: {
+            const RECT& r = *static_cast<RECT*>(f);
+            EXPECT_TRUE(r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0) << n;
+            break;
+        }
+        default: ADD_FAILURE() << n;
         }
     }
-    EXPECT_EQ(texts + others, 198);
-    dcl_field_kind kind;
-    EXPECT_EQ(d.field_address(199, &kind), nullptr);
-    EXPECT_EQ(kind, DCL_FIELD_NONE);
+    EXPECT_EQ(defaults_seen, defaults.size());  // each default is a numbered field
 }
 
 TEST_F(DclTest, EveryAttributeKeywordStoresIntoItsField)

@@ -20,8 +20,9 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "zev/base/zev_test_env.h"
+#include "zev/dialog_files.h"
 #include "zev/base/zev_trace.h"
+#include "zev/zev_test_support.h"
 
 // What the recording commands and the Ruby hook saw, one text per run.
 inline std::vector<std::string>& dialog_test_log()
@@ -48,21 +49,15 @@ inline int dialog_test_close(cl_dialog_command* c)
 // "dc_test_throw": throws.
 inline int dialog_test_throw(cl_dialog_command*) { throw std::runtime_error("thrown by a command"); }
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ::testing::Test, protected zev_test_dialog_files {
 protected:
-    DialogTest() : temp("dialogs") {}
+    DialogTest() : zev_test_dialog_files("dialogs") {}
     void SetUp() override
     {
         zev_destroy_all_windows();
         zev_ui_clear();
-        zev_debug_output_clear();
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        current_application_data = cl_application_data();
-        current_application_data.name = "test";
-        current_application_data.product_name = "test";
-        current_application_data.application_folder = "C:\\app";
+        zev_test_trace_everything();
+        zev_test_application("test", "C:\\app");
         write("comm", "comm_vode_common.dcl", "comm_ok : push_button { label = \"OK\"; sid = \"IDOK\"; }\n");
         get_dialog_command_table().delete_all();
         add_dialog_commands();
@@ -93,11 +88,6 @@ protected:
         g_tracing_on = false;
     }
 
-    std::filesystem::path dcl_folder(const std::string& app) const { return temp.c("app/appl/" + app + "/dcl"); }
-    void write(const std::string& app, const std::string& name, const std::string& text) const
-    {
-        zev_test_write_file(dcl_folder(app) / name, text);
-    }
     // Writes the text as the file of "test_dlg" and runs it modal: the result of the load.
     long long run(const std::string& text, const std::string& name = "test_dlg")
     {
@@ -119,12 +109,7 @@ protected:
     {
         zev_ui_queue_value(kind, target, value);
     }
-    static bool traced(const std::string& text)
-    {
-        for (const std::string& l : zev_debug_output_lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& text) { return zev_test_traced(text); }
     static std::string debug_text()
     {
         std::string all;
@@ -135,5 +120,4 @@ protected:
     static int global_int(const char* name) { return get_global_variable_array().get_global_int(name, false, 0); }
     static std::string global_string(const char* name) { return get_global_variable_array().get_global_String(name, false, 0).str(); }
 
-    zev_temp_root temp;
 };

@@ -338,7 +338,9 @@ TEST_F(EventsTest, ToolTipWindowTexts)
         d->tip_window->hide();  // a visible tip at the same point is left as it is
         d->tip_window->text.Empty();
         EXPECT_EQ(d->get_control(r.sid)->show_tool_tip(CPoint(0, 0)), r.shown) << r.sid;
-        if (r.text) EXPECT_EQ(d->tip_window->text, r.text) << r.sid;
+        if (r.text) {
+            EXPECT_EQ(d->tip_window->text, r.text) << r.sid;
+        }
     }
     EXPECT_TRUE(d->tip_window->IsWindowVisible());
     d->tip_window->hide();

@@ -61,21 +61,20 @@ TEST_F(FastImage, ThirtyTwoBitsKeepAlphaThroughColourWritesAndCopies)
 
 TEST_F(FastImage, LoadingGivesTwentyFourOrThirtyTwoBits)
 {
-    REQUIRE_PEER("convert");
-    std::string palette = imgtest::scratch("fast_palette.png");
-    ASSERT_TRUE(imgtest::run("convert -size 3x2 xc:'rgb(10,200,30)' -fill 'rgb(250,0,5)' -draw 'point 2,1' PNG8:'" + palette + "'"));
+    // An 8-bit palette picture, red with a blue dot at (3, 1).
+    std::string palette = zev_test_data("image/pal8_red_blue_dot.png").string();
     cl_fast_image img;
     ASSERT_EQ(img.Load(palette.c_str()), S_OK);
     EXPECT_EQ(img.GetBPP(), 24);
-    EXPECT_EQ(img.GetPixel(0, 0), RGB(10, 200, 30));
-    EXPECT_EQ(img.GetPixel(2, 1), RGB(250, 0, 5));
+    EXPECT_EQ(img.GetPixel(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(img.GetPixel(3, 1), RGB(0, 0, 255));
     EXPECT_TRUE(traced("MAKE HIGH COLOR"));
 
-    std::string rgba = imgtest::scratch("fast_rgba.png");
-    ASSERT_TRUE(imgtest::run("convert -size 2x1 xc:'rgba(1,2,3,0.5)' PNG32:'" + rgba + "'"));
+    // Two pixels (1, 2, 3) at alpha 128.
+    std::string rgba = zev_test_data("image/rgba_half_alpha.png").string();
     ASSERT_EQ(img.Load(rgba.c_str()), S_OK) << "a second load replaces the picture";
     EXPECT_EQ(img.GetBPP(), 32);
-    EXPECT_NEAR(img.get_alpha(0, 0), 128, 1);
+    EXPECT_EQ(img.get_alpha(0, 0), 128);
 
     EXPECT_TRUE(FAILED(img.Load(imgtest::scratch("nothing_here.png").c_str())));
     EXPECT_TRUE(img.IsNull());

@@ -12,22 +12,17 @@
 #include "platform/debug.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_globals.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
+#include "zev/zev_test_support.h"
 
 class ImagingTest : public ::testing::Test {
 protected:
     ImagingTest() : temp("imaging") {}
     void SetUp() override
     {
-        zev_debug_output_clear();
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        current_application_data = cl_application_data();
-        current_application_data.name = "test";
-        current_application_data.product_name = "test";
-        current_application_data.application_folder = "C:\\app";
+        zev_test_trace_everything();
+        zev_test_application("test", "C:\\app");
         get_global_variable_array().delete_all();
     }
     void TearDown() override

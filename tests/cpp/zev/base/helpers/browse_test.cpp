@@ -16,21 +16,16 @@
 #include "zev/base/zev_std_browse.h"
 #include "zev/base/zev_std_launch.h"
 #include "zev/base/zev_std_windows.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
+#include "zev/zev_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_errors;
-int record_error(const cl_error_report& r)
-{
-    g_errors.push_back(r.message.str());
-    return 1;
-}
-
+std::vector<std::string>& g_errors = zev_test_error_messages();
 // The texts of a filter: label, pattern, label, pattern, ...
 std::vector<std::string> split_filter(const std::string& filter)
 {
@@ -54,9 +49,7 @@ protected:
         zev_ui_clear();
         zev_start_window_system();
         g_tracing_on = true;
-        g_zev_ui_hooks = zev_ui_hooks();
-        g_zev_ui_hooks.error_dialog = record_error;
-        g_errors.clear();
+        zev_test_record_errors();
         fs::create_directories(root.c("work"));
         std::ofstream(root.c("work/a.txt")) << "x";
     }

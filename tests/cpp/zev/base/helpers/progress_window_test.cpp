@@ -8,7 +8,7 @@
 
 #include "platform/ui/uidriver.h"
 #include "skp_ruby/skp_ruby_launch.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/ui/uidriver.h"
+#include "test_support.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/dialogs/zev_text_box.h"
@@ -17,8 +18,10 @@
 
 namespace {
 
+// The placement is kept in the profile of a temporary root.
 class TextBox : public ::testing::Test {
 protected:
+    TextBox() : temp("text_box") {}
     void SetUp() override
     {
         zev_destroy_all_windows();
@@ -46,6 +49,7 @@ protected:
             if (e.rfind(prefix, 0) == 0) out.push_back(e.substr(strlen(prefix)));
         return out;
     }
+    zev_temp_root temp;
 };
 
 // The line of a dump that describes the control with the id.

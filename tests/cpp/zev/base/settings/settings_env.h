@@ -17,7 +17,8 @@
 #include "skp_ruby/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
+#include "zev/zev_test_support.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -26,16 +27,11 @@ protected:
     {
         setenv("ZEV_APPDATA", "C:\\AppData", 1);
         std::filesystem::create_directories(temp.c("AppData"));
-        g_tracing_on = true;
-        g_trace_settings = cl_trace_settings();
-        g_trace_settings.show_traces_in_release = true;
-        zev_debug_output_clear();
+        zev_test_trace_everything();
         zev_fault_clear();
         zev_profile_cache_clear();
         zev_registry_reload();
-        current_application_data = cl_application_data();
-        current_application_data.name = "VosTools";
-        current_application_data.product_name = "VosTools";
+        zev_test_application("VosTools");
         current_application_data.company = "Quorvane Systems";
         store().delete_all();
     }
@@ -48,12 +44,7 @@ protected:
     }
     static cl_global_variable_array& store() { return get_global_variable_array(); }
     // True when a traced line holds the text.
-    static bool traced(const std::string& text)
-    {
-        for (const std::string& l : zev_debug_output_lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
+    static bool traced(const std::string& text) { return zev_test_traced(text); }
     // The profile folder of the identity above, as a Linux path.
     std::filesystem::path profile_folder() const { return temp.c("AppData") / "Quorvane Systems"; }
     // Writes a file as it stands (bytes).
