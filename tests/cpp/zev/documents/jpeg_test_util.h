@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/raster_image.h"
-#include "zev/base/zev_test_env.h"
+#include "test_support.h"
 
 namespace jpegtest {
 

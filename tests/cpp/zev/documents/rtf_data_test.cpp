@@ -116,7 +116,7 @@ TEST_F(RtfData, StoredTextsThatMakeNoDocumentFail)
         {"plain_short", "{\\rtf1 x}", false, 40, "holds 9 characters, not 40"},
     };
     for (const row& r : rows) {
-        documents_test_reports().clear();
+        zev_test_error_messages().clear();
         cl_rtf_data back;
         EXPECT_FALSE(back.set_from_stored_text(r.stored, r.length, r.compressed)) << r.name;
         EXPECT_TRUE(reported(r.report)) << r.name;
