@@ -4,6 +4,7 @@
 #include "zev/dialogs/zev_cmenu.h"
 #include "zev/documents/skp_dll_plot_to_pdf.h"
 #include "zev/documents/skp_dll_rtf.h"
+#include "zev/documents/zev_camera_command.h"
 
 bool g_dialog_command_table_initialized = false;
 
@@ -127,7 +128,7 @@ void add_dialog_commands()
         {2, "dc_set_color", dc_set_color, 1, "sss"},
         {2, "dc_material_styles", not_built, 1, "s"},
         {2, "dc_material_picker", not_built, 1, "s"},
-        {2, "dc_skp_cameras", not_built, 1, "s"},
+        {2, "dc_skp_cameras", dc_skp_cameras, 1, "s"},
         {2, "rb_lumivex_support_dlg", rb_lumivex_support_dlg, 0, ""},
         {0, "dc_comm_list_box", not_built, 0, ""},
         {2, "dc_update_display", dc_update_dialog, 0, ""},
