@@ -162,10 +162,22 @@ module ZevHostScripts
   # The view as a JPEG picture (a small fixture), at the path given in the Windows form with "/".
   def self.save_model_image(path)
     calls << [:save_model_image, path]
-    target = path.sub(%r{\A[cC]:[/\\]}) { "#{ENV['ZEV_DRIVE_C']}/" }.tr('\\', '/')
+    target = os_path(path)
     FileUtils.mkdir_p(File.dirname(target))
     FileUtils.cp(File.expand_path('../../data/image/view.jpg', __dir__), target)
     true
+  end
+
+  # A Windows path as the module's platform layer maps it: a drive letter to the folder
+  # ZEV_DRIVE_<letter>, else <ZEV_ROOT>/drive_<letter>, else ~/.local/share/zev/drive_<letter>.
+  def self.os_path(path)
+    match = path.match(%r{\A([a-zA-Z]):[/\\]?(.*)\z}m)
+    return path.tr('\\', '/') unless match
+
+    letter = match[1].downcase
+    root = ENV["ZEV_DRIVE_#{letter.upcase}"] ||
+           File.join(ENV['ZEV_ROOT'] || File.join(Dir.home, '.local', 'share', 'zev'), "drive_#{letter}")
+    File.join(root, match[2].tr('\\', '/'))
   end
 
   # The module object whose settings rb_set_view2 reads.
