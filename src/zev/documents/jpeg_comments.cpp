@@ -201,7 +201,11 @@ bool cl_jpeg_sections::set_comment(const CString& comment, bool& ok)
         s.type = M_COM;
         s.own = std::string("\x00\x02", 2);
         s.size = 2;
+        // The third segment, but never behind the start of the scan: there it would be written
+        // into the image data.
         at = 2;
+        for (size_t i = 0; i < at && i < m_sections.size(); ++i)
+            if (m_sections[i].type == M_SOS) at = i;
         m_sections.insert(m_sections.begin() + std::ptrdiff_t(at), s);
     }
     section& com = m_sections[at];

@@ -64,6 +64,23 @@ TEST_F(JpegComments, AWriteLeadsWithTheSmallExifSegmentAndPutsANewCommentThird)
     EXPECT_FALSE(std::filesystem::exists(p + ".t"));
 }
 
+TEST_F(JpegComments, ANewCommentNeverGoesBehindTheStartOfTheScan)
+{
+    // Nothing but the scan after the picture's start: the comment goes before it.
+    std::string bare = "\xFF\xD8" + segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + "scan bytes\xFF\xD9";
+    for (const std::string& picture : {bare, "\xFF\xD8" + jfif_segment() + bare.substr(2)}) {
+        std::string p = put("bare.jpg", picture);
+        ASSERT_TRUE(write_jpeg_comment(p.c_str(), "camera"));
+        std::string after = bytes_of(p);
+        auto segs = segments_of(after);
+        ASSERT_EQ(segs.size(), 3u);
+        EXPECT_EQ(segs[1].first, 0xFE);
+        EXPECT_EQ(segs[2].first, 0xDA);
+        EXPECT_EQ(image_data_of(after), "scan bytes\xFF\xD9");
+        EXPECT_EQ(read_jpeg_comment(p.c_str()), "camera");
+    }
+}
+
 TEST_F(JpegComments, OnlyTheFirstOfTwoCommentsIsKeptAndItIsReplacedInPlace)
 {
     std::string p = put("c.jpg", picture_with({segment(0xFE, "first"), segment(0xDB, std::string(65, '\1')),
