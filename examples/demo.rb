@@ -102,6 +102,79 @@ vos.dll_call_get_image_size(house, box)
 puts "  house.jpg        #{vos.dll_call_get_image_data(house, 'width')} x #{vos.dll_call_get_image_data(house, 'height')}, " \
      "height/width #{vos.dll_call_get_image_data(house, 'height_to_width').round(3)}, drawn part #{box.xmin},#{box.ymin} - #{box.xmax},#{box.ymax}"
 
+# Controls: a dialog of every control kind driven as a user would (a length typed in feet and
+# inches into a millimetre model, a price that is no number, a slider dragged, a tree item, a
+# thumbnail and a list row picked), with the lists filled by Ruby commands as the pickers do;
+# then a modeless window whose progress bar Ruby moves.
+require 'tmpdir'
+require 'zlib'
+def demo_png(path, width, height, rgb)
+  chunk = ->(type, data) { [data.bytesize].pack('N') + type + data + [Zlib.crc32(type + data)].pack('N') }
+  rows = ([0] + rgb * width).pack('C*') * height
+  File.binwrite(path, "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNCCCCC')) +
+                      chunk.call('IDAT', Zlib::Deflate.deflate(rows)) + chunk.call('IEND', ''))
+end
+def ZevHostScripts.rb_demo_fill_styles(dialog, sid)
+  [%w[Stone Granite granite.skm], %w[Stone Marble marble.skm], %w[Wood Oak oak.skm], %w[Wood Walnut walnut.skm]]
+    .each { |folder, entry, value| ZEV_Bridge.tree_add(dialog, sid, folder, entry, value) }
+end
+def ZevHostScripts.rb_demo_fill_thumbnails(dialog, sid)
+  ZEV_Bridge.thumbnail_add(dialog, sid, 'House', File.join(__dir__, 'appl', 'demo', 'images', 'house.jpg'))
+  ZEV_Bridge.thumbnail_add(dialog, sid, 'Sun', File.join(__dir__, 'appl', 'demo', 'images', 'sun.png'))
+  { 'Brick' => [170, 60, 40], 'Grass' => [60, 150, 60] }.each do |name, rgb|
+    file = File.join(Dir.tmpdir, "zev_demo_#{name}.png")
+    demo_png(file, 48, 32, rgb)
+    ZEV_Bridge.thumbnail_add(dialog, sid, name, file)
+  end
+end
+def ZevHostScripts.rb_demo_fill_views(dialog, sid)
+  [['Front door', '2024-03-01'], ['Garden', '2024-03-02'], ['Roof', '2024-03-05']].each { |row| ZEV_Bridge.list_add(dialog, sid, row) }
+end
+# The progress bar is set from Ruby while the dialog is up (its title is passed as the message).
+def ZevHostScripts.rb_demo_progress(dialog, sid) = $demo_vos.dll_call_set_progress(dialog, sid, 'Controls - Lumivex Zyn', 0, 100, 40)
+$demo_picks = []
+def ZevHostScripts.rb_demo_picked(dialog, control) = ($demo_picks << control)
+controls_png = ENV['ZEV_DEMO_CONTROLS_PNG'] || File.expand_path('../build/demo_controls.png', __dir__)
+vos.dll_call_set_global_double('rdemo_price', 149.5)
+vos.dll_call_set_global_String('sdemo_day', '2024-03-15')
+vos.dll_call_set_global_String('sdemo_page', '<h1>Render notes</h1><p>Soft shadows</p>')
+ZEV_Headless.clear
+ZEV_Headless.queue(:set_text, 'height', %q(5'6"))
+ZEV_Headless.queue(:select, 'width/spin1', 3)
+ZEV_Headless.queue(:set_text, 'price', 'free')
+ZEV_Headless.queue(:select, 'level', 70)
+ZEV_Headless.queue(:set_text, 'hour', '18:30')
+ZEV_Headless.queue(:set_text, 'notes', 'Check the roof tiles')
+ZEV_Headless.queue(:select, 'styles', 'Wood/Walnut')
+ZEV_Headless.queue(:select, 'thumbs', 'Sun')
+ZEV_Headless.queue(:select, 'views', 1)
+ZEV_Headless.queue(:snapshot, controls_png)
+ZEV_Headless.queue(:dump)
+ZEV_Headless.queue(:click, 'OK')
+result = vos.dll_call_load_dialog('demo_controls')
+puts 'Dialog demo_controls'
+puts "  result           #{result} (#{{ 1 => 'OK', 2 => 'Cancel' }[result] || 'open'})"
+puts "  height           #{vos.dll_call_get_global_double('rdemo_height').round(4)} inches (typed 5'6\" in a millimetre model)"
+puts "  width            #{vos.dll_call_get_global_double('rdemo_width').round(4)} inches (three clicks of its first spin button)"
+puts "  price            #{vos.dll_call_get_global_double('rdemo_price')} (\"free\" is no number: #{ZEV_Headless.events.grep(/free/).first})"
+puts "  level            #{vos.dll_call_get_global_int('idemo_level')}"
+puts "  day, hour        #{vos.dll_call_get_global_String('sdemo_day')} #{vos.dll_call_get_global_String('sdemo_hour')}"
+puts "  notes            #{vos.dll_call_get_global_String('sdemo_notes')}"
+puts "  picked           #{$demo_picks.join(', ')}"
+ZEV_Headless.events.grep(/\Adump: /).first.to_s.lines.grep(/= (cl_|dlg_)/).grep_v(/= cl_dialog_item/).each do |line|
+  puts "  #{line.split(' = ', 2).last.strip}"
+end
+puts "  picture          #{controls_png}" if File.exist?(controls_png)
+busy_png = ENV['ZEV_DEMO_BUSY_PNG'] || File.expand_path('../build/demo_busy.png', __dir__)
+[[10, 'Exporting'], [60, 'Writing Geometry: 1,200 faces']].each do |position, message|
+  vos.dll_call_set_progress('demo_busy', 'bar', message, 0, 100, position)
+end
+ZEV_Headless.snapshot('demo_busy', busy_png)
+puts "  progress window  #{ZEV_Headless.dump('demo_busy').lines.grep(/progress/).first.to_s.split(' = ', 2).last.to_s.strip}"
+puts "  progress message #{vos.dll_call_get_global_String('scomm_progress_message')}"
+puts "  picture          #{busy_png}" if File.exist?(busy_png)
+vos.dll_call_unload_dialog('demo_busy')
+
 # Numbers and currency in the user's locale (ZEV_LOCALE=de-DE for German (Germany)).
 puts 'Numbers'
 [nil, 'de-DE'].each do |locale|

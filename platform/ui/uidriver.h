@@ -10,6 +10,12 @@
 
 #include "platform/ui/winuser.h"
 
+// Private messages through which the driver acts as the user on a control. A window of the
+// framework may answer them for the controls it is made of.
+#define ZEV_UM_USER_SELECT 0x7F01  // wParam index or -1, lParam text or null: pick as the user does
+#define ZEV_UM_USER_TEXT 0x7F02    // lParam text: the user types it
+#define ZEV_UM_DESCRIBE 0x7F03     // lParam std::string*: the control's value, for dumps
+
 struct zev_ui_action {
     // "click", "set_text", "check", "select", "key", "answer", "file", "folder", "color",
     // "menu", "advance", "hover", "close"; and for tests, "snapshot" (a PNG of the dialog at

@@ -6,10 +6,6 @@
 
 // ---- shared methods ----------------------------------------------------------------------------
 
-ZEV_RUBY_NOT_BUILT(dll_call_set_progress, 6);  // call-seq: dll_call_set_progress(dialog_name, control_name, low, high, position, text) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_update_options_dialog, 1);  // call-seq: dll_call_update_options_dialog(dialog_name) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_is_option_dialog_up, 0);  // call-seq: dll_call_is_option_dialog_up -> true or false
-ZEV_RUBY_NOT_BUILT(dll_call_close_options_dialog, 0);  // call-seq: dll_call_close_options_dialog -> true
 ZEV_RUBY_NOT_BUILT(dll_call_adjust_illumination, 2);  // call-seq: dll_call_adjust_illumination(source_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_merge_alpha_image, 3);  // call-seq: dll_call_merge_alpha_image(color_file, alpha_file, output_file) -> true or false
 ZEV_RUBY_NOT_BUILT(dll_call_trim_alpha, 2);  // call-seq: dll_call_trim_alpha(source_file, output_file) -> true or false
