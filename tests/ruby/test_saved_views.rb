@@ -137,4 +137,32 @@ class TestSavedViews < Minitest::Test
     assert_equal 'Chosen', global('slx_saved_camera')
     assert_match(/Chosen\.jpg\z/, global('slx_saved_camera_full'))
   end
+
+  def test_the_tree_shows_categories_and_the_thumbnails_of_the_chosen_one
+    picture = File.join(__dir__, '..', 'data', 'image', 'view.jpg')
+    ['House/Front', 'House/Back', 'House/Floor 1/Kitchen', 'Barn/Side', 'Loose'].each do |view|
+      target = File.join(@views, "#{view}.jpg")
+      FileUtils.mkdir_p(File.dirname(target))
+      system('wrjpgcom', '-comment', "*@Zyn;View:\n*@Zyn;Persp: 1\n*@Zyn;Eye: (#{view.size}, 0, 0)\n", picture, out: target)
+    end
+    [0, 1].each do |mode|
+      @z.dll_call_set_global_int('ilx_cameras_mode', mode)
+      ZEV_Headless.clear
+      ZEV_Headless.queue(:dump)                        # the model's category, chosen at the start
+      ZEV_Headless.queue(:select, 'tree_select', ' Floor 1')
+      ZEV_Headless.queue(:dump)
+      ZEV_Headless.queue(:select, 'thumbnail', 0)
+      ZEV_Headless.queue(:click, 'Apply to Model')
+      ZEV_Headless.queue(:click, 'Cancel')
+      @z.dll_call_load_dialog('vostools_saved_views')
+      start, nested = ZEV_Headless.events.select { |e| e.start_with?('dump: ') }
+      assert_match(/SysTreeView32 .* 3 items, selected " House"/, start) # House, Floor 1, Barn: none for a loose view
+      assert_match(/cl_thumbnail_box .* 3 items/, start)               # its sub-folder's views too
+      assert_match(/selected " Floor 1"/, nested)
+      assert_match(/cl_thumbnail_box .* 1 items/, nested)               # the nested folder itself
+      assert_equal 'Kitchen', global('slx_camera_name')
+      assert_equal 'House\\Floor 1', global('selected_model_name')
+      assert_equal ['House/Floor 1/Kitchen'.size.to_f, 0.0, 0.0], @model.active_view.camera.eye.to_a
+    end
+  end
 end
