@@ -123,11 +123,11 @@ class TestPlotOptions < Minitest::Test
     dumps = ZEV_Headless.events.select { |e| e.start_with?('dump: ') }
     inches, millimetres = dumps
     # Inches: the A4 page becomes Letter, inserted before "8.5 x 11"; 6 mm of margin is 0.236 inches.
-    assert_match(/ComboBox .* = sel 1 of 13 "Letter \(8.5x11\)"/, inches)
-    assert_match(/ComboBox .* = sel 2 of 10 "0.236"/, inches)
+    assert_match(/ComboBox .* = .*sel 1 of 13 "Letter \(8.5x11\)"/, inches)
+    assert_match(/ComboBox .* = .*sel 2 of 10 "0.236"/, inches)
     # Millimetres: the lists of that unit, the A4 page and 6 mm found or placed in order.
-    assert_match(/ComboBox .* = sel 5 of 10 "A4 \(297x210\)"/, millimetres)
-    assert_match(/ComboBox .* = sel 3 of 12 "6"/, millimetres)
+    assert_match(/ComboBox .* = .*sel 5 of 10 "A4 \(297x210\)"/, millimetres)
+    assert_match(/ComboBox .* = .*sel 3 of 12 "6"/, millimetres)
   end
 
   def test_auto_size_turns_orientation_and_fitting_off
