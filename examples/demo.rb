@@ -102,6 +102,51 @@ vos.dll_call_get_image_size(house, box)
 puts "  house.jpg        #{vos.dll_call_get_image_data(house, 'width')} x #{vos.dll_call_get_image_data(house, 'height')}, " \
      "height/width #{vos.dll_call_get_image_data(house, 'height_to_width').round(3)}, drawn part #{box.xmin},#{box.ymin} - #{box.xmax},#{box.ymax}"
 
+# Passes of a view: a colour, a shadow and an edge pass of a small synthetic view (a box on a
+# lawn under the sky), the shadows painted into the colour pass and the edges laid over it.
+require 'zlib'
+require 'tmpdir'
+passes = File.join(Dir.tmpdir, 'zev_demo_passes')
+Dir.mkdir(passes) unless Dir.exist?(passes)
+write_png = lambda do |name, width, height, &colour|
+  rows = (0...height).map { |y| [0].pack('C') + (0...width).map { |x| colour.call(x, y).pack('C3') }.join }
+  chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
+  path = File.join(passes, name)
+  File.binwrite(path, "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
+                      chunk.call('IDAT', Zlib::Deflate.deflate(rows.join)) + chunk.call('IEND', ''))
+  path
+end
+box = ->(x, y) { x.between?(50, 100) && y.between?(40, 90) }
+cast = ->(x, y) { !box.call(x, y) && y.between?(60, 100) && x.between?(101, 101 + (y - 60) * 3 / 2) }
+colour = write_png.call('colour.png', 160, 120) do |x, y|
+  if box.call(x, y) then x > 85 ? [170, 90, 60] : [215, 130, 90]
+  elsif y < 70 then [150, 190, 235]
+  else [110, 170, 80]
+  end
+end
+shadow = write_png.call('shadow.png', 160, 120) do |x, y|
+  if box.call(x, y) && x > 85 then [70, 70, 70]
+  elsif cast.call(x, y) then [40, 40, 40]
+  else [255, 255, 255]
+  end
+end
+edge_px = ->(x, y) { box.call(x, y) && ([50, 100, 86].include?(x) || [40, 90].include?(y)) }
+edge = write_png.call('edge.png', 160, 120) { |x, y| edge_px.call(x, y) ? [20, 20, 20] : [255, 255, 255] }
+ShadowPass = Struct.new(:base_image_name, :shadow_mask_image_name, :edge_image_name, :shadow_image_name,
+                        :pattern_image_name1, :pattern_image_name2, :shadow_color, :shadow_color_inverted,
+                        :soft_shadow_area_mask, :use_pattern_image, :pattern_repeat_mode, :pattern_scale,
+                        :use_criss_cross_shadows, :shadow_opacity, :shadow_invert_mode)
+options = ShadowPass.new(colour, '', edge, shadow, '', '', Sketchup::Color.new(30, 40, 90), 0, 0, false, 0, 1.0,
+                         false, 70, 0)
+shaded = File.join(passes, 'colour_and_shadows.png')
+final = File.join(passes, 'view.png')
+puts 'Passes of a view'
+puts "  passes           #{[colour, shadow, edge].map { |p| File.basename(p) }.join(', ')} (160 x 120) in #{passes}"
+puts "  shadows merged   #{vos.dll_call_merge_shadows("#{passes}/", options, shaded)} -> #{shaded}"
+puts "  edges merged     #{vos.dll_call_merge_edges(shaded, edge, final, 0.8, 0)} -> #{final}"
+puts "  written          #{final}: #{vos.dll_call_get_image_data(final, 'width')} x " \
+     "#{vos.dll_call_get_image_data(final, 'height')}, #{File.size(final)} bytes"
+
 # Controls: a dialog of every control kind driven as a user would (a length typed in feet and
 # inches into a millimetre model, a price that is no number, a slider dragged, a tree item, a
 # thumbnail and a list row picked), with the lists filled by Ruby commands as the pickers do;

@@ -43,6 +43,12 @@ LRESULT pane_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (auto* out = reinterpret_cast<std::string*>(lp); out && find(h)) *out = std::to_string(find(h)->text.size()) + " bytes of HTML";
         return 0;
     }
+    if (m == ZEV_UM_USER_TEXT) {
+        // The driver's user rewrites the document in the editor.
+        SetWindowTextA(h, lp ? reinterpret_cast<const char*>(lp) : "");
+        InvalidateRect(h, nullptr, TRUE);
+        return 1;
+    }
     return control_default(h, m, wp, lp, paint_pane);
 }
 
