@@ -252,7 +252,6 @@ puts "  corner vectors   in #{inward.unpack('E3').map { |v| v.round(4) }}  up #{
 # Model documents, with the product's own dialogs: a saved view whose picture carries the
 # camera in its comment, read back and applied to the model; a rich-text sign typed in the
 # stand-in editor, rendered and stored in an entity; the plot options set in their dialog.
-vos.dll_call_set_application_folder(File.expand_path('..', __dir__), '')
 ZevHostScripts.tools = vos
 camera = Sketchup.active_model.active_view.camera
 camera.eye = Geom::Point3d.new(240, -600, 66)

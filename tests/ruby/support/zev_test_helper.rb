@@ -30,8 +30,8 @@ module ZevTestHelpers
     z
   end
 
-  # The project's own application folder: the product's dialog files in appl/<app>/dcl.
-  PRODUCT_APP_FOLDER = File.expand_path('../../..', __dir__)
+  # The project's application folder: the product's dialog files in examples/appl/<app>/dcl.
+  PRODUCT_APP_FOLDER = File.expand_path('../../../examples', __dir__)
 
   # A module started for the application "VosTools" with the product's dialog files.
   def start_product_module
