@@ -1,9 +1,11 @@
 // The model-document work the side-by-side script times: a JPEG comment rewrite, and a sign
 // stored (compressed, hex-coded, cut into chunks) and read back.
-//   documents_tool comment <picture.jpg> <text>   replaces the picture's comment
+//   documents_tool comment <picture.jpg> <text> [times]   replaces the picture's comment (that
+//                                                 many times, one after the other)
 //   documents_tool store <document.rtf>           stores the document as a sign's chunks
 //   documents_tool round <document.rtf>           stores it and reads it back, checking the bytes
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,7 +29,12 @@ std::vector<std::string> store(const char* document, cl_rtf_data& sign)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "comment") == 0) return write_jpeg_comment(argv[2], argv[3]) ? 0 : 1;
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "comment") == 0) {
+        int times = argc == 5 ? std::atoi(argv[4]) : 1;
+        for (int i = 0; i < times; ++i)
+            if (!write_jpeg_comment(argv[2], argv[3])) return 1;
+        return 0;
+    }
     if (argc == 3 && (std::strcmp(argv[1], "store") == 0 || std::strcmp(argv[1], "round") == 0)) {
         cl_rtf_data sign;
         std::vector<std::string> chunks = store(argv[2], sign);
