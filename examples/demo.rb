@@ -1,5 +1,6 @@
 # The demo: the host loads the extension, starts it for one application of the family, and the
 # module tells what it knows and writes a trace line to its log file.
+require 'tmpdir'
 require 'support/sketchup' # the stand-in of the host's object model
 
 Sketchup.active_model = Sketchup::Model.new('C:\\Projects\\Demo House.skp')
@@ -247,6 +248,61 @@ inward = [0, 0, 0].pack('E3')
 up = [0, 0, 0].pack('E3')
 vos.dll_call_get_up_and_in_vectors([0, 1, 0].pack('E3'), [0, 0, 0].pack('E3'), [1, 0, 0].pack('E3'), inward, up)
 puts "  corner vectors   in #{inward.unpack('E3').map { |v| v.round(4) }}  up #{up.unpack('E3')}"
+
+# Model documents, with the product's own dialogs: a saved view whose picture carries the
+# camera in its comment, read back and applied to the model; a rich-text sign typed in the
+# stand-in editor, rendered and stored in an entity; the plot options set in their dialog.
+ZevHostScripts.tools = vos
+camera = Sketchup.active_model.active_view.camera
+camera.eye = Geom::Point3d.new(240, -600, 66)
+camera.target = Geom::Point3d.new(240, -599, 66)
+views_png = ENV['ZEV_DEMO_VIEWS_PNG'] || File.expand_path('../build/demo_saved_views.png', __dir__)
+ZEV_Headless.clear
+ZEV_Headless.queue(:click, 'Save Current View')
+ZEV_Headless.queue(:set_text, 'view_name', 'Street')
+ZEV_Headless.queue(:click, 'OK')
+vos.dll_call_load_dialog('vostools_saved_views')
+saved = Dir.glob(File.join(ZevHostScripts.os_path(vos.dll_call_get_global_String('slx_saved_camera_folder')), '**', 'Street.jpg')).first
+camera.eye = Geom::Point3d.new(0, 0, 0)
+ZEV_Headless.clear
+ZEV_Headless.queue(:click, 'Browse...')
+ZEV_Headless.queue(:file, saved.to_s)
+ZEV_Headless.queue(:click, 'Apply to Model')
+ZEV_Headless.queue(:snapshot, views_png)
+ZEV_Headless.queue(:click, 'Cancel')
+vos.dll_call_load_dialog('vostools_saved_views')
+puts 'Saved views'
+puts "  saved            #{saved}"
+puts "  read back        #{vos.dll_call_get_global_String('slx_camera_persp')}, #{vos.dll_call_get_global_String('slx_camera_eye')}"
+puts "  camera applied   eye #{camera.eye.to_a.inspect}, target #{camera.target.to_a.inspect}"
+puts "  picture          #{views_png}" if File.exist?(views_png)
+
+sign_text = File.join(Dir.tmpdir, 'zev_demo_sign.rtf')
+File.binwrite(sign_text, '{\rtf1\ansi{\colortbl;\red0\green90\blue160;}\qc\b\fs56 Demo House\b0\par\cf1\fs32 Saved views, signs and plots\par}')
+ENV['ZEV_RTF_EDITOR_INPUT'] = sign_text
+ZEV_Headless.clear
+ZEV_Headless.queue(:click, 'Place')
+made = vos.dll_call_rtf_to_png('Demo sign', 0xF0FFFF, 1)
+ENV.delete('ZEV_RTF_EDITOR_INPUT')
+sign = Sketchup::Face.new
+vos.dll_call_store_chunks_in_sketchup(sign) if made
+puts 'Sign'
+puts "  picture          #{vos.dll_call_get_global_String('srtf_image_file')} " \
+     "(#{vos.dll_call_get_global_double('rrtf_img_width').to_i} x #{vos.dll_call_get_global_double('rrtf_img_height').to_i} pixels)"
+puts format('  size             %.2f x %.2f inches at 1 inch = 4 feet', vos.dll_call_get_global_double('rrtf_sign_width'),
+            vos.dll_call_get_global_double('rrtf_sign_height'))
+puts "  stored           #{sign.get_attribute('zev_sign', 'irtf_chunks')} chunk(s), " \
+     "#{sign.get_attribute('zev_sign', 'irtf_String_length')} characters, compressed #{sign.get_attribute('zev_sign', 'brtf_compressed')}"
+
+ZEV_Headless.clear
+vos.dll_call_set_global_String('scdoc_pdf_model_fullpath', 'C:\\Projects\\Demo House.skp')
+ZEV_Headless.queue(:select, 'page_size', '11 x 17')
+ZEV_Headless.queue(:click, 'Landscape')
+ZEV_Headless.queue(:click, 'Plot')
+puts 'Plot options'
+puts "  dialog result    #{vos.dll_call_plot_to_pdf}, plot mode #{vos.dll_call_get_global_int('icdoc_plot_mode')}"
+puts "  page             #{vos.dll_call_get_global_String('scdoc_pdf_pagesize')}, orientation #{vos.dll_call_get_global_int('icdoc_pdf_orientation')}"
+puts "  file             #{vos.dll_call_get_global_String('scdoc_pdf_with_unique_extension')}"
 
 # Windows: the headless window system. A user is played by the UI driver's queue; with an
 # empty queue every dialog ends as cancelled, so nothing waits.

@@ -10,6 +10,7 @@ class TestScriptFunctions < Minitest::Test
     @z = ZEV_VosTools.new
     @z.dll_call_init('', '', 'VosTools', 0, '17')
     Sketchup.active_model = Sketchup::Model.new
+    ZevHostScripts.tools = @z
     ZevHostScripts.calls.clear
     @folder = File.join(ZEV_TEST_ROOT, 'drive_c', 'scripts')
     FileUtils.mkdir_p(@folder)

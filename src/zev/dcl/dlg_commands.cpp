@@ -2,6 +2,9 @@
 #include "dlg_commands.h"
 
 #include "zev/dialogs/zev_cmenu.h"
+#include "zev/documents/skp_dll_plot_to_pdf.h"
+#include "zev/documents/skp_dll_rtf.h"
+#include "zev/documents/zev_camera_command.h"
 
 bool g_dialog_command_table_initialized = false;
 
@@ -87,8 +90,8 @@ void add_dialog_commands()
         {2, "dc_show_error_file", dc_show_error_file, 1, "i"},
         {2, "dc_zip_batch_folder", dc_no_effect_0, 0, ""},
         {2, "dc_launch_file", dc_launch_file, 1, "s"},
-        {0, "dc_kwodll_rtf_dlg", not_built, 0, ""},
-        {0, "dc_kwodll_pdf_dlg", not_built, 0, ""},
+        {0, "dc_kwodll_rtf_dlg", dc_kwodll_rtf_dlg, 0, ""},
+        {0, "dc_kwodll_pdf_dlg", dc_kwodll_pdf_dlg, 0, ""},
         {0, "dc_run_rb_auto", dc_run_rb_auto, 0, ""},
         {2, "dc_command_not_found", dc_command_not_found, 3, "ssssi"},
         {2, "dc_test_command", dc_test_command, 0, ""},
@@ -125,7 +128,7 @@ void add_dialog_commands()
         {2, "dc_set_color", dc_set_color, 1, "sss"},
         {2, "dc_material_styles", not_built, 1, "s"},
         {2, "dc_material_picker", not_built, 1, "s"},
-        {2, "dc_skp_cameras", not_built, 1, "s"},
+        {2, "dc_skp_cameras", dc_skp_cameras, 1, "s"},
         {2, "rb_lumivex_support_dlg", rb_lumivex_support_dlg, 0, ""},
         {0, "dc_comm_list_box", not_built, 0, ""},
         {2, "dc_update_display", dc_update_dialog, 0, ""},

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,18 @@ size_t thread_count()
     return n;
 }
 
+// A joined thread can stay listed for a moment while the kernel finishes its exit, so the count
+// is read again for a short, bounded while before it is taken as the answer.
+size_t thread_count_settled(size_t expected)
+{
+    size_t n = thread_count();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = thread_count();
+    }
+    return n;
+}
+
 struct GeometryCase {
     const char* name;
     std::function<bool(CRasterImage&)> run;
@@ -178,7 +192,7 @@ TEST(RasterChecksum, GeometryGivesTheSamePixels)
             make_picture(img, 24);
             const size_t threads = thread_count();
             ASSERT_TRUE(c.run(img)) << c.name;
-            EXPECT_EQ(thread_count(), threads) << c.name;
+            EXPECT_EQ(thread_count_settled(threads), threads) << c.name;
             EXPECT_EQ(pixel_sum(img), c.sum) << c.name << (set == &one ? " on one processor" : "");
         }
     }

@@ -2,7 +2,8 @@
 # stand-in: each does the least that its callers rely on, on the stand-in model and in files,
 # and every call is journalled in ZevHostScripts.calls (with the settings it read, where it reads
 # settings). They are reachable as top-level methods and as methods of ZevHostScripts, whichever
-# command prefix the module was started with.
+# command prefix the module was started with. The view functions (save_model_image,
+# rb_set_view2) and the path mapping (os_path) are the stand-in's own, in sketchup.rb.
 require 'fileutils'
 require 'tmpdir'
 require 'zlib'
@@ -13,9 +14,6 @@ module ZevHostScripts
                          iff_material_blu rff_material_x rff_material_y rff_material_alpha rff_material_refl
                          bff_material_sandpaper bff_is_model_material sff_material_selected_fullpath
                          sff_material_display_name sff_material_selected_material].freeze
-  CAMERA_SETTINGS = %w[rlx_camera_eye_x rlx_camera_eye_y rlx_camera_eye_z rlx_camera_target_x rlx_camera_target_y
-                       rlx_camera_target_z rlx_camera_up_x rlx_camera_up_y rlx_camera_up_z rlx_camera_fov
-                       rlx_camera_height blx_camera_is_persp].freeze
   PLACE_SETTINGS = %w[sff_skp_spartno sff_skp_desc sff_skp_fullpath sff_skp_scomponent bis_in_skp_model].freeze
 
   SCRIPT_FUNCTIONS = %i[
@@ -23,7 +21,7 @@ module ZevHostScripts
     rb_load_material_styles add_selected_material_to_model add_new__material_to_model
     rb_save_image_for_model_material save_colorized_texture_thumbnail save_model_matl_to_folder
     save_model_matl_thumbnail_to_folder import_skm apply_kwomaterial_to_sketchup_material
-    apply_different_model_material_to_sketchup_material rename_material save_model_image rb_set_view2
+    apply_different_model_material_to_sketchup_material rename_material
     rb_lib_select_place rb_lib_select_spray rb_place_adjacent3 rb_lib_select_stop check_selection_set
     set_place_adjacent_observers clear_place_adjacent_observers export_selection_set_to_opengl
     rb_get_component_geometry rb_lib_select_save_thumbnail select_definition_instances
@@ -47,15 +45,6 @@ module ZevHostScripts
     def settings(names) = names.to_h { |n| [n, setting(n)] }
 
     def model = Sketchup.active_model
-
-    # A path the module wrote ("C:/dir/x", "/tmp/x") as a Linux path.
-    def os_path(path)
-      p = path.to_s.tr('\\', '/')
-      return p unless p =~ %r{\A([a-zA-Z]):/?(.*)\z}
-
-      root = ENV["ZEV_DRIVE_#{Regexp.last_match(1).upcase}"] || ENV['ZEV_DRIVE_C']
-      File.join(root, Regexp.last_match(2))
-    end
 
     # A name as the module escapes it for a file name: bytes other than letters, digits, "-" and
     # "_" as "%" and two hexadecimal digits.
@@ -209,23 +198,6 @@ module ZevHostScripts
     end
 
     # ---- views ----
-
-    # The view as a small JPEG at the path (made by ImageMagick).
-    def save_model_image(path)
-      calls << [:save_model_image, path]
-      target = os_path(path)
-      FileUtils.mkdir_p(File.dirname(target))
-      system('convert', '-size', '64x48', 'xc:skyblue', "jpg:#{target}")
-    end
-
-    def rb_set_view2
-      s = settings(CAMERA_SETTINGS)
-      calls << [:rb_set_view2, s]
-      point = ->(k) { Geom::Point3d.new(s["rlx_camera_#{k}_x"], s["rlx_camera_#{k}_y"], s["rlx_camera_#{k}_z"]) }
-      model.active_view.camera = Sketchup::Camera.new(point.call('eye'), point.call('target'),
-                                                      Geom::Vector3d.new(*point.call('up').to_a))
-      model.active_view.field_of_view = s['rlx_camera_fov']
-    end
 
     # ---- components ----
 
