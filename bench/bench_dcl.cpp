@@ -86,7 +86,9 @@ void BM_CompileLargeDialog(benchmark::State& state)
     state.counters["controls_per_s"] = benchmark::Counter(double(controls), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes_per_s"] = benchmark::Counter(double(files.bytes), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_CompileLargeDialog)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// 1, 4 and 16 times the same rows (8 controls each; 16 times stays under the limit of controls in
+// a dialog): the rate should not fall with the size.
+BENCHMARK(BM_CompileLargeDialog)->Arg(750)->Arg(3000)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,16 +7,20 @@
 #   - resample: box average to half size, bilinear to 1.5 times, bicubic to 0.75 times;
 #   - rotate by a quarter turn.
 # Resample and rotate read and write binary PPM on every side, so that codecs do not weigh in.
-# Our side is bench/image_tool. Set BUILD to the build folder (default: build), SIZES to a list
-# of WxH, RUNS for the number of timed runs.
+# Besides the times it prints each side's peak memory (largest resident set of one run).
+# Our side is bench/image_tool. Set BUILD to the build folder (default: build; relative to the
+# checkout or absolute), SIZES to a list of WxH, RUNS for the number of timed runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 SIZES=${SIZES:-"1920x1080 3840x2160 8000x6000"}
 RUNS=${RUNS:-3}
-tool="$(pwd)/$BUILD/bench/image_tool"
+case $BUILD in
+/*) tool="$BUILD/bench/image_tool" ;;
+*) tool="$(pwd)/$BUILD/bench/image_tool" ;;
+esac
 [[ -x "$tool" ]] || { echo "image_side_by_side: $tool is missing; build first" >&2; exit 1; }
-for p in vips convert hyperfine python3; do
+for p in vips convert hyperfine python3 /usr/bin/time; do
     command -v "$p" >/dev/null || { echo "image_side_by_side: $p is missing" >&2; exit 1; }
 done
 
@@ -31,15 +35,17 @@ run_case() {
     local name=$1
     shift
     local args=()
+    case_n=$((case_n + 1))
+    : > "case$case_n.mem"
     for entry in "$@"; do
         local label=${entry%%=*} cmd=${entry#*=}
-        if bash -c "$cmd" >/dev/null 2>&1; then
+        # The trial run also gives the peak memory (in KiB).
+        if /usr/bin/time -f "$label %M" -a -o "case$case_n.mem" bash -c "exec $cmd" >/dev/null 2>&1; then
             args+=(-n "$label" "$cmd")
         else
             echo "  ($label failed on its own: left out)"
         fi
     done
-    case_n=$((case_n + 1))
     echo "$name" > "case$case_n.name"
     hyperfine -N --warmup 1 --runs "$RUNS" --style none --export-json "case$case_n.json" "${args[@]}" >/dev/null 2>&1
 }
@@ -70,17 +76,23 @@ done
 python3 - "$case_n" <<'PY'
 import json, sys
 # Wall time (median) is what a user waits; processor time (user + system, mean) counts the
-# peers' threads too.
+# peers' threads too; peak memory is the largest resident set of one run.
 n = int(sys.argv[1])
 print()
 print('%-26s %-5s %8s %8s %8s %10s %13s' % ('case', 'time', 'ours', 'vips', 'convert', 'ours/vips', 'ours/convert'))
 for i in range(1, n + 1):
     name = open('case%d.name' % i).read().strip()
     results = {r['command']: r for r in json.load(open('case%d.json' % i))['results']}
-    for measure, value in (('wall', lambda r: r['median']), ('cpu', lambda r: r['user'] + r['system'])):
+    mem = {}
+    for line in open('case%d.mem' % i):
+        parts = line.split()
+        if len(parts) == 2 and parts[1].isdigit():
+            mem[parts[0]] = int(parts[1]) / 1024.0
+    for measure, value, fmt in (('wall', lambda r: r['median'], '%8.3f'), ('cpu', lambda r: r['user'] + r['system'], '%8.3f'),
+                                ('MB', lambda r: mem.get(r['command']), '%8.0f')):
         t = {k: value(results[k]) if k in results else None for k in ('ours', 'vips', 'convert')}
-        fmt = lambda v: '%8.3f' % v if v is not None else '%8s' % 'n/a'
+        show = lambda v: fmt % v if v is not None else '%8s' % 'n/a'
         ratio = lambda o, p: '%.2f' % (o / p) if o is not None and p else 'n/a'
-        print('%-26s %-5s %s %s %s %10s %13s' % (name, measure, fmt(t['ours']), fmt(t['vips']), fmt(t['convert']),
+        print('%-26s %-5s %s %s %s %10s %13s' % (name, measure, show(t['ours']), show(t['vips']), show(t['convert']),
                                                  ratio(t['ours'], t['vips']), ratio(t['ours'], t['convert'])))
 PY

@@ -8,11 +8,19 @@
 //   image_tool convert IN OUT [QUALITY]   decode, then encode (JPEG quality, default 75)
 //   image_tool resample IN OUT W H MODE   mode 0 box/bilinear, 1 nearest, 2 bicubic B-spline
 //   image_tool rotate IN OUT              a quarter turn clockwise
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <thread>
 #include <vector>
 
 #include "image/raster_image.h"
@@ -34,51 +42,110 @@ bool is_ppm(const std::string& name)
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".ppm") == 0;
 }
 
+// Red and blue of n 24-bit pixels exchanged on the way from s to d (which do not overlap); a
+// plain loop the compiler vectorises where the processor allows.
+__attribute__((target_clones("avx2", "default"))) void swap_rb(BYTE* __restrict d, const BYTE* __restrict s, size_t n)
+{
+    for (size_t x = 0; x < n; ++x) {
+        d[3 * x] = s[3 * x + 2];
+        d[3 * x + 1] = s[3 * x + 1];
+        d[3 * x + 2] = s[3 * x];
+    }
+}
+
+// Runs body(first, end) over bands of [0, n) on as many threads as the process may run on.
+template <class F>
+void in_bands(size_t n, F&& body)
+{
+    cpu_set_t set;
+    size_t threads = sched_getaffinity(0, sizeof(set), &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
+    if (threads < 1) threads = 1;
+    if (threads > n) threads = n ? n : 1;
+    const size_t step = (n + threads - 1) / threads;
+    std::vector<std::thread> pool;
+    for (size_t a = step; a < n; a += step) pool.emplace_back([&body, a, b = std::min(n, a + step)] { body(a, b); });
+    body(0, std::min(n, step));
+    for (auto& t : pool) t.join();
+}
+
+// The rows are read in bands on several threads, each a few rows at a time into a buffer of its
+// own and swapped from there straight into the picture. (A mapping of the file costs as much in
+// page-table upkeep, and holds the file's pages in the resident set.)
 bool read_ppm(const std::string& name, CRasterImage& img)
 {
-    FILE* f = fopen(name.c_str(), "rb");
-    if (!f) return false;
+    int fd = open(name.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    char head[64] = {};
+    const ssize_t got = pread(fd, head, sizeof(head) - 1, 0);
     unsigned w = 0, h = 0, maxval = 0;
-    bool ok = fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && maxval == 255 && fgetc(f) != EOF &&
-              img.Create(w, h, 24, RIMG_FORMAT_BMP);
-    // Each row is read straight into the picture, then its red and blue swapped in place.
-    for (long y = long(h) - 1; ok && y >= 0; --y) {
-        BYTE* d = img.GetBits(DWORD(y));
-        ok = fread(d, 1, size_t(w) * 3, f) == size_t(w) * 3;
-        for (unsigned x = 0; ok && x < w; ++x) std::swap(d[3 * x], d[3 * x + 2]);
+    int header = 0;
+    struct stat st;
+    // The header is text at the start of the file; the pixels follow one white-space byte.
+    bool ok = got > 0 && fstat(fd, &st) == 0 &&
+              sscanf(head, "P6 %u %u %u%n", &w, &h, &maxval, &header) == 3 && maxval == 255 &&
+              size_t(header) + 1 + size_t(w) * 3 * h <= size_t(st.st_size) && img.Create(w, h, 24, RIMG_FORMAT_BMP);
+    if (ok) {
+        const off_t start = header + 1;
+        const size_t row = size_t(w) * 3;
+        const size_t chunk = std::max<size_t>(1, (size_t(256) << 10) / row);  // rows a read
+        std::atomic<bool> failed{false};
+        in_bands(h, [&](size_t y0, size_t y1) {
+            std::vector<BYTE> buf(chunk * row);
+            for (size_t c = y0; c < y1 && !failed; c += chunk) {
+                const size_t n = std::min(y1, c + chunk) - c;
+                if (pread(fd, buf.data(), n * row, start + off_t(c * row)) != ssize_t(n * row)) {
+                    failed = true;
+                    break;
+                }
+                for (size_t i = 0; i < n; ++i) swap_rb(img.GetBits(DWORD(h - 1 - (c + i))), buf.data() + i * row, w);
+            }
+        });
+        ok = !failed;
     }
-    fclose(f);
+    close(fd);
     return ok;
 }
 
+// Opened and cut to nothing as the peers open theirs; rows are turned into file order and
+// written a block at a time.
 bool write_ppm(const std::string& name, CRasterImage& img)
 {
     FILE* f = fopen(name.c_str(), "wb");
     if (!f) return false;
-    unsigned w = img.GetWidth(), h = img.GetHeight();
+    const unsigned w = img.GetWidth(), h = img.GetHeight();
     fprintf(f, "P6\n%u %u\n255\n", w, h);
-    std::vector<BYTE> row(size_t(w) * 3);
-    bool ok = true;
-    const bool rgb = img.GetBpp() == 24;
-    for (long y = long(h) - 1; ok && y >= 0; --y) {
-        const BYTE* s = img.GetBits(DWORD(y));
-        BYTE* d = row.data();
-        if (rgb) {
-            // The common case as a plain byte swap, without a call per pixel.
-            for (unsigned x = 0; x < w; ++x) {
-                d[3 * x] = s[3 * x + 2];
-                d[3 * x + 1] = s[3 * x + 1];
-                d[3 * x + 2] = s[3 * x];
+    const size_t row = size_t(w) * 3;
+    // Blocks of about 256 KiB: larger writes are no quicker, smaller ones are.
+    const unsigned kBlockRows = std::max(1u, unsigned((size_t(256) << 10) / row));
+    // Block b holds file rows [b * kBlockRows, ...): picture rows from the top.
+    auto convert = [&](unsigned b, BYTE* out) {
+        const unsigned y0 = b * kBlockRows, y1 = std::min(h, y0 + kBlockRows);
+        for (unsigned y = y0; y < y1; ++y) {
+            BYTE* d = out + size_t(y - y0) * row;
+            const long dib = long(h) - 1 - long(y);
+            if (img.GetBpp() == 24) {
+                swap_rb(d, img.GetBits(DWORD(dib)), w);
+                continue;
             }
-        } else {
             for (unsigned x = 0; x < w; ++x) {
-                RGBQUAD c = img.GetPixelColor(long(x), y);
+                RGBQUAD c = img.GetPixelColor(long(x), dib);
                 d[3 * x] = c.rgbRed;
                 d[3 * x + 1] = c.rgbGreen;
                 d[3 * x + 2] = c.rgbBlue;
             }
         }
-        ok = fwrite(row.data(), 1, row.size(), f) == row.size();
+        return size_t(y1 - y0) * row;
+    };
+    const unsigned blocks = (h + kBlockRows - 1) / kBlockRows;
+    std::vector<BYTE> buf(row * kBlockRows);
+    bool ok = fflush(f) == 0;
+    for (unsigned b = 0; ok && b < blocks; ++b) {
+        const BYTE* p = buf.data();
+        for (size_t left = convert(b, buf.data()); ok && left > 0;) {
+            ssize_t n = write(fileno(f), p, left);
+            ok = n > 0;
+            if (ok) p += n, left -= size_t(n);
+        }
     }
     return fclose(f) == 0 && ok;
 }
@@ -131,20 +198,31 @@ int main(int argc, char** argv)
         make(img, unsigned(atoi(argv[2])), unsigned(atoi(argv[3])));
         return save(argv[4], img) ? 0 : 1;
     }
-    if (!load(argv[2], img)) return 1;
+    // With IMAGE_TOOL_STEPS set, the wall time of each step goes to standard error.
+    const bool steps = getenv("IMAGE_TOOL_STEPS") != nullptr;
+    auto t0 = std::chrono::steady_clock::now();
+    auto step = [&](const char* what, bool ok) {
+        if (!steps) return ok;
+        auto t = std::chrono::steady_clock::now();
+        fprintf(stderr, "%s %.1f ms  ", what, std::chrono::duration<double, std::milli>(t - t0).count());
+        t0 = t;
+        return ok;
+    };
+    if (!step("load", load(argv[2], img))) return 1;
+    bool ok = false;
     if (op == "decode") return 0;
     if (op == "convert" && argc >= 4) {
         img.SetJpegQuality(BYTE(argc > 4 ? atoi(argv[4]) : 75));
-        return save(argv[3], img) ? 0 : 1;
+        ok = true;
+    } else if (op == "resample" && argc == 7) {
+        ok = step("resample", img.Resample(atol(argv[4]), atol(argv[5]), atoi(argv[6])));
+    } else if (op == "rotate" && argc == 4) {
+        ok = step("rotate", img.RotateRight());
+    } else {
+        fprintf(stderr, "image_tool: bad arguments\n");
+        return 2;
     }
-    if (op == "resample" && argc == 7) {
-        if (!img.Resample(atol(argv[4]), atol(argv[5]), atoi(argv[6]))) return 1;
-        return save(argv[3], img) ? 0 : 1;
-    }
-    if (op == "rotate" && argc == 4) {
-        if (!img.RotateRight()) return 1;
-        return save(argv[3], img) ? 0 : 1;
-    }
-    fprintf(stderr, "image_tool: bad arguments\n");
-    return 2;
+    ok = ok && step("save", save(argv[3], img));
+    if (steps) fprintf(stderr, "\n");
+    return ok ? 0 : 1;
 }

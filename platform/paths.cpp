@@ -218,20 +218,43 @@ FILE* zev_fopen(const char* path, const char* mode)
     return f;
 }
 
+namespace {
+// Creates a temporary file beside `target` with the permissions of the file it will replace (a
+// new file gets the usual 0644 under the umask); its name goes to `name`. -1 on failure.
+int open_temp_beside(const std::string& target, std::vector<char>& name)
+{
+    std::string tmp = target + ".zev-tmp-XXXXXX";
+    name.assign(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    else { mode_t um = ::umask(0); ::umask(um); ::fchmod(fd, 0666 & ~um); }
+    return fd;
+}
+
+// After the temporary file is closed: renames it into place when all went well, else removes it.
+// errno keeps the first failure's reason.
+bool commit_temp(const std::vector<char>& name, const std::string& target, bool ok, int saved)
+{
+    if (ok && ::rename(name.data(), target.c_str()) != 0) { ok = false; saved = errno; }
+    if (!ok) {
+        ::unlink(name.data());
+        errno = saved ? saved : EIO;
+    }
+    return ok;
+}
+}  // namespace
+
 bool zev_write_file_atomic(const char* path, const void* data, size_t size)
 {
     if (!path || !*path) { errno = EINVAL; return false; }
     if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return false; }
     std::string target = zev_os_path(path);
-    std::string tmp = target + ".zev-tmp-XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
+    std::vector<char> name;
+    int fd = open_temp_beside(target, name);
     if (fd < 0) return false;
-    // Keep the permissions of a file being replaced; a new file gets the usual 0644 (umask).
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else { mode_t um = ::umask(0); ::umask(um); ::fchmod(fd, 0666 & ~um); }
 
     bool ok = !zev_fault_hit(zev_fault::write);
     const char* p = static_cast<const char*>(data);
@@ -249,12 +272,30 @@ bool zev_write_file_atomic(const char* path, const void* data, size_t size)
     if (!ok && errno == 0) errno = EIO;
     int saved = errno;
     if (::close(fd) != 0 && ok) { ok = false; saved = errno; }
-    if (ok && ::rename(name.data(), target.c_str()) != 0) { ok = false; saved = errno; }
-    if (!ok) {
-        ::unlink(name.data());
-        errno = saved ? saved : EIO;
+    return commit_temp(name, target, ok, saved);
+}
+
+bool zev_write_file_atomic_with(const char* path, const std::function<bool(FILE*)>& fill)
+{
+    if (!path || !*path) { errno = EINVAL; return false; }
+    if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return false; }
+    std::string target = zev_os_path(path);
+    std::vector<char> name;
+    int fd = open_temp_beside(target, name);
+    if (fd < 0) return false;
+    // Open for reading too: an encoder may read back what it wrote.
+    FILE* f = ::fdopen(fd, "w+b");
+    if (!f) {
+        int saved = errno;
+        ::close(fd);
+        return commit_temp(name, target, false, saved);
     }
-    return ok;
+    errno = 0;
+    bool ok = !zev_fault_hit(zev_fault::write) && fill(f) && std::fflush(f) == 0 && !std::ferror(f);
+    if (!ok && errno == 0) errno = EIO;
+    int saved = errno;
+    if (std::fclose(f) != 0 && ok) { ok = false; saved = errno; }
+    return commit_temp(name, target, ok, saved);
 }
 
 bool zev_read_file(const char* path, std::string& out, size_t max_size)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,10 @@ inline bool zev_write_file_atomic(const char* path, std::string_view data)
 {
     return zev_write_file_atomic(path, data.data(), data.size());
 }
+
+// The same with the content written by `fill` into the open temporary file, for content that is
+// made as it is written; `fill` returns false to give up (the temporary file is then removed).
+bool zev_write_file_atomic_with(const char* path, const std::function<bool(FILE*)>& fill);
 
 // Reads a whole file. Returns false when it cannot be opened or read, or is larger than
 // max_size bytes. Honours the "open" fault hook.

@@ -47,6 +47,7 @@ void Init_ZEV_VosTools()
     zev_bind_ruby_methods(klass, zev_own_methods, zev_own_method_count);
     zev_define_bridge_probe();
     zev_define_headless();
+    zev_define_controls_probe();
 }
 
 static void do_init_VosTools(const char* initialiser)

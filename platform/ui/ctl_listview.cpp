@@ -5,6 +5,7 @@
 
 #include "platform/ui/commctrl.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/imagelist.h"
 #include "platform/ui/uipaint.h"
 
 using namespace zui;
@@ -25,6 +26,7 @@ struct LvState : ControlState {
     COLORREF background = 0, text = 0, text_background = 0;
     DWORD ex_style = 0;
     int spacing_x = 75, spacing_y = 75;
+    bool spacing_set = false;  // the application chose the icon spacing
 };
 
 bool report(const Window& w) { return (w.style & LVS_TYPEMASK) == LVS_REPORT || (w.style & LVS_TYPEMASK) == LVS_LIST; }
@@ -84,13 +86,67 @@ void paint(HWND h, HDC dc)
     FillRect(dc, &r, bg);
     DeleteObject(bg);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(h, WM_GETFONT, 0, 0));
+    bool rows = report(*w);
+    bool owner_draw = rows && (w->style & LVS_OWNERDRAWFIXED);
+    if (rows && !s->columns.empty()) {
+        // The header: one raised cell per column.
+        int x = 0;
+        for (auto& c : s->columns) {
+            RECT cell{x, 0, x + c.second, 20};
+            FillRect(dc, &cell, GetSysColorBrush(COLOR_BTNFACE));
+            DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT);
+            RECT t = cell;
+            t.left += 4;
+            zev_paint_text(dc, font, c.first, t, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, false, false);
+            x += c.second;
+        }
+    }
+    HIMAGELIST icons = s->images[rows ? LVSIL_SMALL : LVSIL_NORMAL];
+    int icon_w = 0, icon_h = 0;
+    if (icons) ImageList_GetIconSize(icons, &icon_w, &icon_h);
     for (int i = 0; i < int(s->items.size()); ++i) {
         RECT ir = item_rect(h, *s, i);
         if (ir.top > r.bottom) break;
-        if (s->items[size_t(i)].state & LVIS_SELECTED) FillRect(dc, &ir, GetSysColorBrush(COLOR_HIGHLIGHT));
-        RECT tr = ir;
-        if (!report(*w)) tr.top = tr.bottom - 16;
-        zev_paint_text(dc, font, s->items[size_t(i)].texts[0], tr, (report(*w) ? DT_LEFT : DT_CENTER) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, false, false);
+        const LvItem& item = s->items[size_t(i)];
+        bool selected = (item.state & LVIS_SELECTED) != 0;
+        if (owner_draw) {
+            // The parent draws the row.
+            DRAWITEMSTRUCT di{ODT_LISTVIEW, UINT(w->id), UINT(i), ODA_DRAWENTIRE, selected ? UINT(ODS_SELECTED) : 0u, h, dc, ir,
+                              ULONG_PTR(item.param)};
+            if (w->parent) SendMessageA(w->parent, WM_DRAWITEM, WPARAM(w->id), reinterpret_cast<LPARAM>(&di));
+            if (!(s = state_of<LvState>(h))) return;
+            continue;
+        }
+        if (rows) {
+            int x = ir.left + 2;
+            if (icons) {
+                ImageList_Draw(icons, item.image, dc, x, ir.top + (ir.bottom - ir.top - icon_h) / 2, ILD_TRANSPARENT);
+                x += icon_w + 2;
+            }
+            RECT label{x, ir.top, ir.right, ir.bottom};
+            if (selected) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+            // Each text in its column (one column spans the row).
+            int left = x;
+            for (size_t c = 0; c < item.texts.size(); ++c) {
+                int width = c < s->columns.size() ? s->columns[c].second - (c == 0 ? x - ir.left : 0) : ir.right - left;
+                RECT cell{left + 2, ir.top, left + std::max(0, width), ir.bottom};
+                zev_paint_text(dc, font, item.texts[c], cell, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, false, false);
+                left += std::max(0, width);
+                if (c + 1 >= s->columns.size()) break;
+            }
+        } else {
+            if (icons) {
+                int x = ir.left + (ir.right - ir.left - icon_w) / 2;
+                if (selected) {
+                    RECT frame{x - 2, ir.top, x + icon_w + 2, ir.top + icon_h + 4};
+                    FillRect(dc, &frame, GetSysColorBrush(COLOR_HIGHLIGHT));
+                }
+                ImageList_Draw(icons, item.image, dc, x, ir.top + 2, ILD_TRANSPARENT);
+            }
+            RECT label{ir.left, ir.bottom - 16, ir.right, ir.bottom};
+            if (selected) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+            zev_paint_text(dc, font, item.texts[0], label, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS, false, false);
+        }
     }
 }
 
@@ -243,6 +299,12 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (!s || wp > 2) return 0;
         HIMAGELIST old = s->images[wp];
         s->images[wp] = reinterpret_cast<HIMAGELIST>(lp);
+        // Icons set the cells of the icon view: the picture with room for its label.
+        int cx = 0, cy = 0;
+        if (wp == LVSIL_NORMAL && s->images[wp] && ImageList_GetIconSize(s->images[wp], &cx, &cy) && !s->spacing_set) {
+            s->spacing_x = std::max(43, cx + 12);
+            s->spacing_y = std::max(43, cy + 24);
+        }
         return reinterpret_cast<LRESULT>(old);
     }
     case LVM_GETIMAGELIST: return s && wp <= 2 ? reinterpret_cast<LRESULT>(s->images[wp]) : 0;
@@ -261,6 +323,7 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         LRESULT old = MAKELONG(WORD(s->spacing_x), WORD(s->spacing_y));
         if (short(LOWORD(lp)) > 0) s->spacing_x = LOWORD(lp);
         if (short(HIWORD(lp)) > 0) s->spacing_y = HIWORD(lp);
+        s->spacing_set = true;
         return old;
     }
     case LVM_SETEXTENDEDLISTVIEWSTYLE: {

@@ -382,9 +382,11 @@ void format_time(HWND h)
 
 bool valid_time(const SYSTEMTIME& t)
 {
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return t.wYear >= 1601 && t.wYear <= 30827 && t.wMonth >= 1 && t.wMonth <= 12 && t.wDay >= 1 &&
-           t.wDay <= days[t.wMonth - 1] && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12 || t.wDay < 1) return false;
+    bool leap = (t.wYear % 4 == 0 && t.wYear % 100 != 0) || t.wYear % 400 == 0;
+    int last = days[t.wMonth - 1] + (t.wMonth == 2 && leap ? 1 : 0);
+    return t.wDay <= last && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60;
 }
 
 LRESULT CALLBACK_datetime(HWND h, UINT m, WPARAM wp, LPARAM lp)

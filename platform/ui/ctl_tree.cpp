@@ -6,6 +6,7 @@
 
 #include "platform/ui/commctrl.h"
 #include "platform/ui/ui_internal.h"
+#include "platform/imagelist.h"
 #include "platform/ui/uipaint.h"
 
 using namespace zui;
@@ -146,8 +147,25 @@ void paint(HWND h, HDC dc)
     for (Node* n : v) {
         int depth = 0;
         for (Node* p = n->parent; p && p != &s->root; p = p->parent) ++depth;
-        RECT ir{r.left + 4 + depth * 16, y, r.right, y + s->item_height};
-        if (n == s->caret) FillRect(dc, &ir, GetSysColorBrush(COLOR_HIGHLIGHT));
+        // State picture, then the item's picture (its selected one on the caret), then the label:
+        // the places the hit test reports.
+        int x = r.left + 4 + depth * 16;
+        if (s->images[TVSIL_STATE]) {
+            int state_image = int((n->state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+            if (state_image >= 0) ImageList_Draw(s->images[TVSIL_STATE], state_image, dc, x, y + (s->item_height - 16) / 2, ILD_TRANSPARENT);
+            x += 16;
+        }
+        if (s->images[TVSIL_NORMAL]) {
+            int image = n == s->caret ? n->selected_image : n->image;
+            ImageList_Draw(s->images[TVSIL_NORMAL], image, dc, x + 1, y + (s->item_height - 16) / 2, ILD_TRANSPARENT);
+            x += 18;
+        }
+        RECT ir{x, y, r.right, y + s->item_height};
+        if (n == s->caret) {
+            RECT label = ir;
+            label.right = std::min<LONG>(r.right, x + int(n->text.size()) * 6 + 4);
+            FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
         zev_paint_text(dc, font, n->text, ir, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, false, false);
         y += s->item_height;
         if (y > r.bottom) break;
@@ -313,8 +331,9 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         for (Node* p = n->parent; p && p != &s->root; p = p->parent) ++depth;
         RECT c;
         GetClientRect(h, &c);
-        *r = wp ? RECT{4 + depth * 16 + 18, y, 4 + depth * 16 + 18 + int(n->text.size()) * 6 + 4, y + s->item_height}
-                : RECT{0, y, c.right, y + s->item_height};
+        // The label follows the state and item pictures, as the hit test and the painting have it.
+        int label = 4 + depth * 16 + (s->images[TVSIL_STATE] ? 16 : 0) + (s->images[TVSIL_NORMAL] ? 18 : 0);
+        *r = wp ? RECT{label, y, label + int(n->text.size()) * 6 + 4, y + s->item_height} : RECT{0, y, c.right, y + s->item_height};
         return TRUE;
     }
     case TVM_HITTEST: {

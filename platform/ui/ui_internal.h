@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/uidriver.h"
 #include "platform/ui/winuser.h"
 
 namespace zui {
@@ -117,8 +118,3 @@ namespace zui {
 // empty. With keys_only, only a key press is taken (the pump of a modeless window).
 bool driver_step(HWND target, bool keys_only);
 }
-
-// Private messages through which the driver acts as the user on a control.
-#define ZEV_UM_USER_SELECT 0x7F01  // wParam index or -1, lParam text or null: pick as the user does
-#define ZEV_UM_USER_TEXT 0x7F02    // lParam text: the user types it
-#define ZEV_UM_DESCRIBE 0x7F03     // lParam std::string*: the control's value, for dumps

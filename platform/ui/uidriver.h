@@ -10,6 +10,12 @@
 
 #include "platform/ui/winuser.h"
 
+// Private messages through which the driver acts as the user on a control. A window of the
+// framework may answer them for the controls it is made of.
+#define ZEV_UM_USER_SELECT 0x7F01  // wParam index or -1, lParam text or null: pick as the user does
+#define ZEV_UM_USER_TEXT 0x7F02    // lParam text: the user types it
+#define ZEV_UM_DESCRIBE 0x7F03     // lParam std::string*: the control's value, for dumps
+
 struct zev_ui_action {
     // "click", "set_text", "check", "select", "key", "answer", "file", "folder", "color",
     // "menu", "advance", "hover", "close"; and for tests, "snapshot" (a PNG of the dialog at
@@ -26,6 +32,10 @@ void zev_ui_queue(const zev_ui_action& action);
 void zev_ui_queue(const std::string& kind, const std::string& target = "", const std::string& text = "");
 // The same for an action that carries a number (an index, a check state, a colour, milliseconds).
 void zev_ui_queue_value(const std::string& kind, const std::string& target, long long value);
+// Feeds the queued actions to a window that has no loop of its own to take them (a modeless
+// dialog), dispatching what each action posts before the next; stops when the queue is empty
+// or the window is gone. The number of actions taken.
+size_t zev_ui_drive(HWND window);
 // Empties the queue and the event record; releases Shift and Ctrl.
 void zev_ui_clear();
 size_t zev_ui_pending();

@@ -190,12 +190,15 @@ void destroy_tree(HWND h)
     auto& t = table();
     w = find(h);
     if (!w) return;
+    // A parent that goes as well drops its whole list of children with itself.
     if (w->parent) {
-        if (Window* p = find(w->parent)) p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
+        Window* p = find(w->parent);
+        if (p && !p->destroying) p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
     }
     t.top_level.erase(std::remove(t.top_level.begin(), t.top_level.end(), h), t.top_level.end());
-    for (auto& kv : t.windows)
-        if (kv.second->owner == h) kv.second->owner = nullptr;
+    // Only top-level windows have owners.
+    for (HWND top : t.top_level)
+        if (Window* o = find(top); o && o->owner == h) o->owner = nullptr;
     if (t.focus == h) t.focus = nullptr;
     if (t.active == h) t.active = nullptr;
     if (t.capture == h) t.capture = nullptr;
@@ -318,6 +321,13 @@ BOOL DestroyWindow(HWND h)
 }
 
 BOOL IsWindow(HWND h) { return find(h) != nullptr; }
+
+bool zev_window_alive(HWND h)
+{
+    for (Window* w = live(h); w; w = is_child_style(w->style) ? live(w->parent) : nullptr)
+        if (!is_child_style(w->style) || !w->parent) return true;
+    return false;
+}
 
 BOOL IsChild(HWND parent, HWND h)
 {

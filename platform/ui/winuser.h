@@ -269,6 +269,7 @@ typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 #define ODT_COMBOBOX 3
 #define ODT_BUTTON 4
 #define ODT_STATIC 5
+#define ODT_LISTVIEW 102
 #define ODA_DRAWENTIRE 0x0001
 #define ODA_SELECT 0x0002
 #define ODA_FOCUS 0x0004
@@ -570,6 +571,10 @@ void zev_set_cursor_pos(POINT point);
 // Tips for a window's child controls (the framework's EnableToolTips): when the pointer comes
 // to rest on a child, the window is asked for the text with TTN_NEEDTEXTA (then W).
 void zev_enable_tooltips(HWND window, bool enable);
+
+// True while the window and every window it is a child of exist and are not being destroyed
+// (a control that loses the focus because its dialog goes can tell).
+bool zev_window_alive(HWND window);
 
 // The number of live windows, for leak tests; and every top-level window in creation order.
 int zev_window_count();

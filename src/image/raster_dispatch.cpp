@@ -154,11 +154,10 @@ bool CRasterImage::Load(const char* filename, DWORD imagetype)
 bool CRasterImage::Save(const char* filename, DWORD imagetype)
 {
     if (!filename) return false;
-    // Encode in memory, then write the file under a temporary name and rename it into place.
-    CRasterMemFile file;
-    if (!file.Open()) return false;
-    if (!Encode(&file, imagetype)) return false;
-    long size = file.Size();
-    unsigned char* data = file.GetBuffer(false);
-    return zev_write_file_atomic(filename, data, size_t(size < 0 ? 0 : size));
+    // Encoded straight into a file under a temporary name, which is renamed into place when all
+    // went well: no copy of the whole file is held in memory.
+    return zev_write_file_atomic_with(filename, [&](FILE* f) {
+        CRasterIOFile file(f);
+        return Encode(&file, imagetype);
+    });
 }

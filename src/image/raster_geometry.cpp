@@ -1,4 +1,6 @@
 // Geometric operations of the image: crop, flip, mirror, resample and quarter turns.
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -115,14 +117,28 @@ float CRasterImage::KernelBSpline(float x)
 
 namespace {
 
-// Runs body(first row, end row, is the calling thread) over bands of rows on up to 8 cores; small
-// jobs stay on the calling thread. The bands write disjoint rows.
+// Threads worth starting for `work` pixels: each must have at least this many, or starting it
+// costs more than it saves.
+constexpr uint64_t kPixelsPerThread = uint64_t(1) << 18;
+
+// The processors this process may run on (its affinity, not the machine's count).
+unsigned usable_processors()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    int n = CPU_COUNT(&set);
+    return n > 0 ? unsigned(n) : 1;
+}
+
+// Runs body(first row, end row, is the calling thread) over bands of rows, on as many threads as
+// the process may run on and the work is worth; the calling thread takes the first band, and
+// every other thread has ended when this returns. The bands write disjoint rows.
 template <class F>
 void for_row_bands(long rows, uint64_t work, F&& body)
 {
-    unsigned n = std::thread::hardware_concurrency();
-    if (n > 8) n = 8;
-    if (n <= 1 || work < (uint64_t(1) << 20) || rows < long(2 * n)) {
+    uint64_t n = std::min<uint64_t>(usable_processors(), work / kPixelsPerThread);
+    n = std::min<uint64_t>(n, uint64_t(rows / 2));
+    if (n <= 1) {
         body(0L, rows, true);
         return;
     }
@@ -346,23 +362,35 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
         if (rgb) for_row_bands(newy, uint64_t(newx) * uint64_t(newy), rows);
         else rows(0, newy, true);
     } else {
-        // Box averaging of a 24-bit shrink, in fixed point with 1000 units a source pixel.
-        size_t cols = size_t(newx) + 1;
-        std::vector<long long> acc1(3 * cols, 0), acc2(3 * cols, 0);
-        long long* cur = acc1.data();
-        long long* carry = acc2.data();
+        // Box averaging of a 24-bit shrink, in fixed point with 1000 units a source pixel. Each
+        // source row adds to the result row it lies in; a row on the border of two result rows
+        // (a split row) shares itself between them, finishes the first and carries the rest.
+        const size_t cols = size_t(newx) + 1;
         long long scale = (long long)(xScale * 1000 * yScale);
         if (scale <= 0) scale = 1;
-        float endY = yScale - 1;
-        long outRow = 0;
-        auto put = [&](long col, const long long* a) {
-            if (outRow >= newy || col >= newx) return;
-            BYTE* p = dst + size_t(outRow) * deff + size_t(col) * 3;
-            for (int k = 0; k < 3; ++k) p[k] = BYTE(a[3 * col + k] / scale);
-        };
-        for (long y = 0; y < h; ++y) {
-            info.nProgress = LONG(y * 100 / h);
-            if (info.nEscape) { stopped = true; break; }
+        // The border of each result row as the rows are walked: the split rows, and `endY` as it
+        // stands at each (the same float sums in the same order, so the bands below get the very
+        // values the walk from the top would).
+        std::vector<long> split_row;
+        std::vector<float> split_end;
+        {
+            float endY = yScale - 1;
+            for (long y = 0; y < h; ++y)
+                if (!(endY > float(y))) {
+                    split_row.push_back(y);
+                    split_end.push_back(endY);
+                    endY += yScale;
+                }
+        }
+        const long splits = long(split_row.size());
+        // One source row into `cur` (and, for a split row, into `carry`, with the result row
+        // written when `write`); true when it was a split row.
+        auto add_row = [&](long y, float endY, long outRow, long long* cur, long long* carry, bool write) {
+            auto put = [&](long col, const long long* a) {
+                if (!write || outRow >= newy || col >= newx) return;
+                BYTE* p = dst + size_t(outRow) * deff + size_t(col) * 3;
+                for (int k = 0; k < 3; ++k) p[k] = BYTE(a[3 * col + k] / scale);
+            };
             const BYTE* s = src + size_t(y) * seff;
             float endX = xScale - 1;
             long col = 0;
@@ -384,43 +412,70 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
                         if (size_t(col + 1) < cols) ++col;
                     }
                 }
-            } else {
-                long long fy = (long long)((float(y) - endY) * 1000);
-                for (long x = 0; x < w; ++x) {
-                    const BYTE* p = s + size_t(x) * 3;
-                    if (endX > float(x)) {
-                        for (int k = 0; k < 3; ++k) {
-                            cur[3 * col + k] += (1000 - fy) * p[k];
-                            carry[3 * col + k] += fy * p[k];
-                        }
-                    } else {
-                        long long f = (long long)((float(x) - endX) * 1000);
-                        for (int k = 0; k < 3; ++k) {
-                            cur[3 * col + k] += ((1000 - f) * (1000 - fy) * p[k]) / 1000;
-                            carry[3 * col + k] += ((1000 - f) * fy * p[k]) / 1000;
-                        }
-                        put(col, cur);
-                        ++done;
-                        if (size_t(col + 1) < cols) {
-                            for (int k = 0; k < 3; ++k) {
-                                cur[3 * (col + 1) + k] += ((1000 - fy) * f * p[k]) / 1000;
-                                carry[3 * (col + 1) + k] = (fy * f * p[k]) / 1000;
-                            }
-                            ++col;
-                        }
-                        endX += xScale;
-                    }
-                }
-                if (done < newx) put(col, cur);
-                std::swap(cur, carry);
-                std::fill(carry, carry + 3 * cols, 0LL);
-                ++outRow;
-                endY += yScale;
+                return false;
             }
-        }
-        if (!stopped && outRow < newy) {
-            for (long c = 0; c < newx; ++c) put(c, cur);
-        }
+            long long fy = (long long)((float(y) - endY) * 1000);
+            for (long x = 0; x < w; ++x) {
+                const BYTE* p = s + size_t(x) * 3;
+                if (endX > float(x)) {
+                    for (int k = 0; k < 3; ++k) {
+                        cur[3 * col + k] += (1000 - fy) * p[k];
+                        carry[3 * col + k] += fy * p[k];
+                    }
+                } else {
+                    long long f = (long long)((float(x) - endX) * 1000);
+                    for (int k = 0; k < 3; ++k) {
+                        cur[3 * col + k] += ((1000 - f) * (1000 - fy) * p[k]) / 1000;
+                        carry[3 * col + k] += ((1000 - f) * fy * p[k]) / 1000;
+                    }
+                    put(col, cur);
+                    ++done;
+                    if (size_t(col + 1) < cols) {
+                        for (int k = 0; k < 3; ++k) {
+                            cur[3 * (col + 1) + k] += ((1000 - fy) * f * p[k]) / 1000;
+                            carry[3 * (col + 1) + k] = (fy * f * p[k]) / 1000;
+                        }
+                        ++col;
+                    }
+                    endX += xScale;
+                }
+            }
+            if (done < newx) put(col, cur);
+            return true;
+        };
+        // Bands of result rows [k0, k1): a band after the first starts from what the split row
+        // before it carries over; the last band also takes the rows after the last split.
+        auto rows = [&](long k0, long k1, bool main) {
+            std::vector<long long> acc1(3 * cols, 0), acc2(3 * cols, 0);
+            long long* cur = acc1.data();
+            long long* carry = acc2.data();
+            long y = 0;
+            if (k0 > 0) {
+                std::vector<long long> scratch(3 * cols, 0);
+                add_row(split_row[size_t(k0 - 1)], split_end[size_t(k0 - 1)], k0 - 1, scratch.data(), cur, false);
+                y = split_row[size_t(k0 - 1)] + 1;
+            }
+            const bool last = k1 >= splits;
+            const long y_end = last ? h : split_row[size_t(k1 - 1)] + 1;
+            long outRow = k0;
+            float endY = k0 < splits ? split_end[size_t(k0)] : (k0 > 0 ? split_end[size_t(k0 - 1)] + yScale : yScale - 1);
+            for (; y < y_end; ++y) {
+                if (halted(y * newy / h, main)) return;
+                if (add_row(y, endY, outRow, cur, carry, true)) {
+                    std::swap(cur, carry);
+                    std::fill(carry, carry + 3 * cols, 0LL);
+                    ++outRow;
+                    endY += yScale;
+                }
+            }
+            if (last && outRow < newy) {
+                for (long c = 0; c < newx; ++c)
+                    for (int k = 0; k < 3; ++k) dst[size_t(outRow) * deff + size_t(c) * 3 + k] = BYTE(cur[3 * c + k] / scale);
+            }
+        };
+        if (splits > 1) for_row_bands(splits, uint64_t(w) * uint64_t(h), rows);
+        else rows(0, splits, true);
+        stopped = stop;
     }
 
     // A stopped resample leaves the image (or the destination) as it was.
@@ -457,7 +512,11 @@ inline void copy_column24(BYTE* d, const BYTE* s, ptrdiff_t step, long n, bool w
 }  // namespace
 
 // Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
-// so that both pictures are walked in cache-sized pieces.
+// so that both pictures are walked in cache-sized pieces. A tile is 64 result rows by 256 result
+// columns: each result row reads one source column down 256 source rows, and the 64 rows of the
+// tile read neighbouring columns of the same source lines (about 48 KiB of them), while the writes
+// run along the result rows. Measured on 8000x6000 and 3840x2160, this shape takes about two
+// thirds of the time of square tiles of 32 or 64.
 void CRasterImage::rotate24(CRasterImage& dest, bool left)
 {
     const long w = head.biWidth, h = head.biHeight;
@@ -465,13 +524,13 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
     const BYTE* src = info.pImage;
     BYTE* dst = dest.info.pImage;
     const size_t seff = info.dwEffWidth, deff = dest.info.dwEffWidth;
-    constexpr long kTile = 32;
+    constexpr long kTileRows = 64, kTileColumns = 256;
     for_row_bands(dh, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
-        for (long yb = y0; yb < y1; yb += kTile) {
+        for (long yb = y0; yb < y1; yb += kTileRows) {
             if (main) info.nProgress = LONG((yb - y0) * 100 / (y1 - y0));
-            const long ye = std::min(y1, yb + kTile);
-            for (long xb = 0; xb < dw; xb += kTile) {
-                const long xe = std::min(dw, xb + kTile);
+            const long ye = std::min(y1, yb + kTileRows);
+            for (long xb = 0; xb < dw; xb += kTileColumns) {
+                const long xe = std::min(dw, xb + kTileColumns);
                 for (long yd = yb; yd < ye; ++yd) {
                     BYTE* d = dst + size_t(yd) * deff + size_t(xb) * 3;
                     const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);

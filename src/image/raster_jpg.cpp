@@ -194,6 +194,8 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
         strcpy(info.szLastError, "JPEG data too short for the picture it claims");
         longjmp(jerr.setjmp_buffer, 1);
     }
+    // Colour comes out in the image's own order (blue, green, red), so rows are decoded in place.
+    if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
 
     const int components = cinfo.output_components;
@@ -226,38 +228,42 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
 
     if (cinfo.out_color_space == JCS_GRAYSCALE) SetGrayPalette();
 
-    JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                   cinfo.output_width * JDIMENSION(components), 1);
     const DWORD eff = info.dwEffWidth;
-    const JDIMENSION w = cinfo.output_width;
-    long y = long(cinfo.output_height) - 1;
-    while (cinfo.output_scanline < cinfo.output_height) {
-        if (info.nEscape) {
-            strcpy(info.szLastError, "Cancelled");
-            longjmp(jerr.setjmp_buffer, 1);
+    const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
+    if (components != 4) {
+        // Grey and colour rows go straight into the picture, the top row (the last in memory)
+        // first, as many at a time as the library hands out.
+        constexpr JDIMENSION kRowsAtOnce = 16;
+        JSAMPROW rows[kRowsAtOnce];
+        while (cinfo.output_scanline < h) {
+            if (info.nEscape) {
+                strcpy(info.szLastError, "Cancelled");
+                longjmp(jerr.setjmp_buffer, 1);
+            }
+            const JDIMENSION first = cinfo.output_scanline;
+            const JDIMENSION n = h - first < kRowsAtOnce ? h - first : kRowsAtOnce;
+            for (JDIMENSION i = 0; i < n; ++i) rows[i] = info.pImage + size_t(h - 1 - first - i) * eff;
+            jpeg_read_scanlines(&cinfo, rows, n);
         }
-        jpeg_read_scanlines(&cinfo, buffer, 1);
-        if (y < 0) continue;
-        BYTE* dst = info.pImage + size_t(y) * eff;
-        const JSAMPLE* src = buffer[0];
-        if (components == 4) {
+    } else {
+        // CMYK through one row of the library's, each pixel darkened by its black.
+        JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                       w * JDIMENSION(components), 1);
+        while (cinfo.output_scanline < h) {
+            if (info.nEscape) {
+                strcpy(info.szLastError, "Cancelled");
+                longjmp(jerr.setjmp_buffer, 1);
+            }
+            BYTE* dst = info.pImage + size_t(h - 1 - cinfo.output_scanline) * eff;
+            jpeg_read_scanlines(&cinfo, buffer, 1);
+            const JSAMPLE* src = buffer[0];
             for (JDIMENSION x = 0; x < w && size_t(x) * 3 + 2 < eff; ++x) {
                 unsigned k = src[4 * x + 3];
                 dst[3 * x] = BYTE(src[4 * x + 2] * k / 255);
                 dst[3 * x + 1] = BYTE(src[4 * x + 1] * k / 255);
                 dst[3 * x + 2] = BYTE(src[4 * x] * k / 255);
             }
-        } else if (components == 3) {
-            // R, G, B from the library; B, G, R in the image.
-            for (JDIMENSION x = 0; x < w; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
-            }
-        } else {
-            memcpy(dst, src, w);
         }
-        --y;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -307,9 +313,16 @@ bool CRasterImageJPG::Encode(CRasterFile* hFile)
     cinfo.Y_density = density(info.yDPI);
     jpeg_start_compress(&cinfo, TRUE);
 
-    for (long y = head.biHeight - 1; y >= 0; --y) {
-        JSAMPROW row = info.pImage + size_t(y) * info.dwEffWidth;
-        jpeg_write_scanlines(&cinfo, &row, 1);
+    // The rows go from the picture itself, the top row (the last in memory) first, a group at a
+    // time.
+    constexpr JDIMENSION kRowsAtOnce = 16;
+    JSAMPROW rows[kRowsAtOnce];
+    const JDIMENSION h = cinfo.image_height;
+    while (cinfo.next_scanline < h) {
+        const JDIMENSION first = cinfo.next_scanline;
+        const JDIMENSION n = h - first < kRowsAtOnce ? h - first : kRowsAtOnce;
+        for (JDIMENSION i = 0; i < n; ++i) rows[i] = info.pImage + size_t(h - 1 - first - i) * info.dwEffWidth;
+        jpeg_write_scanlines(&cinfo, rows, n);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);

@@ -198,24 +198,28 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     if (!row) png_error(png, "Can't allocate memory");
 
     const long w = long(width);
+    const bool in_place = out_bytes <= size_t(info.dwEffWidth);
     for (int pass = 0; pass < passes; ++pass) {
         for (long y = 0; y < long(height); ++y) {
             if (info.nEscape) png_longjmp(png, 1);
             const long dib_row = long(height) - 1 - y;
             BYTE* dst = info.pImage + size_t(dib_row) * info.dwEffWidth;
             if (!with_alpha) {
-                if (pass > 0) memcpy(row, dst, info.dwEffWidth);
-                png_read_row(png, row, nullptr);
+                // The row is decoded in place when it fits (it always does but for odd layouts);
+                // later passes of an interlaced file build on what is there.
+                BYTE* target = in_place ? dst : row;
+                if (pass > 0 && !in_place) memcpy(row, dst, info.dwEffWidth);
+                png_read_row(png, target, nullptr);
                 if (bit_depth == 2 && pixel_depth == 2 && pass == passes - 1) {
                     // Two bits a pixel widened to four, from the last pixel backwards.
                     for (long x = w - 1; x >= 0; --x) {
-                        BYTE v = BYTE((row[x >> 2] >> (6 - 2 * (x & 3))) & 3);
-                        BYTE& b = row[x >> 1];
+                        BYTE v = BYTE((target[x >> 2] >> (6 - 2 * (x & 3))) & 3);
+                        BYTE& b = target[x >> 1];
                         if (x & 1) b = BYTE((b & 0xF0) | v);
                         else b = BYTE((b & 0x0F) | (v << 4));
                     }
                 }
-                memcpy(dst, row, info.dwEffWidth);
+                if (!in_place) memcpy(dst, row, info.dwEffWidth);
             } else {
                 BYTE* alpha = pAlpha + size_t(dib_row) * size_t(w);
                 if (pass > 0)
@@ -335,6 +339,15 @@ bool CRasterImagePNG::Encode(CRasterFile* hFile)
     png_set_bKGD(png, pinfo, &background);
     png_write_info(png, pinfo);
 
+    if (!rgba && trans_index <= 0) {
+        // Rows go from the picture as they are held: the library copies each one, and puts
+        // colour channels (blue, green, red here) in the file's order on the way.
+        if (!palette_image) png_set_bgr(png);
+        for (long y = h - 1; y >= 0; --y) png_write_row(png, info.pImage + size_t(y) * info.dwEffWidth);
+        png_write_end(png, pinfo);
+        png_destroy_write_struct(&png, &pinfo);
+        return true;
+    }
     size_t row_size = rgba ? size_t(w) * 4 : size_t(info.dwEffWidth);
     row = static_cast<BYTE*>(malloc(row_size + 8));
     if (!row) png_error(png, "Can't allocate memory");
@@ -350,7 +363,7 @@ bool CRasterImagePNG::Encode(CRasterFile* hFile)
                 row[4 * x + 2] = c.rgbBlue;
                 row[4 * x + 3] = BYTE(unsigned(a) * info.nAlphaMax / 255);
             }
-        } else if (palette_image) {
+        } else {
             memcpy(row, src, row_size);
             if (trans_index > 0)
                 for (long x = 0; x < w; ++x) {
@@ -363,12 +376,6 @@ bool CRasterImagePNG::Encode(CRasterFile* hFile)
                     case 1: if (f) row[x >> 3] |= BYTE(0x80 >> (x & 7)); else row[x >> 3] &= BYTE(~(0x80 >> (x & 7))); break;
                     }
                 }
-        } else {
-            for (long x = 0; x < w; ++x) {
-                row[3 * x] = src[3 * x + 2];
-                row[3 * x + 1] = src[3 * x + 1];
-                row[3 * x + 2] = src[3 * x];
-            }
         }
         png_write_row(png, row);
     }

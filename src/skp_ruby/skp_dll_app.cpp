@@ -59,7 +59,8 @@ void cl_skp_dll_app::set_sketchup_window(CWnd* window) { m_host_window = window;
 
 void cl_skp_dll_app::set_length_unit(int host_length_unit)
 {
-    static const int codes[] = {1, 0, 11, 12, 10};
+    static const int codes[] = {LENGTH_UNIT_INCHES, LENGTH_UNIT_FEET, LENGTH_UNIT_MILLIMETRES, LENGTH_UNIT_CENTIMETRES,
+                                LENGTH_UNIT_METRES};
     if (host_length_unit < 0 || host_length_unit > 4) return;
     m_length_unit = codes[host_length_unit];
     get_current_units().unit_code = m_length_unit;

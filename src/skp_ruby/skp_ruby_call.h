@@ -97,3 +97,5 @@ extern const int zev_own_method_count;
 void zev_define_bridge_probe();
 // Defines ZEV_Headless, the automation class of the headless window system.
 void zev_define_headless();
+// Adds to ZEV_Bridge the hands on a running dialog's lists (tree, thumbnails, selection list).
+void zev_define_controls_probe();

@@ -257,8 +257,8 @@ class TestDialogs < Minitest::Test
     write_dcl('vode', 'vode_number.dcl', <<~DCL)
       vode_number : dialog {
           label = "Number %";
-          value_box { sid = "plain"; profile = "rvode_plain"; decimal_places = 2; no_commas = 1; }
-          value_box { sid = "grouped"; profile = "rvode_grouped"; decimal_places = 2; }
+          value_box { sid = "plain"; profile = "rvode_plain"; format = "F"; no_commas = 1; }
+          value_box { sid = "grouped"; profile = "rvode_grouped"; format = "F"; }
           value_box { sid = "free"; profile = "rvode_free"; no_commas = 1; }
           comm_ok;
       }

@@ -7,8 +7,7 @@
 #include "zev_std_folders.h"
 #include "zev_std_windows.h"
 #include "zev_trace.h"
-
-void (*g_zev_open_support_email)(const cl_support_mail& mail) = nullptr;
+#include "zev/mail/zev_email.h"
 
 BEGIN_MESSAGE_MAP(cl_error_dialog, CDialog)
     ON_BN_CLICKED(IDC_ZEV_ERROR_COPY, &cl_error_dialog::on_copy)
@@ -101,7 +100,7 @@ void cl_error_dialog::on_copy()
 
 void cl_error_dialog::on_mail()
 {
-    cl_support_mail mail;
+    cl_email_record mail;
     mail.recipient_name = current_application_data.support_subject;
     mail.recipient_address = current_application_data.support_address;
     mail.subject.Format("%s Quorvane Support Request", current_application_data.name.GetString());
@@ -109,11 +108,7 @@ void cl_error_dialog::on_mail()
     mail.body.Format("I received  this %s message while running %s Version: %s\r\n\r\n%s\r\n\r\n%s", m_title.GetString(),
                      current_application_data.name.GetString(), get_version_text().GetString(),
                      zev_dialog_line_ends(report).GetString(), information_block().GetString());
-    if (g_zev_open_support_email) {
-        g_zev_open_support_email(mail);
-        return;
-    }
-    do_message_box("The e-mail dialog is not available in this version.", "Send Email", MB_OK, this);
+    open_support_email(mail);
 }
 
 int show_information_dialog(CString text, CString title, int kind)

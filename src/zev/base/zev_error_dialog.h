@@ -5,18 +5,6 @@
 #include "platform/ui/afxwin.h"
 #include "zev_error_report.h"
 
-// What the "Send Email" button hands to the e-mail dialog (its recipient is fixed to support).
-struct cl_support_mail {
-    CString recipient_name;
-    CString recipient_address;
-    CString subject;
-    CString body;
-    CString attachment;
-};
-// Opens the e-mail dialog; the mail code sets it. Unset: the button says the mail dialog is
-// not available.
-extern void (*g_zev_open_support_email)(const cl_support_mail& mail);
-
 class cl_error_dialog : public CDialog {
 public:
     cl_error_dialog(UINT resource, int kind, CWnd* parent = nullptr);
@@ -25,6 +13,7 @@ public:
     void OnOK() override;
     void on_more();
     void on_copy();
+    // "Send Email": the support request in the e-mail dialog, its recipient fixed to support.
     void on_mail();
     void on_text_change() {}
 

@@ -2,6 +2,9 @@
 #include "dlg_commands.h"
 
 #include "zev/dialogs/zev_cmenu.h"
+#include "zev/documents/skp_dll_plot_to_pdf.h"
+#include "zev/documents/skp_dll_rtf.h"
+#include "zev/documents/zev_camera_command.h"
 
 bool g_dialog_command_table_initialized = false;
 
@@ -87,12 +90,12 @@ void add_dialog_commands()
         {2, "dc_show_error_file", dc_show_error_file, 1, "i"},
         {2, "dc_zip_batch_folder", dc_no_effect_0, 0, ""},
         {2, "dc_launch_file", dc_launch_file, 1, "s"},
-        {0, "dc_kwodll_rtf_dlg", not_built, 0, ""},
-        {0, "dc_kwodll_pdf_dlg", not_built, 0, ""},
+        {0, "dc_kwodll_rtf_dlg", dc_kwodll_rtf_dlg, 0, ""},
+        {0, "dc_kwodll_pdf_dlg", dc_kwodll_pdf_dlg, 0, ""},
         {0, "dc_run_rb_auto", dc_run_rb_auto, 0, ""},
         {2, "dc_command_not_found", dc_command_not_found, 3, "ssssi"},
         {2, "dc_test_command", dc_test_command, 0, ""},
-        {2, "dc_get_ad", not_built, 1, "s"},
+        {2, "dc_get_ad", dc_get_ad, 1, "s"},
         {2, "dc_help", dc_no_effect_0, 0, ""},
         {0, "dc_enable_control", dc_enable_control, 2, "sis"},
         {2, "dc_set_global_int", dc_set_global_int, 2, "si"},
@@ -101,7 +104,7 @@ void add_dialog_commands()
         {2, "dc_set_global_String", dc_set_global_String, 2, "ss"},
         {0, "dc_load_webpage", dc_load_webpage, 1, "s"},
         {0, "dc_check_for_updates", dc_check_for_updates, 0, ""},
-        {0, "dc_send_email", not_built, 1, "s"},
+        {0, "dc_send_email", dc_send_email, 1, "s"},
         {0, "dc_load_help", dc_load_help, 1, "s"},
         {0, "dc_show_stats", dc_no_effect_1, 1, "s"},
         {2, "dc_load_image", dc_load_image, 1, "sss"},
@@ -125,7 +128,7 @@ void add_dialog_commands()
         {2, "dc_set_color", dc_set_color, 1, "sss"},
         {2, "dc_material_styles", not_built, 1, "s"},
         {2, "dc_material_picker", not_built, 1, "s"},
-        {2, "dc_skp_cameras", not_built, 1, "s"},
+        {2, "dc_skp_cameras", dc_skp_cameras, 1, "s"},
         {2, "rb_lumivex_support_dlg", rb_lumivex_support_dlg, 0, ""},
         {0, "dc_comm_list_box", not_built, 0, ""},
         {2, "dc_update_display", dc_update_dialog, 0, ""},

@@ -115,5 +115,9 @@ CString browse_file_ruby_text(const CString& title, const CString& file_type, CS
 // The colour chooser: true with the chosen colour when it ends with OK.
 bool dlg_choose_color(COLORREF& color, CWnd* parent);
 
+// Mail and web scripts: the e-mail dialogs' command and the advertisement picture.
+int dc_send_email(cl_dialog_command* command);
+int dc_get_ad(cl_dialog_command* command);
+
 // Loads and runs a dialog with the parent, traces its result; always 0.
 int load_support_dialog(const CString& dialog_name, cl_dynamic_dialog* parent);

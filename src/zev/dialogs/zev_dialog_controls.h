@@ -5,25 +5,13 @@
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 #include "zev_dialog_tabs.h"
+#include "zev_html_panes.h"
 #include "zev_image_box.h"
+#include "zev_list_boxes.h"
+#include "zev_small_controls.h"
+#include "zev_tree_box.h"
+#include "zev_value_box.h"
 
-#define ZEV_DIALOG_ITEM_CLASS(cls, base)                                              \
-    class cls : public base {                                                         \
-    public:                                                                           \
-        cls(const CString& name, UINT control_type, cl_dialog_item* parent)           \
-            : base(name, control_type, parent) {}                                     \
-    };
-
-ZEV_DIALOG_ITEM_CLASS(cl_value_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_tree_ctrl_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_thumbnail_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(dlg_selection_list_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_date_ctrl_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_dlg_progress_bar, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_richedit_box, cl_dialog_item)
-ZEV_DIALOG_ITEM_CLASS(cl_html_box, cl_dialog_item)
-
-#undef ZEV_DIALOG_ITEM_CLASS
 
 // The label window beside or above a control.
 class cl_dlg_label : public CStatic {

@@ -6,6 +6,7 @@
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
 #include "zev_dynamic_dialog.h"
+#include "zev_value_box.h"
 #include "zev/base/zev_trace.h"
 
 void (*g_zev_dialog_ruby_hook)(const CString& text) = nullptr;
@@ -42,21 +43,48 @@ void zev_dialog_run_ruby(const CString& text)
 
 namespace {
 
+// A part of a control named after its sid and a slash: "width/edit", "width/spin1" to
+// "width/spin4" and "width/slider" of a value box.
+HWND find_part(cl_dialog_item* item, const CString& part)
+{
+    auto* box = dynamic_cast<cl_value_box*>(item);
+    if (!box) return nullptr;
+    if (part == "edit") return box->edit.GetSafeHwnd();
+    if (part == "slider") return box->slider.GetSafeHwnd();
+    for (int k = 1; k <= VALUE_BOX_SPINNERS; ++k) {
+        CString name;
+        name.Format("spin%d", k);
+        if (part == name) return box->spinners[k - 1].GetSafeHwnd();
+    }
+    return nullptr;
+}
+
+// A control of the dialog by its sid, or a part of one.
+HWND control_of(cl_dynamic_dialog* d, const char* sid)
+{
+    if (cl_dialog_item* item = d->get_control(sid); item && item->GetSafeHwnd()) return item->GetSafeHwnd();
+    CString name = sid;
+    int slash = name.ReverseFind('/');
+    cl_dialog_item* item = slash > 0 ? d->get_control(name.Left(slash)) : nullptr;
+    return item ? find_part(item, name.Mid(slash + 1)) : nullptr;
+}
+
 // The dialog's own control of that sid; else one of a page shown inside it (a tab's
 // sub-dialog), as the user sees the page's controls in the dialog.
 HWND find_control_by_sid(HWND dialog, const char* sid)
 {
     for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
         if (d->GetSafeHwnd() != dialog) continue;
-        if (cl_dialog_item* item = d->get_control(sid)) return item->GetSafeHwnd();
+        if (HWND h = control_of(d, sid)) return h;
     }
     for (cl_dynamic_dialog* d : get_dialog_table().dialogs()) {
         HWND page = d->GetSafeHwnd();
         if (!page || page == dialog || !IsChild(dialog, page) || !IsWindowVisible(page)) continue;
-        if (cl_dialog_item* item = d->get_control(sid); item && item->GetSafeHwnd()) return item->GetSafeHwnd();
+        if (HWND h = control_of(d, sid)) return h;
     }
     return nullptr;
 }
+
 
 HWND find_dialog_by_name(const char* name)
 {

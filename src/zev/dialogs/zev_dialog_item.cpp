@@ -190,7 +190,9 @@ cl_dialog_item* cl_dialog_item::get_cbutton_pointer()
 BOOL cl_dialog_item::enable_item(BOOL enable)
 {
     if (!m_hWnd) return 0;
-    return EnableWindow(enable);
+    BOOL result = EnableWindow(enable);
+    if (auto* box = dynamic_cast<cl_value_box*>(this)) box->enable_parts(enable);
+    return result;
 }
 
 BOOL cl_dialog_item::show_item(bool hide)
@@ -215,6 +217,53 @@ CString cl_dialog_item::dump_item() const
     if (!dcl_data.label.IsEmpty()) out += " LB: " + dcl_data.label;
     if (!dcl_data.image_name.IsEmpty()) out += " IM: " + dcl_data.image_name;
     return out;
+}
+
+bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& control_rect, int* made)
+{
+    struct rect_swap {
+        RECT& rect;
+        RECT saved;
+        rect_swap(RECT& r, const RECT& with) : rect(r), saved(r) { rect = with; }
+        ~rect_swap() { rect = saved; }
+    };
+    auto hand_over = [&](auto* item, auto create, const char* failure) {
+        if (!item) {
+            ZERROR("%s", failure);
+            *made = 0;
+            return true;
+        }
+        rect_swap swap(rect, control_rect);
+        *made = (item->*create)(dialog);
+        return true;
+    };
+    switch (control_type) {
+    case DCL_TYPE_VALUE_BOX:
+    case DCL_TYPE_SLIDER:
+        return hand_over(dynamic_cast<cl_value_box*>(this), &cl_value_box::create_value_box, "Cannot load value_box control.");
+    case DCL_TYPE_LIST_TREE:
+    case DCL_TYPE_LIST_TREE_NOCHK:
+        return hand_over(dynamic_cast<cl_tree_ctrl_box*>(this), &cl_tree_ctrl_box::create_tree_ctrl_box,
+                         "Cannot load tree_ctrl control.");
+    case DCL_TYPE_THUMBNAIL_BOX:
+        return hand_over(dynamic_cast<cl_thumbnail_box*>(this), &cl_thumbnail_box::create_thumbnail_box,
+                         "Cannot load thumbnail control.");
+    case DCL_TYPE_SELECTION_LIST_BOX:
+        return hand_over(dynamic_cast<dlg_selection_list_box*>(this), &dlg_selection_list_box::create_selection_list_box,
+                         "Cannot load selection_list_box control.");
+    case DCL_TYPE_DATE_BOX:
+    case DCL_TYPE_TIME_BOX:
+        return hand_over(dynamic_cast<cl_date_ctrl_box*>(this), &cl_date_ctrl_box::create_date_box, "Cannot load date_ctrl control.");
+    case DCL_TYPE_PROGRESS:
+        return hand_over(dynamic_cast<cl_dlg_progress_bar*>(this), &cl_dlg_progress_bar::create_progress_bar,
+                         "Cannot load progress_bar control.");
+    case DCL_TYPE_RICHEDIT_BOX:
+        return hand_over(dynamic_cast<cl_richedit_box*>(this), &cl_richedit_box::create_richedit_box, "Cannot load richedit control.");
+    case DCL_TYPE_HTML_BOX:
+        return hand_over(dynamic_cast<cl_html_box*>(this), &cl_html_box::create_html_box, "Cannot load html control.");
+    default:
+        return false;
+    }
 }
 
 int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
@@ -256,6 +305,10 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
         DWORD label_style = WS_CHILD | WS_VISIBLE | (d.label_position == 1 ? SS_RIGHT : SS_LEFT);
         label->CreateEx(0, "STATIC", label_text, label_style, px, dialog, 65535);
     }
+    // The kinds with classes of their own make their windows on the control's part of the
+    // rectangle (the item keeps its whole rectangle).
+    int made = 0;
+    if (create_own_control(dialog, control_rect, &made)) return made;
     if (control_type == DCL_TYPE_WINDOW_BOX) return 0;
     RECT px = control_rect;
     dialog->MapDialogRect(&px);
@@ -268,8 +321,6 @@ int cl_dialog_item::create_control(cl_dynamic_dialog* dialog)
     }
     CString cls = window_class_name.IsEmpty() ? get_window_class_name(class_code()) : window_class_name;
     if (cls == "LISTBOX" && d.multiple_select == 1) window_style |= 8;
-    // Kinds whose own control classes are not here yet are made as their template's standard control.
-    if (cls == "RichEdit20A") cls = "EDIT";
     return CreateEx(defaults ? defaults->ex_style : 0, cls, text, window_style, px, dialog, control_id);
 }
 

@@ -65,6 +65,9 @@ public:
     // ---- window side --------------------------------------------------------------------------
     // Creates the item's window (and its label window) as a child of the dialog; non-zero on success.
     virtual int create_control(cl_dynamic_dialog* dialog);
+    // The kinds with classes of their own: true when this item's type is one (`made` then holds
+    // the result of its class's creation on the control rectangle, or 0 for an item of another class).
+    bool create_own_control(cl_dynamic_dialog* dialog, const RECT& control_rect, int* made);
     static CString get_window_class_name(int class_code);
     // The item's dialog: the parent of its window when that is a dynamic dialog, else null.
     cl_dynamic_dialog* get_dialog() const;
@@ -74,6 +77,13 @@ public:
     void set_font(CFont* font, BOOL redraw);
     // One line for traces and error reports.
     CString dump_item() const;
+    // The item's own value for dumps of the dialog (empty when its window tells it all).
+    virtual CString describe_value() { return CString(); }
+    // For dumps: the item's class and value, then `own`, what its window says of itself.
+    std::string describe(const std::string& own);
+    // Answers the driver's dump message for the item's window (the item itself, or the control
+    // object that holds the item's window); false for any other message.
+    bool describe_for_dump(CWnd* window, UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
     // The class code of the item's template entry (0 without one).
     int class_code() const;
 

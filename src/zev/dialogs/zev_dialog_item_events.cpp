@@ -1,6 +1,13 @@
 // Item events: button clicks with the OK, Cancel, apply, reset and retire conventions, edit-box
 // notifications, arrow keys with their modifiers, hover tracking and tool tips.
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
 #include "platform/exceptions.h"
+#include "platform/ui/uidriver.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev_cmenu.h"
 #include "zev_dialog_controls.h"
@@ -99,6 +106,28 @@ void cl_dialog_item::OnBnClicked()
     }
 }
 
+std::string cl_dialog_item::describe(const std::string& own)
+{
+    int status = 0;
+    char* class_name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && class_name ? class_name : typeid(*this).name();
+    std::free(class_name);
+    CString value = describe_value();
+    if (!value.IsEmpty()) out += " " + value.str();
+    if (!own.empty()) out += ", " + own;
+    return out;
+}
+
+bool cl_dialog_item::describe_for_dump(CWnd* window, UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    if (message != ZEV_UM_DESCRIBE || !lp || !window) return false;
+    auto* out = reinterpret_cast<std::string*>(lp);
+    window->DefWindowProc(message, wp, lp);
+    *out = describe(*out);
+    if (result) *result = 0;
+    return true;
+}
+
 void cl_dialog_item::OnComboEditChange() { ZTRACE("OnComboEditChange %d", control_id); }
 
 BOOL cl_dialog_item::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
@@ -120,6 +149,7 @@ BOOL cl_dialog_item::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* 
 
 BOOL cl_dialog_item::OnWndMsg(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
 {
+    if (describe_for_dump(this, message, wp, lp, result)) return TRUE;
     if (message == WM_KEYDOWN) {
         const char* key = nullptr;
         switch (wp) {

@@ -470,9 +470,33 @@ void cl_dynamic_dialog::OnDrawItem(int id, LPDRAWITEMSTRUCT draw)
     CWnd::OnDrawItem(id, draw);
 }
 
+void cl_dynamic_dialog::OnHScroll(UINT code, UINT, CScrollBar* bar)
+{
+    if (code > TB_ENDTRACK) ZTRACE("Unknown (yet) value!!!: %d", code);
+    HWND h = bar ? bar->GetSafeHwnd() : nullptr;
+    cl_dialog_item* owner = nullptr;
+    for (cl_dialog_item* item : items)
+        if (h && item && item->GetSafeHwnd() == h) owner = item;
+    if (owner && zev_window_class(h) && CString(zev_window_class(h)).CompareNoCase(TRACKBAR_CLASSA) == 0) {
+        int position = static_cast<int>(::SendMessageA(h, TBM_GETPOS, 0, 0));
+        auto last = trackbar_positions.find(h);
+        if (last != trackbar_positions.end() && last->second == position) return;
+        trackbar_positions[h] = position;
+        if (owner->has_lines(DCL_LIST_COMMAND)) {
+            do_getvals(DO_DIALOG_AND_CONNECTED);
+            owner->list(DCL_LIST_COMMAND).run_commands(this, owner);
+            return;
+        }
+    }
+    Default();
+}
+
 LRESULT cl_dynamic_dialog::init_html(WPARAM, LPARAM)
 {
     ZTRACE("init_html()");
+    auto* box = dynamic_cast<cl_html_box*>(get_control("html_box"));
+    if (box && !box->dcl_data.global_variable.IsEmpty())
+        box->html.set_html_text(get_global_variable_array().get_global_String(box->dcl_data.global_variable, true, 0));
     return 0;
 }
 

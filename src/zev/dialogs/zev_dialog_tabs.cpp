@@ -195,6 +195,10 @@ bool cl_tab_ctrl_box::add_tab(const CString& tab_text, const CString& tab_name, 
     item.pszText = const_cast<char*>(tab_text.GetString());
     LRESULT at = SendMessage(TCM_INSERTITEMA, static_cast<WPARAM>(get_tab_count()), reinterpret_cast<LPARAM>(&item));
     if (at == -1) return false;
+    // The row's height is known once it holds a tab: the panes go below it.
+    RECT first{0, 0, 0, 0};
+    if (tabs.GetSize() == 0 && SendMessage(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)))
+        pane_origin = POINT{2, first.bottom - first.top + 3};
     cl_tab_entry e;
     e.text = tab_text;
     e.name = tab_name;

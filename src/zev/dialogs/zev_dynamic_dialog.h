@@ -5,6 +5,8 @@
 // commands and Ruby reach a running dialog through.
 #pragma once
 
+#include <map>
+
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/ui/afxwin.h"
@@ -19,6 +21,9 @@ struct cl_dcl_prototype {
     CString name;
     cl_dialog_item* item = nullptr;
 };
+
+// The private message that shows the dialog's HTML from its setting.
+constexpr UINT ZEV_WM_INIT_HTML = 0x2F41;
 
 // Modes of do_getvals.
 constexpr int DO_DIALOG_AND_SUBS = 0;
@@ -64,6 +69,8 @@ public:
     int OnCreate(LPCREATESTRUCT create);
     void OnSize(UINT type, int cx, int cy);
     void OnDrawItem(int id, LPDRAWITEMSTRUCT draw);
+    // Trackbars whose parent is the dialog: a new position runs the owning item's commands.
+    void OnHScroll(UINT code, UINT position, CScrollBar* bar);
     LRESULT init_html(WPARAM wp, LPARAM lp);
     virtual BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     BOOL OnNcCreate(LPCREATESTRUCT create);
@@ -115,6 +122,7 @@ public:
     CFont* font = nullptr;
     WORD font_point_size = 0;
     int font_owned = 0;
+    std::map<HWND, int> trackbar_positions;  // the last position of each trackbar of the dialog
     CTipWnd* tip_window = nullptr;         // owned
     CTipWnd* second_tip_window = nullptr;  // owned, never created
     DWORD template_style = 0x10CC0040;

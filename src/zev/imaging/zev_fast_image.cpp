@@ -195,8 +195,27 @@ bool cl_fast_image::make_high_color()
     cl_fast_image high;
     if (!high.Create(w, h, 24, 0)) return false;
     reset_pixel_access();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) high.set_pixel(x, y, CImage::GetPixel(x, y));
+    if (IsIndexed() && GetBits()) {
+        // Palette pictures (every depth a load leaves below 24 bits): each row's indices are
+        // looked up in the colour table directly, as the device context would read them.
+        const int bpp = GetBPP(), per_byte = 8 / bpp, mask = (1 << bpp) - 1;
+        std::vector<RGBQUAD> table(static_cast<size_t>(GetMaxColorTableEntries()));
+        GetColorTable(0, UINT(table.size()), table.data());
+        for (int y = 0; y < h; ++y) {
+            const BYTE* src = static_cast<const BYTE*>(GetPixelAddress(0, y));
+            BYTE* dst = static_cast<BYTE*>(high.GetPixelAddress(0, y));
+            for (int x = 0; x < w; ++x) {
+                const int shift = (per_byte - 1 - x % per_byte) * bpp;
+                const RGBQUAD& c = table[size_t((src[x / per_byte] >> shift) & mask)];
+                dst[3 * x] = c.rgbBlue;
+                dst[3 * x + 1] = c.rgbGreen;
+                dst[3 * x + 2] = c.rgbRed;
+            }
+        }
+    } else {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) high.set_pixel(x, y, CImage::GetPixel(x, y));
+    }
     copy_image(high);
     ZTRACE("AFTER MAKE HIGH COLOR: %s", debug_text().GetString());
     return true;

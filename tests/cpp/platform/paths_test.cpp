@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -82,6 +83,29 @@ TEST_F(Paths, AtomicWriteReplacesWholeOrLeavesTheOldFile)
     EXPECT_FALSE(zev_write_file_atomic("C:\\no\\such\\folder\\f", std::string_view("x")));
     EXPECT_FALSE(zev_read_file("C:\\no\\such\\file", back));
     EXPECT_FALSE(zev_read_file(path, back, 3));  // larger than allowed
+}
+
+TEST_F(Paths, AtomicWriteByAWriterKeepsTheOldFileWhenItGivesUp)
+{
+    const char* path = "C:\\Users\\Ann\\picture.bin";
+    auto writer = [](const char* text, bool result) {
+        return [=](FILE* f) { return std::fputs(text, f) >= 0 && result; };
+    };
+    ASSERT_TRUE(zev_write_file_atomic_with(path, writer("first", true)));
+    std::string back;
+    ASSERT_TRUE(zev_read_file(path, back));
+    EXPECT_EQ(back, "first");
+
+    // A writer that gives up half way, and a write refused by the fault hook.
+    EXPECT_FALSE(zev_write_file_atomic_with(path, writer("second", false)));
+    zev_fault_inject(zev_fault::write);
+    EXPECT_FALSE(zev_write_file_atomic_with(path, writer("third", true)));
+    ASSERT_TRUE(zev_read_file(path, back));
+    EXPECT_EQ(back, "first");
+    int files = 0;
+    for (auto& e : fs::directory_iterator(root.c("Users/Ann"))) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+    EXPECT_FALSE(zev_write_file_atomic_with("C:\\no\\such\\folder\\f", writer("x", true)));
 }
 
 TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)

@@ -90,3 +90,6 @@ write('three_pages.tif', tiff([(10, 10, (255, 0, 0), None, 0), (20, 5, (0, 255, 
 # 300 a centimetre (unit 3) and 300 an inch (unit 2), 4 x 4 grey.
 write('res_300_per_cm.tif', tiff([(4, 4, (128, 128, 128), 300, 3)]))
 write('res_300_per_inch.tif', tiff([(4, 4, (128, 128, 128), 300, 2)]))
+
+# view.jpg, the picture the host stand-in saves for a view (tests/ruby/support/sketchup.rb), is
+# made by ImageMagick: convert -size 64x40 gradient:skyblue-darkgreen -quality 80 view.jpg

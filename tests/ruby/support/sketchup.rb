@@ -1,6 +1,8 @@
 # A Ruby stand-in for the host's object model: the parts the module reaches by method name.
 # Objects hold real state, so tests can set up a model and read back what the module changed.
 
+require 'fileutils'
+
 module Geom
   # A point in inches.
   class Point3d
@@ -59,14 +61,18 @@ module Sketchup
   class Edge < Entity; end
 
   class Camera
-    attr_accessor :eye, :target, :up
+    attr_accessor :eye, :target, :up, :perspective, :height
 
     def initialize(eye = Geom::Point3d.new(0, -100, 50), target = Geom::Point3d.new(0, 0, 0),
                    up = Geom::Vector3d.new(0, 0, 1))
       @eye = eye
       @target = target
       @up = up
+      @perspective = true
+      @height = 48.0 # the view height of a parallel projection, inches
     end
+
+    def perspective? = @perspective
 
     def direction
       d = [@target.x - @eye.x, @target.y - @eye.y, @target.z - @eye.z]
@@ -93,19 +99,56 @@ module Sketchup
     def initialize = @items = {}
     def [](name) = @items[name.to_s]
     def add(name, item) = (@items[name.to_s] = item)
+    def remove(name) = @items.delete(name.to_s)
     def each(&block) = @items.each_value(&block)
     def size = @items.size
   end
 
+  # A texture's picture file and its size in inches.
+  class Texture
+    attr_accessor :filename, :width, :height, :image_width, :image_height, :average_color
+
+    def initialize(filename, width = 12.0, height = 12.0, image_width = 64, image_height = 64)
+      @filename = filename
+      @width = width
+      @height = height
+      @image_width = image_width
+      @image_height = image_height
+      @average_color = Color.new(128, 128, 128)
+    end
+  end
+
   class Material < Entity
-    attr_accessor :name, :color
+    attr_accessor :name, :color, :alpha, :texture, :materialType
 
     def initialize(name, color = Color.new(255, 255, 255))
       @name = name
       @color = color
+      @alpha = 1.0
+      @texture = nil
+      @materialType = 0
     end
 
     def display_name = @name
+    def use_alpha? = @alpha < 1.0
+  end
+
+  # The model's materials: by name, by position, and the current one.
+  class Materials < Collection
+    attr_reader :current
+
+    def current=(material)
+      @current = material.is_a?(Material) ? material : self[material]
+    end
+
+    def length = size
+    def at(index) = @items.values[index]
+
+    def rename(old_name, new_name)
+      m = @items.delete(old_name.to_s) or return nil
+      m.name = new_name.to_s
+      @items[m.name] = m
+    end
   end
 
   class ComponentDefinition < Entity
@@ -123,14 +166,15 @@ module Sketchup
   end
 
   class Model < Entity
-    attr_accessor :path, :active_view, :definitions, :materials, :rendering_options
+    attr_accessor :path, :active_view, :definitions, :materials, :rendering_options, :selection
 
     def initialize(path = '')
       @path = path
       @active_view = View.new
       @definitions = Collection.new
-      @materials = Collection.new
+      @materials = Materials.new
       @rendering_options = RenderingOptions.new
+      @selection = []
     end
   end
 
@@ -153,9 +197,46 @@ module ZevHostScripts
     TOPLEVEL_BINDING.eval(text)
   end
 
+  # The view as a JPEG picture (a small fixture), at the path given in the Windows form with "/".
   def self.save_model_image(path)
     calls << [:save_model_image, path]
+    target = os_path(path)
+    FileUtils.mkdir_p(File.dirname(target))
+    FileUtils.cp(File.expand_path('../../data/image/view.jpg', __dir__), target)
     true
+  end
+
+  # A Windows path as the module's platform layer maps it: a drive letter to the folder
+  # ZEV_DRIVE_<letter>, else <ZEV_ROOT>/drive_<letter>, else ~/.local/share/zev/drive_<letter>.
+  def self.os_path(path)
+    match = path.match(%r{\A([a-zA-Z]):[/\\]?(.*)\z}m)
+    return path.tr('\\', '/') unless match
+
+    letter = match[1].downcase
+    root = ENV["ZEV_DRIVE_#{letter.upcase}"] ||
+           File.join(ENV['ZEV_ROOT'] || File.join(Dir.home, '.local', 'share', 'zev'), "drive_#{letter}")
+    File.join(root, match[2].tr('\\', '/'))
+  end
+
+  # The module object whose settings rb_set_view2 reads.
+  class << self
+    attr_accessor :tools
+  end
+
+  # Applies the camera settings the module left (rlx_camera_*, blx_camera_is_persp) to the
+  # active view's camera.
+  def self.rb_set_view2
+    calls << [:rb_set_view2]
+    z = tools
+    get = ->(name) { z.dll_call_get_global_double(name) }
+    camera = Sketchup.active_model.active_view.camera
+    camera.eye = Geom::Point3d.new(get['rlx_camera_eye_x'], get['rlx_camera_eye_y'], get['rlx_camera_eye_z'])
+    camera.target = Geom::Point3d.new(get['rlx_camera_target_x'], get['rlx_camera_target_y'], get['rlx_camera_target_z'])
+    camera.up = Geom::Vector3d.new(get['rlx_camera_up_x'], get['rlx_camera_up_y'], get['rlx_camera_up_z'])
+    camera.perspective = z.dll_call_get_global_bool('blx_camera_is_persp')
+    camera.height = get['rlx_camera_height']
+    Sketchup.active_model.active_view.field_of_view = get['rlx_camera_fov']
+    nil
   end
 
   def self.method_missing(name, *args)
@@ -175,3 +256,9 @@ end
 def save_model_image(path)
   ZevHostScripts.save_model_image(path)
 end
+
+def rb_set_view2
+  ZevHostScripts.rb_set_view2
+end
+
+require_relative 'script_functions'

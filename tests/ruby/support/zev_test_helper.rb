@@ -30,6 +30,34 @@ module ZevTestHelpers
     z
   end
 
+  # The project's application folder: the product's dialog files in examples/appl/<app>/dcl.
+  PRODUCT_APP_FOLDER = File.expand_path('../../../examples', __dir__)
+
+  # A module started for the application "VosTools" with the product's dialog files.
+  def start_product_module
+    z = ZEV_VosTools.new
+    z.dll_call_init('', '', 'VosTools', 0, '17')
+    assert z.dll_call_set_application_folder(PRODUCT_APP_FOLDER, '')
+    ZEV_Headless.clear
+    z
+  end
+
+  # A value of the registry store's hive file: the text of "name" = ... under the key.
+  def registry_value(hive, key, name)
+    file = File.join(ZEV_TEST_ROOT, 'registry', "#{hive}.hive")
+    return nil unless File.file?(file)
+
+    in_key = false
+    File.readlines(file, chomp: true).each do |line|
+      if line.start_with?('[')
+        in_key = line[1..-2].casecmp?(key)
+      elsif in_key && line.downcase.start_with?("\"#{name.downcase}\" = ")
+        return line.split(' = ', 2)[1]
+      end
+    end
+    nil
+  end
+
   def write_dcl(app, name, text)
     folder = File.join(DIALOG_APP_FOLDER, 'appl', app, 'dcl')
     FileUtils.mkdir_p(folder)

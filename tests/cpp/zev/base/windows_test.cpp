@@ -138,26 +138,23 @@ TEST_F(Windows, TheInformationDialogUsesTheApplicationNameAndHidesTheCheckBox)
     current_application_data.name = saved;
 }
 
-TEST_F(Windows, SendEmailWithoutTheMailDialogSaysSo)
+TEST_F(Windows, SendEmailPutsTheSupportRequestIntoTheEmailSettings)
 {
-    cl_support_mail sent;
-    g_zev_open_support_email = nullptr;
-    queue("click", "More...");
-    queue("click", "Send Email");
-    fail_here("mail me");
-    EXPECT_EQ(events("message box: Send Email: ").size(), 1u);
-    g_zev_open_support_email = [](const cl_support_mail& m) {
-        zev_ui_event("mail", std::string(m.subject) + "|" + std::string(m.body));
-    };
-    zev_ui_clear();
+    get_global_variable_array().delete_all();
     queue("click", "More...");
     queue("click", "Send Email");
     ZERROR("mail %s", "again");
-    auto mails = events("mail: ");
-    ASSERT_EQ(mails.size(), 1u);
-    EXPECT_NE(mails[0].find(" Quorvane Support Request|I received  this Error message while running "), std::string::npos);
-    EXPECT_NE(mails[0].find("Error: mail again\r\n\r\n         (Error occurred in "), std::string::npos);
-    g_zev_open_support_email = nullptr;
+    auto text = [](const char* name) { return get_global_String(name, false, 0).str(); };
+    EXPECT_NE(text("szev_email_subject").find(" Quorvane Support Request"), std::string::npos);
+    std::string body = text("szev_email_body");
+    EXPECT_NE(body.find("I received  this Error message while running "), std::string::npos) << body;
+    EXPECT_NE(body.find("Error: mail again\r\n\r\n         (Error occurred in "), std::string::npos) << body;
+    EXPECT_EQ(text("szev_to_email_address"), current_application_data.support_address.str());
+    EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_allow_change_sender", false, 0), 1);
+    EXPECT_EQ(get_global_variable_array().get_global_bool("bzev_email_body_is_html", false, 0), 0);
+    // No message box says the e-mail dialog is missing: the button opens it (its file is not in
+    // this test's application folder, which the dialog loader reports).
+    EXPECT_TRUE(events("message box: Send Email: ").empty());
 }
 
 TEST(WindowHelpers, FitRectToAspect)

@@ -162,3 +162,39 @@ TEST(FastImageColours, HslOfPrimariesAndGreys)
 }
 
 }  // namespace
+
+namespace {
+
+// The colours of every pixel as the device context reads them.
+std::vector<COLORREF> dc_colours(const cl_fast_image& img)
+{
+    std::vector<COLORREF> out;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x) out.push_back(img.CImage::GetPixel(x, y));
+    return out;
+}
+
+TEST_F(FastImage, HighColourOfPalettePicturesMatchesTheDeviceContextPixelForPixel)
+{
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFF; };
+    for (int bpp : {1, 4, 8}) {
+        for (int w : {1, 7, 33}) {
+            cl_fast_image img;
+            ASSERT_TRUE(img.Create(w, 5, bpp));
+            std::vector<RGBQUAD> table(size_t(1) << bpp);
+            for (RGBQUAD& q : table) q = RGBQUAD{BYTE(next()), BYTE(next()), BYTE(next()), 0};
+            img.SetColorTable(0, UINT(table.size()), table.data());
+            for (int y = 0; y < 5; ++y) {
+                BYTE* row = static_cast<BYTE*>(img.GetPixelAddress(0, y));
+                for (int i = 0; i < (w * bpp + 7) / 8; ++i) row[i] = BYTE(next());
+            }
+            const std::vector<COLORREF> want = dc_colours(img);
+            ASSERT_TRUE(img.make_high_color());
+            ASSERT_EQ(img.GetBPP(), 24);
+            EXPECT_EQ(dc_colours(img), want) << bpp << " bits, " << w << " wide";
+        }
+    }
+}
+
+}  // namespace

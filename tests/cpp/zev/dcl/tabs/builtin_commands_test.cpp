@@ -164,11 +164,11 @@ TEST_F(BuiltinCommandsTest, ControlsAndSettingsFromCommandLines)
 TEST_F(BuiltinCommandsTest, UnknownCommandsAndTheTestCommandAreTraced)
 {
     write("test", "test_dlg.dcl", R"(test_dlg : dialog { label = "U%";
-        push_button { sid = "go"; label = "Go"; command { dc_send_email("x"); dc_test_command("a", "second", "c"); } }
+        push_button { sid = "go"; label = "Go"; command { dc_no_such_command("x"); dc_test_command("a", "second", "c"); } }
         push_button { sid = "IDCANCEL"; label = "Cancel"; } })");
     queue("click", "go");
     EXPECT_EQ(2, dlg_load_dialog_or_sub("test_dlg", nullptr, "", 0, 0, true));
-    EXPECT_TRUE(traced("Command not defined in this project: dc_send_email")) << debug_text();
+    EXPECT_TRUE(traced("Command not defined in this project: dc_no_such_command")) << debug_text();
     EXPECT_TRUE(traced("dc_test_command: second"));
 }
 

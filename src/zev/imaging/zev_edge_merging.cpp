@@ -1,0 +1,44 @@
+// The edge merge.
+#include "zev/imaging/zev_edge_merging.h"
+
+#include "zev/base/zev_trace.h"
+#include "zev/imaging/zev_fast_image.h"
+
+zev_image_result merge_edges(const CString& image_file, const CString& edge_file, const CString& output_file,
+                             double strength, int mode)
+{
+    cl_fast_image picture, edges;
+    if (!zev_load_operation_image(picture, image_file)) {
+        ZERROR("Could not load image1: %s", image_file.GetString());
+        return zev_image_result::failed;
+    }
+    if (!zev_load_operation_image(edges, edge_file)) {
+        ZERROR("Could not load edge: %s", edge_file.GetString());
+        return zev_image_result::failed;
+    }
+    const int w = picture.GetWidth(), h = picture.GetHeight();
+    // Beyond a smaller edge pass every pixel would read as white, that is as no edge at all.
+    if (edges.GetWidth() < w || edges.GetHeight() < h) {
+        ZERROR("Image sizes do not match: the edge image is %d x %d, the image %d x %d", edges.GetWidth(),
+               edges.GetHeight(), w, h);
+        return zev_image_result::size_mismatch;
+    }
+    cl_fast_image result;
+    if (!result.Create(w, h, 24)) {
+        ZERROR("Could not create image: %d x %d", w, h);
+        return zev_image_result::failed;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF e = edges.GetPixel(x, y), pc = picture.GetPixel(x, y);
+            result.set_pixel(x, y, pc);
+            if (mode == edge_mode_checkerboard && (x + y) % 2 == 1) continue;
+            if (GetRValue(e) > edge_channel_limit && GetGValue(e) > edge_channel_limit &&
+                GetBValue(e) > edge_channel_limit)
+                continue;
+            auto mix = [strength](int edge, int pic) { return zev_channel(edge * strength + pic * (1 - strength)); };
+            result.set_pixel_rgb(x, y, mix(GetRValue(e), GetRValue(pc)), mix(GetGValue(e), GetGValue(pc)),
+                                 mix(GetBValue(e), GetBValue(pc)));
+        }
+    return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
+}

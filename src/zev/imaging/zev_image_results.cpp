@@ -1,0 +1,59 @@
+// The checked load and save of the image operations.
+#include "zev/imaging/zev_image_results.h"
+
+#include <cerrno>
+#include <cstring>
+#include <future>
+
+#include "zev/base/zev_trace.h"
+#include "zev/imaging/zev_fast_image.h"
+
+bool zev_load_operation_image(cl_fast_image& image, const CString& file)
+{
+    if (file.IsEmpty()) return false;
+    if (FAILED(image.Load(file.GetString()))) return false;
+    return image.GetWidth() >= 1 && image.GetHeight() >= 1;
+}
+
+namespace {
+
+// Saves the picture; 0 when it is written, else the reason's error number (-1: no encoder).
+int save_picture(const cl_fast_image& image, const CString& file, zev_image_file_type type)
+{
+    errno = 0;
+    if (SUCCEEDED(image.Save(file.GetString(), type))) return 0;
+    return errno ? errno : -1;
+}
+
+bool report(const CString& file, int error)
+{
+    if (error == 0) return true;
+    ZERROR("Could not save image: %s\n%s", file.GetString(),
+           error > 0 ? std::strerror(error) : "No encoder writes pictures of this file type.");
+    return false;
+}
+
+}  // namespace
+
+bool zev_save_operation_image(const cl_fast_image& image, const CString& file, zev_image_file_type type)
+{
+    if (image.IsNull()) {
+        ZERROR("Could not save image: %s\nThere is no picture to save.", file.GetString());
+        return false;
+    }
+    return report(file, save_picture(image, file, type));
+}
+
+std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures)
+{
+    // Encoding is most of the cost of a large picture, and each is encoded on its own; the
+    // traces are written here, on the calling thread, after all are done.
+    std::vector<std::future<int>> saves;
+    for (const zev_image_to_save& p : pictures)
+        saves.push_back(std::async(std::launch::async, [&p] {
+            return p.image->IsNull() ? EINVAL : save_picture(*p.image, p.file, GUID_NULL_IMAGE_TYPE);
+        }));
+    std::vector<bool> written;
+    for (size_t i = 0; i < pictures.size(); ++i) written.push_back(report(pictures[i].file, saves[i].get()));
+    return written;
+}

@@ -1,0 +1,63 @@
+// What the image operations of the Ruby methods give back, and the checked load and save they
+// share.
+//
+// An operation either made its output (done), could not read an input or write its output
+// (failed: the reason is traced as an error), or met pictures whose sizes do not fit together
+// (size_mismatch: nothing written). Ruby sees true, false and nil.
+#pragma once
+
+#include "platform/atl/atlimage.h"
+#include "platform/cstring.h"
+
+#include <algorithm>
+#include <vector>
+
+class cl_fast_image;
+
+enum class zev_image_result { done, failed, size_mismatch };
+
+// A channel value computed in double precision, truncated toward zero and held to 0 to 255 (a
+// value that is not a number gives 0).
+inline BYTE zev_channel(double value)
+{
+    if (!(value > 0.0)) return 0;
+    if (value >= 255.0) return 255;
+    return BYTE(int(value));
+}
+
+// The smallest box of the pixels that widened it, x and y from the top left; it starts empty
+// (at width - 1, 0, height - 1, 0) and stays empty until a pixel widens it.
+struct zev_trim_box {
+    int min_x, max_x = 0, min_y, max_y = 0;
+    zev_trim_box(int width, int height) : min_x(width - 1), min_y(height - 1) {}
+    void widen(int x, int y)
+    {
+        min_x = std::min(min_x, x);
+        max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y);
+        max_y = std::max(max_y, y);
+    }
+    bool empty() const { return max_x < min_x || max_y < min_y; }
+    int width() const { return max_x - min_x + 1; }
+    int height() const { return max_y - min_y + 1; }
+};
+
+// Loads the file into the image; false when it cannot be read or holds no picture (width or
+// height below 1). Traces nothing: each operation words its own message.
+bool zev_load_operation_image(cl_fast_image& image, const CString& file);
+
+// Saves the image (the format of the file's extension, or the given type). A failure is traced
+// as an error, "Could not save image: <file>" followed by the reason (the system's error text,
+// or that no encoder writes the extension); the file is written under a temporary name and
+// renamed, so a failed save leaves no part of a file behind.
+bool zev_save_operation_image(const cl_fast_image& image, const CString& file,
+                              zev_image_file_type type = GUID_NULL_IMAGE_TYPE);
+
+// One picture of an operation that writes several.
+struct zev_image_to_save {
+    const cl_fast_image* image;
+    CString file;
+};
+// Saves the pictures side by side (each by its extension), each as zev_save_operation_image
+// does; the failures are traced in the order given once all are done. One flag per picture.
+std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures);

@@ -1,0 +1,154 @@
+// The average of a series of shadow passes, the combination of two passes, and the brightness
+// of a colour.
+#include "zev/imaging/zev_pass_merging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "zev/base/zev_fpt.h"
+#include "zev/base/zev_trace.h"
+#include "zev/imaging/zev_fast_image.h"
+
+namespace {
+
+constexpr COLORREF white = 0xFFFFFF;
+// The pixel whose sums the average traces.
+constexpr int traced_pixel = 10;
+
+}  // namespace
+
+double color_to_luminance(COLORREF colour, int mode)
+{
+    const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    switch (mode) {
+    case 0:
+        return double(int(std::floor(g * 0.59 + r * 0.3 + b * 0.11 + 0.05 + 0.49999)));
+    case 1:
+        return double(std::max({r, g, b}));
+    case 2:
+        return double(std::min({r, g, b}));
+    default:
+        return 0.0;
+    }
+}
+
+bool combine_rule_from_name(const CString& name, zev_combine_rule& rule)
+{
+    static const struct {
+        const char* name;
+        zev_combine_rule rule;
+    } rules[] = {{"AVERAGE", zev_combine_rule::average},
+                 {"KEEP_DIFFERENCES", zev_combine_rule::keep_differences},
+                 {"MERGE_SHADOW", zev_combine_rule::merge_shadow},
+                 {"MASK_SHADOW", zev_combine_rule::mask_shadow}};
+    for (const auto& r : rules)
+        if (name == r.name) {
+            rule = r.rule;
+            return true;
+        }
+    return false;
+}
+
+zev_image_result merge_images(const CString& folder, int count, const CString& output_file)
+{
+    if (count < 1) {
+        ZERROR("No images to merge: the count of the series is %d", count);
+        return zev_image_result::failed;
+    }
+    int w = 0, h = 0;
+    cl_fast_image result;
+    std::vector<cl_double_color> sums;
+    for (int i = 0; i < count; ++i) {
+        CString file;
+        file.Format("%s/Shadow%03d.png", folder.GetString(), i);
+        cl_fast_image picture;
+        if (!zev_load_operation_image(picture, file)) {
+            ZERROR("Could not load image: %s", file.GetString());
+            return zev_image_result::failed;
+        }
+        if (i == 0) {
+            w = picture.GetWidth();
+            h = picture.GetHeight();
+            if (!result.Create(w, h, 24)) {
+                ZERROR("Could not create image: %d x %d", w, h);
+                return zev_image_result::failed;
+            }
+            sums.assign(size_t(w) * size_t(h), cl_double_color());
+        } else if (picture.GetWidth() != w || picture.GetHeight() != h) {
+            ZERROR("Image sizes do not match: %s", file.GetString());
+            return zev_image_result::size_mismatch;
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = picture.GetPixel(x, y);
+                cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
+                s.r += GetRValue(c);
+                s.g += GetGValue(c);
+                s.b += GetBValue(c);
+            }
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
+            const BYTE r = BYTE(int(s.r / count)), g = BYTE(int(s.g / count)), b = BYTE(int(s.b / count));
+            result.set_pixel_rgb(x, y, r, g, b);
+            if (x == traced_pixel && y == traced_pixel)
+                ZTRACE("AVE (%d,%d)  %d,%d,%d  %g,%g,%g", x, y, r, g, b, s.r, s.g, s.b);
+        }
+    return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
+}
+
+zev_image_result combine_images(const CString& rule_name, const CString& first_file, const CString& second_file,
+                                const CString& output_file)
+{
+    zev_combine_rule rule;
+    if (!combine_rule_from_name(rule_name, rule)) {
+        ZERROR("combine images operation not known: %s", rule_name.GetString());
+        return zev_image_result::failed;
+    }
+    cl_fast_image first, second;
+    for (auto [image, file] : {std::pair{&first, &first_file}, {&second, &second_file}})
+        if (!zev_load_operation_image(*image, *file)) {
+            ZERROR("Could not load image: %s", file->GetString());
+            return zev_image_result::failed;
+        }
+    if (first.GetWidth() != second.GetWidth() || first.GetHeight() != second.GetHeight()) {
+        ZERROR("Image sizes do not match");
+        return zev_image_result::size_mismatch;
+    }
+    const int w = first.GetWidth(), h = first.GetHeight();
+    cl_fast_image result;
+    if (!result.Create(w, h, 24)) {
+        ZERROR("Could not create image: %d x %d", w, h);
+        return zev_image_result::failed;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c1 = first.GetPixel(x, y), c2 = second.GetPixel(x, y);
+            const int l2 = rule == zev_combine_rule::average ? 0 : int(color_to_luminance(c2, 0));
+            COLORREF out = c1;
+            switch (rule) {
+            case zev_combine_rule::average:
+                out = RGB((GetRValue(c1) + GetRValue(c2)) >> 1, (GetGValue(c1) + GetGValue(c2)) >> 1,
+                          (GetBValue(c1) + GetBValue(c2)) >> 1);
+                break;
+            case zev_combine_rule::keep_differences:
+                if (std::abs(int(color_to_luminance(c1, 0)) - l2) < keep_differences_limit) out = white;
+                break;
+            case zev_combine_rule::merge_shadow:
+                if (l2 < shadow_luminance_limit) {
+                    auto mix = [l2](int a, int b) { return (l2 * a + (255 - l2) * b) / 255; };
+                    out = RGB(mix(GetRValue(c1), GetRValue(c2)), mix(GetGValue(c1), GetGValue(c2)),
+                              mix(GetBValue(c1), GetBValue(c2)));
+                }
+                break;
+            case zev_combine_rule::mask_shadow:
+                if (l2 < shadow_luminance_limit) out = white;
+                break;
+            }
+            result.set_pixel(x, y, out);
+        }
+    return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
+}
