@@ -5,8 +5,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
+FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test test-asan fuzz bench clean
+.PHONY: all deps build run test test-asan fuzz fuzz-run bench clean
 
 all: build
 
@@ -40,8 +41,12 @@ $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZEV_FUZZ=ON -DZEV_SANITIZE=ON
 
 fuzz: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@echo "fuzz targets are in $(FUZZ_BUILD)/fuzz (run one with its corpus folder: fuzz/corpus/<name>)"
+
+# Every fuzz target for FUZZ_SECONDS from its corpus, JOBS at a time; a finding fails the run.
+fuzz-run: fuzz
+	JOBS=$(JOBS) bash scripts/fuzz-run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; \

@@ -73,7 +73,7 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // into place. Keeps the mode and the last-write time. errno tells why on failure.
 bool copy_bytes(const std::string& src, const std::string& target)
 {
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = zev_open_regular(src, O_RDONLY);
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0) { int e = errno; ::close(in); errno = e; return false; }

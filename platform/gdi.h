@@ -751,6 +751,11 @@ int zev_screen_dpi();
 // and "a".."z" (rounded) and the character height. Returns FALSE for a bad handle.
 BOOL zev_font_base_units(HFONT font, SIZE* units);
 
+// A DIB section over the caller's pixels (uncompressed, with the layout `info` gives), which
+// must outlive it: drawing goes straight into them, as into a section over a file mapping.
+// Null when the header is refused.
+HBITMAP zev_create_dib_section_over(const BITMAPINFO* info, void* bits);
+
 // Bitmaps that LoadBitmapA / LoadImageA find by resource number or name. `data` is a .bmp
 // file image or a packed DIB; it is copied. Returns false when the data is not a valid bitmap.
 bool zev_register_bitmap(LPCSTR name_or_id, const void* data, size_t size);

@@ -202,6 +202,9 @@ bool parse_dib(const BITMAPINFO* info, UINT usage, DibView& out, const std::vect
     int64_t stride = stride_for(h.biWidth, bpp);
     if (stride * height > kMaxBitmapBytes) return false;
     if ((comp == BI_RLE8 || comp == BI_RLE4) && (h.biSizeImage == 0 || int64_t(h.biSizeImage) > kMaxBitmapBytes)) return false;
+    if ((comp == BI_RLE8 || comp == BI_RLE4) && int64_t(h.biWidth) * height > kSmallRlePixels &&
+        int64_t(h.biWidth) * height / kMaxRlePixelsPerByte > int64_t(h.biSizeImage))
+        return false;
 
     out = DibView{};
     out.width = h.biWidth;
@@ -484,6 +487,19 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
     bm->header.biSize = sizeof(BITMAPINFOHEADER);
     bm->header.biSizeImage = DWORD(bm->stride * bm->height);
     if (bits) *bits = bm->bits;
+    return add_bitmap(bm);
+}
+
+HBITMAP zev_create_dib_section_over(const BITMAPINFO* info, void* bits)
+{
+    DibView dib;
+    if (!bits || !parse_dib(info, DIB_RGB_COLORS, dib)) return nullptr;
+    if (dib.compression != BI_RGB && dib.compression != BI_BITFIELDS) return nullptr;
+    auto bm = view_dib(dib, bits);
+    if (!bm) return nullptr;
+    bm->header = info->bmiHeader;
+    bm->header.biSize = sizeof(BITMAPINFOHEADER);
+    bm->header.biSizeImage = DWORD(bm->stride * bm->height);
     return add_bitmap(bm);
 }
 

@@ -25,6 +25,12 @@ struct Object {
 // The largest bitmap we allocate, and the largest side: bigger requests fail cleanly.
 constexpr int64_t kMaxBitmapBytes = int64_t(512) << 20;
 constexpr int kMaxBitmapSide = 1 << 16;
+// Run-length data can end a row or the whole picture in two bytes, so its size proves little
+// about the picture's. Coding every pixel takes at least two bytes for 255 of them; a compressed
+// bitmap may claim twice that many pixels per byte of its data (room for rows ended early), or
+// any size up to kSmallRlePixels.
+constexpr int64_t kMaxRlePixelsPerByte = 256;
+constexpr int64_t kSmallRlePixels = int64_t(1) << 18;
 // Device coordinates are kept within this range so that no arithmetic on them overflows.
 constexpr int kCoordLimit = 1 << 26;
 

@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -82,9 +83,21 @@ bool decode(Buffer* buf, Decoded* out)
     }
     png_set_read_fn(png, buf, read_fn);
     png_set_user_limits(png, png_uint_32(kMaxBitmapSide), png_uint_32(kMaxBitmapSide));
+    // No chunk is read (or its text unpacked) into more memory than the data holds, beyond a
+    // small one: a chunk's header may claim any length.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<size_t>(buf->in_size, size_t(1) << 16)));
+    // Texts and other chunks of any length the picture does not use are passed over unread:
+    // the library would allocate whatever length their header claims before reading them.
+    static const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0iCCP\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 8);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (uint64_t(w) * h * 4 > uint64_t(kMaxBitmapBytes)) png_error(png, "too large");
+    // The rows (each with its filter byte) must fit in what the rest of the data can inflate
+    // to, 1032 bytes a byte at the most, before the picture is allocated.
+    const uint64_t stored = uint64_t(h) * (1 + uint64_t(png_get_rowbytes(png, info)));
+    if (stored > (uint64_t(1) << 16) && stored / 1032 > uint64_t(buf->in_size - buf->in_pos))
+        png_error(png, "data too short for the picture");
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);

@@ -175,19 +175,47 @@ std::string zev_windows_path(std::string_view os_path)
     return out;
 }
 
+int zev_open_regular(const std::string& os_path, int flags, unsigned mode)
+{
+    // Without O_NONBLOCK, opening a pipe waits until the other end is opened too.
+    int fd = ::open(os_path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) return -1;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0) err = errno;
+    else if (S_ISDIR(st.st_mode)) err = EISDIR;
+    else if (!S_ISREG(st.st_mode)) err = ENXIO;
+    else if (!(flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+    if (err) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
 FILE* zev_fopen(const char* path, const char* mode)
 {
     if (!path || !mode) { errno = EINVAL; return nullptr; }
     if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return nullptr; }
-    std::string os = zev_os_path(path);
-    // A pipe or socket where a file should be would block the open (or the first read) until
-    // another program writes to it: it is refused as no file.
-    struct stat st;
-    if (::stat(os.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
-        errno = EINVAL;
-        return nullptr;
+    // The flags fopen would use for the mode ("r", "w", "a", each with "+" and "b" at will).
+    bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
     }
-    return std::fopen(os.c_str(), mode);
+    int fd = zev_open_regular(zev_os_path(path), flags);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 namespace {

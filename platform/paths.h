@@ -42,8 +42,13 @@ std::string zev_windows_path(std::string_view os_path);
 // The Linux folder a drive letter maps to (no trailing "/").
 std::string zev_drive_root(char drive_letter);
 
-// fopen over the mapped path; a pipe or socket is refused (EINVAL) instead of waiting for a
-// writer. Honours the "open" fault hook (platform/fault.h).
+// open(2) of a Linux path that refuses anything but a regular file: a pipe, socket or device
+// fails with ENXIO (a directory with EISDIR) without waiting for a peer, so no read of an
+// outside file can block for good. The descriptor comes back in blocking mode.
+int zev_open_regular(const std::string& os_path, int flags, unsigned mode = 0666);
+
+// fopen over the mapped path, for regular files only (see zev_open_regular). Honours the
+// "open" fault hook (platform/fault.h).
 FILE* zev_fopen(const char* path, const char* mode);
 
 // Writes a whole file under a temporary name in the same folder, then renames it into place,

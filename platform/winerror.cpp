@@ -129,8 +129,8 @@ DWORD zev_errno_to_win32(int err)
     case ESPIPE: return ERROR_SEEK;
     case EPIPE: return ERROR_BROKEN_PIPE;
     case ENOSYS: return ERROR_CALL_NOT_IMPLEMENTED;
-    case ENODEV:
-    case ENXIO: return ERROR_INVALID_DRIVE;
+    case ENODEV: return ERROR_INVALID_DRIVE;
+    case ENXIO: return ERROR_OPEN_FAILED;  // a pipe, socket or device where a file should be
     case EAGAIN: return ERROR_LOCK_VIOLATION;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     default: return ERROR_GEN_FAILURE;

@@ -62,8 +62,8 @@ int zev_ui_key_code(const std::string& name, bool* shift, bool* control);
 // One line per control of a dialog and its descendants: id, class, rectangle in the dialog's
 // client coordinates, text and value.
 std::string zev_ui_dump(HWND dialog);
-// Paints a window and its children into a new 32-bit DIB section of the window's size (its
-// frame and caption drawn plainly); null for a dead window.
+// Paints a window and its children into a new 32-bit DIB section of the window's size, at most
+// the screen's (its frame and caption drawn plainly); null for a dead window.
 HBITMAP zev_ui_paint_to_bitmap(HWND window);
 // Writes zev_ui_paint_to_bitmap's picture as a PNG.
 bool zev_ui_snapshot(HWND window, const char* png_path);

@@ -2,6 +2,7 @@
 // children into a bitmap (frames and captions drawn plainly), PNG snapshots and control dumps.
 #include "platform/ui/uipaint.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gdi_png.h"
@@ -187,7 +188,11 @@ HBITMAP zev_ui_paint_to_bitmap(HWND h)
     if (!w) return nullptr;
     RECT r;
     GetWindowRect(h, &r);
-    int width = std::max<LONG>(1, r.right - r.left), height = std::max<LONG>(1, r.bottom - r.top);
+    // As far as a screen would show it: a window larger than the screen (a dialog file may
+    // ask for any size) is painted from its top left corner to the screen's size, so that a
+    // snapshot never costs more than one of the screen.
+    int width = std::clamp<LONG>(r.right - r.left, 1, std::max(1, zev_screen_width()));
+    int height = std::clamp<LONG>(r.bottom - r.top, 1, std::max(1, zev_screen_height()));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = width;

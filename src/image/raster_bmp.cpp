@@ -4,12 +4,21 @@
 #include <cstring>
 #include <vector>
 
+#include "image/raster_data_bound.h"
+
 namespace {
 
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const BYTE* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 void put16(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); }
 void put32(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BYTE(v >> 16); p[3] = BYTE(v >> 24); }
+
+// Run-length data can end a row or the whole picture in two bytes, so its size proves little
+// about the picture's. Coding every pixel takes at least two bytes for 255 of them; a compressed
+// bitmap may claim twice that many pixels per byte of its data (room for rows ended early), or
+// any size up to kSmallRlePixels.
+constexpr uint64_t kMaxRlePixelsPerByte = 256;
+constexpr uint64_t kSmallRlePixels = uint64_t(1) << 18;
 
 // Reads one byte of run-length data; the end of the data ends the bitmap.
 bool next_byte(CRasterFile* f, BYTE* b)
@@ -97,6 +106,19 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
         long long height = bh.biHeight;
         if (topdown) height = -height;
         if (bh.biWidth <= 0 || height <= 0 || height > 0x7FFFFFFF) throw "Error reading BMP info";
+        // The picture is allocated only when the data behind the header could fill it: plain rows
+        // in full (the padding of the last one may be missing), run-length data as said above.
+        const uint64_t pixels = uint64_t(bh.biWidth) * uint64_t(height);
+        const long rest = hFile->Size() - hFile->Tell();
+        const uint64_t left = rest > 0 ? uint64_t(rest) : 0;
+        if (compression == BI_RLE8 || compression == BI_RLE4) {
+            if (!raster_data_can_fill(pixels, left, kMaxRlePixelsPerByte, kSmallRlePixels))
+                throw "BMP run-length data too short for the picture it claims";
+        } else {
+            const uint64_t bits = uint64_t(bh.biWidth) * bitcount;
+            if ((bits + 31) / 32 * 4 * (uint64_t(height) - 1) + (bits + 7) / 8 > left)
+                throw "BMP pixel data shorter than the picture it claims";
+        }
 
         if (!Create(DWORD(bh.biWidth), DWORD(height), bitcount, RIMG_FORMAT_BMP)) throw "Can't allocate memory";
         SetXDPI(long(bh.biXPelsPerMeter * 254.0 / 10000.0 + 0.5));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/paths.h"
+
 // ---- CRasterIOFile ----
 
 CRasterIOFile::CRasterIOFile(FILE* stream) : m_fp(stream), m_bCloseFile(stream == nullptr) {}
@@ -33,7 +35,8 @@ CRasterIOFile::~CRasterIOFile()
 bool CRasterIOFile::Open(const char* name, const char* mode)
 {
     if (m_fp || !name || !mode) return false;
-    m_fp = fopen(name, mode);
+    // Regular files only: a pipe is refused rather than waited on.
+    m_fp = zev_fopen(name, mode);
     if (!m_fp) return false;
     m_bCloseFile = true;
     return true;

@@ -15,6 +15,29 @@ constexpr unsigned kLzwTableSize = 1u << kLzwMaxBits;
 constexpr unsigned kLzwLastSlot = kLzwTableSize - 1;
 
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+// The most pixels `bytes` bytes of LZW data can stand for, so that a picture is allocated only
+// when its data could fill it. The i-th code after a clear stands for at most i pixels (each
+// new string is one longer than the last) and none for more than the decoder's longest string;
+// codes start at three bits and widen as the table grows, as the decoder reads them.
+uint64_t lzw_pixel_capacity(uint64_t bytes)
+{
+    const uint64_t longest = kLzwTableSize + 1;  // the decoder's string stack
+    const unsigned min_code_size = 2;          // two-bit pixels: the narrowest codes
+    uint64_t bits = bytes * 8, pixels = 0, i = 0;
+    unsigned size = min_code_size + 1, next = (1u << min_code_size) + 2, top = 1u << size;
+    while (bits >= size) {
+        if (next >= kLzwTableSize) return pixels + bits / size * longest;  // a full table: codes stay widest
+        bits -= size;
+        pixels += std::min(++i, longest);
+        if (i > 1 && ++next >= top && size < kLzwMaxBits) {
+            ++size;
+            top <<= 1;
+        }
+    }
+    return pixels;
+}
+
 void put16(std::vector<BYTE>& o, unsigned v)
 {
     o.push_back(BYTE(v));
@@ -580,6 +603,12 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             back.reset(new CRasterImage(*this));
         }
         if (seen == 0) first_bkg = info.nBkgndIndex;
+        // (A size over the library's limit is refused as such by Create.)
+        if (rimg_size_allowed(uint64_t(fr.width), uint64_t(fr.height)) &&
+            uint64_t(fr.width) * uint64_t(fr.height) > lzw_pixel_capacity(uint64_t(end - p))) {
+            SetLastError("GIF frame larger than its data can fill");
+            return false;
+        }
 
         if (!Create(DWORD(fr.width), DWORD(fr.height), DWORD(depth), RIMG_FORMAT_GIF)) return false;
         Clear(0);
@@ -671,6 +700,11 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             // A true-colour picture made of tiles: every tile is read onto one 24-bit image.
             tiles = true;
             if (!truecolor) {
+                if (rimg_size_allowed(uint64_t(sw), uint64_t(sh)) &&
+                    uint64_t(sw) * uint64_t(sh) > lzw_pixel_capacity(uint64_t(size))) {
+                    SetLastError("GIF screen larger than its tiles can fill");
+                    return false;
+                }
                 truecolor.reset(new CRasterImage());
                 if (!truecolor->Create(DWORD(sw), DWORD(sh), 24, RIMG_FORMAT_GIF)) {
                     SetLastError(truecolor->GetLastError());

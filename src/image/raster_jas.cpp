@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "image/raster_data_bound.h"
 #include "image/raster_jas_planes.h"
 
 bool CRasterPlanes::add(uint32_t w, uint32_t h, int prec, bool sgnd)
@@ -114,6 +115,75 @@ void set_handlers(opj_codec_t* codec, OpjContext* ctx)
     opj_set_info_handler(codec, opj_quiet, ctx);
 }
 
+// A flat picture compresses to next to nothing, so a code stream's size bounds its picture only
+// loosely; still, decoding costs memory and time for every sample claimed, so a stream may claim
+// at most this many samples per byte, or any number up to kSmallJpeg2000Samples.
+constexpr uint64_t kMaxJpeg2000SamplesPerByte = 4096;
+constexpr uint64_t kSmallJpeg2000Samples = uint64_t(1) << 20;
+
+// Every tile holds at least one tile-part: a start-of-tile segment and a start-of-data marker.
+constexpr uint64_t kMinTileBytes = 14;
+
+uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t be16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// Where the code stream starts: the file's start for a bare stream, the contents of the "jp2c"
+// box of a JP2 file (the boxes before it are passed over); -1 when there is none.
+long codestream_at(CRasterFile* f, long start, bool jp2)
+{
+    if (!jp2) return start;
+    const long size = f->Size();
+    long at = start;
+    while (at <= size - 8) {
+        unsigned char box[16];
+        if (!f->Seek(at, 0) || f->Read(box, 1, 8) != 8) return -1;
+        uint64_t length = be32(box);
+        long header = 8;
+        if (length == 1) {
+            if (f->Read(box + 8, 1, 8) != 8) return -1;
+            length = uint64_t(be32(box + 8)) << 32 | be32(box + 12);
+            header = 16;
+        } else if (length == 0) {
+            length = uint64_t(size - at);
+        }
+        if (memcmp(box + 4, "jp2c", 4) == 0) return at + header;
+        if (length < uint64_t(header) || length > uint64_t(size - at)) return -1;
+        at += long(length);
+    }
+    return -1;
+}
+
+// Checks the picture a code stream claims against its size before the decoder allocates
+// anything for it (it allocates per tile while reading the header, per sample when decoding).
+void check_claimed_size(CRasterFile* f, bool jp2)
+{
+    const long start = f->Tell();
+    const long at = codestream_at(f, start, jp2);
+    // The start and size markers, the size segment up to the component count, then three bytes
+    // per component (more than 64 are refused later).
+    unsigned char siz[4 + 38 + 3 * 64];
+    const size_t got = at >= 0 && f->Seek(at, 0) ? f->Read(siz, 1, sizeof siz) : 0;
+    f->Seek(start, 0);
+    // Without a readable size segment the decoder reports the damage itself.
+    if (got < 4 + 38 || be16(siz) != 0xFF4F || be16(siz + 2) != 0xFF51) return;
+    const unsigned char* p = siz + 4 + 2 + 2;  // past the segment's length and capabilities
+    const uint64_t x1 = be32(p), y1 = be32(p + 4), x0 = be32(p + 8), y0 = be32(p + 12);
+    const uint64_t tw = be32(p + 16), th = be32(p + 20), tx0 = be32(p + 24), ty0 = be32(p + 28);
+    const size_t comps = std::min<size_t>(be16(p + 32), (got - 4 - 38) / 3);
+    if (x1 <= x0 || y1 <= y0 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0 || comps == 0) return;
+    const uint64_t bytes = uint64_t(f->Size() - at);
+    const uint64_t tiles = ((x1 - tx0 + tw - 1) / tw) * ((y1 - ty0 + th - 1) / th);
+    if (tiles > bytes / kMinTileBytes) throw Fail{"error: more tiles than the data can hold"};
+    uint64_t samples = 0;
+    for (size_t i = 0; i < comps; ++i) {
+        const uint64_t dx = siz[4 + 38 + 3 * i + 1], dy = siz[4 + 38 + 3 * i + 2];
+        if (dx == 0 || dy == 0) return;
+        samples += ((x1 + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y1 + dy - 1) / dy - (y0 + dy - 1) / dy);
+    }
+    if (!raster_data_can_fill(samples, bytes, kMaxJpeg2000SamplesPerByte, kSmallJpeg2000Samples))
+        throw Fail{"error: image data too short for the size it claims"};
+}
+
 enum class Kind { None, JP2, J2K, PGX, PNM, RAS };
 
 Kind detect(const unsigned char* b, size_t n)
@@ -130,6 +200,7 @@ Kind detect(const unsigned char* b, size_t n)
 
 void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
 {
+    check_claimed_size(f, jp2);
     OpjContext ctx{f, f->Tell(), {}};
     OpjHandles h;
     h.stream = make_stream(&ctx, true);
@@ -144,6 +215,7 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
     if (h.image->numcomps > 64) throw Fail{"error: too much components"};
     if (h.image->numcomps == 0) fail();
     // Sizes and precisions are checked before the decoder allocates anything for them.
+    uint64_t samples = 0;
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
         const opj_image_comp_t& c = h.image->comps[i];
         uint64_t w = c.dx ? (uint64_t(h.image->x1) - h.image->x0 + c.dx - 1) / c.dx : 0;
@@ -152,7 +224,12 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
             throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
         if (c.prec < 1 || c.prec > 16)
             throw Fail{"error: cannot load image data: JPEG-2000 precision outside 1 to 16 bits"};
+        samples += w * ht;
     }
+    const long stream_bytes = f->Size() - ctx.base;
+    if (!raster_data_can_fill(samples, uint64_t(std::max(stream_bytes, 0L)), kMaxJpeg2000SamplesPerByte,
+                              kSmallJpeg2000Samples))
+        throw Fail{"error: image data too short for the size it claims"};
     if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
         const opj_image_comp_t& c = h.image->comps[i];

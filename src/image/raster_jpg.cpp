@@ -11,9 +11,18 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "image/raster_data_bound.h"
+
 namespace {
 
 constexpr size_t kBufferSize = 4096;
+
+// Every block of eight by eight pixels takes at least one bit when Huffman-coded (its first DC
+// code); arithmetic coding can take less, so it gets a looser bound. Up to kSmallJpegPixels
+// a picture is taken whatever its data.
+constexpr uint64_t kMaxHuffmanPixelsPerByte = 8 * 64;
+constexpr uint64_t kMaxArithmeticPixelsPerByte = 4096;
+constexpr uint64_t kSmallJpegPixels = uint64_t(1) << 20;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -139,6 +148,7 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
         SetLastError("null file handler");
         return false;
     }
+    const long start = hFile->Tell();
     {
         long pos = hFile->Tell();
         CRasterExifReader exif(&m_exifinfo);
@@ -172,6 +182,16 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     jpeg_read_header(&cinfo, TRUE);
     if (!rimg_size_allowed(cinfo.image_width, cinfo.image_height)) {
         strcpy(info.szLastError, "CRasterImage::Create: invalid image size");
+        longjmp(jerr.setjmp_buffer, 1);
+    }
+    // The decoder fills every block of the picture (and of a progressive file keeps them all),
+    // data or not: the picture is allocated only when the data could fill it.
+    const long rest = hFile->Size() - start;
+    const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
+    if (!raster_data_can_fill(pixels, uint64_t(rest > 0 ? rest : 0),
+                              cinfo.arith_code ? kMaxArithmeticPixelsPerByte : kMaxHuffmanPixelsPerByte,
+                              kSmallJpegPixels)) {
+        strcpy(info.szLastError, "JPEG data too short for the picture it claims");
         longjmp(jerr.setjmp_buffer, 1);
     }
     // Colour comes out in the image's own order (blue, green, red), so rows are decoded in place.

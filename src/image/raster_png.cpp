@@ -4,12 +4,20 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
+#include "image/raster_data_bound.h"
+
 namespace {
+
+// Deflate stands for at most 1032 bytes a byte of its data; pictures up to kSmallPngBytes are
+// taken whatever their data.
+constexpr uint64_t kMaxInflatePerByte = 1032;
+constexpr uint64_t kSmallPngBytes = uint64_t(1) << 16;
 
 void png_read_cb(png_structp png, png_bytep data, png_size_t length)
 {
@@ -77,10 +85,18 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     }
     png_set_read_fn(png, hFile, png_read_cb);
     png_set_user_limits(png, RIMG_MAX_SIDE, RIMG_MAX_SIDE);
+    // No chunk is read (or its text unpacked) into more memory than the rest of the file holds,
+    // beyond a small one: a chunk's header may claim any length.
+    const long left = hFile->Size() - hFile->Tell();
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(kSmallPngBytes))));
     // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
     // the colour-space chunks are not read.
     static const png_byte kColourChunks[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kColourChunks, 4);
+    // Nor are texts and other chunks of any length the picture does not use: the library would
+    // allocate whatever length their header claims before reading them.
+    static const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 7);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;
@@ -88,6 +104,12 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     png_get_IHDR(png, pinfo, &width, &height, &bit_depth, &color_type, &interlace, nullptr, nullptr);
     const int channels = png_get_channels(png, pinfo);
     const int pixel_depth = channels * bit_depth;
+    // The picture is allocated only when the rest of the file could hold its rows (each with
+    // its filter byte), at the most that compressed data can stand for.
+    const long rest = hFile->Size() - hFile->Tell();
+    const uint64_t stored = uint64_t(height) * (1 + uint64_t(png_get_rowbytes(png, pinfo)));
+    if (!raster_data_can_fill(stored, uint64_t(rest > 0 ? rest : 0), kMaxInflatePerByte, kSmallPngBytes))
+        png_error(png, "PNG data too short for the picture it claims");
 
     png_color_16p bkgd = nullptr;
     const bool has_bkgd = png_get_bKGD(png, pinfo, &bkgd) != 0 && bkgd;

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "image/raster_data_bound.h"
+
 namespace {
 
 tmsize_t tif_read(thandle_t h, void* buf, tmsize_t size)
@@ -63,6 +65,11 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 struct Fail {
     const char* text;
 };
+
+// Compressed strips may stand for at most this many bytes of picture a byte (fax pages and
+// flat pictures compress well), or any picture up to kSmallTiffBytes.
+constexpr uint64_t kMaxTiffBytesPerByte = 4096;
+constexpr uint64_t kSmallTiffBytes = uint64_t(4) << 20;
 
 // CIE L*a*b* (8-bit L, signed a and b) to sRGB.
 void lab_to_rgb(BYTE L, signed char a, signed char b, BYTE out[3])
@@ -155,6 +162,30 @@ bool CRasterImageTIF::Decode(CRasterFile* hFile)
         DWORD bpp = rgba_route ? 24 : (photometric <= 1 && bps == 1) ? 1 : (bps == 2 || bps == 4) ? 4 : 8;
         if (!rgba_route && spp >= 3) bpp = 24;  // CIE L*a*b*
         if (GetEscape()) throw Fail{"Cancelled"};
+        // The picture (and the colour reader's raster) is allocated only for data that could
+        // fill it: uncompressed rows in full, compressed data within a bound of its size.
+        uint64_t data_bytes = 0;
+        const uint32_t striles = TIFFIsTiled(tif.get()) ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+        for (uint32_t i = 0; i < striles; ++i) data_bytes += TIFFGetStrileByteCount(tif.get(), i);
+        data_bytes = std::min(data_bytes, uint64_t(std::max(hFile->Size(), 0L)));
+        if (compression == COMPRESSION_NONE) {
+            const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? spp : 1;
+            if (uint64_t(TIFFScanlineSize64(tif.get())) * height * planes > data_bytes)
+                throw Fail{"TIFF pixel data shorter than the picture it claims"};
+        } else {
+            // The picture, and the colour reader's raster or the buffer of one band of rows.
+            const uint64_t pixels = uint64_t(width) * height;
+            uint32_t rows = rowsperstrip;
+            uint64_t tile = 0;
+            if (TIFFIsTiled(tif.get())) {
+                TIFFGetField(tif.get(), TIFFTAG_TILELENGTH, &rows);
+                tile = uint64_t(TIFFTileSize64(tif.get()));
+            }
+            const uint64_t band = uint64_t(TIFFScanlineSize64(tif.get())) * rows + tile;
+            const uint64_t bytes = (uint64_t(width) * bpp + 31) / 32 * 4 * height + (rgba_route ? pixels * 4 : band);
+            if (!raster_data_can_fill(bytes, data_bytes, kMaxTiffBytesPerByte, kSmallTiffBytes))
+                throw Fail{"TIFF data too short for the picture it claims"};
+        }
         if (!Create(width, height, bpp, RIMG_FORMAT_TIF)) throw Fail{"CRasterImageTIF can't create image"};
         Clear(0);
         if (spp == 4 || (spp == 2 && bps == 8)) AlphaCreate();

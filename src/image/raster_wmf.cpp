@@ -130,13 +130,22 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
         return false;
     }
 
-    HBITMAP bmp = CreateCompatibleBitmap(screen, int(w), int(h));
-    HDC dc = CreateCompatibleDC(screen);
+    // Played straight into the picture's own pixels: one picture's memory, whatever size the
+    // header claims.
     const int bpp = GetDeviceCaps(screen, BITSPIXEL);
+    HDC dc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
-    if (!bmp || !dc) {
-        if (bmp) DeleteObject(bmp);
-        if (dc) DeleteDC(dc);
+    if (!dc) {
+        SetLastError("Can't make the bitmap to play the WMF on");
+        return false;
+    }
+    if (!Create(DWORD(w), DWORD(h), DWORD(bpp), RIMG_FORMAT_WMF)) {
+        DeleteDC(dc);
+        return false;
+    }
+    HBITMAP bmp = zev_create_dib_section_over(reinterpret_cast<BITMAPINFO*>(GetDIB()), GetBits(0));
+    if (!bmp) {
+        DeleteDC(dc);
         SetLastError("Can't make the bitmap to play the WMF on");
         return false;
     }
@@ -160,17 +169,14 @@ bool CRasterImageWMF::Decode(CRasterFile* hFile, long forced_width, long forced_
     }
     RestoreDC(dc, -1);
     SelectObject(dc, old);
-
-    bool ok = false;
-    if (GetEscape()) {
-        SetLastError("Cancelled");
-    } else if (Create(DWORD(w), DWORD(h), DWORD(bpp), RIMG_FORMAT_WMF)) {
-        ok = GetDIBits(dc, bmp, 0, UINT(h), GetBits(0), reinterpret_cast<BITMAPINFO*>(GetDIB()), DIB_RGB_COLORS) > 0;
-        if (!ok) SetLastError("GetDIBits failed");
-    }
     DeleteObject(bmp);
     DeleteDC(dc);
-    return ok;
+    if (GetEscape()) {
+        SetLastError("Cancelled");
+        Destroy();
+        return false;
+    }
+    return true;
 }
 
 bool CRasterImageWMF::Encode(CRasterFile* hFile)

@@ -25,7 +25,16 @@ bool cl_dcl_input_file::read_loose_file(const CString& path)
 {
     CFile file;
     try {
-        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return false;
+        CFileException error;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+            // A missing file is the usual case and says so itself; anything else tells why.
+            if (error.m_cause != CFileException::fileNotFound && error.m_cause != CFileException::badPath) {
+                char text[512] = {};
+                error.GetErrorMessage(text, sizeof text);
+                m_failure = text;
+            }
+            return false;
+        }
         ULONGLONG length = file.GetLength();
         if (length > DCL_MAX_FILE_SIZE) {
             ZERROR("Dialog file too large: %s", path.GetString());
@@ -37,6 +46,9 @@ bool cl_dcl_input_file::read_loose_file(const CString& path)
         m_bytes.resize(got);
         file.Close();
     } catch (CException* e) {
+        char text[512] = {};
+        e->GetErrorMessage(text, sizeof text);
+        m_failure = text;
         e->Delete();
         m_bytes.clear();
         return false;
@@ -91,17 +103,19 @@ void cl_dcl_input_file::open_dcl_file(const CString& application, const CString&
         }
     }
     if (!m_open) {
+        CString why = m_failure.IsEmpty() ? CString() : ": " + m_failure;
         if (report_missing_as_error)
-            ZERROR("Cannot open DCL input file: %s (appl: %s) dcl: %s", file_name.GetString(),
-                   application.GetString(), loose_path.GetString());
+            ZERROR("Cannot open DCL input file: %s (appl: %s) dcl: %s%s", file_name.GetString(),
+                   application.GetString(), loose_path.GetString(), why.GetString());
         else
-            ZNOTE("Cannot open DCL input file: %s (appl: %s) dcl: %s", file_name.GetString(),
-                  application.GetString(), loose_path.GetString());
+            ZNOTE("Cannot open DCL input file: %s (appl: %s) dcl: %s%s", file_name.GetString(),
+                  application.GetString(), loose_path.GetString(), why.GetString());
     }
 }
 
 void cl_dcl_input_file::close()
 {
+    m_failure.Empty();
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     m_position = 0;

@@ -49,6 +49,7 @@ public:
 private:
     bool read_loose_file(const CString& path);
 
+    CString m_failure;  // why a loose file that is there could not be read
     std::vector<char> m_bytes;
     size_t m_position = 0;
     bool m_open = false;

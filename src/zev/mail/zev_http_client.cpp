@@ -2,6 +2,8 @@
 // the content type of a file.
 #include "zev_http_client.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
@@ -333,8 +335,10 @@ size_t GenericHTTPClient::MultipartCapacity() const
     size_t capacity = 0;
     for (const argument& a : m_arguments) {
         if (a.kind == HTTP_ARGUMENT_FILE) {
-            std::ifstream f(zev_os_path(a.value), std::ios::binary | std::ios::ate);
-            capacity += (f ? size_t(f.tellg()) : 0) + HTTP_FILE_PART_CAPACITY;
+            // The size from the file's status: opening it could wait for good on a pipe.
+            struct stat st;
+            const bool regular = ::stat(zev_os_path(a.value).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            capacity += (regular ? size_t(st.st_size) : 0) + HTTP_FILE_PART_CAPACITY;
         } else {
             capacity += HTTP_PLAIN_PART_CAPACITY;
         }

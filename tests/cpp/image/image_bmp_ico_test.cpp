@@ -164,6 +164,40 @@ TEST(RasterBmp, DamagedHeadersFailCleanly)
     }
 }
 
+// The picture is allocated only when the data behind the header could fill it.
+TEST(RasterBmp, HeadersClaimingMoreThanTheDataHoldsAreRefused)
+{
+    CRasterImage img(5, 4, 24);  // rows of 15 bytes and one of padding
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(img.Encode(&f, RIMG_FORMAT_BMP));
+    std::vector<unsigned char> good(f.GetBuffer(false), f.GetBuffer(false) + f.Size());
+    CRasterImage out;
+    // The last row's padding may be missing; a byte of the row may not.
+    EXPECT_TRUE(out.Decode(good.data(), DWORD(good.size() - 1), RIMG_FORMAT_BMP)) << out.GetLastError();
+    EXPECT_FALSE(out.Decode(good.data(), DWORD(good.size() - 2), RIMG_FORMAT_BMP));
+    EXPECT_STREQ(out.GetLastError(), "BMP pixel data shorter than the picture it claims");
+    // 16384 by 16384 at 24 bits from a few bytes.
+    std::vector<unsigned char> huge = good;
+    put32(huge, 18, 16384);
+    put32(huge, 22, 16384);
+    EXPECT_FALSE(out.Decode(huge.data(), DWORD(huge.size()), RIMG_FORMAT_BMP));
+    // Run-length data: a small picture from two bytes, not a large one.
+    std::vector<unsigned char> rle = good;
+    rle.resize(54 + 1024 + 2);
+    put32(rle, 10, 54 + 1024);
+    put32(rle, 18, 512);
+    put32(rle, 22, 512);
+    rle[28] = 8;
+    put32(rle, 30, 1);  // BI_RLE8
+    rle[54 + 1024] = 0;
+    rle[54 + 1024 + 1] = 1;  // end of bitmap
+    EXPECT_TRUE(out.Decode(rle.data(), DWORD(rle.size()), RIMG_FORMAT_BMP)) << out.GetLastError();
+    put32(rle, 18, 4096);
+    EXPECT_FALSE(out.Decode(rle.data(), DWORD(rle.size()), RIMG_FORMAT_BMP));
+    EXPECT_STREQ(out.GetLastError(), "BMP run-length data too short for the picture it claims");
+}
+
 TEST(RasterIco, PeerIconsWithSeveralSizesAndAlpha)
 {
     REQUIRE_PEER("convert");

@@ -296,3 +296,23 @@ TEST(RasterJpeg, DamagedAndTruncatedFiles)
     EXPECT_FALSE(stopped.Decode(&f));
     EXPECT_STREQ(stopped.GetLastError(), "Cancelled");
 }
+
+// A picture is allocated only when the data could fill it: a flat picture of two million pixels
+// decodes from its few kilobytes, the same data claiming 16000 by 16000 is refused.
+TEST(RasterJpeg, HeadersClaimingMoreThanTheDataHoldsAreRefused)
+{
+    CRasterImage flat(2000, 1000, 24);
+    flat.Clear(0x80);
+    std::vector<unsigned char> jpeg = imgtest::encode(flat, RIMG_FORMAT_JPG);
+    CRasterImage back;
+    ASSERT_TRUE(back.Decode(jpeg.data(), DWORD(jpeg.size()), RIMG_FORMAT_JPG)) << back.GetLastError();
+    EXPECT_EQ(back.GetWidth(), 2000u);
+    size_t sof = 2;
+    while (sof + 4 < jpeg.size() && !(jpeg[sof] == 0xFF && jpeg[sof + 1] == 0xC0))
+        sof += 2 + ((jpeg[sof + 2] << 8) | jpeg[sof + 3]);
+    ASSERT_LT(sof + 9, jpeg.size());
+    const unsigned char side[4] = {0x3E, 0x80, 0x3E, 0x80};  // height and width 16000
+    std::copy(side, side + 4, jpeg.begin() + long(sof) + 5);
+    EXPECT_FALSE(back.Decode(jpeg.data(), DWORD(jpeg.size()), RIMG_FORMAT_JPG));
+    EXPECT_STREQ(back.GetLastError(), "JPEG data too short for the picture it claims");
+}

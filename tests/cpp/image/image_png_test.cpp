@@ -1,5 +1,6 @@
 // PNG codec against the peer: every colour type and depth, palettes, transparency and interlacing.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "image/raster_file.h"
 #include "image/raster_image.h"
@@ -236,3 +237,29 @@ TEST(RasterPng, DamagedFilesFailWithTheLibraryText)
     EXPECT_FALSE(out.Decode(bad.data(), DWORD(bad.size()), RIMG_FORMAT_PNG));
     EXPECT_NE(out.GetLastError()[0], 0);
 }
+
+// A picture is allocated only when the rest of the file could inflate to its rows: a flat
+// picture of nine million pixels decodes from its few kilobytes, the same data under a header
+// claiming 30000 by 30000 is refused.
+TEST(RasterPng, HeadersClaimingMoreThanTheDataHoldsAreRefused)
+{
+    CRasterImage flat(3000, 3000, 8);
+    flat.SetGrayPalette();
+    flat.Clear(0);
+    CRasterMemFile f;
+    f.Open();
+    ASSERT_TRUE(flat.Encode(&f, RIMG_FORMAT_PNG));
+    std::vector<unsigned char> png(f.GetBuffer(false), f.GetBuffer(false) + f.Size());
+    CRasterImage back;
+    ASSERT_TRUE(back.Decode(png.data(), DWORD(png.size()), RIMG_FORMAT_PNG)) << back.GetLastError();
+    EXPECT_EQ(back.GetHeight(), 3000u);
+    for (size_t at : {16, 20}) {  // width and height in the header
+        const unsigned char side[4] = {0, 0, 0x75, 0x30};
+        std::copy(side, side + 4, png.begin() + long(at));
+    }
+    uint32_t crc = uint32_t(::crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = (unsigned char)(crc >> (24 - 8 * i));
+    EXPECT_FALSE(back.Decode(png.data(), DWORD(png.size()), RIMG_FORMAT_PNG));
+    EXPECT_STREQ(back.GetLastError(), "PNG data too short for the picture it claims");
+}
+

@@ -6,12 +6,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/fault.h"
 #include "platform/fileapi.h"
 #include "platform/filefind.h"
 #include "platform/files.h"
+#include "fifo_watchdog.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/winerror.h"
 #include "test_support.h"
 
@@ -218,8 +221,8 @@ TEST_F(Files, OpenFailuresGiveCausesAndTexts)
     fs::create_directories(root.c() / "Data" / "sub");
     ASSERT_EQ(::mkfifo((root.c() / "Data" / "pipe").c_str(), 0600), 0);  // no program at its other end
     struct Case { const char* path; UINT flags; int cause; LONG os; } cases[] = {
-        {"C:\\Data\\pipe", CFile::modeRead, CFileException::accessDenied, ERROR_ACCESS_DENIED},
-        {"C:\\Data\\pipe", CFile::modeWrite, CFileException::accessDenied, ERROR_ACCESS_DENIED},
+        {"C:\\Data\\pipe", CFile::modeRead, CFileException::accessDenied, ERROR_OPEN_FAILED},
+        {"C:\\Data\\pipe", CFile::modeWrite, CFileException::accessDenied, ERROR_OPEN_FAILED},
         {"C:\\Data\\missing.txt", CFile::modeRead, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
         {"C:\\Nowhere\\x.txt", CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
         {"C:\\Nowhere\\x.txt", CFile::modeCreate | CFile::modeWrite, CFileException::badPath, ERROR_PATH_NOT_FOUND},
@@ -255,6 +258,70 @@ TEST_F(Files, OpenFailuresGiveCausesAndTexts)
     } catch (CFileException* ex) {
         EXPECT_EQ(ex->m_cause, CFileException::fileNotFound);
         ex->Delete();
+    }
+}
+
+// A pipe where a file should be is refused at once by every way the module opens a file,
+// instead of waiting for a writer that never comes; a character device too.
+TEST_F(Files, PipesAndDevicesAreRefusedWithoutWaiting)
+{
+    const char* pipe = "C:\\Data\\pipe.txt";
+    auto cfile_read = [](const char* path) {
+        CFile f;
+        CFileException err;
+        bool ok = f.Open(path, CFile::modeRead | CFile::shareDenyWrite, &err);
+        EXPECT_EQ(err.m_cause, CFileException::accessDenied) << path;
+        EXPECT_EQ(err.m_lOsError, LONG(ERROR_OPEN_FAILED)) << path;
+        return ok;
+    };
+    struct Case {
+        const char* how;
+        std::function<bool(const char*)> open;
+    } cases[] = {
+        {"CFile", cfile_read},
+        {"CFile read-write", [](const char* path) { CFile f; return bool(f.Open(path, CFile::modeReadWrite)); }},
+        {"CStdioFile", [](const char* path) {
+             CStdioFile f;
+             bool ok = f.Open(path, CFile::modeRead | CFile::typeText);
+             EXPECT_EQ(GetLastError(), DWORD(ERROR_OPEN_FAILED));
+             return ok;
+         }},
+        {"zev_fopen", [](const char* path) {
+             FILE* f = zev_fopen(path, "rb");
+             EXPECT_EQ(errno, ENXIO);
+             if (f) std::fclose(f);
+             return f != nullptr;
+         }},
+        {"zev_read_file", [](const char* path) { std::string s; return zev_read_file(path, s); }},
+        {"profile", [](const char* path) {
+             char out[64];
+             GetPrivateProfileStringA("s", "k", "dflt", out, sizeof out, path);
+             return std::string(out) != "dflt";
+         }},
+        {"CopyFile", [](const char* path) {
+             bool ok = CopyFileA(path, "C:\\Data\\copy.txt", FALSE);
+             EXPECT_EQ(GetLastError(), DWORD(ERROR_OPEN_FAILED));
+             return ok;
+         }},
+    };
+    for (const auto& c : cases) {
+        fifo_watchdog fifo(root.c("Data/pipe.txt"));
+        ASSERT_TRUE(fifo.made());
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(c.open(pipe)) << c.how;
+        EXPECT_FALSE(fifo.finish()) << c.how << " waited for a writer";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.how;
+    }
+    char text[256];
+    CFileException(CFileException::accessDenied, ERROR_OPEN_FAILED, pipe).GetErrorMessage(text, sizeof text);
+    EXPECT_STREQ(text, "Access to C:\\Data\\pipe.txt was denied.");
+    EXPECT_FALSE(fs::exists(root.c("Data/copy.txt")));
+
+    // A device gives no end of file; it is refused the same way.
+    if (fs::exists("/dev/zero")) {
+        EXPECT_FALSE(cfile_read("/dev/zero"));
+        std::string s;
+        EXPECT_FALSE(zev_read_file("/dev/zero", s, 1 << 20));
     }
 }
 

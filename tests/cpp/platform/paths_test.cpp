@@ -115,11 +115,12 @@ TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)
     for (const char* mode : {"rb", "r", "wb", "ab"}) {
         errno = 0;
         EXPECT_EQ(zev_fopen("C:\\pipe.png", mode), nullptr) << mode;
-        EXPECT_EQ(errno, EINVAL) << mode;
+        EXPECT_EQ(errno, ENXIO) << mode;
     }
-    FILE* null_device = zev_fopen("/dev/null", "rb");
-    EXPECT_NE(null_device, nullptr) << "devices are files to read";
-    if (null_device) fclose(null_device);
+    // Regular files only: a device is no file either.
+    errno = 0;
+    EXPECT_EQ(zev_fopen("/dev/null", "rb"), nullptr);
+    EXPECT_EQ(errno, ENXIO);
 }
 
 TEST(Fault, SkipsThenFailsTheGivenNumberOfTimes)

@@ -68,6 +68,28 @@ TEST(Gif, UniformPictureIsSentAsGrowingRuns)
     for (long x = 0; x < 1000; ++x) ASSERT_EQ(back.GetPixelIndex(x, 0), 3);
 }
 
+// The picture is allocated only when its data could fill it: the tightest encoding of a large
+// uniform picture decodes, the same data under a claim of a far larger frame is refused.
+TEST(Gif, FrameLargerThanItsDataCanFillIsRefused)
+{
+    CRasterImage img;
+    make_indexed(img, 2000, 2000, 8);
+    img.Clear(3);
+    std::vector<unsigned char> runs = encode(img, RIMG_FORMAT_GIF);
+    CRasterImage back;
+    ASSERT_TRUE(decode(back, runs, RIMG_FORMAT_GIF)) << back.GetLastError();
+    EXPECT_EQ(back.GetPixelIndex(1999, 1999), 3);
+
+    const size_t desc = 13 + 768 + 8;
+    ASSERT_EQ(runs[desc], ',');
+    for (size_t at : {size_t(6), desc + 5}) {  // the screen's size, then the frame's
+        runs[at] = runs[at + 2] = 0x80;        // 16000 by 16000
+        runs[at + 1] = runs[at + 3] = 0x3E;
+    }
+    EXPECT_FALSE(decode(back, runs, RIMG_FORMAT_GIF));
+    EXPECT_STREQ(back.GetLastError(), "GIF frame larger than its data can fill");
+}
+
 TEST(Gif, MosaicOf40By20IsSixTiles)
 {
     CRasterImage img;

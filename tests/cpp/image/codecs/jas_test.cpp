@@ -251,6 +251,33 @@ TEST(Jas, RefusedImagesAndBrokenStreams)
         CRasterImage img;
         EXPECT_FALSE(decode(img, std::vector<unsigned char>(s.begin(), s.end()), RIMG_FORMAT_PNM));
     }
+    // A flat picture compresses to a few hundred bytes: one of a million samples decodes, the
+    // same stream claiming 16384 by 16384 is refused before anything is allocated for it.
+    CRasterImage flat;
+    flat.Create(1024, 1024, 8, 0);
+    flat.SetGrayPalette();
+    flat.Clear(77);
+    std::vector<unsigned char> small = encode(flat, RIMG_FORMAT_JPC);
+    ASSERT_LT(small.size(), 1024u);
+    CRasterImage back;
+    ASSERT_TRUE(decode(back, small, RIMG_FORMAT_JPC)) << back.GetLastError();
+    EXPECT_EQ(back.GetPixelIndex(1023, 1023), 77);
+    ASSERT_EQ(small[3], 0x51);
+    std::vector<unsigned char> tiny_tiles = small;
+    for (size_t at : {8, 12, 24, 28}) {  // the picture's width and height, and the tile's
+        const unsigned char side[4] = {0, 0, 0x40, 0};
+        memcpy(&small[at], side, 4);
+    }
+    EXPECT_FALSE(decode(back, small, RIMG_FORMAT_JPC));
+    EXPECT_STREQ(back.GetLastError(), "error: image data too short for the size it claims");
+    // Tiles of 4 by 4: every one of them would need a part of its own in the data.
+    for (size_t at : {24, 28}) {
+        const unsigned char side[4] = {0, 0, 0, 4};
+        memcpy(&tiny_tiles[at], side, 4);
+    }
+    EXPECT_FALSE(decode(back, tiny_tiles, RIMG_FORMAT_JPC));
+    EXPECT_STREQ(back.GetLastError(), "error: more tiles than the data can hold");
+
     // Plain files that hold just enough: a digit per bit, numbers with one blank between them.
     for (std::string s : {std::string("P1\n3 1\n010"), std::string("P2\n2 1\n255\n7 9"), std::string("P3 1 1 255 1 2 3")}) {
         CRasterImage img;

@@ -241,4 +241,48 @@ TEST(Tif, BrokenFilesFailWithATextAndNoMessageOnStandardError)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// The picture is allocated only when the strips could fill it: uncompressed rows in full, and
+// compressed ones within a bound of their size.
+TEST(Tif, HeadersClaimingMoreThanTheStripsHoldAreRefused)
+{
+    CRasterImage src;
+    make_rgb(src, 64, 40);
+    struct Case {
+        DWORD option;  // the compression
+        uint32_t width, height;
+        const char* error;
+    } cases[] = {
+        {1, 64, 60, "TIFF pixel data shorter than the picture it claims"},
+        {5, 16000, 16000, "TIFF data too short for the picture it claims"},
+        {5, 64, 60, nullptr},  // rows beyond the strips: read, then found missing
+    };
+    for (const Case& c : cases) {
+        src.SetEncodeOption(c.option);
+        std::vector<unsigned char> b = encode(src, RIMG_FORMAT_TIF);
+        ASSERT_FALSE(b.empty());
+        uint32_t ifd = b[4] | (b[5] << 8) | (b[6] << 16) | (uint32_t(b[7]) << 24);
+        unsigned n = b[ifd] | (b[ifd + 1] << 8);
+        for (unsigned i = 0; i < n; ++i) {
+            unsigned char* e = &b[ifd + 2 + 12 * i];
+            unsigned tag = e[0] | (e[1] << 8);
+            uint32_t v = tag == 256 ? c.width : tag == 257 ? c.height : 0;
+            if (!v) continue;
+            bool is_short = (e[2] | (e[3] << 8)) == 3;
+            e[8] = (unsigned char)v;
+            e[9] = (unsigned char)(v >> 8);
+            if (!is_short) {
+                e[10] = (unsigned char)(v >> 16);
+                e[11] = (unsigned char)(v >> 24);
+            }
+        }
+        CRasterImage img;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(decode(img, b, RIMG_FORMAT_TIF)) << c.option;
+        testing::internal::GetCapturedStderr();
+        if (c.error) {
+            EXPECT_STREQ(img.GetLastError(), c.error) << c.option;
+        }
+    }
+}
+
 }  // namespace

@@ -316,6 +316,11 @@ TEST(Bitmaps, LayoutOfPackedDibsFromTheirHeaders)
         {"top-down 32 bits", 2, -3, 32, BI_RGB, 0, 0, DIB_RGB_COLORS, true, 40, 24},
         {"run-length", 8, 8, 8, BI_RLE8, 2, 77, DIB_RGB_COLORS, true, 48, 77},
         {"run-length without size", 8, 8, 8, BI_RLE8, 2, 0, DIB_RGB_COLORS, false, 0, 0},
+        // Run-length data must be long enough for the picture it claims, beyond a small one.
+        {"small run-length picture, two bytes", 512, 512, 8, BI_RLE8, 2, 2, DIB_RGB_COLORS, true, 48, 2},
+        {"large run-length picture, enough data", 4096, 4096, 4, BI_RLE4, 2, 65536, DIB_RGB_COLORS, true, 48, 65536},
+        {"run-length claiming more than its data holds", 16384, 8192, 8, BI_RLE8, 1, 22, DIB_RGB_COLORS, false, 0, 0},
+        {"run-length just short", 4096, 4096, 4, BI_RLE4, 2, 65535, DIB_RGB_COLORS, false, 0, 0},
         {"too many colours", 5, 1, 1, BI_RGB, 3, 0, DIB_RGB_COLORS, false, 0, 0},
         {"bad usage", 5, 1, 24, BI_RGB, 0, 0, 7, false, 0, 0},
     };

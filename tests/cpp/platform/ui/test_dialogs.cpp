@@ -278,6 +278,21 @@ TEST_F(UiTest, BadTemplatesAreRefusedWithoutReadingPastTheirEnd)
     RECT r;
     GetWindowRect(::GetDlgItem(h, 1), &r);
     EXPECT_GE(r.bottom, r.top);
+
+    // A dialog larger than the screen is painted as far as the screen would show it.
+    zev_dialog_template large(WS_POPUP | WS_CAPTION, 0, 0, 0, 5000, 5000, "Large");
+    large.add_item(ZEV_DLG_STATIC, "x", 1, 4990, 4990, 10, 10, WS_VISIBLE);
+    HWND l = CreateDialogIndirectParamA(nullptr, large.get(), nullptr, nullptr, 0);
+    ASSERT_NE(l, nullptr);
+    GetWindowRect(l, &r);
+    EXPECT_GT(r.right - r.left, 2 * zev_screen_width());
+    HBITMAP shot = zev_ui_paint_to_bitmap(l);
+    ASSERT_NE(shot, nullptr);
+    BITMAP bm{};
+    GetObjectA(shot, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, zev_screen_width());
+    EXPECT_EQ(bm.bmHeight, zev_screen_height());
+    DeleteObject(shot);
 }
 
 TEST_F(UiTest, CallsOnADestroyedHandleFailQuietly)

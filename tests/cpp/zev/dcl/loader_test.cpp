@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dcl_fixture.h"
+#include "fifo_watchdog.h"
 #include "zev/dialogs/zev_dialog_controls.h"
 
 namespace {
@@ -153,6 +154,27 @@ TEST_F(DclTest, IncludeChainsEnd)
             EXPECT_TRUE(traced("Cannot open DCL input file: no_such_file.dcl"));
         }
         EXPECT_EQ(dialog->dialog_item.dcl_data.label, "after") << c.include;
+    }
+}
+
+// A dialog file or an include that is a pipe is refused with its reason, never waited on.
+TEST_F(DclTest, PipesAreRefusedWithoutWaiting)
+{
+    {
+        fifo_watchdog fifo(dcl_folder("test") / "pipe_dlg.dcl");
+        ASSERT_TRUE(fifo.made());
+        EXPECT_EQ(load("pipe_dlg"), -1);
+        EXPECT_FALSE(fifo.finish()) << "the dialog file was waited on";
+        EXPECT_TRUE(traced("Cannot open DCL input file: pipe_dlg.dcl (appl: test)"));
+        EXPECT_TRUE(traced("pipe_dlg.dcl was denied.")) << errors;
+    }
+    {
+        fifo_watchdog fifo(dcl_folder("test") / "pipe.dcl");
+        ASSERT_TRUE(fifo.made());
+        EXPECT_EQ(compile("test_dlg : dialog {\n#include \"pipe.dcl\"\nlabel = \"after\";\n}\n"), 0) << errors;
+        EXPECT_FALSE(fifo.finish()) << "the include was waited on";
+        EXPECT_TRUE(traced("Cannot open DCL input file: pipe.dcl"));
+        EXPECT_EQ(dialog->dialog_item.dcl_data.label, "after");
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "fifo_watchdog.h"
 #include "image/raster_image.h"
 #include "mail_fixture.h"
 #include "mail_peers.h"
@@ -215,6 +216,12 @@ TEST_F(WebTest, FormAndMultipartPosts)
     client.ClearArguments();
     ASSERT_TRUE(client.AddArgument("upload", (temp.root / "missing.bin").c_str(), HTTP_ARGUMENT_FILE));
     EXPECT_FALSE(client.Request(("http://" + server->host() + "/php/post.php").c_str(), HTTP_METHOD_POST_MULTIPART, "t"));
+    // A pipe for the file is refused at once, never waited on.
+    fifo_watchdog fifo(temp.root / "pipe.bin");
+    client.ClearArguments();
+    ASSERT_TRUE(client.AddArgument("upload", (temp.root / "pipe.bin").c_str(), HTTP_ARGUMENT_FILE));
+    EXPECT_FALSE(client.Request(("http://" + server->host() + "/php/post.php").c_str(), HTTP_METHOD_POST_MULTIPART, "t"));
+    EXPECT_FALSE(fifo.finish()) << "the pipe was waited on";
 }
 
 TEST_F(WebTest, ShowingTheAnswer)
