@@ -104,6 +104,8 @@ public:
     virtual void draw_item(cl_dynamic_dialog* dialog, LPDRAWITEMSTRUCT draw);
     virtual CString get_item_text();
     virtual void set_item_text(const CString& value);
+    // The integer value: a check box's check, the entry value of a combo or list box, the
+    // colour of a colour box or button, else the text read as a number.
     virtual void get_item_value(int* value);
     virtual void get_item_value(double* value);
     virtual void set_item_value(const int* value);
