@@ -189,3 +189,6 @@ void zev_dialog_run_ruby(const CString& text);
 extern void (*g_zev_dialog_ruby_hook)(const CString& text);
 // Lets the UI driver find an open dynamic dialog by its name and its controls by their sid.
 void zev_dialog_install_driver_names();
+// The start-up of the dialog runtime: from now on the progress window is the application's
+// dialog "zev_progress" when it has one.
+void zev_start_dialog_runtime();
