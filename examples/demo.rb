@@ -332,3 +332,33 @@ ZEV_Headless.queue(:answer, 'Yes')
 puts "  Escape, then Yes stops the work: #{ZEV_Headless.show_progress(100, 'Demo progress', 'Done')}"
 ZEV_Headless.close_progress
 puts "  pictures in      #{pictures}"
+
+# The material picker over a small library of material files that the demo makes: the index is
+# rebuilt for it through the picker's refresh button, a category is chosen and its thumbnails
+# are shown and photographed.
+library = File.join(Dir.tmpdir, 'zev_demo_library')
+FileUtils.rm_rf(library)
+{ 'Wood/Oak_light.skm' => [190, 140, 90], 'Wood/Walnut.skm' => [90, 60, 40], 'Wood/Cherry.skm' => [160, 80, 60],
+  'Wood/Exotic/Teak.skm' => [150, 100, 50], 'Stone/Granite.skm' => [120, 120, 125], 'Stone/Slate.skm' => [70, 80, 90],
+  'Metal/Brushed_steel.skm' => [180, 185, 190] }.each do |file, rgb|
+  path = File.join(library, file)
+  FileUtils.mkdir_p(File.dirname(path))
+  name = File.basename(file, '.skm').tr('_', ' ')
+  document = %(<mat:material type="0" name="#{name}" colorRed="#{rgb[0]}" colorGreen="#{rgb[1]}" colorBlue="#{rgb[2]}"/>)
+  File.binwrite(path, ZevHostScripts.zip([['doc_thumbnail.png', ZevHostScripts.png(64, 64, rgb)], ['document.xml', document]]))
+end
+vos.dll_call_set_global_String('sff_skp_materials_folder', library)
+vos.dll_call_select_material
+picker = ZEV_Headless.windows.find { |c| c.end_with?(' - Select Material to Place or Edit') }
+ZEV_Headless.queue(:click, '31037') # "Ref": rebuild the index of this library
+ZEV_Headless.queue(:answer, 'OK')
+ZEV_Headless.queue(:select, '31009', 'Wood')
+ZEV_Headless.queue(:click, 'Thumbnails')
+ZEV_Headless.drive(picker)
+ZEV_Headless.snapshot(picker, File.join(pictures, 'material_picker.png'))
+index = File.join(ZEV_Bridge.os_path(vos.dll_call_get_user_app_data_folder), 'VosR_materials.csv')
+puts 'Material picker'
+puts "  window           #{picker}"
+puts "  library index    #{index}"
+File.read(index).lines.first(4).each { |l| puts "    | #{l.chomp}" } if File.exist?(index)
+puts "  picture          #{File.join(pictures, 'material_picker.png')}"

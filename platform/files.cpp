@@ -153,8 +153,14 @@ BOOL CFile::Open(LPCSTR file_name, UINT open_flags, CFileException* error)
         return FALSE;
     }
 
-    int flags = O_CLOEXEC | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
+    // A pipe or socket where a file should be would block the open until another program came
+    // to its other end: it is opened without waiting and refused as no file.
+    int flags = O_CLOEXEC | O_NONBLOCK | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
     if (open_flags & modeCreate) flags |= O_CREAT;
+    if (existed && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        fill_error(error, ERROR_ACCESS_DENIED, full);
+        return FALSE;
+    }
     int fd = ::open(os.c_str(), flags, 0666);
     if (fd < 0) {
         int err = errno;
@@ -162,7 +168,8 @@ BOOL CFile::Open(LPCSTR file_name, UINT open_flags, CFileException* error)
         fill_error(error, LONG(GetLastError()), full);
         return FALSE;
     }
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         fill_error(error, ERROR_ACCESS_DENIED, full);
         return FALSE;

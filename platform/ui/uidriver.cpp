@@ -228,6 +228,17 @@ bool driver_step(HWND target, bool keys_only)
 
 }  // namespace zui
 
+size_t zev_ui_drive(HWND window)
+{
+    size_t taken = 0;
+    MSG msg;
+    while (live(window) && zui::driver_step(window, false)) {
+        ++taken;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    return taken;
+}
+
 void zev_ui_queue(const zev_ui_action& action)
 {
     auto& d = driver();

@@ -51,6 +51,8 @@ public:
     // The archives the image loaders keep open from call to call.
     cl_zip_file comm_image_zip_file;
     cl_zip_file appl_image_zip_file;
+    // The archive the material picker and the style code read thumbnails from.
+    cl_zip_file material_zip_file;
     intptr_t m_size_fields[2] = {0, 0};
 };
 

@@ -551,6 +551,10 @@ bool eval_ruby_text(const CString& text, VALUE& result)
 // exactly the text (backslashes, quotes and "#{" in it neither break the call nor run).
 VALUE run_rb_command2(const CString& text)
 {
+    if (!get_cl_ruby()) {  // a program without Ruby (the C++ tests) runs nothing
+        ZTRACE("No Ruby to run: %s", text.GetString());
+        return Qnil;
+    }
     CString prefix = zev_ruby_command_prefix();
     CString command = prefix + text;
     if (command.Find("rb_eval") < 0)

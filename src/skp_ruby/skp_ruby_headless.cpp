@@ -141,6 +141,17 @@ VALUE headless_dump(VALUE, VALUE caption)
     });
 }
 
+// ZEV_Headless.drive(caption) -> Integer, the number of queued actions the window took, or nil
+// when no window has that caption: a modeless window has no loop of its own that takes them
+VALUE headless_drive(VALUE, VALUE caption)
+{
+    const char* c = StringValueCStr(caption);
+    return ZUZE_CALL(ZEV_Headless.drive, [&]() -> VALUE {
+        HWND h = zev_ui_find_window(c);
+        return h ? LONG2NUM(long(zev_ui_drive(h))) : Qnil;
+    });
+}
+
 // ZEV_Headless.snapshot(caption, png_path) -> true, or false when there is no such window or
 // the file cannot be written
 VALUE headless_snapshot(VALUE, VALUE caption, VALUE path)
@@ -238,6 +249,7 @@ void zev_define_headless()
     rb_define_module_function(m, "windows", RUBY_METHOD_FUNC(headless_windows), 0);
     rb_define_module_function(m, "dump", RUBY_METHOD_FUNC(headless_dump), 1);
     rb_define_module_function(m, "snapshot", RUBY_METHOD_FUNC(headless_snapshot), 2);
+    rb_define_module_function(m, "drive", RUBY_METHOD_FUNC(headless_drive), 1);
     rb_define_module_function(m, "show_progress", RUBY_METHOD_FUNC(headless_show_progress), 3);
     rb_define_module_function(m, "close_progress", RUBY_METHOD_FUNC(headless_close_progress), 0);
     rb_define_module_function(m, "open_window", RUBY_METHOD_FUNC(headless_open_window), 1);

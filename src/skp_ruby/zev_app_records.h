@@ -36,6 +36,7 @@ struct cl_material_settings {
     double factor = double(1.3f);
     COLORREF color3 = 0xFFFFFF;
     long long number3 = 0;
+    BYTE spare[12] = {};
 };
 
 // One material of the model, as the material wizard reads it.
@@ -72,6 +73,12 @@ public:
     CMapStringToPtr name_index;  // decoded name -> APM index (as a pointer-sized integer)
     CArray<CL_TLK_info> tlk_xref;
     CArray<int> numbers;
+};
+
+// One result of the part search: eight texts (the third is the part number) and a number.
+struct cl_skp_xref_data {
+    CString texts[8];
+    long long number = 0;
 };
 
 // The component library tree: categories with their parts, and the part search results.

@@ -80,12 +80,20 @@ bool cl_input_file::open_binary(const CString& name, unsigned quiet, const char*
 
 CString cl_input_file::read_field_csv(CString& line, char separator)
 {
-    const std::string& s = line.str();
+    size_t pos = 0;
+    CString result = read_csv_field_at(line.str(), pos, separator);
+    line = pos >= line.str().size() ? CString() : CString(line.str().substr(pos));
+    return result;
+}
+
+CString read_csv_field_at(const std::string& s, size_t& pos, char separator)
+{
     std::string field;
     bool quoted = false;
     bool escape = false;
+    const size_t first = pos;
     size_t end = std::string::npos;  // the character that ended the field
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = first; i < s.size(); ++i) {
         char c = s[i];
         if (c == '\n') {
             end = i;
@@ -99,7 +107,7 @@ CString cl_input_file::read_field_csv(CString& line, char separator)
             if (escape) {
                 field += '"';
                 escape = false;
-            } else if (i == 0 && !quoted) {
+            } else if (i == first && !quoted) {
                 quoted = true;
             } else {
                 escape = true;
@@ -116,7 +124,7 @@ CString cl_input_file::read_field_csv(CString& line, char separator)
                 end = i;
                 break;
             } else {
-                ZDEVERROR("Bad \\ escape character: %d %c (%s)", int((unsigned char)c), c, line.GetString());
+                ZDEVERROR("Bad \\ escape character: %d %c (%s)", int((unsigned char)c), c, s.c_str() + first);
                 field += c;
             }
             continue;
@@ -125,7 +133,7 @@ CString cl_input_file::read_field_csv(CString& line, char separator)
     }
     CString result(std::move(field));
     result.Trim();
-    line = end == std::string::npos ? CString() : CString(s.substr(end + 1));
+    pos = end == std::string::npos ? s.size() : end + 1;
     return result;
 }
 

@@ -42,6 +42,11 @@ public:
     void write_field_csv(const CString& value, char separator);
 };
 
+// The field that begins at `pos` of the line, by the convention of read_field_csv; `pos` moves
+// past the character that ended it (the line's length when the line ran out). Reading a line
+// field by field this way costs the line's length once.
+CString read_csv_field_at(const std::string& line, size_t& pos, char separator);
+
 // The value as it is written in a CSV field: quoted (with doubled quotes, and line ends as the
 // reader's escapes) when it holds a quote, the separator, a line end, or begins or ends with a
 // blank; bare otherwise.

@@ -1,6 +1,7 @@
 // File classes over mapped paths: case-insensitive opens, text mode, share modes, status,
 // exceptions and fault hooks; the file-system calls.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -215,7 +216,10 @@ TEST_F(Files, ShareModesRefuseConflictingOpens)
 TEST_F(Files, OpenFailuresGiveCausesAndTexts)
 {
     fs::create_directories(root.c() / "Data" / "sub");
+    ASSERT_EQ(::mkfifo((root.c() / "Data" / "pipe").c_str(), 0600), 0);  // no program at its other end
     struct Case { const char* path; UINT flags; int cause; LONG os; } cases[] = {
+        {"C:\\Data\\pipe", CFile::modeRead, CFileException::accessDenied, ERROR_ACCESS_DENIED},
+        {"C:\\Data\\pipe", CFile::modeWrite, CFileException::accessDenied, ERROR_ACCESS_DENIED},
         {"C:\\Data\\missing.txt", CFile::modeRead, CFileException::fileNotFound, ERROR_FILE_NOT_FOUND},
         {"C:\\Nowhere\\x.txt", CFile::modeRead, CFileException::badPath, ERROR_PATH_NOT_FOUND},
         {"C:\\Nowhere\\x.txt", CFile::modeCreate | CFile::modeWrite, CFileException::badPath, ERROR_PATH_NOT_FOUND},

@@ -99,19 +99,56 @@ module Sketchup
     def initialize = @items = {}
     def [](name) = @items[name.to_s]
     def add(name, item) = (@items[name.to_s] = item)
+    def remove(name) = @items.delete(name.to_s)
     def each(&block) = @items.each_value(&block)
     def size = @items.size
   end
 
+  # A texture's picture file and its size in inches.
+  class Texture
+    attr_accessor :filename, :width, :height, :image_width, :image_height, :average_color
+
+    def initialize(filename, width = 12.0, height = 12.0, image_width = 64, image_height = 64)
+      @filename = filename
+      @width = width
+      @height = height
+      @image_width = image_width
+      @image_height = image_height
+      @average_color = Color.new(128, 128, 128)
+    end
+  end
+
   class Material < Entity
-    attr_accessor :name, :color
+    attr_accessor :name, :color, :alpha, :texture, :materialType
 
     def initialize(name, color = Color.new(255, 255, 255))
       @name = name
       @color = color
+      @alpha = 1.0
+      @texture = nil
+      @materialType = 0
     end
 
     def display_name = @name
+    def use_alpha? = @alpha < 1.0
+  end
+
+  # The model's materials: by name, by position, and the current one.
+  class Materials < Collection
+    attr_reader :current
+
+    def current=(material)
+      @current = material.is_a?(Material) ? material : self[material]
+    end
+
+    def length = size
+    def at(index) = @items.values[index]
+
+    def rename(old_name, new_name)
+      m = @items.delete(old_name.to_s) or return nil
+      m.name = new_name.to_s
+      @items[m.name] = m
+    end
   end
 
   class ComponentDefinition < Entity
@@ -129,14 +166,15 @@ module Sketchup
   end
 
   class Model < Entity
-    attr_accessor :path, :active_view, :definitions, :materials, :rendering_options
+    attr_accessor :path, :active_view, :definitions, :materials, :rendering_options, :selection
 
     def initialize(path = '')
       @path = path
       @active_view = View.new
       @definitions = Collection.new
-      @materials = Collection.new
+      @materials = Materials.new
       @rendering_options = RenderingOptions.new
+      @selection = []
     end
   end
 
@@ -222,3 +260,5 @@ end
 def rb_set_view2
   ZevHostScripts.rb_set_view2
 end
+
+require_relative 'script_functions'

@@ -1,0 +1,102 @@
+// The material picker's value records: the category tree with its categories, one record per
+// material (library files, plain colours, partner textures and the model's own materials), and
+// the entries of the partner texture tables. Plain records with value semantics: copies are
+// deep, pictures included.
+#pragma once
+
+#include "platform/containers.h"
+#include "platform/cstring.h"
+#include "platform/wintypes.h"
+#include "skp_ruby/zev_app_records.h"
+#include "zev/imaging/zev_ext_image.h"
+
+// One material.
+class cl_material_libtree_material {
+public:
+    CString name;          // the key: model material name, library file name, colour number, partner key
+    CString display_name;
+    CString info_text;     // info line 1 ("Texture: %g  x  %g", ...)
+    BYTE in_model = 0;     // set for the model's own materials
+    BYTE model_flag = 0;
+    double width = 0;      // inches
+    double height = 0;
+    COLORREF color = 0;
+    double opacity = 1.0;  // 1.0 is opaque
+    long long drawing_flags = 0;  // the first byte goes to the thumbnail drawing
+    CString folder;
+    CString file;
+    CString extra_text;
+    CString short_name;
+    double reflectivity = 0.0;
+    BYTE draw_flag1 = 0, draw_flag2 = 0, draw_flag3 = 0;
+    long long numbers[4] = {0, 0, 0, 0};  // the first goes to the thumbnail drawing as a double
+    double factor1 = 1.3;
+    double factor2 = 1.0;
+    CString spare_text;
+    bool sandpaper = false;
+    CString assigned_full_path;
+    CString assigned_material;
+    CString assigned_display_name;
+    int list_image_index = -1;
+    int replace_image_index = -1;
+    cl_ext_image thumbnail;
+    cl_ext_image second_image;  // the assigned or preview picture
+};
+
+// One category of the tree.
+class cl_material_libtree_item {
+public:
+    CString name;
+    int level = 0;         // 0 for top-level categories
+    int parent_index = 0;
+    CArray<cl_material_libtree_material> materials;
+};
+
+// The category tree.
+class cl_material_libtree_data {
+public:
+    cl_material_libtree_data();
+    virtual ~cl_material_libtree_data();
+    cl_material_libtree_data(const cl_material_libtree_data&) = default;
+    cl_material_libtree_data& operator=(const cl_material_libtree_data&) = default;
+
+    CArray<cl_material_libtree_item> items;
+    int current_material_index = -1;  // in "In Model", the material selected at load time
+    CString texts[3];
+    long long number = 0;
+    BYTE spare[20] = {};
+    double factor = 1.0;
+    CString more_texts[3];
+    CArray<cl_skp_xref_data> xref;
+};
+
+// Both arrays and the first three texts emptied, the index -1, the numbers zeroed, the factor 1.0.
+void reset_material_libtree_data(cl_material_libtree_data& data);
+
+// One entry of a partner texture table.
+class cl_material_texture {
+public:
+    CString code, category, short_name, name, file_name;
+    double width = 0, height = 0;
+    int values[7] = {0, 0, 0, 0, 0, 0, 0};  // the colour is one of them
+    COLORREF color = 0;
+    double reflectivity = 0.05;
+    double transparency = 0;
+    int index = -1;
+};
+
+// A category of a partner texture table.
+class cl_material_texture_category {
+public:
+    CString name;
+    int count = 0;
+};
+
+// The partner texture tables: one of each kind for the generic and the manufacturer library.
+// Nothing fills them, so a "generic:" or "mfgr:" reference never resolves.
+struct cl_material_texture_tables {
+    CArray<cl_material_texture> textures;
+    CArray<cl_material_texture_category> categories;
+};
+cl_material_texture_tables& generic_texture_tables();
+cl_material_texture_tables& manufacturer_texture_tables();

@@ -1,0 +1,184 @@
+// The picker's list and tree: the fitting of pictures into their cells, swatch cells, row texts,
+// where a material's file is found, the default-material swatch, and the categories put into a
+// tree control with the rule of their levels.
+#include "materials_fixture.h"
+#include "platform/gdi.h"
+#include "platform/ui/afxcmn.h"
+#include "zev/materials/zev_material_library_tree.h"
+#include "zev/materials/zev_material_list.h"
+#include "zev/materials/zev_select_material_dlg.h"
+
+namespace {
+
+class ListTest : public MaterialsTest {};
+
+// A 32-bit memory picture of size x size to draw into, read back pixel by pixel (rows from the top).
+struct canvas {
+    explicit canvas(int size) : size(size)
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = size;
+        bi.bmiHeader.biHeight = -size;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, size, size};
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+    }
+    ~canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    COLORREF at(int x, int y) const
+    {
+        const BYTE* p = bits + (size_t(y) * size_t(size) + size_t(x)) * 4;
+        return RGB(p[2], p[1], p[0]);
+    }
+    int size;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    BYTE* bits = nullptr;
+};
+
+TEST_F(ListTest, PicturesFitTheirCellsKeepingProportions)
+{
+    struct {
+        int w, h;
+        RECT r;
+    } cases[] = {
+        {132, 66, {0, 16, 66, 49}},  // 66 x 33, 16 from the top
+        {66, 132, {16, 0, 49, 66}},
+        {10, 10, {0, 0, 66, 66}},
+        {300, 1, {0, 33, 66, 33}},
+        {0, 5, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        RECT r = fit_in_cell(c.w, c.h, MATERIAL_THUMBNAIL_SIZE);
+        EXPECT_EQ(std::vector<long>({r.left, r.top, r.right, r.bottom}),
+                  std::vector<long>({c.r.left, c.r.top, c.r.right, c.r.bottom}))
+            << c.w << "x" << c.h;
+    }
+    cl_ext_image wide(132, 66, 24);
+    wide.fill_rect(0, 0, 132, 66, RGB(0, 0, 200));
+    canvas cell(MATERIAL_THUMBNAIL_SIZE);
+    draw_image_cell(cell.dc, wide, MATERIAL_THUMBNAIL_SIZE);
+    EXPECT_EQ(cell.at(30, 15), RGB(255, 255, 255));
+    EXPECT_EQ(cell.at(30, 16), RGB(0, 0, 200));
+    EXPECT_EQ(cell.at(30, 48), RGB(0, 0, 200));
+    EXPECT_EQ(cell.at(30, 49), RGB(255, 255, 255));
+}
+
+TEST_F(ListTest, SwatchCellsAndTheirTriangle)
+{
+    for (double opacity : {0.85, 0.95}) {
+        canvas cell(MATERIAL_THUMBNAIL_SIZE);
+        draw_swatch_cell(cell.dc, RGB(255, 0, 0), 1.0 - opacity, MATERIAL_THUMBNAIL_SIZE);
+        EXPECT_EQ(cell.at(0, 0), RGB(128, 128, 128));
+        EXPECT_EQ(cell.at(64, 30), RGB(128, 128, 128));  // right of the colour
+        EXPECT_EQ(cell.at(1, 1), RGB(255, 0, 0));
+        EXPECT_EQ(cell.at(63, 5), RGB(255, 0, 0)) << opacity;
+        // The lower right: lightened only with the triangle.
+        EXPECT_EQ(cell.at(55, 55), opacity < 0.9 ? RGB(255, 170, 170) : RGB(255, 0, 0)) << opacity;
+    }
+}
+
+TEST_F(ListTest, RowTextsAndFiles)
+{
+    cl_material_libtree_material m;
+    m.name = "Oak.SKM";
+    m.display_name = "Oak board";
+    EXPECT_EQ(std::string(material_row_text(m)), "Oak");
+    m.name = "Oak";
+    EXPECT_EQ(std::string(material_row_text(m)), "Oak board");
+
+    // A relative folder is the library's; the application folder is tried when the library
+    // does not hold the file.
+    touch(temp.c("lib") / "Wood" / "oak.skm");
+    touch(temp.c("app") / "Stone" / "slate.skm");
+    touch(temp.c("app") / "appl" / "comm" / "readme.txt");  // what makes it an application folder
+    touch(temp.c("pics") / "wall.PNG");
+    set_string("sff_skp_materials_folder", "C:/lib/");
+    current_application_data.application_folder = "C:\\app";
+    struct {
+        const char* folder;
+        const char* file;
+        const char* path;  // of the picture file; empty when there is none
+    } cases[] = {
+        {"Wood", "oak.skm", "C:\\lib\\Wood\\oak.skm"},
+        {"C:\\lib\\Wood", "oak.skm", "C:\\lib\\Wood\\oak.skm"},
+        {"Stone", "slate.skm", "C:\\app\\Stone\\slate.skm"},
+        {"Wood", "missing.skm", ""},
+        {"", "C:\\pics\\wall.PNG", "C:\\pics\\wall.PNG"},
+        {"", "C:\\pics\\gone.jpg", ""},
+    };
+    for (const auto& c : cases) {
+        m.folder = c.folder;
+        m.file = c.file;
+        EXPECT_EQ(std::string(material_image_file(m)), c.path) << c.folder << " " << c.file;
+    }
+    EXPECT_TRUE(is_absolute_folder("\\home\\u\\lib"));
+    EXPECT_TRUE(is_absolute_folder("/home/u/lib"));
+    EXPECT_FALSE(is_absolute_folder("Wood\\Oak"));
+}
+
+TEST_F(ListTest, DefaultMaterialSwatch)
+{
+    cl_select_material_dlg dlg(nullptr);
+    dlg.draw_default_material_swatch();  // without a model both faces are white
+    ASSERT_EQ(dlg.m_default_swatch.GetWidth(), 96u);
+    auto at = [&](int x, int y) {
+        RGBQUAD q = dlg.m_default_swatch.GetPixelColor(x, y);
+        return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+    };
+    for (int i : {0, 10, 47, 95}) {
+        EXPECT_EQ(at(i, 95 - i), RGB(128, 128, 128)) << i;  // the diagonal
+        EXPECT_EQ(at(i, 0), RGB(128, 128, 128));
+        EXPECT_EQ(at(95, i), RGB(128, 128, 128));
+    }
+    EXPECT_EQ(at(60, 60), RGB(255, 255, 255));
+    EXPECT_EQ(at(20, 20), RGB(255, 255, 255));
+}
+
+TEST_F(ListTest, CategoriesHangUnderTheLastCategoryOneLevelUp)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "Static", "host", WS_POPUP, 0, 0, 300, 300, nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200), &parent, 1));
+    cl_material_libtree_data data;
+    const std::pair<const char*, int> categories[] = {{"In Model", 0}, {"SketchUp", 0}, {"Wood", 1}, {"Oak", 2},
+                                                      {"Stone", 1},    {"Oak", 2},      {"Deep", 4}, {"Tiles", 2}};
+    for (const auto& [name, level] : categories) {
+        cl_material_libtree_item item;
+        item.name = name;
+        item.level = level;
+        data.items.Add(item);
+    }
+    CArray<HTREEITEM> levels;
+    HTREEITEM selected = fill_libtree_control(tree, data, "Stone", levels);
+    EXPECT_EQ(tree.GetCount(), 7u);  // "Deep" has no category three levels down to hang on
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(std::string(tree.GetItemText(selected)), "Stone");
+    EXPECT_EQ(tree.GetItemData(selected), 4u);
+    // The two Oak categories stay two items, each under its own parent.
+    HTREEITEM sketchup = tree.GetNextSiblingItem(tree.GetRootItem());
+    HTREEITEM wood = tree.GetChildItem(sketchup), stone = tree.GetNextSiblingItem(wood);
+    EXPECT_EQ(std::string(tree.GetItemText(tree.GetChildItem(wood))), "Oak");
+    HTREEITEM stone_oak = tree.GetChildItem(stone);
+    EXPECT_EQ(std::string(tree.GetItemText(stone_oak)), "Oak");
+    EXPECT_EQ(std::string(tree.GetItemText(tree.GetNextSiblingItem(stone_oak))), "Tiles");
+    ASSERT_EQ(zev_test_error_messages().size(), 1u);
+    EXPECT_EQ(zev_test_error_messages()[0], "Incorrect hmenu level encountered 4.");
+    EXPECT_FALSE(fill_libtree_control(tree, data, "Nothing", levels));
+    parent.DestroyWindow();
+}
+
+}  // namespace
