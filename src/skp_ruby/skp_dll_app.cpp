@@ -7,6 +7,7 @@
 
 #include "zev/dcl/dlg_commands.h"
 #include "zev_application_data.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_length_units.h"
 #include "zev_ruby_unwind.h"
 #include "zev/base/zev_std_folders.h"
@@ -44,6 +45,7 @@ BOOL cl_skp_dll_app::InitInstance()
     // Message boxes and the error report go through the window system from now on.
     zev_start_window_system();
     add_dialog_commands();
+    zev_start_dialog_runtime();
     return TRUE;
 }
 

@@ -124,6 +124,30 @@ class TestControls < Minitest::Test
     @z.dll_call_unload_dialog('vode_progress')
   end
 
+  def test_the_progress_window_is_the_applications_dialog_when_it_has_one
+    # None yet: the module's own window.
+    refute ZEV_Headless.show_progress(20, 'Working', 'Step 1')
+    assert_includes ZEV_Headless.windows, 'Working'
+    assert_equal false, @z.dll_call_is_dialog_up('zev_progress')
+    ZEV_Headless.close_progress
+
+    write_dcl('zev', 'zev_progress.dcl', <<~DCL)
+      zev_progress : dialog { label = "Progress %"; modeless = 1;
+          text { sid = "smess"; width = 50; }
+          progress { sid = "progress"; width = 50; } }
+    DCL
+    refute ZEV_Headless.show_progress(35, 'Working', 'Step 2')
+    assert_equal true, @z.dll_call_is_dialog_up('zev_progress')
+    dump = ZEV_Headless.dump('Working')
+    assert_match(/Static .* "Step 2"/, dump)
+    assert_match(/= cl_dlg_progress_bar position 35/, dump)
+    ZEV_Headless.close_progress
+    assert_equal false, @z.dll_call_is_dialog_up('zev_progress')
+  ensure
+    ZEV_Headless.close_progress
+    FileUtils.rm_f(File.join(DIALOG_APP_FOLDER, 'appl', 'zev', 'dcl', 'zev_progress.dcl'))
+  end
+
   def test_the_options_dialog_from_ruby
     write_dcl('lumivex', 'lumivex_options.dcl', <<~DCL)
       lumivex_options : dialog { label = "Options %"; modeless = 1;

@@ -78,8 +78,10 @@ void zev_open_progress(CWnd* parent)
             return;
         }
     }
-    g_own = !(g_zev_progress_loader.load && g_zev_progress_loader.item);
-    g_dialog = g_own ? load_own(parent) : g_zev_progress_loader.load(parent);
+    g_dialog = nullptr;
+    if (g_zev_progress_loader.load && g_zev_progress_loader.item) g_dialog = g_zev_progress_loader.load(parent);
+    g_own = g_dialog == nullptr;
+    if (g_own) g_dialog = load_own(parent);
     g_dialog_alive = g_dialog ? std::weak_ptr<bool>(g_dialog->zev_alive) : std::weak_ptr<bool>();
 }
 

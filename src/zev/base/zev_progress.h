@@ -4,11 +4,12 @@
 
 #include "platform/ui/afxwin.h"
 
-// How the progress window is made and reached. The dialog runtime sets these to load the
-// dialog "zev_progress" and find its items "smess" and "progress"; until then the module's
-// own progress template stands in, with the same two items.
+// How the progress window is made and reached. The dialog runtime sets these at its start-up
+// to load the application's dialog "zev_progress" and find its items "smess" and "progress".
+// Before that, and whenever the load gives nothing (the application has no such dialog, or it
+// does not compile), the module's own progress template serves, with the same two items.
 struct zev_progress_loader {
-    CDialog* (*load)(CWnd* parent) = nullptr;            // a modeless dialog that deletes itself
+    CDialog* (*load)(CWnd* parent) = nullptr;            // a modeless dialog that deletes itself, or null
     CWnd* (*item)(CDialog* dialog, const char* sid) = nullptr;
     CWnd* (*parent_of)(CDialog* dialog) = nullptr;       // the window it was loaded with
 };

@@ -7,6 +7,7 @@
 
 #include "dlg_dcl_loader.h"
 #include "platform/gdi.h"
+#include "platform/sysinfo.h"
 #include "skp_ruby/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
@@ -271,18 +272,35 @@ const cl_control_defaults* find_control_defaults(UINT control_type)
     return &g_control_defaults[0];
 }
 
-int get_text_width_dlu(const CString& text)
+int get_text_width_dlu(const CString& text, const cl_dcl_data& dialog_data)
 {
     CWnd* host = zev_dialog_host_window();
     if (!host || !host->GetSafeHwnd()) return 0;
     HDC dc = GetDC(host->GetSafeHwnd());
     if (!dc) return 0;
-    SIZE size{0, 0};
+    // The text in the font it is drawn with, in the units of the dialog's template font (as the
+    // dialog manager makes that font: the point size at the screen's resolution), so that the
+    // rectangle made from the width holds the text.
+    LOGFONTA drawn = get_dialog_control_font(dialog_data);
+    HFONT control_font = CreateFontIndirectA(&drawn);
+    int height = -MulDiv(get_dialog_point_size(dialog_data), GetDeviceCaps(dc, LOGPIXELSY), 72);
+    HFONT unit_font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                  get_dialog_face_name(dialog_data).GetString());
+    SIZE size{0, 0}, alphabet{0, 0};
+    HGDIOBJ old = SelectObject(dc, control_font);
     GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size);
+    SelectObject(dc, unit_font);
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    GetTextExtentPoint32A(dc, kAlphabet, int(sizeof kAlphabet - 1), &alphabet);
+    SelectObject(dc, old);
+    DeleteObject(control_font);
+    DeleteObject(unit_font);
     ReleaseDC(host->GetSafeHwnd(), dc);
-    int base = LOWORD(GetDialogBaseUnits());
-    if (base == 0) return 0;
-    return trunc_int(size.cx * 0.5 * 8.0 / base);
+    // The horizontal base unit: half the average width of the letters, rounded.
+    int base = (alphabet.cx / 26 + 1) / 2;
+    if (base <= 0 || size.cx <= 0) return 0;
+    // Rounded up: a unit less would cut the last pixels of the text.
+    return int((4LL * size.cx + base - 1) / base);
 }
 
 void get_label_size(const cl_dialog_item* item, int* width, int* height)
@@ -293,11 +311,14 @@ void get_label_size(const cl_dialog_item* item, int* width, int* height)
         *height = 8;
         return;
     }
+    // The fonts are the dialog's: its attributes are those of the outermost item.
+    const cl_dialog_item* dialog_item = item;
+    while (dialog_item->parent) dialog_item = dialog_item->parent;
     int w = 0, pieces = 0, start = 0;
     for (;;) {
         int p = label.Find("\\n", start);
         CString piece = p < 0 ? label.Mid(start) : label.Mid(start, p - start);
-        w = std::max(w, get_text_width_dlu(piece));
+        w = std::max(w, get_text_width_dlu(piece, dialog_item->dcl_data));
         ++pieces;
         if (p < 0) break;
         start = p + 2;

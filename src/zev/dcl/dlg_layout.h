@@ -6,6 +6,7 @@
 #include "platform/ui/dlgtemplate.h"
 #include "platform/wintypes.h"
 
+class cl_dcl_data;
 class cl_dialog_item;
 class cl_dynamic_dialog;
 
@@ -43,8 +44,9 @@ struct cl_control_defaults {
 
 // The row of the control type; the first row for a type without one.
 const cl_control_defaults* find_control_defaults(UINT control_type);
-// The width of one line of text in dialog units (0 without the host's main window).
-int get_text_width_dlu(const CString& text);
+// The width of one line of text in the dialog units of a dialog with these attributes, as
+// its controls draw it (0 without the host's main window).
+int get_text_width_dlu(const CString& text, const cl_dcl_data& dialog_data);
 // The size of an item's label (width, height) in dialog units.
 void get_label_size(const cl_dialog_item* item, int* width, int* height);
 // The layout steps, item by item.

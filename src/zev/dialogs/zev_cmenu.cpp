@@ -2,8 +2,6 @@
 // the choice into settings and running the entry's and the menu's commands; dc_set_color.
 #include "zev_cmenu.h"
 
-#include <cstdlib>
-
 #include "zev/dcl/dlg_command_line.h"
 #include "platform/gdi.h"
 #include "platform/ui/commdlg.h"
@@ -13,38 +11,9 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_std_folders.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
-
-namespace {
-
-// "#rrggbb" or "r, g, b".
-bool parse_menu_color(CString text, COLORREF* out)
-{
-    text.Trim();
-    if (text.GetLength() == 7 && text[0] == '#') {
-        CString hex = text.Mid(1);
-        char* end = nullptr;
-        long v = std::strtol(hex.GetString(), &end, 16);
-        if (!end || *end) return false;
-        *out = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-        return true;
-    }
-    int parts[3] = {0, 0, 0};
-    int start = 0;
-    for (int i = 0; i < 3; ++i) {
-        int comma = text.Find(',', start);
-        if (i < 2 && comma < 0) return false;
-        parts[i] = std::atoi((comma < 0 ? text.Mid(start) : text.Mid(start, comma - start)).GetString());
-        start = comma + 1;
-    }
-    *out = RGB(parts[0] & 0xFF, parts[1] & 0xFF, parts[2] & 0xFF);
-    return true;
-}
-
-CString format_color_text(COLORREF c) { return zev_format("(%d, %d, %d)", GetRValue(c), GetGValue(c), GetBValue(c)); }
-
-}  // namespace
 
 cl_cmenu_item::~cl_cmenu_item() { delete swatch; }
 
@@ -142,7 +111,8 @@ int cl_cmenu_values::load_from_file(const CString& name)
             if (keyword == "label") {
                 current->label = value;
                 current->value = value;
-            } else if (parse_menu_color(value, &current->color)) {
+            } else {
+                parse_color_text(&current->color, value);
                 current->has_color = 1;
             }
         }
@@ -268,15 +238,15 @@ int dc_set_color(cl_dialog_command* command)
     } else if (what == "custom") {
         COLORREF color = 0xFFFFFF;
         if (!menu.color_global.IsEmpty()) color = store.get_global_COLORREF(menu.color_global, true, 0);
-        ZTRACE("color_global: %s  value %s", menu.color_global.GetString(), format_color_text(color).GetString());
+        ZTRACE("color_global: %s  value %s", menu.color_global.GetString(), format_color(color).GetString());
         cl_dialog_item* button = dialog->get_control("color_button");
         if (button) {
             color = button->color;
-            ZTRACE("color from color_button: data.color: %s", format_color_text(color).GetString());
+            ZTRACE("color from color_button: data.color: %s", format_color(color).GetString());
         }
         zev_choose_color(color, dialog);
         if (!menu.color_global.IsEmpty()) store.set_global_COLORREF(menu.color_global, &color, 0);
-        if (!menu.value_global.IsEmpty()) store.set_global_String(menu.value_global, format_color_text(color), 0);
+        if (!menu.value_global.IsEmpty()) store.set_global_String(menu.value_global, format_color(color), 0);
         dialog->refresh_dialog();
         if (button && button->GetSafeHwnd()) button->Invalidate();
     }

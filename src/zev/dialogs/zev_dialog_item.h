@@ -61,6 +61,11 @@ public:
 
     cl_dialog_command_list& list(dcl_command_list_index which) { return command_lists[which]; }
     bool has_lines(dcl_command_list_index which) const { return command_lists[which].lines.GetSize() > 0; }
+    // Runs a list for a change or a focus loss of the item's edit control. The changes that the
+    // item's own running edit commands make to it do not start them again: while one of those
+    // lists runs, this runs nothing and gives 0; otherwise the list's result.
+    int run_edit_commands(cl_dynamic_dialog* dialog, dcl_command_list_index which);
+    bool edit_commands_running() const { return edit_commands_depth > 0; }
 
     // ---- window side --------------------------------------------------------------------------
     // Creates the item's window (and its label window) as a child of the dialog; non-zero on success.
@@ -104,6 +109,8 @@ public:
     virtual void draw_item(cl_dynamic_dialog* dialog, LPDRAWITEMSTRUCT draw);
     virtual CString get_item_text();
     virtual void set_item_text(const CString& value);
+    // The integer value: a check box's check, the entry value of a combo or list box, the
+    // colour of a colour box or button, else the text read as a number.
     virtual void get_item_value(int* value);
     virtual void get_item_value(double* value);
     virtual void set_item_value(const int* value);
@@ -168,6 +175,7 @@ public:
     COLORREF color = 0;  // colour boxes and colour buttons
     int hover = 0;
     int tracking = 0;
+    int edit_commands_depth = 0;  // edit-notification lists of this item running
     CFont* own_font = nullptr;  // a font of the item's own size (owned)
     cl_cmenu_values* cmenu = nullptr;  // owned
 

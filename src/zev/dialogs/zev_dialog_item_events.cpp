@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -128,6 +129,23 @@ bool cl_dialog_item::describe_for_dump(CWnd* window, UINT message, WPARAM wp, LP
     return true;
 }
 
+int cl_dialog_item::run_edit_commands(cl_dynamic_dialog* dialog, dcl_command_list_index which)
+{
+    if (edit_commands_running()) return 0;
+    // A command may close the dialog and delete this item with it.
+    std::shared_ptr<bool> alive = zev_alive;
+    ++edit_commands_depth;
+    struct leave {
+        cl_dialog_item* item;
+        std::shared_ptr<bool> alive;
+        ~leave()
+        {
+            if (*alive) --item->edit_commands_depth;
+        }
+    } on_leave{this, alive};
+    return list(which).run_commands(dialog, this);
+}
+
 void cl_dialog_item::OnComboEditChange() { ZTRACE("OnComboEditChange %d", control_id); }
 
 BOOL cl_dialog_item::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
@@ -137,7 +155,7 @@ BOOL cl_dialog_item::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* 
             has_lines(DCL_LIST_COMMAND)) {
             UINT code = HIWORD(wp);
             if (code == EN_KILLFOCUS || code == EN_CHANGE)
-                if (cl_dynamic_dialog* dialog = get_dialog()) list(DCL_LIST_COMMAND).run_commands(dialog, this);
+                if (cl_dynamic_dialog* dialog = get_dialog()) run_edit_commands(dialog, DCL_LIST_COMMAND);
         }
         return CWnd::OnChildNotify(message, wp, lp, result);
     } catch (const zev_ruby_unwind&) {

@@ -270,6 +270,11 @@ void cl_dialog_item::get_item_value(int* value)
     case DCL_TYPE_LIST_BOX:
         *value = get_value_from_list_box();
         break;
+    case DCL_TYPE_COLOR_BOX:
+    case DCL_TYPE_COLOR_BUTTON:
+        // A colour item's value is its colour; its text is its caption.
+        *value = static_cast<int>(color & 0xFFFFFF);
+        break;
     default: {
         CString t = get_item_text();
         *value = locale_atoi(t);
@@ -305,6 +310,11 @@ void cl_dialog_item::set_item_value(const int* value)
         break;
     case DCL_TYPE_LIST_BOX:
         select_list_box_by_value(*value);
+        break;
+    case DCL_TYPE_COLOR_BOX:
+    case DCL_TYPE_COLOR_BUTTON:
+        color = static_cast<COLORREF>(*value) & 0xFFFFFF;
+        if (m_hWnd) InvalidateRect(nullptr, TRUE);
         break;
     default: {
         CString t;

@@ -260,8 +260,9 @@ BOOL cl_dynamic_dialog::OnCommand(WPARAM wp, LPARAM lp)
             break;
         case DCL_TYPE_EDIT_BOX:
             if (code == EN_CHANGE && item->has_lines(DCL_LIST_EDIT)) {
+                if (item->edit_commands_running()) return TRUE;  // a change its own commands made
                 if (getvals == 1) do_getvals(DO_DIALOG_AND_CONNECTED);
-                item->list(DCL_LIST_EDIT).run_commands(this, item);
+                item->run_edit_commands(this, DCL_LIST_EDIT);
                 return TRUE;
             }
             break;

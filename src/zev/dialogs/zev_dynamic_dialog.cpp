@@ -212,8 +212,8 @@ int cl_dynamic_dialog::load_dialog()
         }
     }
     if (dialog_item.minimizable) style |= WS_MINIMIZEBOX;
-    CString face = d.face_name.IsEmpty() ? CString("MS Shell Dlg") : d.face_name.Left(32);
-    if (font_point_size == 0) font_point_size = static_cast<WORD>(d.font_size > 0 ? d.font_size : 8);
+    CString face = get_dialog_face_name(d);
+    if (font_point_size == 0) font_point_size = get_dialog_point_size(d);
     zev_dialog_template tmpl(style, template_ex_style, template_x, template_y, template_cx, template_cy,
                              title.GetString(), font_point_size, face.GetString());
     if (!parent) parent = zev_dialog_host_window();
@@ -251,6 +251,24 @@ void cl_dynamic_dialog::PostNcDestroy()
     if (dialog_item.modeless) delete this;
 }
 
+CString get_dialog_face_name(const cl_dcl_data& dialog_data)
+{
+    return dialog_data.face_name.IsEmpty() ? CString("MS Shell Dlg") : dialog_data.face_name.Left(32);
+}
+
+WORD get_dialog_point_size(const cl_dcl_data& dialog_data)
+{
+    return static_cast<WORD>(dialog_data.font_size > 0 ? dialog_data.font_size : 8);
+}
+
+LOGFONTA get_dialog_control_font(const cl_dcl_data& dialog_data)
+{
+    LOGFONTA lf{};
+    strncpy(lf.lfFaceName, get_dialog_face_name(dialog_data).GetString(), sizeof lf.lfFaceName - 1);
+    lf.lfHeight = static_cast<LONG>((dialog_data.font_size > 0 ? dialog_data.font_size + 6 : 14) * get_dpi_factor());
+    return lf;
+}
+
 int cl_dynamic_dialog::OnCreate(LPCREATESTRUCT create)
 {
     int r = CWnd::OnCreate(create);
@@ -259,11 +277,7 @@ int cl_dynamic_dialog::OnCreate(LPCREATESTRUCT create)
         ZERROR("Font already created");
         return 0;
     }
-    const cl_dcl_data& d = dialog_item.dcl_data;
-    LOGFONTA lf{};
-    CString face = d.face_name.IsEmpty() ? CString("MS Shell Dlg") : d.face_name;
-    strncpy(lf.lfFaceName, face.GetString(), sizeof lf.lfFaceName - 1);
-    lf.lfHeight = static_cast<LONG>((d.font_size > 0 ? d.font_size + 6 : 14) * get_dpi_factor());
+    LOGFONTA lf = get_dialog_control_font(dialog_item.dcl_data);
     auto* f = new CFont;
     f->CreateFontIndirect(&lf);
     font = f;

@@ -167,6 +167,12 @@ void close_dialog_group(const CString& class_name);
 
 // The screen's dots per inch / 96, rounded down to a multiple of 0.5, at least 1.0.
 double get_dpi_factor();
+// The fonts of a dialog with these attributes: the font its controls and labels are drawn
+// with (face and height scaled by the screen), and the point size of its template, whose font
+// gives the dialog units.
+LOGFONTA get_dialog_control_font(const cl_dcl_data& dialog_data);
+WORD get_dialog_point_size(const cl_dcl_data& dialog_data);
+CString get_dialog_face_name(const cl_dcl_data& dialog_data);
 
 // The dialog whose button click runs commands, and whether it still exists.
 extern cl_dynamic_dialog* g_click_dialog;
@@ -183,3 +189,6 @@ void zev_dialog_run_ruby(const CString& text);
 extern void (*g_zev_dialog_ruby_hook)(const CString& text);
 // Lets the UI driver find an open dynamic dialog by its name and its controls by their sid.
 void zev_dialog_install_driver_names();
+// The start-up of the dialog runtime: from now on the progress window is the application's
+// dialog "zev_progress" when it has one.
+void zev_start_dialog_runtime();

@@ -7,6 +7,7 @@
 
 #include "platform/gdi.h"
 #include "platform/ui/dlgtemplate.h"
+#include "zev_button_drawing.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
@@ -86,26 +87,15 @@ void zev_register_text_box_resources()
     zev_register_bitmap(MAKEINTRESOURCEA(IDB_ZEV_TEXT_BOX_COPY), copy.data(), copy.size());
 }
 
-HBITMAP load_button_bitmap(UINT id)
+bool load_button_bitmap(cl_fast_image& image, UINT id)
 {
+    image.Destroy();
     auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!bitmap) return nullptr;
-    DIBSECTION ds{};
-    if (GetObjectA(bitmap, sizeof ds, &ds) != int(sizeof ds) || !ds.dsBm.bmBits || ds.dsBm.bmBitsPixel < 24) return bitmap;
-    COLORREF face = GetSysColor(COLOR_BTNFACE);
-    int bytes = ds.dsBm.bmBitsPixel / 8;
-    for (int y = 0; y < ds.dsBm.bmHeight; ++y) {
-        BYTE* row = static_cast<BYTE*>(ds.dsBm.bmBits) + size_t(y) * size_t(ds.dsBm.bmWidthBytes);
-        for (int x = 0; x < ds.dsBm.bmWidth; ++x) {
-            BYTE* p = row + x * bytes;  // blue, green, red
-            if (p[0] == 192 && p[1] == 192 && p[2] == 192) {
-                p[0] = GetBValue(face);
-                p[1] = GetGValue(face);
-                p[2] = GetRValue(face);
-            }
-        }
-    }
-    return bitmap;
+    if (!bitmap) return false;
+    image.Attach(bitmap);
+    image.reset_pixel_access();
+    image.grey_to_button_face();
+    return true;
 }
 
 // ---- the text box ------------------------------------------------------------------------------
@@ -132,11 +122,7 @@ cl_text_box::cl_text_box(CWnd* parent, CString text, CString title) : CDialog(ID
     if (m_result < 0) ZERROR("Cannot load text box. zev_common.rc2 is probably not included.");
 }
 
-cl_text_box::~cl_text_box()
-{
-    if (m_find_image) DeleteObject(m_find_image);
-    if (m_copy_image) DeleteObject(m_copy_image);
-}
+cl_text_box::~cl_text_box() = default;
 
 void cl_text_box::DoDataExchange(CDataExchange* dx)
 {
@@ -148,8 +134,8 @@ void cl_text_box::DoDataExchange(CDataExchange* dx)
 BOOL cl_text_box::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    m_find_image = load_button_bitmap(IDB_ZEV_TEXT_BOX_FIND);
-    m_copy_image = load_button_bitmap(IDB_ZEV_TEXT_BOX_COPY);
+    load_button_bitmap(m_find_image, IDB_ZEV_TEXT_BOX_FIND);
+    load_button_bitmap(m_copy_image, IDB_ZEV_TEXT_BOX_COPY);
     SetWindowText(m_title);
     m_text_control.SetWindowText(m_text);
     ShowWindow(SW_HIDE);
@@ -255,22 +241,11 @@ BOOL cl_text_box::OnEraseBkgnd(CDC* dc)
 
 void cl_text_box::OnDrawItem(int id, LPDRAWITEMSTRUCT draw)
 {
-    HBITMAP image = id == IDC_ZEV_TEXT_BOX_FIND ? m_find_image : id == IDC_ZEV_TEXT_BOX_COPY ? m_copy_image : nullptr;
-    if (!draw || !image) return;
+    cl_fast_image* image = id == IDC_ZEV_TEXT_BOX_FIND ? &m_find_image : id == IDC_ZEV_TEXT_BOX_COPY ? &m_copy_image : nullptr;
+    if (!draw || !image || image->IsNull()) return;  // a picture that did not load leaves its button undrawn
     RECT r = draw->rcItem;
-    bool pressed = (draw->itemState & ODS_SELECTED) != 0;
-    DrawFrameControl(draw->hDC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
     InflateRect(&r, -2, -2);
-    if (pressed) OffsetRect(&r, 1, 1);
-    BITMAP bm{};
-    GetObjectA(image, sizeof bm, &bm);
-    HDC memory = CreateCompatibleDC(draw->hDC);
-    HGDIOBJ old = SelectObject(memory, image);
-    SetStretchBltMode(draw->hDC, COLORONCOLOR);
-    StretchBlt(draw->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, bm.bmWidth, bm.bmHeight,
-               (draw->itemState & ODS_DISABLED) ? MERGECOPY : SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    draw_cbutton_fast_image(draw->hDC, r, nullptr, draw->itemState, *image, false, false, false, "", "");
 }
 
 void cl_text_box::OnFind()

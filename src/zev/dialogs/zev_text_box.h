@@ -4,6 +4,7 @@
 
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/afxwin.h"
+#include "zev/imaging/zev_fast_image.h"
 
 constexpr UINT IDD_ZEV_TEXT_BOX = 12100;
 constexpr UINT IDB_ZEV_TEXT_BOX_FIND = 12035;
@@ -45,8 +46,8 @@ public:
 
     int m_result = 0;
     BYTE m_initialised = 0;
-    HBITMAP m_find_image = nullptr;
-    HBITMAP m_copy_image = nullptr;
+    cl_fast_image m_find_image;
+    cl_fast_image m_copy_image;
     CString m_title;
     CString m_text;
     CEdit m_text_control;
@@ -66,6 +67,6 @@ public:
     CString m_text;
 };
 
-// The bitmap resource as a DIB section whose pixels of exactly (192, 192, 192) are the button
-// face colour; null when it cannot be loaded.
-HBITMAP load_button_bitmap(UINT id);
+// Loads the bitmap resource as a DIB section into the image, its pixels of exactly
+// (192, 192, 192) in the button face colour; false (the image empty) when it cannot be loaded.
+bool load_button_bitmap(cl_fast_image& image, UINT id);

@@ -181,14 +181,9 @@ void read_editor_options(cl_dynamic_dialog* dialog, COLORREF passed)
 {
     COLORREF colour = COLORREF(zev_app_profile_get_int(registry_key(), profile_name(), "Options", "back_color", int(passed)));
     store().set_global_COLORREF("crtf_back_color", &colour, SAVE_NONE);
-    if (cl_dialog_item* item = dialog ? dialog->get_control("back_color") : nullptr) {
-        if (item->control_type == DCL_TYPE_COLOR_BOX || item->control_type == DCL_TYPE_COLOR_BUTTON) {
-            item->color = colour;
-            if (item->GetSafeHwnd()) item->Invalidate();
-        } else {
-            int shown = int(colour);
-            dialog->set_item_check("back_color", &shown);
-        }
+    if (dialog) {
+        int shown = int(colour);
+        dialog->set_item_check("back_color", &shown);
     }
     const struct {
         const char* section;

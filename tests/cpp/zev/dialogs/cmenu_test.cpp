@@ -31,19 +31,25 @@ color = #FF0000
 item
 label:  plain;cut
 color = 0, 128, 255
+item
+label = two parts
+color = 1, 2
 )");
     cl_cmenu_values menu;
-    ASSERT_EQ(menu.load_from_file("test_menu"), 3);
+    ASSERT_EQ(menu.load_from_file("test_menu"), 4);
     EXPECT_EQ(menu.type, "color_list");
     EXPECT_EQ(menu.select_global, "itest_sel");
     EXPECT_EQ(menu.command, "dc_test_rec(0, \"menu\")");
     EXPECT_EQ(menu.items[0]->label, "Copy");  // no blank after "=": nothing of the value is lost
     EXPECT_EQ(menu.items[1]->label, "a;b");
-    EXPECT_EQ(menu.items[1]->color, RGB(255, 0, 0));
+    // "#" and six digits are the colour value itself: blue, green, red.
+    EXPECT_EQ(menu.items[1]->color, RGB(0, 0, 255));
     EXPECT_TRUE(menu.items[1]->has_color);
     EXPECT_EQ(menu.items[2]->label, "plain");
     EXPECT_EQ(menu.items[2]->color, RGB(0, 128, 255));
     EXPECT_FALSE(menu.items[0]->has_color);
+    EXPECT_EQ(menu.items[3]->color, RGB(1, 2, 0));  // a missing part counts 0
+    EXPECT_TRUE(menu.items[3]->has_color);
 
     write("test", "test_bad.mnu", "cmenu = test_other\n");
     EXPECT_EQ(menu.load_from_file("test_bad"), -1);
@@ -82,7 +88,7 @@ color_global = ctest_color
 command = dc_test_rec(0, "menu")
 item
 label = Red
-color = #FF0000
+color = #0000FF
 command = dc_test_rec("a, b", c)
 item
 label = Custom

@@ -15,6 +15,14 @@ int dialog_test_global(cl_dialog_command* c)
     return 0;
 }
 
+// "dc_test_bounded": records its first parameter; stops its list once it has run 20 times, so
+// that a command list that keeps starting itself again ends.
+int dialog_test_bounded(cl_dialog_command* c)
+{
+    dialog_test_log().push_back(c->get_string_parameter(1, "").str());
+    return dialog_test_log().size() >= 20 ? -1 : 0;
+}
+
 }  // namespace
 
 class EventsTest : public DialogTest {
@@ -23,6 +31,7 @@ protected:
     {
         DialogTest::SetUp();
         get_dialog_command_table().add_command(2, "dc_test_global", dialog_test_global, 0, "");
+        get_dialog_command_table().add_command(2, "dc_test_bounded", dialog_test_bounded, 0, "");
     }
 };
 
@@ -449,4 +458,50 @@ TEST_F(EventsTest, ADialogOpenedByACommandRunsInsideTheFirst)
     int opened = 0;
     for (const std::string& e : zev_ui_events()) opened += e.rfind("dialog opened: ", 0) == 0;
     EXPECT_EQ(opened, 2);
+}
+
+// An edit box's commands run on every change of its text, also changes made by commands and by
+// the value transfer; but a change that an edit box's own running commands cause does not start
+// them again: a box that rewrites itself, two boxes that write each other, and a box whose
+// command refreshes the dialog each run once per change.
+TEST_F(EventsTest, EditCommandsDoNotStartThemselvesAgain)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "E%"; modeless = 1;
+        edit_box { sid = "self"; command { dc_test_bounded("self"); dc_set_item_text("self", "tidied"); } }
+        edit_box { sid = "a"; command { dc_test_bounded("a"); dc_set_item_text("b", "from a"); } }
+        edit_box { sid = "b"; edit_command { dc_test_bounded("b"); dc_set_item_text("a", "from b"); } }
+        edit_box { sid = "shown"; global = "stest_shown";
+                   command { dc_test_bounded("shown"); dc_update_dialog(); } } })");
+    ASSERT_NE(d, nullptr) << debug_text();
+    struct row {
+        const char* sid;
+        const char* typed;
+        std::vector<std::string> ran;
+        const char* text;  // the box's text afterwards
+    } rows[] = {
+        {"self", "typed", {"self"}, "tidied"},
+        {"a", "typed", {"a", "b"}, "from b"},
+        {"b", "typed", {"b", "a"}, "from a"},
+        {"shown", "typed", {"shown"}, ""},  // the refresh shows the setting again
+    };
+    for (const row& r : rows) {
+        dialog_test_log().clear();
+        d->set_item_text(r.sid, r.typed);
+        EXPECT_EQ(log(), r.ran) << r.sid;
+        EXPECT_EQ(d->get_item_text(r.sid), r.text) << r.sid;
+    }
+    // The value transfer still runs the commands of the boxes it changes.
+    get_global_variable_array().set_global_String("stest_shown", "from the setting", 0);
+    dialog_test_log().clear();
+    d->refresh_dialog();
+    EXPECT_EQ(log(), (std::vector<std::string>{"shown"}));
+    EXPECT_EQ(d->get_item_text("shown"), "from the setting");
+
+    // A box whose command closes the dialog, typed into by the user.
+    dialog_test_log().clear();
+    queue("set_text", "closer", "x");
+    EXPECT_EQ(run(R"(test_closing : dialog { label = "C%"; edit_box { sid = "closer"; command = dc_test_close(); } })",
+                  "test_closing"),
+              2);
+    EXPECT_EQ(log(), (std::vector<std::string>{"close"}));
 }

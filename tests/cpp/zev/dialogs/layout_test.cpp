@@ -211,6 +211,51 @@ TEST_F(LayoutTest, LabelWindowsBesideAndAbove)
     EXPECT_EQ(item("combo")->dcl_data.label_position, 2);
 }
 
+// Every label fits on one line in the window made for it, in the font it is drawn with: beside
+// edit boxes of a labelled column (the longest label sets the column), above a combo box, in a
+// text and on a check box; at two screen resolutions and with a larger dialog font.
+TEST_F(LayoutTest, LabelsFitTheirWindowsOnOneLine)
+{
+    struct row {
+        int dpi;
+        const char* dialog_font;
+    } rows[] = {{96, ""}, {144, ""}, {96, "font_size = 11;"}};
+    const int check_mark_and_gap = 13 + 4;  // a check box's text starts after its mark
+    for (const row& r : rows) {
+        zev_screen_configure(1920, 1080, r.dpi);
+        dialog = open(std::string("test_dlg : dialog { label = \"L%\"; modeless = 1; ") + r.dialog_font + R"(
+            column {
+                edit_box { sid = "to"; label = "To"; characters = 60; }
+                edit_box { sid = "again"; label = "Repeat your e-mail"; characters = 60; }
+                edit_box { sid = "long"; label = "Give the file a new numbered name"; characters = 20; }
+            }
+            combo_box { sid = "combo"; label = "Always face the camera, whatever happens"; }
+            text { sid = "text"; label = "Keep the model's origin and its axes"; }
+            check_box { sid = "check"; label = "Include faces of hidden groups"; } })");
+        ASSERT_NE(dialog, nullptr) << debug_text();
+        for (const char* sid : {"to", "again", "long", "combo", "text", "check"}) {
+            cl_dialog_item* i = item(sid);
+            CWnd* window = i->label ? static_cast<CWnd*>(i->label) : static_cast<CWnd*>(i);
+            ASSERT_TRUE(window->GetSafeHwnd()) << sid;
+            CString text;
+            window->GetWindowText(text);
+            RECT client;
+            window->GetClientRect(&client);
+            if (i->control_type == DCL_TYPE_CHECK_BOX) client.right -= check_mark_and_gap;
+            HDC dc = GetDC(window->GetSafeHwnd());
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(window->SendMessage(WM_GETFONT)));
+            SIZE size{};
+            GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size);
+            SelectObject(dc, old);
+            ReleaseDC(window->GetSafeHwnd(), dc);
+            EXPECT_LE(size.cx, client.right - client.left) << sid << " \"" << text.str() << "\" at " << r.dpi << " dpi "
+                                                            << r.dialog_font;
+        }
+        dialog->DestroyWindow();
+    }
+    zev_screen_configure(1920, 1080, 96);
+}
+
 // The title: "%VER%" is added unless the label already holds a "%".
 TEST_F(LayoutTest, TitleGetsTheVersionUnlessItHasAMacro)
 {

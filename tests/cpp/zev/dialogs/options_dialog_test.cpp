@@ -64,3 +64,32 @@ TEST_F(OptionsDialogTest, NoCurrentTabIsAnInvalidArgument)
     }
     EXPECT_TRUE(invalid);
 }
+
+// The page commands that this system's command table does not hold are reported when they
+// run, as every unknown command is: one error per command line, in order, and the pages' own
+// values are still exchanged.
+class OptionsDialogUnknownCommandsTest : public OptionsDialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        write("lumivex", "lumivex_background_tab.dcl", R"(lumivex_background_tab : dialog { label = "Background"; modeless = 1;
+            fixed_location = 1; edit_box { sid = "sky"; global = "slumivex_sky"; } })");
+    }
+};
+
+TEST_F(OptionsDialogUnknownCommandsTest, AreReportedAsNotDefined)
+{
+    cl_dynamic_dialog* options = open_options(R"(dc_add_tab("Background", "lumivex_background_tab"); dc_start_tab();)");
+    ASSERT_NE(options, nullptr) << debug_text();
+    find_open_dialog("lumivex_background_tab")->set_item_text("sky", "Dawn");
+    zev_debug_output_clear();
+    update_options_dialog(true);
+    EXPECT_EQ(global_string("slumivex_sky"), "Dawn");
+    std::vector<std::string> reported;
+    for (const std::string& line : zev_debug_output_lines())
+        if (size_t at = line.find("Command not defined in this project: "); at != std::string::npos)
+            reported.push_back(line.substr(at + 37));
+    EXPECT_EQ(reported, (std::vector<std::string>{"dc_lumivex_options_setup", "dc_background_dlg", "dc_background_dlg",
+                                                  "dc_background_dlg"}));
+}

@@ -216,6 +216,43 @@ TEST_F(ValuesTest, ColourButtonTextsAndTheirInk)
     }
 }
 
+// The integer value of a colour box or colour button is its colour: set, it changes the swatch
+// (the high byte dropped) and keeps the caption; read, it gives the colour back; on OK the
+// colour reaches the bound global. Other buttons keep their number-as-text value.
+TEST_F(ValuesTest, ColourItemsTakeTheirIntegerValueAsTheirColour)
+{
+    open_body(R"(
+        color_button { sid = "back"; label = "Background"; global = "ctest_back"; }
+        color_box { sid = "swatch"; label = "Swatch"; }
+        text_button { sid = "plain"; label = "Plain"; }
+    )");
+    struct row {
+        const char* sid;
+        int value;
+        COLORREF color;
+        int read_back;
+    } rows[] = {
+        {"back", 0x00FF8040, 0x00FF8040, 0x00FF8040},
+        {"back", int(0x12345678), 0x00345678, 0x00345678},
+        {"swatch", 0x000000FF, 0x000000FF, 0x000000FF},
+    };
+    for (const row& r : rows) {
+        int v = r.value;
+        dialog->set_item_check(r.sid, &v);
+        EXPECT_EQ(item(r.sid)->color, r.color) << r.sid;
+        int back = -1;
+        dialog->get_item_check(r.sid, &back);
+        EXPECT_EQ(back, r.read_back) << r.sid;
+    }
+    EXPECT_EQ(item("back")->get_item_text(), "Background");
+    dialog->do_getvals(DO_DIALOG_ONLY);
+    EXPECT_EQ(get_global_variable_array().get_global_COLORREF("ctest_back", false, 0), COLORREF(0x00345678));
+
+    int n = 1234;
+    dialog->set_item_check("plain", &n);
+    EXPECT_EQ(item("plain")->get_item_text(), "1,234");
+}
+
 TEST_F(ValuesTest, RefreshShowsTheGlobalsAndAppliesTheDisableRules)
 {
     open_body(R"(

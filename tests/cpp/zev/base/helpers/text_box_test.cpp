@@ -12,7 +12,9 @@
 #include "test_support.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_windows.h"
+#include "zev/dialogs/zev_button_drawing.h"
 #include "zev/dialogs/zev_text_box.h"
+#include "zev/imaging/zev_fast_image.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 
@@ -161,6 +163,66 @@ TEST_F(TextBox, StoredPlacementIsUsedAndMaximisedStateKeepsIt)
     EXPECT_EQ(200, g.get_global_int("icomm_text_box_dialog_x", false, 2));
     EXPECT_EQ(500, g.get_global_int("icomm_text_box_dialog_wd", false, 2));
     EXPECT_TRUE(g.get_global_bool("bcomm_text_box_maximized", false, 2));
+}
+
+// The find and copy buttons are drawn as every picture button of the module is: their pictures
+// (the grey of the picture in the button face colour) by the shared button drawing, inside
+// their rectangle less 2 pixels, pressed and disabled as the draw request says.
+TEST_F(TextBox, FindAndCopyButtonsUseTheButtonPictureDrawing)
+{
+    cl_text_box box(nullptr, "text", "Buttons");
+    const RECT button{0, 0, 24, 21};
+    auto draw = [&](auto&& paint) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = button.right;
+        info.bmiHeader.biHeight = button.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, dib);
+        RECT all = button;
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        paint(dc);
+        BITMAP bm{};
+        GetObjectA(dib, sizeof bm, &bm);
+        std::string pixels(static_cast<const char*>(bits), size_t(bm.bmWidthBytes) * size_t(bm.bmHeight));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(dib);
+        return pixels;
+    };
+    struct row {
+        int id;
+        UINT resource;
+        UINT state;
+    } rows[] = {{IDC_ZEV_TEXT_BOX_FIND, IDB_ZEV_TEXT_BOX_FIND, 0},
+                {IDC_ZEV_TEXT_BOX_FIND, IDB_ZEV_TEXT_BOX_FIND, ODS_SELECTED},
+                {IDC_ZEV_TEXT_BOX_COPY, IDB_ZEV_TEXT_BOX_COPY, ODS_DISABLED}};
+    for (const row& r : rows) {
+        std::string drawn = draw([&](HDC dc) {
+            DRAWITEMSTRUCT request{};
+            request.CtlType = ODT_BUTTON;
+            request.CtlID = UINT(r.id);
+            request.itemState = r.state;
+            request.hDC = dc;
+            request.rcItem = button;
+            box.OnDrawItem(r.id, &request);
+        });
+        std::string expected = draw([&](HDC dc) {
+            cl_fast_image picture;
+            picture.Attach(static_cast<HBITMAP>(LoadImageA(nullptr, MAKEINTRESOURCEA(r.resource), IMAGE_BITMAP, 0, 0,
+                                                          LR_CREATEDIBSECTION)));
+            picture.reset_pixel_access();
+            picture.grey_to_button_face();
+            RECT inside = button;
+            InflateRect(&inside, -2, -2);
+            draw_cbutton_fast_image(dc, inside, nullptr, r.state, picture, false, false, false, "", "");
+        });
+        EXPECT_TRUE(drawn == expected) << r.id << " state " << r.state;
+    }
 }
 
 TEST_F(TextBox, InputBoxOpensAtTheCursorWithItsTextSelected)
