@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "image/raster_image.h"
+#include "image/raster_png_bands.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -300,6 +302,35 @@ HRESULT CImage::Save(const char* file, zev_image_file_type type) const
     int code = type.code ? type.code : save_type_of(file);
     if (!code) return E_FAIL;
     const int w = m_width, h = m_height;
+    if (code == RIMG_FORMAT_PNG && (m_bpp == 24 || m_bpp == 32)) {
+        // Straight from the rows to the file, the bands encoded side by side.
+        raster_png_picture picture;
+        picture.width = w;
+        picture.height = h;
+        picture.alpha = m_bpp == 32 && m_alpha;
+        const BYTE* bits = m_bits;
+        const int pitch = m_pitch, step = m_bpp / 8;
+        const bool alpha = picture.alpha;
+        picture.row = [bits, pitch, step, w, alpha](int y, uint8_t* out) {
+            const BYTE* src = bits + ptrdiff_t(y) * pitch;
+            if (alpha) {
+                for (int x = 0; x < w; ++x, src += 4, out += 4) {
+                    out[0] = src[2];
+                    out[1] = src[1];
+                    out[2] = src[0];
+                    out[3] = src[3];
+                }
+            } else {
+                for (int x = 0; x < w; ++x, src += step, out += 3) {
+                    out[0] = src[2];
+                    out[1] = src[1];
+                    out[2] = src[0];
+                }
+            }
+        };
+        return zev_write_file_atomic_with(file, [&picture](FILE* f) { return raster_png_write_bands(f, picture); })
+                   ? S_OK : E_FAIL;
+    }
     const bool indexed = IsIndexed() && code != RIMG_FORMAT_JPG;
     const bool keep_alpha = m_bpp == 32 && m_alpha && (code == RIMG_FORMAT_PNG || code == RIMG_FORMAT_TIF);
     CRasterImage raster;

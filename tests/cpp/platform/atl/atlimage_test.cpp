@@ -1,10 +1,12 @@
-// The platform image class: DIB layout, device-context pixels, loading depths, and files that
-// ImageMagick reads back.
+// The platform image class: DIB layout, device-context pixels, loading depths, files that
+// ImageMagick reads back, and PNG files whose chunks and zlib stream hold up on their own.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "image/image_test_util.h"
 #include "platform/atl/atlimage.h"
@@ -136,6 +138,101 @@ TEST(AtlImage, UnknownExtensionWritesNothing)
     EXPECT_EQ(img.Save(path.c_str(), ImageFormatPNG), S_OK) << "the type given wins over the extension";
     CImage empty;
     EXPECT_EQ(empty.Save(scratch("empty.png").c_str()), E_FAIL);
+}
+
+// The chunks of a PNG file checked one by one (length, CRC, order) and its IDAT data inflated as
+// one zlib stream (which checks the Adler sum); the inflated size, or -1 for a fault.
+long png_structure(const std::vector<unsigned char>& b, std::string& fault)
+{
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.size() < 8 || std::memcmp(b.data(), signature, 8)) return fault = "signature", -1;
+    auto be32 = [&b](size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
+    };
+    std::vector<unsigned char> idat;
+    std::string order;
+    size_t at = 8;
+    while (at + 12 <= b.size()) {
+        const uint32_t n = be32(at);
+        if (n > b.size() - at - 12) return fault = "chunk length", -1;
+        const std::string type(reinterpret_cast<const char*>(&b[at + 4]), 4);
+        if (uint32_t(crc32(0, &b[at + 4], uInt(n + 4))) != be32(at + 8 + n)) return fault = "CRC of " + type, -1;
+        if (type == "IDAT") idat.insert(idat.end(), b.begin() + long(at + 8), b.begin() + long(at + 8 + n));
+        if (type != "IDAT" || order.size() < 4 || order.substr(order.size() - 4) != "IDAT") order += type;
+        at += 12 + n;
+        if (type == "IEND") break;
+    }
+    if (at != b.size()) return fault = "bytes after IEND", -1;
+    const size_t data = order.find("IDAT");
+    if (order.rfind("IHDR", 0) != 0 || data == std::string::npos || order.find("IDAT", data + 4) != std::string::npos ||
+        order.substr(order.size() - 4) != "IEND")
+        return fault = "chunk order " + order, -1;
+    z_stream z{};
+    inflateInit(&z);
+    std::vector<unsigned char> out(size_t(1) << 16);
+    long total = 0;
+    z.next_in = idat.data();
+    z.avail_in = uInt(idat.size());
+    int r = Z_OK;
+    while (r == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        r = inflate(&z, Z_NO_FLUSH);
+        total += long(out.size() - z.avail_out);
+    }
+    const bool whole = r == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!whole) return fault = "zlib stream (" + std::to_string(r) + ", " + std::to_string(z.avail_in) + " left)", -1;
+    return total;
+}
+
+TEST(AtlImage, PngFilesHoldUpAndReadBackExactly)
+{
+    // Tall enough for the rows to be cut into several bands, and small pictures in one; odd
+    // widths pad the 24-bit rows.
+    const struct {
+        int w, h, bpp;
+        bool alpha;
+    } cases[] = {{301, 517, 24, false}, {301, 517, 32, true}, {256, 700, 32, false},
+                 {1, 1, 24, false},     {67, 45, 32, true},   {5, 130, 24, false}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + "x" + std::to_string(c.bpp) +
+                                 (c.alpha ? "a" : "");
+        SCOPED_TRACE(name);
+        CImage img;
+        ASSERT_TRUE(img.Create(c.w, c.h, c.bpp, c.alpha ? CImage::createAlphaChannel : 0));
+        auto value = [](int x, int y, int i) { return BYTE((x * (7 + i) + y * (3 + 2 * i) + (x * y >> 4) * i) & 0xFF); };
+        for (int y = 0; y < c.h; ++y) {
+            BYTE* p = static_cast<BYTE*>(img.GetPixelAddress(0, y));
+            for (int x = 0; x < c.w; ++x)
+                for (int i = 0; i < c.bpp / 8; ++i) p[x * (c.bpp / 8) + i] = value(x, y, i);
+        }
+        const std::string path = scratch(name + ".png");
+        ASSERT_EQ(img.Save(path.c_str()), S_OK);
+        std::string fault;
+        const int channels = c.alpha ? 4 : 3;
+        EXPECT_EQ(png_structure(imgtest::read_bytes(path), fault), long(c.h) * (1 + c.w * channels)) << fault;
+
+        CImage back;
+        ASSERT_EQ(back.Load(path.c_str()), S_OK);
+        ASSERT_EQ(back.GetWidth(), c.w);
+        ASSERT_EQ(back.GetHeight(), c.h);
+        ASSERT_EQ(back.GetBPP(), c.alpha ? 32 : 24);
+        imgtest::Rgba peer;
+        const bool with_peer = imgtest::peer_decode(path, &peer);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const BYTE* want = static_cast<const BYTE*>(img.GetPixelAddress(x, y));
+                const BYTE* got = static_cast<const BYTE*>(back.GetPixelAddress(x, y));
+                const int n = c.alpha ? 4 : 3;
+                ASSERT_EQ(std::memcmp(want, got, size_t(n)), 0) << x << "," << y;
+                if (!with_peer) continue;
+                const unsigned char* p = peer.at(x, y);
+                ASSERT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                          (std::vector<int>{want[2], want[1], want[0], c.alpha ? want[3] : 255}))
+                    << "ImageMagick at " << x << "," << y;
+            }
+    }
 }
 
 }  // namespace
