@@ -281,6 +281,15 @@ HRESULT CImage::Load(const char* file)
             std::memcpy(dst, src, size_t(raster.GetEffWidth()));
             continue;
         }
+        if (src_bpp == 24) {
+            // Colours with their alpha plane: the bytes as they stand.
+            const BYTE* a = alpha_bits ? alpha_bits + size_t(row) * size_t(w) : nullptr;
+            for (int x = 0; x < w; ++x, src += 3, dst += 4) {
+                std::memcpy(dst, src, 3);
+                dst[3] = a ? a[x] : 255;
+            }
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             RGBQUAD c = raster.GetPixelColor(x, row);
             dst[4 * x] = c.rgbBlue;
