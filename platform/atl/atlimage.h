@@ -6,7 +6,9 @@
 // which is alpha when the image has an alpha channel.
 //
 // Load keeps an indexed picture's depth and palette, makes a picture with alpha 32 bits with an
-// alpha channel, keeps 24 bits as they are and makes every other depth 32 bits.
+// alpha channel, keeps 24 bits as they are and makes every other depth 32 bits. Transparency
+// kept by a palette (a transparent index, or an alpha for each entry) or by one key colour is
+// alpha too: such a picture loads as 32 bits with an alpha channel.
 // Save writes BMP, JPEG (quality 75), GIF, TIFF (LZW) or PNG; a 32-bit image with an alpha
 // channel is written as RGBA PNG or TIFF with straight alpha, any other 32-bit image without
 // its fourth byte. An extension none of these has fails and writes nothing.

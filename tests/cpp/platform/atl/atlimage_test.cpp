@@ -1,6 +1,8 @@
 // The platform image class: DIB layout, device-context pixels, loading depths, files that
-// ImageMagick reads back, and PNG files whose chunks and zlib stream hold up on their own.
+// ImageMagick reads back, PNG files whose chunks and zlib stream hold up on their own, and
+// transparency kept by palette and key colour loaded as alpha.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "image/image_test_util.h"
+#include "image/raster_image.h"
 #include "platform/atl/atlimage.h"
 
 namespace {
@@ -233,6 +236,99 @@ TEST(AtlImage, PngFilesHoldUpAndReadBackExactly)
                     << "ImageMagick at " << x << "," << y;
             }
     }
+}
+
+// A 4 x 2 PNG written here with libpng: rows of samples as the colour type stores them, with
+// the palette and the tRNS chunk given.
+void write_png(const std::string& path, int color_type, const std::vector<std::vector<png_byte>>& rows,
+               const std::vector<png_color>& palette, const std::vector<png_byte>& trans_alpha,
+               const png_color_16* trans_colour)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, 4, png_uint_32(rows.size()), 8, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (!trans_alpha.empty() || trans_colour)
+        png_set_tRNS(png, info, trans_alpha.empty() ? nullptr : trans_alpha.data(), int(trans_alpha.size()),
+                     const_cast<png_color_16*>(trans_colour));
+    png_write_info(png, info);
+    for (const auto& r : rows) png_write_row(png, r.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+}
+
+TEST(AtlImage, PaletteAndKeyTransparencyLoadsAsAlpha)
+{
+    // Each picture is 4 x 2; the pixels expected as red, green, blue and alpha, rows from the top.
+    struct Want {
+        int r, g, b, a;
+    };
+    const std::vector<png_color> palette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}, {9, 9, 9}};
+    const png_color_16 rgb_key{0, 200, 100, 50, 0};
+    const png_color_16 grey_key{0, 0, 0, 0, 77};
+
+    write_png(scratch("pal_trns.png"), PNG_COLOR_TYPE_PALETTE, {{0, 1, 2, 3}, {3, 2, 1, 0}}, palette, {0, 128}, nullptr);
+    write_png(scratch("pal_trns_one.png"), PNG_COLOR_TYPE_PALETTE, {{0, 1, 2, 3}, {3, 2, 1, 0}}, palette, {0}, nullptr);
+    write_png(scratch("rgb_trns.png"), PNG_COLOR_TYPE_RGB,
+              {{200, 100, 50, 1, 2, 3, 200, 100, 50, 200, 100, 51}, {9, 9, 9, 200, 100, 50, 0, 0, 0, 255, 255, 255}}, {},
+              {}, &rgb_key);
+    write_png(scratch("grey_trns.png"), PNG_COLOR_TYPE_GRAY, {{77, 78, 0, 77}, {255, 77, 1, 2}}, {}, {}, &grey_key);
+    // The GIF's transparent index is 2.
+    {
+        CRasterImage gif(4, 2, 8, RIMG_FORMAT_GIF);
+        RGBQUAD table[4];
+        for (int i = 0; i < 4; ++i) table[i] = RGBQUAD{palette[size_t(i)].blue, palette[size_t(i)].green, palette[size_t(i)].red, 0};
+        gif.SetPalette(table, 4);
+        const BYTE index[2][4] = {{0, 1, 2, 3}, {2, 2, 1, 0}};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) gif.SetPixelIndex(x, 1 - y, index[y][x]);
+        gif.SetTransIndex(2);
+        ASSERT_TRUE(gif.Save(scratch("trans.gif").c_str(), RIMG_FORMAT_GIF));
+    }
+    const struct {
+        const char* file;
+        Want px[2][4];
+    } cases[] = {
+        {"pal_trns.png",
+         {{{10, 20, 30, 0}, {200, 100, 50, 128}, {0, 255, 0, 255}, {9, 9, 9, 255}},
+          {{9, 9, 9, 255}, {0, 255, 0, 255}, {200, 100, 50, 128}, {10, 20, 30, 0}}}},
+        {"pal_trns_one.png",
+         {{{10, 20, 30, 0}, {200, 100, 50, 255}, {0, 255, 0, 255}, {9, 9, 9, 255}},
+          {{9, 9, 9, 255}, {0, 255, 0, 255}, {200, 100, 50, 255}, {10, 20, 30, 0}}}},
+        {"rgb_trns.png",
+         {{{200, 100, 50, 0}, {1, 2, 3, 255}, {200, 100, 50, 0}, {200, 100, 51, 255}},
+          {{9, 9, 9, 255}, {200, 100, 50, 0}, {0, 0, 0, 255}, {255, 255, 255, 255}}}},
+        {"grey_trns.png",
+         {{{77, 77, 77, 0}, {78, 78, 78, 255}, {0, 0, 0, 255}, {77, 77, 77, 0}},
+          {{255, 255, 255, 255}, {77, 77, 77, 0}, {1, 1, 1, 255}, {2, 2, 2, 255}}}},
+        {"trans.gif",
+         {{{10, 20, 30, 255}, {200, 100, 50, 255}, {0, 255, 0, 0}, {9, 9, 9, 255}},
+          {{0, 255, 0, 0}, {0, 255, 0, 0}, {200, 100, 50, 255}, {10, 20, 30, 255}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CImage img;
+        ASSERT_EQ(img.Load(scratch(c.file).c_str()), S_OK);
+        ASSERT_EQ(img.GetBPP(), 32);
+        EXPECT_TRUE(img.HasAlphaChannel());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const BYTE* p = static_cast<const BYTE*>(img.GetPixelAddress(x, y));
+                const Want& w = c.px[y][x];
+                EXPECT_EQ((std::vector<int>{p[2], p[1], p[0], p[3]}), (std::vector<int>{w.r, w.g, w.b, w.a})) << x << "," << y;
+            }
+    }
+    // Without transparency a palette picture keeps its depth.
+    write_png(scratch("pal_plain.png"), PNG_COLOR_TYPE_PALETTE, {{0, 1, 2, 3}, {3, 2, 1, 0}}, palette, {}, nullptr);
+    CImage plain;
+    ASSERT_EQ(plain.Load(scratch("pal_plain.png").c_str()), S_OK);
+    EXPECT_EQ(plain.GetBPP(), 8);
+    EXPECT_FALSE(plain.HasAlphaChannel());
 }
 
 }  // namespace
