@@ -262,11 +262,23 @@ BOOL CImage::Draw(HDC dest, int x, int y, int width, int height) const
     return ok;
 }
 
+bool CImage::Decode(const char* file, CRasterImage& raster)
+{
+    if (!file || !*file) return false;
+    return raster.Load(file, load_type_of(file)) && raster.IsValid();
+}
+
 HRESULT CImage::Load(const char* file)
 {
     if (m_bitmap || !file || !*file) return E_FAIL;
     CRasterImage raster;
-    if (!raster.Load(file, load_type_of(file)) || !raster.IsValid()) return E_FAIL;
+    if (!Decode(file, raster)) return E_FAIL;
+    return Load(raster);
+}
+
+HRESULT CImage::Load(CRasterImage& raster)
+{
+    if (m_bitmap || !raster.IsValid()) return E_FAIL;
     const int w = int(raster.GetWidth()), h = int(raster.GetHeight());
     const int src_bpp = raster.GetBpp();
     // Transparency the file keeps by palette (an alpha for each entry, or one transparent index)

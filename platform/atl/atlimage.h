@@ -17,6 +17,8 @@
 #include "platform/gdi.h"
 #include "platform/winerror.h"
 
+class CRasterImage;
+
 // The file type Save can be asked for in place of the file's extension.
 struct zev_image_file_type {
     int code;  // 0 by extension; else the raster library's type number
@@ -86,6 +88,11 @@ public:
 
     // Reads a picture of any format the raster library decodes. The image must be empty.
     HRESULT Load(const char* file);
+    // Reads a file into the raster library's picture as Load does, touching no device object,
+    // so that several files can be read side by side. False when it cannot be read.
+    static bool Decode(const char* file, CRasterImage& raster);
+    // Takes the pixels of a picture Decode read, as Load does. The image must be empty.
+    HRESULT Load(CRasterImage& raster);
     HRESULT Save(const char* file, zev_image_file_type type = GUID_NULL_IMAGE_TYPE) const;
 
 private:

@@ -105,6 +105,7 @@ bool make_alpha(const CString& input_file, const CString& output_file, bool trim
 bool make_alpha2(const CString& first_file, const CString& second_file, const CString& output_file, bool trim,
                  COLORREF key)
 {
+    const zev_image_prefetch prefetch({first_file, second_file});
     cl_fast_image first, second;
     if (!load_input(first, first_file) || !load_input(second, second_file)) return false;
     if (first.GetWidth() != second.GetWidth() || first.GetHeight() != second.GetHeight()) {

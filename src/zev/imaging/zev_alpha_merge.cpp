@@ -9,6 +9,7 @@
 
 bool merge_alpha_image(const CString& lower_file, const CString& upper_file, const CString& output_file)
 {
+    const zev_image_prefetch prefetch({lower_file, upper_file});
     cl_fast_image lower, upper;
     if (!zev_load_operation_image(lower, lower_file)) {
         ZERROR("Could not load image1: %s", lower_file.GetString());

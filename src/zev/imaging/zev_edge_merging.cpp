@@ -3,10 +3,12 @@
 
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 
 zev_image_result merge_edges(const CString& image_file, const CString& edge_file, const CString& output_file,
                              double strength, int mode)
 {
+    const zev_image_prefetch prefetch({image_file, edge_file});
     cl_fast_image picture, edges;
     if (!zev_load_operation_image(picture, image_file)) {
         ZERROR("Could not load image1: %s", image_file.GetString());

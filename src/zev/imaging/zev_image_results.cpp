@@ -4,14 +4,64 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <string>
 
+#include "image/raster_image.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+
+namespace {
+
+// The prefetch of the operation running on this thread, if any.
+thread_local zev_image_prefetch* current_prefetch = nullptr;
+
+}  // namespace
+
+struct zev_image_prefetch::Entry {
+    CString file;
+    std::future<std::unique_ptr<CRasterImage>> decoded;
+};
+
+zev_image_prefetch::zev_image_prefetch(const std::vector<CString>& files) : m_outer(current_prefetch)
+{
+    for (const CString& file : files) {
+        if (file.IsEmpty()) continue;
+        bool again = false;
+        for (const auto& e : m_entries) again = again || e->file == file;
+        if (again) continue;
+        auto entry = std::make_unique<Entry>();
+        entry->file = file;
+        const std::string name = file.GetString();
+        entry->decoded = std::async(std::launch::async, [name]() -> std::unique_ptr<CRasterImage> {
+            auto raster = std::make_unique<CRasterImage>();
+            if (!CImage::Decode(name.c_str(), *raster)) return nullptr;
+            return raster;
+        });
+        m_entries.push_back(std::move(entry));
+    }
+    current_prefetch = this;
+}
+
+zev_image_prefetch::~zev_image_prefetch()
+{
+    for (auto& e : m_entries)
+        if (e->decoded.valid()) e->decoded.wait();
+    current_prefetch = m_outer;
+}
+
+std::unique_ptr<CRasterImage> zev_image_prefetch::take(const CString& file)
+{
+    for (auto& e : m_entries)
+        if (e->file == file && e->decoded.valid()) return e->decoded.get();
+    return nullptr;
+}
 
 bool zev_load_operation_image(cl_fast_image& image, const CString& file)
 {
     if (file.IsEmpty()) return false;
-    if (FAILED(image.Load(file.GetString()))) return false;
+    std::unique_ptr<CRasterImage> decoded = current_prefetch ? current_prefetch->take(file) : nullptr;
+    if (decoded ? FAILED(image.load_decoded(*decoded, file.GetString())) : FAILED(image.Load(file.GetString())))
+        return false;
     return image.GetWidth() >= 1 && image.GetHeight() >= 1;
 }
 

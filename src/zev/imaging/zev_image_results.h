@@ -10,7 +10,10 @@
 #include "platform/cstring.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+class CRasterImage;
 
 class cl_fast_image;
 
@@ -43,8 +46,30 @@ struct zev_trim_box {
 };
 
 // Loads the file into the image; false when it cannot be read or holds no picture (width or
-// height below 1). Traces nothing: each operation words its own message.
+// height below 1). Traces nothing: each operation words its own message. A file a prefetch of
+// this thread holds is taken from it.
 bool zev_load_operation_image(cl_fast_image& image, const CString& file);
+
+// The files an operation is about to load, decoded side by side on threads of their own while
+// it goes on: zev_load_operation_image on the same thread takes each picture from here (once;
+// a file that could not be decoded is loaded again as usual, so failures read as before). The
+// object lives on the operation's stack; the decodes still running when it goes are waited for.
+class zev_image_prefetch {
+public:
+    explicit zev_image_prefetch(const std::vector<CString>& files);
+    ~zev_image_prefetch();
+    zev_image_prefetch(const zev_image_prefetch&) = delete;
+    zev_image_prefetch& operator=(const zev_image_prefetch&) = delete;
+
+    // The decoded picture of the file, once; null when the file is not here, was taken or
+    // could not be decoded.
+    std::unique_ptr<CRasterImage> take(const CString& file);
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    zev_image_prefetch* m_outer;
+};
 
 // Saves the image (the format of the file's extension, or the given type). A failure is traced
 // as an error, "Could not save image: <file>" followed by the reason (the system's error text,

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "zev/base/zev_fpt.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 
 namespace {
 
@@ -60,9 +62,22 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
     int w = 0, h = 0;
     cl_fast_image result;
     std::vector<cl_double_color> sums;
-    for (int i = 0; i < count; ++i) {
+    auto series_file = [&folder](int i) {
         CString file;
         file.Format("%s/Shadow%03d.png", folder.GetString(), i);
+        return file;
+    };
+    // The series is decoded a few pictures at a time, side by side.
+    constexpr int decoded_together = 4;
+    std::unique_ptr<zev_image_prefetch> prefetch;
+    for (int i = 0; i < count; ++i) {
+        const CString file = series_file(i);
+        if (i % decoded_together == 0) {
+            prefetch.reset();
+            std::vector<CString> next;
+            for (int j = i; j < std::min(count, i + decoded_together); ++j) next.push_back(series_file(j));
+            prefetch = std::make_unique<zev_image_prefetch>(next);
+        }
         cl_fast_image picture;
         if (!zev_load_operation_image(picture, file)) {
             ZERROR("Could not load image: %s", file.GetString());
@@ -108,6 +123,7 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
         ZERROR("combine images operation not known: %s", rule_name.GetString());
         return zev_image_result::failed;
     }
+    const zev_image_prefetch prefetch({first_file, second_file});
     cl_fast_image first, second;
     for (auto [image, file] : {std::pair{&first, &first_file}, {&second, &second_file}})
         if (!zev_load_operation_image(*image, *file)) {

@@ -7,9 +7,11 @@
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_bump_maps.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 
 zev_image_result trim_image2(const CString& image_file, const CString& reference_file, const CString& output_file)
 {
+    const zev_image_prefetch prefetch({image_file, reference_file});
     cl_fast_image picture, reference;
     for (auto [image, file] : {std::pair{&picture, &image_file}, {&reference, &reference_file}})
         if (!zev_load_operation_image(*image, *file)) {

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 #include "zev/imaging/zev_pass_merging.h"
 
 namespace {
@@ -92,6 +94,11 @@ void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pa
 
 zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& o, const CString& output_file)
 {
+    // Every pass the merge reads, decoded side by side.
+    std::vector<CString> passes{o.base_image_name, o.shadow_image_name, o.edge_image_name};
+    if (o.soft_shadow_area_mask > 0) passes.push_back(o.shadow_mask_image_name);
+    if (o.use_pattern_image) passes.insert(passes.end(), {o.pattern_image_name1, o.pattern_image_name2});
+    const zev_image_prefetch prefetch(passes);
     cl_fast_image base, shadow, mask, edge, pattern1, pattern2, inverted, result;
     if (!load_or_trace(base, o.base_image_name, "Could not load base image: %s")) return zev_image_result::failed;
     const int w = base.GetWidth(), h = base.GetHeight();
