@@ -95,23 +95,29 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
             ZERROR("Image sizes do not match: %s", file.GetString());
             return zev_image_result::size_mismatch;
         }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const COLORREF c = picture.GetPixel(x, y);
-                cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
-                s.r += GetRValue(c);
-                s.g += GetGValue(c);
-                s.b += GetBValue(c);
+        const int step = picture.GetBPP() / 8;
+        for (int y = 0; y < h; ++y) {
+            const BYTE* p = static_cast<const BYTE*>(picture.GetPixelAddress(0, y));
+            cl_double_color* s = &sums[size_t(y) * size_t(w)];
+            for (int x = 0; x < w; ++x, p += step, ++s) {
+                s->r += p[2];
+                s->g += p[1];
+                s->b += p[0];
             }
+        }
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < h; ++y) {
+        BYTE* out = static_cast<BYTE*>(result.GetPixelAddress(0, y));
+        for (int x = 0; x < w; ++x, out += 3) {
             const cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
             const BYTE r = BYTE(int(s.r / count)), g = BYTE(int(s.g / count)), b = BYTE(int(s.b / count));
-            result.set_pixel_rgb(x, y, r, g, b);
+            out[0] = b;
+            out[1] = g;
+            out[2] = r;
             if (x == traced_pixel && y == traced_pixel)
                 ZTRACE("AVE (%d,%d)  %d,%d,%d  %g,%g,%g", x, y, r, g, b, s.r, s.g, s.b);
         }
+    }
     return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
 }
 
@@ -140,9 +146,15 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
         ZERROR("Could not create image: %d x %d", w, h);
         return zev_image_result::failed;
     }
-    for (int y = 0; y < h; ++y)
+    const int step1 = first.GetBPP() / 8, step2 = second.GetBPP() / 8;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row1 = static_cast<const BYTE*>(first.GetPixelAddress(0, y));
+        const BYTE* row2 = static_cast<const BYTE*>(second.GetPixelAddress(0, y));
+        BYTE* out_row = static_cast<BYTE*>(result.GetPixelAddress(0, y));
         for (int x = 0; x < w; ++x) {
-            const COLORREF c1 = first.GetPixel(x, y), c2 = second.GetPixel(x, y);
+            const BYTE* p1 = row1 + ptrdiff_t(step1) * x;
+            const BYTE* p2 = row2 + ptrdiff_t(step2) * x;
+            const COLORREF c1 = RGB(p1[2], p1[1], p1[0]), c2 = RGB(p2[2], p2[1], p2[0]);
             const int l2 = rule == zev_combine_rule::average ? 0 : int(color_to_luminance(c2, 0));
             COLORREF out = c1;
             switch (rule) {
@@ -164,7 +176,11 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
                 if (l2 < shadow_luminance_limit) out = white;
                 break;
             }
-            result.set_pixel(x, y, out);
+            BYTE* o = out_row + 3 * x;
+            o[0] = GetBValue(out);
+            o[1] = GetGValue(out);
+            o[2] = GetRValue(out);
         }
+    }
     return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
 }
