@@ -1,10 +1,13 @@
 // The checked load and save of the image operations.
 #include "zev/imaging/zev_image_results.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "image/raster_image.h"
 #include "zev/base/zev_trace.h"
@@ -92,6 +95,26 @@ bool zev_save_operation_image(const cl_fast_image& image, const CString& file, z
         return false;
     }
     return report(file, save_picture(image, file, type));
+}
+
+int zev_row_band_count(int rows)
+{
+    // Fewer rows than this in a band and the threads cost more than they save.
+    constexpr int min_band_rows = 64;
+    constexpr unsigned max_bands = 8;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::clamp<unsigned>(unsigned(std::max(rows, 0) / min_band_rows), 1u, std::min(cores, max_bands)));
+}
+
+void zev_for_row_bands(int rows, const std::function<void(int first, int end)>& body)
+{
+    if (rows <= 0) return;
+    const int bands = zev_row_band_count(rows);
+    auto first_of = [rows, bands](int i) { return int(int64_t(rows) * i / bands); };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i) threads.emplace_back([&body, first_of, i] { body(first_of(i), first_of(i + 1)); });
+    body(0, first_of(1));
+    for (std::thread& t : threads) t.join();
 }
 
 std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures)

@@ -10,6 +10,7 @@
 #include "platform/cstring.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,13 @@ private:
 // renamed, so a failed save leaves no part of a file behind.
 bool zev_save_operation_image(const cl_fast_image& image, const CString& file,
                               zev_image_file_type type = GUID_NULL_IMAGE_TYPE);
+
+// Runs body(first, end) over bands of the rows 0 to rows - 1 side by side, on threads of their
+// own (the calling thread takes the first band), for loops whose rows do not depend on one
+// another. The body reaches pixels through row pointers only (the row cache of the pixel calls
+// is not shared) and traces nothing. zev_row_band_count gives the number of bands it uses.
+void zev_for_row_bands(int rows, const std::function<void(int first, int end)>& body);
+int zev_row_band_count(int rows);
 
 // One picture of an operation that writes several.
 struct zev_image_to_save {
