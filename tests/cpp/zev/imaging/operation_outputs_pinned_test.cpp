@@ -26,26 +26,26 @@ using ops::Pic;
 using ops::Px;
 
 // Odd sizes, so that row padding, the even rounding of the tileable texture and the mirrored
-// mask quarters are all exercised.
-constexpr int W = 67, H = 45;
+// mask quarters are all exercised; tall enough for the work to be shared out in bands of rows.
+constexpr int W = 67, H = 301;
 
 Px view(int x, int y) { return Px{(x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (y * 23 + x) % 256}; }
 // White, dark inside a slanted band, with a soft ramp at its sides.
 Px shadow(int x, int y)
 {
-    const int d = x - y;
+    const int d = x - y % 80;
     const int v = d > 5 && d < 30 ? 40 + 7 * (d % 6) : d >= 0 && d <= 40 ? 150 + 2 * d : 255;
     return Px{v, v, v};
 }
-Px edge(int x, int y) { return (x == 9 || y == 31 || x + y == 50) && x > 3 && y > 2 ? Px{20, 20, 20} : Px{255, 255, 255}; }
-Px keyed(int x, int y) { return y < 6 || y > 38 || x > 60 ? Px{1, 2, 3} : view(x, y); }
+Px edge(int x, int y) { return (x == 9 || y % 97 == 31 || x + y % 97 == 50) && x > 3 && y > 2 ? Px{20, 20, 20} : Px{255, 255, 255}; }
+Px keyed(int x, int y) { return y < 6 || y > H - 7 || x > 60 ? Px{1, 2, 3} : view(x, y); }
 Px with_alpha(int x, int y)
 {
     Px p = view(x, y);
     p.a = x < 4 || y < 3 || x > 58 ? 0 : (x * 13 + y * 7) % 256;
     return p;
 }
-Px framed(int x, int y) { return x >= 7 && x < 55 && y >= 5 && y < 40 ? view(x, y) : Px{255, 255, 255}; }
+Px framed(int x, int y) { return x >= 7 && x < 55 && y >= 5 && y < H - 5 ? view(x, y) : Px{255, 255, 255}; }
 Px hatch(int x, int y) { return (x + 2 * y) % 5 == 0 ? Px{30, 30, 30} : Px{255, 255, 255}; }
 
 // FNV-1a over what the decoder reads back.
@@ -122,39 +122,39 @@ TEST_F(OperationOutputsPinned, EveryOperationGivesThePinnedPixels)
         std::string output;  // in the scratch folder, or "tmp/..." for a side file
         uint64_t checksum;
     } cases[] = {
-        {"merge_images", [&] { return merge_images(folder, 4, c("merged.png")) == done; }, "merged.png", 0xe39120cdacd431b7ull},
-        {"combine AVERAGE", [&] { return combine_images("AVERAGE", c("view.png"), c("shadow.png"), c("c0.png")) == done; }, "c0.png", 0x3e7b08b80d0e18cbull},
-        {"combine KEEP_DIFFERENCES", [&] { return combine_images("KEEP_DIFFERENCES", c("view.png"), c("shadow.png"), c("c1.png")) == done; }, "c1.png", 0xd6b803778b7801abull},
-        {"combine MERGE_SHADOW", [&] { return combine_images("MERGE_SHADOW", c("view.png"), c("shadow.png"), c("c2.png")) == done; }, "c2.png", 0x9c607ca24d2cd2dull},
-        {"combine MASK_SHADOW", [&] { return combine_images("MASK_SHADOW", c("view.png"), c("shadow.png"), c("c3.png")) == done; }, "c3.png", 0xaf1fb3e9e967a80cull},
-        {"merge_edges", [&] { return merge_edges(c("view.png"), c("edge.png"), c("e0.png"), 0.5, 0) == done; }, "e0.png", 0x62abafa1c19ceedull},
-        {"merge_edges checkerboard", [&] { return merge_edges(c("view.png"), c("edge.png"), c("e1.png"), 0.7, 1) == done; }, "e1.png", 0xebf534d593f700caull},
-        {"merge_shadows", [&] { return merge_shadows(folder, shadow_options(), c("s0.png")) == done; }, "s0.png", 0x8cba4035d0c5690bull},
-        {"merge_shadows patterned", [&] { return merge_shadows(folder, patterned, c("s1.png")) == done; }, "s1.png", 0xeb6ae0eafc52488aull},
-        {"merge_shadows mask side file", [] { return true; }, "Masked_Shadows.png", 0xef2d02c11e2e2063ull},
-        {"merge_alpha", [&] { return merge_alpha_image(c("view.png"), c("alpha.png"), c("ma.png")); }, "ma.png", 0x4d4e7a22aa5e65e3ull},
-        {"make_alpha", [&] { return make_alpha(c("keyed.png"), c("a0.png"), false, RGB(1, 2, 3)); }, "a0.png", 0xd4eb7a81d2013053ull},
-        {"make_alpha trimmed", [&] { return make_alpha(c("keyed.png"), c("a1.png"), true, RGB(1, 2, 3)); }, "a1.png", 0xc37e766dd70e069dull},
-        {"make_alpha2", [&] { return make_alpha2(c("keyed.png"), c("second.png"), c("a2.png"), true, RGB(1, 2, 3)); }, "a2.png", 0xf756575d77d680f1ull},
-        {"add_alpha", [&] { return add_alpha(c("keyed.png"), c("a3.png"), RGB(1, 2, 3), false, true); }, "a3.png", 0xc37e766dd70e069dull},
-        {"add_alpha first pixel", [&] { return add_alpha(c("keyed.png"), c("a4.png"), 0, true, false); }, "a4.png", 0x5128c054925ab943ull},
-        {"trim_image", [&] { return trim_image(c("framed.png"), c("t0.png")); }, "t0.png", 0x5b7ed4817cd71760ull},
-        {"trim_alpha", [&] { return trim_alpha(c("alpha.png"), c("t1.png")); }, "t1.png", 0x5a5d0bc0f32c477bull},
-        {"trim_image2", [&] { return trim_image2(c("view.png"), c("edge.png"), c("t2.png")) == done; }, "t2.png", 0xb48de05ae8349eb3ull},
-        {"make_tileable linear", [&] { return make_tileable(c("view.png"), c("tl.png"), "l"); }, "tl.png", 0x996b9d0b66cd6125ull},
-        {"linear shifted copy", [] { return true; }, "tmp/diagonal.png", 0x865324c304836f99ull},
-        {"linear mask", [] { return true; }, "tmp/linear_mask.png", 0x6072096ab767d4fdull},
-        {"linear first weights", [] { return true; }, "tmp/linear_merge1.png", 0x3ec310e320009b35ull},
-        {"linear second weights", [] { return true; }, "tmp/linear_merge2.png", 0xfc906f23d2c87405ull},
-        {"make_tileable radial", [&] { return make_tileable(c("view.png"), c("tr.png"), "r"); }, "tr.png", 0x10f88d8000a1f8d5ull},
-        {"radial mask", [] { return true; }, "tmp/radial_mask.png", 0xcdc90962fbdcc03dull},
-        {"radial first weights", [] { return true; }, "tmp/radial_merge1.png", 0x7301ad90ad89d5f6ull},
-        {"radial second weights", [] { return true; }, "tmp/radial_merge2.png", 0xc8e7e810d0720bb6ull},
-        {"adjust_illumination", [&] { return adjust_illumination(c("view.png"), c("il.png")); }, "il.png", 0x68fd729da9668791ull},
-        {"adjust_illumination alpha", [&] { return adjust_illumination(c("alpha.png"), c("il2.png")); }, "il2.png", 0x59a534e55edc22dcull},
-        {"test_image row cache", [&] { return test_image(c("view.png"), c("x1.png"), 1); }, "x1.png", 0x7f83618a395c0db7ull},
-        {"test_image memory", [&] { return test_image(c("view.png"), c("x2.png"), 2); }, "x2.png", 0x7f83618a395c0db7ull},
-        {"test_image device context", [&] { return test_image(c("view.png"), c("x3.png"), 3); }, "x3.png", 0x7f83618a395c0db7ull},
+        {"merge_images", [&] { return merge_images(folder, 4, c("merged.png")) == done; }, "merged.png",0xa06304e0868ae6b5ull},
+        {"combine AVERAGE", [&] { return combine_images("AVERAGE", c("view.png"), c("shadow.png"), c("c0.png")) == done; }, "c0.png",0x518a8874f55d71cdull},
+        {"combine KEEP_DIFFERENCES", [&] { return combine_images("KEEP_DIFFERENCES", c("view.png"), c("shadow.png"), c("c1.png")) == done; }, "c1.png",0x5e3b92fcb98b6f7cull},
+        {"combine MERGE_SHADOW", [&] { return combine_images("MERGE_SHADOW", c("view.png"), c("shadow.png"), c("c2.png")) == done; }, "c2.png",0x507efc9707ae759ull},
+        {"combine MASK_SHADOW", [&] { return combine_images("MASK_SHADOW", c("view.png"), c("shadow.png"), c("c3.png")) == done; }, "c3.png",0x7e5a2128a992067eull},
+        {"merge_edges", [&] { return merge_edges(c("view.png"), c("edge.png"), c("e0.png"), 0.5, 0) == done; }, "e0.png",0xfa36183edf8a5098ull},
+        {"merge_edges checkerboard", [&] { return merge_edges(c("view.png"), c("edge.png"), c("e1.png"), 0.7, 1) == done; }, "e1.png",0xf463b454415f73cbull},
+        {"merge_shadows", [&] { return merge_shadows(folder, shadow_options(), c("s0.png")) == done; }, "s0.png",0x43b549ff9739d948ull},
+        {"merge_shadows patterned", [&] { return merge_shadows(folder, patterned, c("s1.png")) == done; }, "s1.png",0xdbe06611c102c92bull},
+        {"merge_shadows mask side file", [] { return true; }, "Masked_Shadows.png",0x39d6faa47cbd62e5ull},
+        {"merge_alpha", [&] { return merge_alpha_image(c("view.png"), c("alpha.png"), c("ma.png")); }, "ma.png",0x983f2a28c11d4f50ull},
+        {"make_alpha", [&] { return make_alpha(c("keyed.png"), c("a0.png"), false, RGB(1, 2, 3)); }, "a0.png",0x6f2ce0fe1126894cull},
+        {"make_alpha trimmed", [&] { return make_alpha(c("keyed.png"), c("a1.png"), true, RGB(1, 2, 3)); }, "a1.png",0xca6bac1b29dbd2a6ull},
+        {"make_alpha2", [&] { return make_alpha2(c("keyed.png"), c("second.png"), c("a2.png"), true, RGB(1, 2, 3)); }, "a2.png",0xbfffe265c1b41233ull},
+        {"add_alpha", [&] { return add_alpha(c("keyed.png"), c("a3.png"), RGB(1, 2, 3), false, true); }, "a3.png",0xca6bac1b29dbd2a6ull},
+        {"add_alpha first pixel", [&] { return add_alpha(c("keyed.png"), c("a4.png"), 0, true, false); }, "a4.png",0x5eef0b3b99dbd84ull},
+        {"trim_image", [&] { return trim_image(c("framed.png"), c("t0.png")); }, "t0.png",0xa1ae917c8459f43bull},
+        {"trim_alpha", [&] { return trim_alpha(c("alpha.png"), c("t1.png")); }, "t1.png",0xf1c31852914d7d0cull},
+        {"trim_image2", [&] { return trim_image2(c("view.png"), c("edge.png"), c("t2.png")) == done; }, "t2.png",0x1b2f17faa57ff1f8ull},
+        {"make_tileable linear", [&] { return make_tileable(c("view.png"), c("tl.png"), "l"); }, "tl.png",0xcb775715722ebcb2ull},
+        {"linear shifted copy", [] { return true; }, "tmp/diagonal.png",0xceb46a8feda3574eull},
+        {"linear mask", [] { return true; }, "tmp/linear_mask.png",0xd1417b22b3085692ull},
+        {"linear first weights", [] { return true; }, "tmp/linear_merge1.png",0x2a331543ac9c13b3ull},
+        {"linear second weights", [] { return true; }, "tmp/linear_merge2.png",0x62acab0bc8659f3bull},
+        {"make_tileable radial", [&] { return make_tileable(c("view.png"), c("tr.png"), "r"); }, "tr.png",0x9b12957413cb1096ull},
+        {"radial mask", [] { return true; }, "tmp/radial_mask.png",0xb7b496e3a0352f62ull},
+        {"radial first weights", [] { return true; }, "tmp/radial_merge1.png",0x2d342e18fa0aa981ull},
+        {"radial second weights", [] { return true; }, "tmp/radial_merge2.png",0xbe64e56d039edd49ull},
+        {"adjust_illumination", [&] { return adjust_illumination(c("view.png"), c("il.png")); }, "il.png",0xdefb6d119b3102a3ull},
+        {"adjust_illumination alpha", [&] { return adjust_illumination(c("alpha.png"), c("il2.png")); }, "il2.png",0x543ce090e1453582ull},
+        {"test_image row cache", [&] { return test_image(c("view.png"), c("x1.png"), 1); }, "x1.png",0x604b5e199e805358ull},
+        {"test_image memory", [&] { return test_image(c("view.png"), c("x2.png"), 2); }, "x2.png",0x604b5e199e805358ull},
+        {"test_image device context", [&] { return test_image(c("view.png"), c("x3.png"), 3); }, "x3.png",0x604b5e199e805358ull},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
