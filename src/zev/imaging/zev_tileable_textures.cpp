@@ -72,25 +72,28 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
             }
     }
 
-    for (int y = 0; y < h; ++y) {
-        const BYTE* m1_row = row_of(mask, y);
-        const BYTE* m2_row = row_of(mask, (hh + y) % h);
-        const BYTE* p_row = row_of(in, y);
-        const BYTE* q_row = row_of(offset, y);
-        BYTE* first_row = row_of(first_weights, y);
-        BYTE* second_row = row_of(second_weights, y);
-        BYTE* out_row = row_of(result, y);
-        for (int x = 0; x < w; ++x) {
-            // Pixels are blue, green, red.
-            const int m1 = m1_row[3 * x + 2], m2 = m2_row[3 * ((hw + x) % w) + 2];
-            const int s = m1 + m2;
-            const BYTE* p = p_row + ptrdiff_t(in_step) * x;
-            const BYTE* q = q_row + 3 * x;
-            std::memset(first_row + 3 * x, p[2] * m1 / s, 3);
-            std::memset(second_row + 3 * x, q[2] * m2 / s, 3);
-            for (int c = 0; c < 3; ++c) out_row[3 * x + c] = zev_channel(double(p[c] * m1) / s + double(q[c] * m2) / s);
+    // The rows of the blend side by side.
+    zev_for_row_bands(h, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const BYTE* m1_row = row_of(mask, y);
+            const BYTE* m2_row = row_of(mask, (hh + y) % h);
+            const BYTE* p_row = row_of(in, y);
+            const BYTE* q_row = row_of(offset, y);
+            BYTE* first_row = row_of(first_weights, y);
+            BYTE* second_row = row_of(second_weights, y);
+            BYTE* out_row = row_of(result, y);
+            for (int x = 0; x < w; ++x) {
+                // Pixels are blue, green, red.
+                const int m1 = m1_row[3 * x + 2], m2 = m2_row[3 * ((hw + x) % w) + 2];
+                const int s = m1 + m2;
+                const BYTE* p = p_row + ptrdiff_t(in_step) * x;
+                const BYTE* q = q_row + 3 * x;
+                std::memset(first_row + 3 * x, p[2] * m1 / s, 3);
+                std::memset(second_row + 3 * x, q[2] * m2 / s, 3);
+                for (int c = 0; c < 3; ++c) out_row[3 * x + c] = zev_channel(double(p[c] * m1) / s + double(q[c] * m2) / s);
+            }
         }
-    }
+    });
     // The side files show how the blend came about; one that cannot be written is traced and
     // the result is made all the same. The five are encoded side by side.
     const std::vector<bool> written = zev_save_operation_images({{&offset, temp + tileable_offset_file},
