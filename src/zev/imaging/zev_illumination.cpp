@@ -52,8 +52,8 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         return RGB(p[2], p[1], p[0]);
     };
     std::vector<std::vector<double>> band_sums(size_t(zev_row_band_count(h)), std::vector<double>(size_t(w), 0.0));
-    zev_for_row_bands(h, [&](int first, int end) {
-        std::vector<double>& sums = band_sums[size_t(int64_t(first) * int64_t(band_sums.size()) / h)];
+    zev_for_row_bands(h, [&](int band, int first, int end) {
+        std::vector<double>& sums = band_sums[size_t(band)];
         for (int y = first; y < end; ++y)
             for (int x = 0; x < w; ++x) {
                 const COLORREF c = colour_at(x, y);
@@ -103,7 +103,7 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         return v;
     };
     const int out_step = alpha ? 4 : 3;
-    zev_for_row_bands(h, [&](int first, int end) {
+    zev_for_row_bands(h, [&](int, int first, int end) {
         for (int y = first; y < end; ++y) {
             const BYTE* src = static_cast<const BYTE*>(in.GetPixelAddress(0, y));
             BYTE* dst = static_cast<BYTE*>(out.GetPixelAddress(0, y));

@@ -79,11 +79,12 @@ private:
 bool zev_save_operation_image(const cl_fast_image& image, const CString& file,
                               zev_image_file_type type = GUID_NULL_IMAGE_TYPE);
 
-// Runs body(first, end) over bands of the rows 0 to rows - 1 side by side, on threads of their
-// own (the calling thread takes the first band), for loops whose rows do not depend on one
-// another. The body reaches pixels through row pointers only (the row cache of the pixel calls
-// is not shared) and traces nothing. zev_row_band_count gives the number of bands it uses.
-void zev_for_row_bands(int rows, const std::function<void(int first, int end)>& body);
+// Runs body(band, first, end) over bands of the rows 0 to rows - 1 side by side (band 0 to
+// zev_row_band_count(rows) - 1, rows first to end - 1), on threads of their own (the calling
+// thread takes band 0), for loops whose rows do not depend on one another. The body reaches
+// pixels through row pointers only (the row cache of the pixel calls is not shared) and traces
+// nothing.
+void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body);
 int zev_row_band_count(int rows);
 
 // One picture of an operation that writes several.

@@ -73,7 +73,7 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
     }
 
     // The rows of the blend side by side.
-    zev_for_row_bands(h, [&](int first, int end) {
+    zev_for_row_bands(h, [&](int, int first, int end) {
         for (int y = first; y < end; ++y) {
             const BYTE* m1_row = row_of(mask, y);
             const BYTE* m2_row = row_of(mask, (hh + y) % h);
