@@ -131,7 +131,8 @@ bool make_alpha(const CString& input_file, const CString& output_file, bool trim
 {
     cl_fast_image in;
     if (!load_input(in, input_file)) return false;
-    return write_alpha_picture(one_picture{picture_rows(in), key & 0xFFFFFF}, in.GetWidth(), in.GetHeight(), output_file, trim);
+    return write_alpha_picture(one_picture{picture_rows(in), key & 0xFFFFFF}, in.GetWidth(), in.GetHeight(), output_file,
+                               trim);
 }
 
 bool make_alpha2(const CString& first_file, const CString& second_file, const CString& output_file, bool trim,
@@ -144,6 +145,6 @@ bool make_alpha2(const CString& first_file, const CString& second_file, const CS
         ZERROR("Cannot create alpha image. Input images are not the same size");
         return false;
     }
-    return write_alpha_picture(two_pictures{picture_rows(first), picture_rows(second), key & 0xFFFFFF}, first.GetWidth(), first.GetHeight(), output_file,
-                               trim);
+    return write_alpha_picture(two_pictures{picture_rows(first), picture_rows(second), key & 0xFFFFFF}, first.GetWidth(),
+                               first.GetHeight(), output_file, trim);
 }

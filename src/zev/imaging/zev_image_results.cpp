@@ -112,7 +112,8 @@ void zev_for_row_bands(int rows, const std::function<void(int band, int first, i
     const int bands = zev_row_band_count(rows);
     auto first_of = [rows, bands](int i) { return int(int64_t(rows) * i / bands); };
     std::vector<std::thread> threads;
-    for (int i = 1; i < bands; ++i) threads.emplace_back([&body, first_of, i] { body(i, first_of(i), first_of(i + 1)); });
+    for (int i = 1; i < bands; ++i)
+        threads.emplace_back([&body, first_of, i] { body(i, first_of(i), first_of(i + 1)); });
     body(0, 0, first_of(1));
     for (std::thread& t : threads) t.join();
 }

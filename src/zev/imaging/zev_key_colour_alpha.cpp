@@ -35,7 +35,8 @@ bool add_alpha(const CString& input_file, const CString& output_file, COLORREF k
         BYTE* o = static_cast<BYTE*>(out.GetPixelAddress(0, y));
         int first = -1, last = -1;
         for (int x = 0; x < w; ++x, c += step, o += 4) {
-            const bool near_key = std::abs(c[2] - key_r) <= t && std::abs(c[1] - key_g) <= t && std::abs(c[0] - key_b) <= t;
+            const bool near_key =
+                std::abs(c[2] - key_r) <= t && std::abs(c[1] - key_g) <= t && std::abs(c[0] - key_b) <= t;
             std::memcpy(o, c, 3);
             o[3] = near_key ? 0 : 255;
             if (near_key) continue;

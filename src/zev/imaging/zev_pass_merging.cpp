@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "zev/base/zev_fpt.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_image_results.h"
@@ -61,7 +61,10 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
     }
     int w = 0, h = 0;
     cl_fast_image result;
-    std::vector<cl_double_color> sums;
+    // Whole-number sums per channel, blue, green, red (exact for any series that could be read:
+    // 255 a picture takes sixteen million pictures to overflow); the mean truncated from them is
+    // the one the double sums give.
+    std::vector<uint32_t> sums;
     auto series_file = [&folder](int i) {
         CString file;
         file.Format("%s/Shadow%03d.png", folder.GetString(), i);
@@ -90,7 +93,7 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
                 ZERROR("Could not create image: %d x %d", w, h);
                 return zev_image_result::failed;
             }
-            sums.assign(size_t(w) * size_t(h), cl_double_color());
+            sums.assign(size_t(w) * size_t(h) * 3, 0);
         } else if (picture.GetWidth() != w || picture.GetHeight() != h) {
             ZERROR("Image sizes do not match: %s", file.GetString());
             return zev_image_result::size_mismatch;
@@ -98,24 +101,25 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
         const int step = picture.GetBPP() / 8;
         for (int y = 0; y < h; ++y) {
             const BYTE* p = static_cast<const BYTE*>(picture.GetPixelAddress(0, y));
-            cl_double_color* s = &sums[size_t(y) * size_t(w)];
-            for (int x = 0; x < w; ++x, p += step, ++s) {
-                s->r += p[2];
-                s->g += p[1];
-                s->b += p[0];
+            uint32_t* s = &sums[size_t(y) * size_t(w) * 3];
+            for (int x = 0; x < w; ++x, p += step, s += 3) {
+                s[0] += p[0];
+                s[1] += p[1];
+                s[2] += p[2];
             }
         }
     }
     for (int y = 0; y < h; ++y) {
         BYTE* out = static_cast<BYTE*>(result.GetPixelAddress(0, y));
         for (int x = 0; x < w; ++x, out += 3) {
-            const cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
-            const BYTE r = BYTE(int(s.r / count)), g = BYTE(int(s.g / count)), b = BYTE(int(s.b / count));
+            const uint32_t* s = &sums[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            const unsigned n = unsigned(count);
+            const BYTE b = BYTE(s[0] / n), g = BYTE(s[1] / n), r = BYTE(s[2] / n);
             out[0] = b;
             out[1] = g;
             out[2] = r;
             if (x == traced_pixel && y == traced_pixel)
-                ZTRACE("AVE (%d,%d)  %d,%d,%d  %g,%g,%g", x, y, r, g, b, s.r, s.g, s.b);
+                ZTRACE("AVE (%d,%d)  %d,%d,%d  %g,%g,%g", x, y, r, g, b, double(s[2]), double(s[1]), double(s[0]));
         }
     }
     return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
