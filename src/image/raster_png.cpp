@@ -180,8 +180,8 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
         }
     }
 
-    const bool with_alpha =
-        key_alpha || (pixel_depth == 32 && (color_type == PNG_COLOR_TYPE_RGB_ALPHA || color_type == PNG_COLOR_TYPE_GRAY_ALPHA));
+    const bool with_alpha = key_alpha || (pixel_depth == 32 && (color_type == PNG_COLOR_TYPE_RGB_ALPHA ||
+                                                                color_type == PNG_COLOR_TYPE_GRAY_ALPHA));
     if (with_alpha) {
         if (key_alpha) png_set_tRNS_to_alpha(png);
         if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA || color_type == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);

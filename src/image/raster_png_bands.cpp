@@ -115,7 +115,8 @@ void deflate_band(const raster_png_picture& pic, Band& band, bool first, bool la
             z.avail_in = uInt(n + 1);
             const int flush = y + 1 < band.end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
             do {
-                if (band.data.size() - used < 64 * 1024) band.data.resize(band.data.size() + std::max(n, size_t(1) << 20));
+                if (band.data.size() - used < 64 * 1024)
+                    band.data.resize(band.data.size() + std::max(n, size_t(1) << 20));
                 z.next_out = band.data.data() + used;
                 z.avail_out = uInt(std::min<size_t>(band.data.size() - used, 1u << 30));
                 const uInt before = z.avail_out;
@@ -156,7 +157,8 @@ bool raster_png_write_bands(FILE* f, const raster_png_picture& pic)
     {
         std::vector<std::thread> threads;
         for (int i = 1; i < bands_n; ++i)
-            threads.emplace_back([&pic, &bands, i, bands_n] { deflate_band(pic, bands[size_t(i)], false, i + 1 == bands_n); });
+            threads.emplace_back(
+                [&pic, &bands, i, bands_n] { deflate_band(pic, bands[size_t(i)], false, i + 1 == bands_n); });
         deflate_band(pic, bands[0], true, bands_n == 1);
         for (std::thread& t : threads) t.join();
     }

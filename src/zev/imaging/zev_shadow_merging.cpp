@@ -108,8 +108,8 @@ void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pa
     if (x < 0 || y < 0 || x >= result.GetWidth() || y >= result.GetHeight() || result.GetBPP() < 24) return;
     const int source_red = GetRValue(source.GetPixel(x, y));
     BYTE* out = static_cast<BYTE*>(result.GetPixelAddress(x, y));
-    paint_shadow_pixel(x, y, out, result.GetWidth(), result.GetHeight(), pattern, source_red, colour, repeat_mode, scale,
-                       opacity, low, high);
+    paint_shadow_pixel(x, y, out, result.GetWidth(), result.GetHeight(), pattern, source_red, colour, repeat_mode,
+                       scale, opacity, low, high);
 }
 
 zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& o, const CString& output_file)

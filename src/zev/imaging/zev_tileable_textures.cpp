@@ -90,7 +90,8 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
                 const BYTE* q = q_row + 3 * x;
                 std::memset(first_row + 3 * x, p[2] * m1 / s, 3);
                 std::memset(second_row + 3 * x, q[2] * m2 / s, 3);
-                for (int c = 0; c < 3; ++c) out_row[3 * x + c] = zev_channel(double(p[c] * m1) / s + double(q[c] * m2) / s);
+                for (int c = 0; c < 3; ++c)
+                    out_row[3 * x + c] = zev_channel(double(p[c] * m1) / s + double(q[c] * m2) / s);
             }
         }
     });

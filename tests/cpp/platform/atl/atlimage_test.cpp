@@ -204,7 +204,9 @@ TEST(AtlImage, PngFilesHoldUpAndReadBackExactly)
         SCOPED_TRACE(name);
         CImage img;
         ASSERT_TRUE(img.Create(c.w, c.h, c.bpp, c.alpha ? CImage::createAlphaChannel : 0));
-        auto value = [](int x, int y, int i) { return BYTE((x * (7 + i) + y * (3 + 2 * i) + (x * y >> 4) * i) & 0xFF); };
+        auto value = [](int x, int y, int i) {
+            return BYTE((x * (7 + i) + y * (3 + 2 * i) + (x * y >> 4) * i) & 0xFF);
+        };
         for (int y = 0; y < c.h; ++y) {
             BYTE* p = static_cast<BYTE*>(img.GetPixelAddress(0, y));
             for (int x = 0; x < c.w; ++x)
@@ -249,8 +251,8 @@ void write_png(const std::string& path, int color_type, const std::vector<std::v
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, f);
-    png_set_IHDR(png, info, 4, png_uint_32(rows.size()), 8, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, 4, png_uint_32(rows.size()), 8, color_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
     if (!trans_alpha.empty() || trans_colour)
         png_set_tRNS(png, info, trans_alpha.empty() ? nullptr : trans_alpha.data(), int(trans_alpha.size()),
@@ -272,17 +274,18 @@ TEST(AtlImage, PaletteAndKeyTransparencyLoadsAsAlpha)
     const png_color_16 rgb_key{0, 200, 100, 50, 0};
     const png_color_16 grey_key{0, 0, 0, 0, 77};
 
-    write_png(scratch("pal_trns.png"), PNG_COLOR_TYPE_PALETTE, {{0, 1, 2, 3}, {3, 2, 1, 0}}, palette, {0, 128}, nullptr);
-    write_png(scratch("pal_trns_one.png"), PNG_COLOR_TYPE_PALETTE, {{0, 1, 2, 3}, {3, 2, 1, 0}}, palette, {0}, nullptr);
+    const std::vector<std::vector<png_byte>> indices = {{0, 1, 2, 3}, {3, 2, 1, 0}};
+    write_png(scratch("pal_trns.png"), PNG_COLOR_TYPE_PALETTE, indices, palette, {0, 128}, nullptr);
+    write_png(scratch("pal_trns_one.png"), PNG_COLOR_TYPE_PALETTE, indices, palette, {0}, nullptr);
     write_png(scratch("rgb_trns.png"), PNG_COLOR_TYPE_RGB,
-              {{200, 100, 50, 1, 2, 3, 200, 100, 50, 200, 100, 51}, {9, 9, 9, 200, 100, 50, 0, 0, 0, 255, 255, 255}}, {},
-              {}, &rgb_key);
+              {{200, 100, 50, 1, 2, 3, 200, 100, 50, 200, 100, 51}, {9, 9, 9, 200, 100, 50, 0, 0, 0, 255, 255, 255}},
+              {}, {}, &rgb_key);
     write_png(scratch("grey_trns.png"), PNG_COLOR_TYPE_GRAY, {{77, 78, 0, 77}, {255, 77, 1, 2}}, {}, {}, &grey_key);
     // The GIF's transparent index is 2.
     {
         CRasterImage gif(4, 2, 8, RIMG_FORMAT_GIF);
         RGBQUAD table[4];
-        for (int i = 0; i < 4; ++i) table[i] = RGBQUAD{palette[size_t(i)].blue, palette[size_t(i)].green, palette[size_t(i)].red, 0};
+        for (size_t i = 0; i < 4; ++i) table[i] = RGBQUAD{palette[i].blue, palette[i].green, palette[i].red, 0};
         gif.SetPalette(table, 4);
         const BYTE index[2][4] = {{0, 1, 2, 3}, {2, 2, 1, 0}};
         for (int y = 0; y < 2; ++y)
@@ -320,11 +323,12 @@ TEST(AtlImage, PaletteAndKeyTransparencyLoadsAsAlpha)
             for (int x = 0; x < 4; ++x) {
                 const BYTE* p = static_cast<const BYTE*>(img.GetPixelAddress(x, y));
                 const Want& w = c.px[y][x];
-                EXPECT_EQ((std::vector<int>{p[2], p[1], p[0], p[3]}), (std::vector<int>{w.r, w.g, w.b, w.a})) << x << "," << y;
+                EXPECT_EQ((std::vector<int>{p[2], p[1], p[0], p[3]}), (std::vector<int>{w.r, w.g, w.b, w.a}))
+                    << x << "," << y;
             }
     }
     // Without transparency a palette picture keeps its depth.
-    write_png(scratch("pal_plain.png"), PNG_COLOR_TYPE_PALETTE, {{0, 1, 2, 3}, {3, 2, 1, 0}}, palette, {}, nullptr);
+    write_png(scratch("pal_plain.png"), PNG_COLOR_TYPE_PALETTE, indices, palette, {}, nullptr);
     CImage plain;
     ASSERT_EQ(plain.Load(scratch("pal_plain.png").c_str()), S_OK);
     EXPECT_EQ(plain.GetBPP(), 8);
