@@ -191,6 +191,21 @@ class TestMaterialActions < Minitest::Test
     assert_equal "#{name}1", @model.materials.current.name
   end
 
+  def test_added_library_materials_count_on_from_a_trailing_number_only
+    # Each Edit adds a material, so the names taken grow from case to case.
+    cases = { 'Wood' => 'Wood1', 'Wood 12' => 'Wood3', 'Wood2' => 'Wood4', '2x4 Oak' => '2x4 Oak1' }
+    cases.each_key do |name|
+      skm("Names/#{name}.skm", [5, 5, 5])
+      add(name, [1, 1, 1])
+    end
+    @z.dll_call_select_material
+    drive([:select, '31009', 'Names'], [:click, 'List'])
+    cases.each do |name, expected|
+      drive([:select, '31013', name], [:click, '31063'])
+      assert_equal expected, calls(:add_selected_material_to_model).last[1]['sff_material_name'], name
+    end
+  end
+
   def test_the_host_selects_a_material_by_name
     assert_equal true, @z.dll_call_set_model_material('Glass', 'Glass'), 'no picker: nothing to do'
     @z.dll_call_select_material
