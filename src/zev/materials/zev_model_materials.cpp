@@ -74,10 +74,12 @@ cl_material_libtree_material read_model_material(cl_ruby& ruby, VALUE material)
     cl_material_libtree_material m;
     m.in_model = m.model_flag = 1;
     m.color = ruby.value_to_COLORREF(ruby.run_func0(material, "color"));
-    m.opacity = ruby.value_to_double(ruby.run_func0(material, "alpha"));
+    // A value the material does not give keeps the record's own (opaque, for alpha).
+    if (VALUE alpha = ruby.run_func0(material, "alpha"); !NIL_P(alpha)) m.opacity = ruby.value_to_double(alpha);
     m.name = ruby.value_to_string(ruby.run_func0(material, "name"));
     ruby.run_func0(material, "materialType");  // asked for, not used
     m.display_name = ruby.value_to_string(ruby.run_func0(material, "display_name"));
+    if (m.display_name.IsEmpty()) m.display_name = m.name;
     m.reflectivity = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Highlight_intensity", 0.0);
     m.glow = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Glow_intensity", 0.0);
     m.lumens = m.glow * LUMENS_PER_GLOW;
@@ -98,8 +100,8 @@ cl_material_libtree_material read_model_material(cl_ruby& ruby, VALUE material)
         ruby.run_func0(texture, "filename");
         ruby.run_func0(texture, "image_height");
         ruby.run_func0(texture, "image_width");
-        x = ruby.value_to_double(ruby.run_func0(texture, "width"));
-        y = ruby.value_to_double(ruby.run_func0(texture, "height"));
+        if (VALUE w = ruby.run_func0(texture, "width"); !NIL_P(w)) x = ruby.value_to_double(w);
+        if (VALUE h = ruby.run_func0(texture, "height"); !NIL_P(h)) y = ruby.value_to_double(h);
         m.width = x;
         m.height = y;
         m.draw_flag1 = 1;  // textured
