@@ -160,8 +160,10 @@ class TestMaterialActions < Minitest::Test
     assert_equal 'Brick1', @model.materials.current&.name
     drive([:click, '31066'], [:set_text, 'slx_new_material_name', ODD_NAME + '2'], [:click, 'OK'])
     assert_equal ODD_NAME + '2', @model.materials.current&.name
+    drive([:click, '31066'], [:click, 'OK'])
+    assert_equal 'Material2', @model.materials.current&.name, 'Material1 is taken now'
     drive([:click, '31066'], [:click, 'Cancel'])
-    assert_equal 7, @model.materials.length, 'a cancelled dialog adds nothing'
+    assert_equal 8, @model.materials.length, 'a cancelled dialog adds nothing'
   end
 
   def test_renaming_a_model_material_from_the_list_menu
