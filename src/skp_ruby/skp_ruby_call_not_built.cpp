@@ -22,4 +22,3 @@ ZEV_RUBY_NOT_BUILT(dll_call_add_vertex_full, 6);  // call-seq: dll_call_add_vert
 ZEV_RUBY_NOT_BUILT(dll_call_start_new_face, 1);  // call-seq: dll_call_start_new_face(unused) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_start_new_mesh, 0);  // call-seq: dll_call_start_new_mesh -> true
 ZEV_RUBY_NOT_BUILT(dll_call_get_aim_parameters, 2);  // call-seq: dll_call_get_aim_parameters(aim_text, vector_string) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_model_material, 2);  // call-seq: dll_call_set_model_material(material_name, library_name) -> true
