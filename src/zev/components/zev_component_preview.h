@@ -5,6 +5,7 @@
 
 #include "platform/atl/atlimage.h"
 #include "platform/ui/afxwin.h"
+#include "zev/base/zev_fpt.h"
 #include "zev/imaging/zev_ext_image.h"
 
 class cl_opengl_imager;

@@ -165,6 +165,8 @@ private:
     void render_lines();
     bool check_geometry_bound(int count, const char* what);
     void refuse_face(const char* why);
+    void bind_scratch();
+    unsigned int scratch_pixels[4] = {};  // what the context draws into while no DIB is held
 };
 
 // The view-space extents of the last automatic view and the axis cross (process-wide).
