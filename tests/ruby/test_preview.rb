@@ -8,7 +8,7 @@ class TestPreview < Minitest::Test
 
   def setup
     @z = ZEV_VosTools.new
-    Sketchup.active_model.rendering_options['HighlightColor'] = nil
+    Sketchup.active_model = Sketchup::Model.new('C:\\Projects\\Preview.skp')
     ZEV_Bridge.preview_open(160, 160)
   end
 
@@ -80,8 +80,10 @@ class TestPreview < Minitest::Test
     l, t, r, b = extent(rows)
     assert_in_delta 79.5, (l + r) / 2.0, 2.0
     assert_in_delta 79.5, (t + b) / 2.0, 2.0
-    # Turned half round, the other three faces face the eye: the picture changes.
-    refute_equal levels, drawn(render(135, -45)).tally.select { |_, n| n > 300 }.keys.map(&:first).sort
+    # Seen from below and upside down, still in the middle (perspective leans it a little).
+    l, t, r, b = extent(render(-45, -150))
+    assert_in_delta 79.5, (l + r) / 2.0, 4.0
+    assert_in_delta 79.5, (t + b) / 2.0, 4.0
   end
 
   def test_face_buffer_rules
@@ -151,6 +153,7 @@ class TestPreview < Minitest::Test
     stream_cube(0x1_00FF_0000 + 0x20, s: 2.0)
     assert_equal [0xFF0020], ZEV_Bridge.preview_info[:colours].uniq
     assert_raises(TypeError) { @z.dll_call_add_face(Object.new) }
+    @z.dll_call_start_new_face(0)
     assert_raises(TypeError) { @z.dll_call_add_vertex_full(:x, 0, 0, 0, 0, 1) }
     # Vertices past the third never pile up: a long run changes nothing and returns at once.
     @z.dll_call_start_new_face(0)

@@ -12,7 +12,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/components/zev_component_preview.h"
 #include "zev/components/zev_opengl_imager.h"
-#include "zev_test_support.h"
+#include "zev/zev_test_support.h"
 
 inline std::string debug_text()
 {
