@@ -66,6 +66,7 @@ double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay)
     imager.set_size(side, side);
     imager.reset(false);
     get_component_preview_data().active_imager = &imager;
+    auto added = std::chrono::steady_clock::now();
     for (size_t i = 0; i + 9 <= m.vertices.size(); i += 9) {
         fpt v[3], n[3];
         for (int k = 0; k < 3; ++k) {
@@ -74,6 +75,7 @@ double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay)
         }
         imager.add_triangle(v[0], v[1], v[2], n[0], n[1], n[2], RGB(200, 200, 200), 0);
     }
+    std::printf("added in %.1f ms\n", ms_since(added));
     imager.make_current();
     imager.set_view_direction(get_component_preview_data().view_direction());
     auto t = std::chrono::steady_clock::now();
