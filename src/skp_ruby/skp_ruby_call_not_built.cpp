@@ -15,4 +15,3 @@ ZEV_RUBY_NOT_BUILT(dll_call_display_component, 0);  // call-seq: dll_call_displa
 ZEV_RUBY_NOT_BUILT(dll_call_redisplay_selection, 0);  // call-seq: dll_call_redisplay_selection -> true
 ZEV_RUBY_NOT_BUILT(dll_call_reload_selection, 0);  // call-seq: dll_call_reload_selection -> true
 ZEV_RUBY_NOT_BUILT(dll_call_set_in_adjacent_place_command, 1);  // call-seq: dll_call_set_in_adjacent_place_command(flag) -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_model_material, 2);  // call-seq: dll_call_set_model_material(material_name, library_name) -> true
