@@ -167,6 +167,13 @@ bool act(HWND target, const zev_ui_action& a)
         }
         return true;
     }
+    if (kind == "right_click") {
+        // Pressed and released where the pointer is; a tree acts on its selected item then.
+        SetFocus(c);
+        if (live(c)) SendMessageA(c, WM_RBUTTONDOWN, 0x0002, 0);
+        if (live(c)) SendMessageA(c, WM_RBUTTONUP, 0, 0);
+        return true;
+    }
     if (kind == "set_text") {
         SetFocus(c);
         if (live(c)) SendMessageA(c, ZEV_UM_USER_TEXT, 0, reinterpret_cast<LPARAM>(a.text.c_str()));

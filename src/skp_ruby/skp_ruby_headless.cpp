@@ -34,7 +34,8 @@ VALUE headless_queue(int argc, VALUE* argv, VALUE)
     if (argc < 1) rb_raise(rb_eArgError, "ZEV_Headless.queue: an action is needed");
     const char* kind = action_name(argv[0]);
     static const char* const kinds[] = {"click", "set_text", "check", "select", "key", "answer", "file", "folder",
-                                        "color", "menu", "advance", "hover", "close", "snapshot", "dump"};
+                                        "color", "menu", "advance", "hover", "close", "snapshot", "dump",
+                                        "right_click"};
     bool known = false;
     for (const char* k : kinds) known |= strcmp(k, kind) == 0;
     if (!known) rb_raise(rb_eArgError, "ZEV_Headless.queue: unknown action %s", kind);
