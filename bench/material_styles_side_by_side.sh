@@ -46,6 +46,27 @@ Sketchup.active_model = model
 z.dll_call_set_global_int('ilx_material_load_mode', 0)
 
 clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
+# The time spent in the host's scripts (the stand-in writes and reads the material files in Ruby).
+$host_time = 0.0
+timed = Module.new do
+  %i[save_model_matl_to_folder save_model_matl_thumbnail_to_folder import_skm save_model_image].each do |f|
+    define_method(f) do |*args|
+      t = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+      super(*args)
+    ensure
+      $host_time += Process.clock_gettime(Process::CLOCK_MONOTONIC) - t
+    end
+  end
+end
+ZevHostScripts.singleton_class.prepend(timed)
+host_best = lambda do |&block|
+  Array.new(runs) do
+    $host_time = 0.0
+    t = clock.call
+    block.call
+    [clock.call - t, $host_time]
+  end.min_by(&:first)
+end
 best = lambda do |&block|
   Array.new(runs) do
     t = clock.call
@@ -65,9 +86,12 @@ load = [[:select, 'tree_select', 'Bench'], [:click, 'Load Style']]
 dialog.call(*save)
 style = Dir.glob(File.join(root, '**', 'Bench.MatlStyle')).first or abort('material_styles_side_by_side: no style was saved')
 open_close = best.call { dialog.call }
-ours_save = best.call { dialog.call(*save) } - open_close
-ours_load = best.call { dialog.call(*load) } - open_close
-imported = ZevHostScripts.calls.count { |c| c[0] == :import_skm }
+ZevHostScripts.calls.clear
+ours_save, host_save = host_best.call { dialog.call(*save) }
+ours_load, host_load = host_best.call { dialog.call(*load) }
+ours_save -= open_close
+ours_load -= open_close
+imported = ZevHostScripts.calls.count { |c| c[0] == :import_skm } / runs
 
 # The same folder, as the last load left it in the working folder.
 work = Dir.glob(File.join(root, '**', 'ZEV_Material_Style_Temp')).first or abort('no working folder')
@@ -77,7 +101,7 @@ FileUtils.mkdir_p(bench)
 FileUtils.cp_r(work, folder)
 files = Dir.children(folder).size
 quiet = { out: File::NULL, err: File::NULL }
-run = ->(*cmd) { system(*cmd, **quiet) or abort("material_styles_side_by_side: #{cmd.join(' ')} failed") }
+run = ->(*cmd, **opts) { system(*cmd, **quiet, **opts) or abort("material_styles_side_by_side: #{cmd.join(' ')} failed") }
 zip_r = best.call do
   FileUtils.rm_f(File.join(bench, 'peer.zip'))
   run.call('zip', '-qr', File.join(bench, 'peer.zip'), '.', chdir: folder)
@@ -96,10 +120,13 @@ seven_x = best.call do
 end
 
 ms = ->(s) { format('%8.1f ms', s * 1000) }
-puts "Material styles: a style of 200 materials (#{files} files, #{File.size(style)} bytes packed, #{imported} imports), best of #{runs}"
+puts "Material styles: a style of 200 materials (#{files} files, #{File.size(style)} bytes packed, #{imported} imports a load), best of #{runs}"
 puts "  save style          #{ms.call(ours_save)}   zip -r #{ms.call(zip_r)}   ratio #{format('%.2f', ours_save / zip_r)}"
 puts "  load style          #{ms.call(ours_load)}   unzip  #{ms.call(unzip)}   ratio #{format('%.2f', ours_load / unzip)}"
 puts "  archiver alone: 7z a #{ms.call(seven_a)} (#{format('%.2f', seven_a / zip_r)} x zip -r), " \
      "7z x #{ms.call(seven_x)} (#{format('%.2f', seven_x / unzip)} x unzip)"
 puts "  above the archiver: save #{format('%.2f', ours_save / seven_a)} x 7z a, load #{format('%.2f', ours_load / seven_x)} x 7z x"
+puts "  less the host's scripts (save #{ms.call(host_save).strip}, load #{ms.call(host_load).strip}): " \
+     "save #{format('%.2f', (ours_save - host_save) / zip_r)} x zip -r, #{format('%.2f', (ours_save - host_save) / seven_a)} x 7z a; " \
+     "load #{format('%.2f', (ours_load - host_load) / unzip)} x unzip, #{format('%.2f', (ours_load - host_load) / seven_x)} x 7z x"
 RUBY
