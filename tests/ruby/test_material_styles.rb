@@ -4,19 +4,6 @@
 # archives that are damaged or reach out of their folder refused.
 require 'support/zev_test_helper'
 
-# TEMPORARY until the stand-in's undo record is merged.
-unless Sketchup::Model.method_defined?(:undo_record)
-  class Sketchup::Model
-    def undo_record = (@undo_record ||= [])
-    def operation_faults = (@operation_faults ||= [])
-    def start_operation(name, *) = (@open = name)
-    def commit_operation = (undo_record << { name: @open })
-  end
-  class Sketchup::Materials
-    def state = @items.transform_values { |m| [m.color.to_a, m.alpha] }
-  end
-end
-
 class TestMaterialStyles < Minitest::Test
   include ZevTestHelpers
 
@@ -100,7 +87,11 @@ class TestMaterialStyles < Minitest::Test
     assert imports.all? { |c| c[1].end_with?('ZEV_Material_Style_Temp/' + ZevHostScripts.escape_name(c[2]) + '.skm') },
            imports.inspect
     assert_equal ['ZEV - Load Material Style'], operations
+    assert_equal ['Brick', 'Oak Board'], @model.undo_record.last[:changed].sort
     assert_empty @model.operation_faults
+    # One undo takes the whole load back.
+    @model.undo
+    assert_equal [1, 2, 3, 255], @model.materials['Oak Board'].color.to_a
   end
 
   def test_only_materials_the_model_has_are_shown_and_loaded_unless_all_are_asked_for
