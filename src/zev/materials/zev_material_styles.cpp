@@ -2,12 +2,15 @@
 // styles dialog's command.
 #include "zev_material_styles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "VosTools.h"
 #include "platform/fileapi.h"
 #include "platform/gdi.h"
 #include "platform/imagelist.h"
+#include "platform/paths.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/winuser.h"
 #include "skp_ruby/skp_ruby.h"
@@ -167,6 +170,9 @@ void scan_folder(const CString& folder, int depth)
             continue;
         }
         if (lower(dir.name).Right(10) != ".matlstyle" || dir.name.GetLength() < 10) continue;
+        // A pipe or a device of that name would hold up every reader and copier of it.
+        struct stat st;
+        if (::stat(zev_os_path(path.GetString()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         ZTRACE("  %s", path.GetString());
         material_style_file_list.Add(path);
     }

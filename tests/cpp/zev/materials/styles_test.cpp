@@ -160,6 +160,8 @@ TEST_F(StylesTest, StylesShareTheirCategoryItems)
     write_style("A/C/two.MatlStyle", "x");
     write_style("top.MatlStyle", "x");
     write_style("A/B/notes.txt", "x");
+    // A pipe of a style's name is no style: reading or copying it would wait for ever.
+    ASSERT_EQ(mkfifo((style_folder() / "A" / "pipe.MatlStyle").c_str(), 0600), 0);
     fill_material_styles_tree_control(dialog);
     ASSERT_EQ(material_style_file_list.GetSize(), 3);
     HWND tree = dialog->get_control("tree_select")->GetSafeHwnd();
