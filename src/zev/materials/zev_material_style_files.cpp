@@ -357,8 +357,11 @@ CString material_style_archive_problem(const CString& style_path)
     int count = zip.get_member_count();
     if (count == 0) return "The archive holds nothing.";
     if (count > MATERIAL_STYLE_MEMBER_LIMIT) return "The archive holds too many members.";
+    unsigned long long unpacked = 0;
     for (int i = 0; i < count; ++i) {
         const CZipperFileHeader* header = zip.m_archive.GetHeader(WORD(i));
+        if (header) unpacked += header->m_uUncomprSize;
+        if (unpacked > MATERIAL_STYLE_UNPACKED_LIMIT) return "The archive is too large when unpacked.";
         CString name = zip.get_member_name(i);
         CString problem = "The archive holds a member whose name leads out of its folder: " + name;
         if (name.IsEmpty() || name[0] == '\\' || name[0] == '/' || name.Find(':') >= 0) return problem;

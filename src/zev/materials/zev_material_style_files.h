@@ -19,6 +19,8 @@ constexpr int MATERIAL_STYLE_NAME_LIMIT = 100;
 constexpr int MATERIAL_STYLE_CATEGORY_LIMIT = 100;
 // The most members a style archive may hold.
 constexpr int MATERIAL_STYLE_MEMBER_LIMIT = 10000;
+// The most bytes its members may unpack to.
+constexpr unsigned long long MATERIAL_STYLE_UNPACKED_LIMIT = 1ULL << 30;
 
 // The working folder (not made here).
 CString get_material_style_work_folder();
@@ -32,7 +34,7 @@ CString material_style_name_problem(const CString& name);
 CString material_style_category_problem(const CString& category, CString& normalised);
 
 // Why a style archive must not be unpacked; empty when it may. A damaged archive, one without
-// members, with too many, or with a member whose name climbs out of the folder (a ".." level,
+// members, with too many or too large when unpacked, or with a member whose name climbs out of the folder (a ".." level,
 // an absolute name, a drive) or that is a link, is refused.
 CString material_style_archive_problem(const CString& style_path);
 

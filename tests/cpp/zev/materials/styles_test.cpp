@@ -72,6 +72,10 @@ protected:
 TEST_F(StylesTest, ArchivesThatAreDamagedEmptyOrClimbOutAreRefused)
 {
     std::string good = make_stored_zip({{"Oak%20Board.skm", "skm"}, {"Oak%20Board.png", "png"}});
+    // Two members that claim 600 MB each when unpacked.
+    std::string bomb = make_stored_zip({{"a.skm", "x"}, {"b.skm", "y"}});
+    for (size_t at = 0; (at = bomb.find("PK\x01\x02", at)) != std::string::npos; at += 4)
+        for (int i = 0; i < 4; ++i) bomb[at + 24 + i] = char(((600u << 20) >> (8 * i)) & 0xFF);
     struct row {
         const char* file;
         std::string bytes;
@@ -88,6 +92,7 @@ TEST_F(StylesTest, ArchivesThatAreDamagedEmptyOrClimbOutAreRefused)
         {"absolute.MatlStyle", make_stored_zip({{"/tmp/evil.skm", "x"}}), "leads out"},
         {"drive.MatlStyle", make_stored_zip({{"C:evil.skm", "x"}}), "leads out"},
         {"link.MatlStyle", zip_with_link("evil.skm", "/etc/passwd"), "link"},
+        {"bomb.MatlStyle", bomb, "too large"},
     };
     for (const row& r : rows) {
         CString path = write_style(r.file, r.bytes);
