@@ -304,6 +304,30 @@ puts "  dialog result    #{vos.dll_call_plot_to_pdf}, plot mode #{vos.dll_call_g
 puts "  page             #{vos.dll_call_get_global_String('scdoc_pdf_pagesize')}, orientation #{vos.dll_call_get_global_int('icdoc_pdf_orientation')}"
 puts "  file             #{vos.dll_call_get_global_String('scdoc_pdf_with_unique_extension')}"
 
+# Material styles, with the product's styles dialog: the model's materials saved as a style in a
+# category, then changed in the model and loaded back from the style as one undo step.
+%w[Walnut Slate].zip([[110, 70, 40], [70, 80, 90]]).each do |name, rgb|
+  Sketchup.active_model.materials.add(name, Sketchup::Material.new(name, Sketchup::Color.new(*rgb)))
+end
+vos.dll_call_set_global_int('ilx_material_load_mode', 0)
+ZEV_Headless.clear
+ZEV_Headless.queue(:click, 'Save Style...')
+ZEV_Headless.queue(:set_text, 'style_category', 'Demo/Interiors')
+ZEV_Headless.queue(:set_text, 'style_name', 'Demo House')
+ZEV_Headless.queue(:click, 'OK')
+vos.dll_call_load_dialog('lumivex_material_styles')
+style = Dir.glob(File.join(ZevHostScripts.os_path(vos.dll_call_get_global_String('slx_material_style_folder')), '**',
+                           'Demo House.MatlStyle')).first
+Sketchup.active_model.materials['Walnut'].color = Sketchup::Color.new(255, 0, 255)
+ZEV_Headless.clear
+ZEV_Headless.queue(:select, 'tree_select', 'Demo House')
+ZEV_Headless.queue(:click, 'Load Style')
+vos.dll_call_load_dialog('lumivex_material_styles')
+puts 'Material styles'
+puts "  saved            #{style} (#{style ? File.size(style) : 0} bytes)"
+puts "  loaded back      Walnut #{Sketchup.active_model.materials['Walnut'].color.to_a[0, 3].inspect}, " \
+     "imports #{ZevHostScripts.calls.count { |c| c[0] == :import_skm }}"
+
 # Windows: the headless window system. A user is played by the UI driver's queue; with an
 # empty queue every dialog ends as cancelled, so nothing waits.
 require 'tmpdir'
@@ -375,3 +399,28 @@ ZEV_Headless.drive(picker)
 puts 'Model materials'
 model.materials.each { |m| puts format('  %-16s RGB %s', m.name, m.color.to_a[0, 3].join(', ')) }
 model.undo_record.each { |op| puts "  undo step       #{op[:name]}: #{op[:changed].join(', ')}" }
+
+# The component preview: a small mesh (a stepped block of two boxes) streamed through the
+# geometry methods as the extension's scripts stream a component, rendered off screen with
+# OpenGL and saved as a picture.
+ZEV_Bridge.preview_open(256, 256)
+vos.dll_call_start_new_mesh
+[[[0, 0, 0], [40, 30, 10], 0xB4B4B4], [[0, 0, 10], [20, 30, 25], 0x5A8CC8]].each do |lo, hi, colour|
+  c = [0, 1].product([0, 1], [0, 1]).map { |i, j, k| [[lo[0], hi[0]][i], [lo[1], hi[1]][j], [lo[2], hi[2]][k]] }
+  { [-1, 0, 0] => [0, 1, 3, 2], [1, 0, 0] => [4, 6, 7, 5], [0, -1, 0] => [0, 4, 5, 1],
+    [0, 1, 0] => [2, 3, 7, 6], [0, 0, -1] => [0, 2, 6, 4], [0, 0, 1] => [1, 5, 7, 3] }.each do |normal, q|
+    [[q[0], q[1], q[2]], [q[0], q[2], q[3]]].each do |tri|
+      vos.dll_call_start_new_face(0)
+      tri.each { |i| vos.dll_call_add_vertex_full(*c[i], *normal) }
+      vos.dll_call_add_face(colour)
+    end
+    q.each_with_index { |a, i| vos.dll_call_add_edge(*c[a], *c[q[(i + 1) % 4]]) }
+  end
+end
+preview = File.join(pictures, 'component_preview.png')
+ZEV_Bridge.preview_render(preview, -45, -30)
+info = ZEV_Bridge.preview_info
+ZEV_Bridge.preview_close
+puts 'Component preview'
+puts "  geometry         #{info[:triangles]} triangles, #{info[:lines]} edges"
+puts "  picture          #{preview}"
