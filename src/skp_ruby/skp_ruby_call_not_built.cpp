@@ -10,11 +10,6 @@ ZEV_RUBY_NOT_BUILT(dll_call_is_name_for_traces, 1);  // call-seq: dll_call_is_na
 
 // ---- the module's own methods ------------------------------------------------------------------
 
-ZEV_RUBY_NOT_BUILT(dll_call_select_component, 0);  // call-seq: dll_call_select_component -> true
-ZEV_RUBY_NOT_BUILT(dll_call_display_component, 0);  // call-seq: dll_call_display_component -> true
-ZEV_RUBY_NOT_BUILT(dll_call_redisplay_selection, 0);  // call-seq: dll_call_redisplay_selection -> true
-ZEV_RUBY_NOT_BUILT(dll_call_reload_selection, 0);  // call-seq: dll_call_reload_selection -> true
-ZEV_RUBY_NOT_BUILT(dll_call_set_in_adjacent_place_command, 1);  // call-seq: dll_call_set_in_adjacent_place_command(flag) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_add_edge, 6);  // call-seq: dll_call_add_edge(x1, y1, z1, x2, y2, z2) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_add_face, 1);  // call-seq: dll_call_add_face(color) -> true
 ZEV_RUBY_NOT_BUILT(dll_call_send_transform, 2);  // call-seq: dll_call_send_transform(unused1, unused2) -> true

@@ -1,0 +1,207 @@
+# The component library from Ruby: opened over a folder of component files and the model's
+# definitions, a part chosen and placed through the extension's scripts, the part search and
+# the web search, the placement panel's hand-over with the scripts, and component files that
+# carry no picture.
+require 'support/zev_test_helper'
+require 'zlib'
+
+class TestComponentLibrary < Minitest::Test
+  include ZevTestHelpers
+
+  CAPTION = 'VosTools - Select SketchUp Component to Place'.freeze
+  LIBRARY = File.join(ZEV_TEST_ROOT, 'drive_c', 'components')
+
+  def setup
+    @z = ZEV_VosTools.new
+    @z.dll_call_init('', '', 'VosTools', 0, '17')
+    Sketchup.active_model = Sketchup::Model.new
+    ZEV_Headless.clear
+    FileUtils.rm_rf(LIBRARY)
+    FileUtils.rm_f(index_path)
+    @z.dll_call_set_global_String('sff_skp_component_path', 'C:/components')
+    %w[sff_skp_spartno sff_skp_desc sff_skp_fullpath scomm_search_pattern].each { |n| @z.dll_call_set_global_String(n, '') }
+    @z.dll_call_set_global_bool('bvos_use_opengl', false)
+    ZevHostScripts.calls.clear
+  end
+
+  def teardown
+    ZEV_Headless.queue(:close, CAPTION) if ZEV_Headless.windows.include?(CAPTION)
+    ZEV_Headless.drive(CAPTION) if ZEV_Headless.windows.include?(CAPTION)
+    ZEV_Headless.clear
+    Sketchup.active_model = nil
+  end
+
+  def index_path = File.join(ZEV_Bridge.os_path(@z.dll_call_get_user_app_data_folder), 'VosR_components.csv')
+
+  # A component file: some bytes of a model, with its preview picture inside.
+  def model_file(relative, rgb)
+    path = File.join(LIBRARY, relative)
+    FileUtils.mkdir_p(File.dirname(path))
+    File.binwrite(path, "model header\0\1\2".b + ZevHostScripts.png(32, 32, rgb) + "\0model body".b)
+    path
+  end
+
+  def library
+    model_file('Chairs/Chair_Oak.skp', [150, 100, 50])
+    model_file('Chairs/Chair_Pine.skp', [220, 200, 150])
+    FileUtils.mkdir_p(File.join(LIBRARY, 'Tables'))
+    File.binwrite(File.join(LIBRARY, 'Tables', 'Table_Round.skp'), "not a model at all\n")
+  end
+
+  def line_of(control) = ZEV_Headless.dump(CAPTION).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
+
+  def part_number_of(file) = File.binread(index_path).lines.find { |l| l.include?(file) }.split(',')[-4]
+
+  def open_at(category, row)
+    @z.dll_call_select_component
+    ZEV_Headless.queue(:select, '31009', category)
+    ZEV_Headless.queue(:select, '31013', row) if row
+    ZEV_Headless.drive(CAPTION)
+  end
+
+  def last_call(name) = ZevHostScripts.calls.reverse.find { |c| c[0] == name }
+
+  def test_the_library_opens_once_over_the_index_and_the_models_definitions
+    library
+    defs = Sketchup.active_model.definitions
+    defs.add('Door', Sketchup::ComponentDefinition.new('Door'))
+    defs.add('Hinge', Sketchup::ComponentDefinition.new('Hinge', hidden: true))
+    assert_equal true, @z.dll_call_select_component
+    assert_equal [CAPTION], ZEV_Headless.windows.select { |c| c == CAPTION }
+    assert File.file?(index_path), 'the index is written when missing'
+    tree = line_of(31009)
+    %w[Chairs Tables Model].each { |c| assert_includes tree, c }
+
+    ZEV_Headless.queue(:select, '31009', 'Chairs')
+    ZEV_Headless.drive(CAPTION)
+    assert_match(/= 2 items/, line_of(31013))
+    ZEV_Headless.queue(:select, '31009', 'Model')
+    ZEV_Headless.drive(CAPTION)
+    assert_match(/= 1 items/, line_of(31013), 'a hidden definition is not listed')
+
+    # A second call keeps the one library.
+    assert_equal true, @z.dll_call_select_component
+    assert_equal 1, ZEV_Headless.windows.count(CAPTION)
+  end
+
+  def test_placing_a_part_hands_it_to_the_place_script
+    library
+    Sketchup.active_model.definitions.add('Door', Sketchup::ComponentDefinition.new('Door'))
+    open_at('Chairs', 'Chair_Pine')
+    number = part_number_of('Chair_Pine.skp')
+    assert_equal File.join(LIBRARY, 'Chairs', 'Chair_Pine.skp'), c_path(@z.dll_call_get_global_String('sff_skp_fullpath'))
+    assert_equal 'Chair_Pine', @z.dll_call_get_global_String('sff_skp_scomponent')
+    ZEV_Headless.queue(:click, '31020')
+    ZEV_Headless.drive(CAPTION)
+    placed = last_call(:rb_lib_select_place)
+    refute_nil placed, ZevHostScripts.calls.inspect
+    assert_equal number, placed[1]['sff_skp_spartno']
+    assert_equal 'Chair_Pine', placed[1]['sff_skp_scomponent']
+    assert_equal false, placed[1]['bis_in_skp_model']
+
+    # A definition of the model is placed by its name.
+    ZEV_Headless.queue(:select, '31009', 'Model')
+    ZEV_Headless.queue(:select, '31013', 'Door')
+    ZEV_Headless.queue(:click, '31020')
+    ZEV_Headless.drive(CAPTION)
+    placed = last_call(:rb_lib_select_place)
+    assert_equal({ 'sff_skp_spartno' => 'Door', 'sff_skp_desc' => 'Door', 'sff_skp_fullpath' => 'Door',
+                   'sff_skp_scomponent' => 'Door', 'bis_in_skp_model' => true }, placed[1])
+
+    # Reopened, the library finds the part placed last again.
+    ZEV_Headless.queue(:close, CAPTION)
+    ZEV_Headless.drive(CAPTION)
+    refute_includes ZEV_Headless.windows, CAPTION
+    @z.dll_call_set_global_String('sff_skp_spartno', number)
+    @z.dll_call_set_global_String('sff_skp_fullpath', 'C:\\components\\Chairs\\Chair_Pine.skp')
+    @z.dll_call_select_component
+    assert_match(/selected "Chairs"/, line_of(31009))
+    assert_match(/Chair_Pine/, line_of(31013))
+  end
+
+  def test_the_part_search_finds_parts_by_plain_text_and_places_the_chosen_one
+    library
+    @z.dll_call_select_component
+    number = part_number_of('Chair_Oak.skp')
+    ZEV_Headless.queue(:set_text, '31028', number)
+    ZEV_Headless.queue(:click, '31014')
+    ZEV_Headless.queue(:select, '31030', "#{number} - ")
+    ZEV_Headless.queue(:click, 'OK')
+    ZEV_Headless.queue(:click, '31020')
+    ZEV_Headless.drive(CAPTION)
+    placed = last_call(:rb_lib_select_place)
+    refute_nil placed, ZEV_Headless.events.last(10).inspect
+    assert_equal 'Chair_Oak', placed[1]['sff_skp_scomponent']
+    assert_equal number, @z.dll_call_get_global_String('scomm_search_pattern')
+
+    # Texts with regular-expression characters, and a very long one, are searched as they stand.
+    ['(', '.*', '[a-z]+', 'x' * 10_000].each do |text|
+      ZevHostScripts.calls.clear
+      ZEV_Headless.queue(:set_text, '31028', text)
+      ZEV_Headless.queue(:click, '31014')
+      ZEV_Headless.queue(:answer, 'OK')
+      ZEV_Headless.queue(:click, 'Cancel')
+      ZEV_Headless.drive(CAPTION)
+      assert(ZEV_Headless.events.any? { |e| e.include?("No matches found for: *#{text[0, 20]}") }, text[0, 20])
+      assert_nil last_call(:rb_lib_select_place)
+    end
+  end
+
+  def test_the_web_search_opens_the_encoded_address
+    opened = File.join(ZEV_TEST_ROOT, 'opened.txt')
+    opener = File.join(ZEV_TEST_ROOT, 'opener.sh')
+    File.write(opener, "#!/bin/sh\nprintf '%s' \"$1\" > '#{opened}'\n")
+    File.chmod(0o755, opener)
+    ENV['ZEV_OPEN_COMMAND'] = opener
+    library
+    @z.dll_call_select_component
+    ZEV_Headless.queue(:set_text, '31028', '   ')
+    ZEV_Headless.queue(:click, '31015')
+    ZEV_Headless.queue(:answer, 'OK')
+    ZEV_Headless.drive(CAPTION)
+    assert(ZEV_Headless.events.any? { |e| e.include?('No Search Field entered.') })
+    ZEV_Headless.queue(:set_text, '31028', 'oak chair & table #2')
+    ZEV_Headless.queue(:click, '31015')
+    ZEV_Headless.drive(CAPTION)
+    20.times { break if File.exist?(opened) && !File.read(opened).empty?; sleep 0.05 }
+    assert_match(%r{\Ahttp://[^?]+/3dwarehouse/search\?q=oak%20chair%20%26%20table%20%232&btnG=Search&styp=m\z},
+                 File.read(opened))
+  ensure
+    ENV.delete('ZEV_OPEN_COMMAND')
+  end
+
+  def test_thumbnails_show_the_pictures_of_models_and_nothing_for_other_files
+    library
+    out = debug_lines_during do
+      open_at('Tables', 'Table_Round')
+    end
+    assert(out.any? { |l| l.include?('No thumbnail in the component file') && l.include?('Table_Round.skp') }, out.inspect)
+    ZEV_Headless.queue(:select, '31009', 'Chairs')
+    ZEV_Headless.queue(:select, '31013', 'Chair_Oak')
+    ZEV_Headless.drive(CAPTION)
+    path = File.join(ZEV_TEST_ROOT, 'library.png')
+    assert ZEV_Headless.snapshot(CAPTION, path)
+    assert_operator File.size(path), :>, 0
+  end
+
+  def test_the_placement_hand_over_with_the_scripts
+    library
+    # With no library open the observers go, and the others do nothing.
+    assert_equal true, @z.dll_call_reload_selection
+    assert last_call(:clear_place_adjacent_observers)
+    assert_equal true, @z.dll_call_display_component
+    assert_equal true, @z.dll_call_redisplay_selection
+    assert_equal true, @z.dll_call_set_in_adjacent_place_command(true)
+    assert_nil last_call(:set_place_adjacent_observers)
+
+    @z.dll_call_select_component
+    ZevHostScripts.calls.clear
+    ZEV_Headless.queue(:click, '31025')
+    ZEV_Headless.drive(CAPTION)
+    names = ZevHostScripts.calls.map(&:first)
+    assert_equal %i[check_selection_set rb_lib_select_stop set_place_adjacent_observers], names & %i[check_selection_set rb_lib_select_stop set_place_adjacent_observers]
+    assert_equal true, @z.dll_call_display_component
+    assert_equal 2, ZevHostScripts.calls.count { |c| c[0] == :set_place_adjacent_observers }
+    assert_raises(TypeError, ArgumentError) { @z.dll_call_set_in_adjacent_place_command }
+  end
+end
