@@ -1,0 +1,819 @@
+// cl_opengl_imager: the off-screen OpenGL preview, rendered by Mesa's off-screen contexts into
+// the imager's own DIB section (bottom-up BGRA rows, as the DIB stores them).
+#include "zev/components/zev_opengl_imager.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/osmesa.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "zev/base/zev_globals.h"
+#include "zev/base/zev_std_windows.h"
+#include "zev/base/zev_trace.h"
+#include "zev/components/zev_component_preview.h"
+#include "zev/imaging/zev_point_rotation.h"
+
+cl_opengl_view_cache g_opengl_view_cache;
+
+namespace {
+
+// The pixel format every imager of the process uses, fixed by the first one that makes a context.
+struct pixel_format_record {
+    bool filled = false;
+    int colour_bits = 32;
+    int depth_bits = 24;
+    int stencil_bits = 8;
+};
+pixel_format_record g_pixel_format;
+
+// The buffer each live context is bound to, so that the context that was current before an
+// imager made its own can be made current again.
+struct context_binding {
+    void* buffer = nullptr;
+    int width = 0, height = 0;
+};
+std::map<OSMesaContext, context_binding>& bindings()
+{
+    static std::map<OSMesaContext, context_binding> m;
+    return m;
+}
+
+bool bind_context(OSMesaContext context, void* buffer, int width, int height)
+{
+    if (!context || !buffer || width < 1 || height < 1) return false;
+    if (!OSMesaMakeCurrent(context, buffer, GL_UNSIGNED_BYTE, width, height)) return false;
+    bindings()[context] = context_binding{buffer, width, height};
+    return true;
+}
+
+void error_box(const char* text) { do_message_box(text, "ERROR", MB_OK | MB_ICONEXCLAMATION, nullptr); }
+
+bool finite_point(const fpt& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+fpt sub(const fpt& a, const fpt& b) { return fpt{a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+fpt unit(fpt v)
+{
+    v.make_unit(1.0);
+    return v;
+}
+
+// White (and near-white) faces are drawn a little grey, so that they stand out from the white
+// background.
+COLORREF darken_near_white(COLORREF c)
+{
+    if (GetRValue(c) >= 226 && GetGValue(c) >= 226 && GetBValue(c) >= 226)
+        return RGB(GetRValue(c) * 225 / 255, GetGValue(c) * 225 / 255, GetBValue(c) * 225 / 255);
+    return c;
+}
+
+void report_gl_error(GLenum e)
+{
+    CString text;
+    switch (e) {
+    case GL_INVALID_ENUM: text = "Error rendering triangles. GL_INVALID_ENUM"; break;
+    case GL_INVALID_VALUE: text = "Error rendering triangles. GL_INVALID_VALUE"; break;
+    case GL_INVALID_OPERATION: text = "Error rendering triangles. GL_INVALID_OPERATION"; break;
+    case GL_STACK_OVERFLOW: text = "Error rendering triangles. GL_STACK_OVERFLOW"; break;
+    case GL_STACK_UNDERFLOW: text = "Error rendering triangles. GL_STACK_UNDERFLOW"; break;
+    case GL_OUT_OF_MEMORY: text = "Error rendering triangles. GL_OUT_OF_MEMORY"; break;
+    default: text.Format("Error rendering triangles. %d", int(e)); break;
+    }
+    error_box(text);
+}
+
+struct box3 {
+    fpt lo{999999.0, 999999.0, 999999.0};
+    fpt hi{-999999.0, -999999.0, -999999.0};
+    bool empty = true;
+    void add(const fpt& p)
+    {
+        if (empty) {
+            lo = hi = p;
+            empty = false;
+            return;
+        }
+        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
+    }
+};
+
+template <class A>
+void add_triangles(box3& b, const A& triangles)
+{
+    for (int i = 0; i < triangles.GetSize(); ++i)
+        for (const fpt& v : triangles[i].vertex) b.add(v);
+}
+
+template <class A>
+void add_lines(box3& b, const A& lines)
+{
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        b.add(lines[i].from);
+        b.add(lines[i].to);
+    }
+}
+
+bool nearly_equal(double a, double b)
+{
+    double d = std::fabs(a - b);
+    return d <= 1e-7 || d <= 1e-8 * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+void cl_opengl_image_line::center(fpt& out) const
+{
+    out = fpt{(from.x + to.x) / 2, (from.y + to.y) / 2, (from.z + to.z) / 2};
+}
+
+void cl_opengl_image_triangle::center(fpt& out) const
+{
+    out = fpt{(vertex[0].x + vertex[1].x + vertex[2].x) / 3, (vertex[0].y + vertex[1].y + vertex[2].y) / 3,
+              (vertex[0].z + vertex[1].z + vertex[2].z) / 3};
+}
+
+cl_opengl_texture::~cl_opengl_texture()
+{
+    if (has_gl_name && OSMesaGetCurrentContext()) glDeleteTextures(1, &gl_name);
+}
+
+cl_opengl_imager::cl_opengl_imager() = default;
+
+cl_opengl_imager::~cl_opengl_imager()
+{
+    discard_display_list();
+    clear_textures();
+    discard_context();
+}
+
+// ---- the drawing surface ------------------------------------------------------------------------
+
+void cl_opengl_imager::bind_scratch()
+{
+    if (gl_context) bind_context(gl_context, scratch_pixels, 1, 1);
+}
+
+bool cl_opengl_imager::make_dib()
+{
+    if (width < 1) width = 100;
+    if (height < 1) height = 100;
+    header = BITMAPINFOHEADER{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;  // positive: bottom-up rows
+    header.biPlanes = 1;
+    header.biBitCount = WORD(bit_count);
+    header.biCompression = BI_RGB;
+    BITMAPINFO info{};
+    info.bmiHeader = header;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        return false;
+    }
+    dib = bitmap;
+    dib_bits = bits;
+    HGDIOBJ old = SelectObject(memory_dc, dib);
+    if (!previous_bitmap) previous_bitmap = old;
+    if (gl_context) {
+        if (!bind_context(gl_context, dib_bits, width, height)) return false;
+        resize_gl_view();
+    }
+    return true;
+}
+
+void cl_opengl_imager::delete_dib()
+{
+    if (!dib) return;
+    bind_scratch();  // the context never points at pixels it does not own
+    if (memory_dc && previous_bitmap) SelectObject(memory_dc, previous_bitmap);
+    DeleteObject(dib);
+    dib = nullptr;
+    dib_bits = nullptr;
+}
+
+bool cl_opengl_imager::create_context()
+{
+    if (width < 1) width = 100;
+    if (height < 1) height = 100;
+    memory_dc = CreateCompatibleDC(nullptr);
+    if (!memory_dc) {
+        error_box("Can't Create A Device Context.");
+        return false;
+    }
+    if (!make_dib()) {
+        error_box("Unable to create DIB.");
+        return false;
+    }
+    if (!g_pixel_format.filled) {
+        g_pixel_format.filled = true;
+        g_pixel_format.colour_bits = bit_count;
+    }
+    if (g_pixel_format.colour_bits != 32) {
+        error_box("Can't Find A Suitable PixelFormat.");
+        return false;
+    }
+    if (!previous_context_recorded) {
+        previous_context = OSMesaGetCurrentContext();
+        previous_context_recorded = true;
+    }
+    gl_context = OSMesaCreateContextExt(OSMESA_BGRA, g_pixel_format.depth_bits, g_pixel_format.stencil_bits, 0, nullptr);
+    if (!gl_context) {
+        error_box("Can't Create A GL Rendering Context.");
+        return false;
+    }
+    if (!bind_context(gl_context, dib_bits, width, height)) {
+        error_box("Can't Activate The GL Rendering Context.");
+        return false;
+    }
+    if (!resize_gl_view()) {
+        error_box("Can't Set Up GL Screen.");
+        return false;
+    }
+    if (!init_gl_state()) {
+        error_box("Initialization Failed.");
+        return false;
+    }
+    apply_lights();
+    if (glGetError() != GL_NO_ERROR) return false;
+    created = true;
+    return true;
+}
+
+bool cl_opengl_imager::make_current()
+{
+    bool ok = gl_context && (dib_bits ? bind_context(gl_context, dib_bits, width, height)
+                                      : bind_context(gl_context, scratch_pixels, 1, 1));
+    if (!ok) error_box("Can't Activate The GL Rendering Context.");
+    return ok;
+}
+
+void cl_opengl_imager::discard_context()
+{
+    ZTRACE("hrc 0x%x", unsigned(reinterpret_cast<uintptr_t>(gl_context)));
+    ZTRACE("preexisting_hrc 0x%x, preexisting_hdc 0x%x", unsigned(reinterpret_cast<uintptr_t>(previous_context)), 0u);
+    if (gl_context) {
+        if (display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
+        display_list = 0;
+        auto prev = previous_context ? bindings().find(previous_context) : bindings().end();
+        if (prev != bindings().end())
+            OSMesaMakeCurrent(previous_context, prev->second.buffer, GL_UNSIGNED_BYTE, prev->second.width,
+                              prev->second.height);
+        bindings().erase(gl_context);
+        OSMesaDestroyContext(gl_context);
+        gl_context = nullptr;
+    }
+    if (memory_dc && previous_bitmap) SelectObject(memory_dc, previous_bitmap);
+    if (dib) DeleteObject(dib);
+    dib = nullptr;
+    dib_bits = nullptr;
+    previous_bitmap = nullptr;
+    header = BITMAPINFOHEADER{};
+    if (memory_dc) DeleteDC(memory_dc);
+    memory_dc = nullptr;
+    bit_count = 32;
+    width = height = 0;
+    created = false;
+}
+
+bool cl_opengl_imager::reset(bool keep_component)
+{
+    if (!keep_component) {
+        component_triangles.RemoveAll();
+        component_lines.RemoveAll();
+        source_component_triangles.RemoveAll();
+        source_component_lines.RemoveAll();
+    }
+    selection_triangles.RemoveAll();
+    selection_lines.RemoveAll();
+    refused_faces = refused_lines = 0;
+    if (!created) return create_context();
+    if (width < 1) width = 100;
+    if (height < 1) height = 100;
+    delete_dib();
+    if (!make_dib()) {
+        error_box("Error creating bitmap.");
+        return false;
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+void cl_opengl_imager::set_size(int w, int h)
+{
+    if (w == width && h == height) return;
+    width = w;
+    height = h;
+    if (dib) {
+        delete_dib();
+        if (!make_dib()) error_box("Error creating bitmap.");
+    }
+}
+
+bool cl_opengl_imager::resize_gl_view()
+{
+    int w = width, h = height == 0 ? 1 : height;
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, double(float(w) / float(h)), double(0.1f), 350.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool cl_opengl_imager::init_gl_state()
+{
+    glShadeModel(GL_SMOOTH);
+    glClearColor(GLclampf(clear_red), GLclampf(clear_green), GLclampf(clear_blue), 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void cl_opengl_imager::apply_lights()
+{
+    if (diffuse <= 0.0) return;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    const GLfloat a = GLfloat(ambient), d = GLfloat(diffuse);
+    const GLfloat model_ambient[4] = {a, a, a, 1.0f};
+    const GLfloat light_diffuse[4] = {d, d, d, 1.0f};
+    const GLfloat light_position[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, model_ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, light_diffuse);
+    glLightfv(GL_LIGHT0, GL_POSITION, light_position);
+    glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 1.0f);
+}
+
+void cl_opengl_imager::set_lights(double d, double a)
+{
+    diffuse = std::isfinite(d) ? std::clamp(d, 0.0, 1.0) : 0.0;
+    ambient = std::isfinite(a) ? std::clamp(a, 0.0, 1.0) : 0.0;
+    if (created) apply_lights();
+}
+
+void cl_opengl_imager::set_clear_color(double red, double green, double blue)
+{
+    clear_red = red;
+    clear_green = green;
+    clear_blue = blue;
+}
+
+void cl_opengl_imager::set_view_direction(const fpt& direction)
+{
+    const cl_component_preview_view& v = get_component_preview_data().view;
+    view_direction = unit(direction);
+    const fpt& d = view_direction;
+    if (d.x == 0.0 && d.y == 0.0) {
+        side_vector = fpt{1.0, 0.0, 0.0};
+        fpt up = unit(fpt_cross(side_vector, d));
+        rotate_point_about_z(up, up_vector, double(v.azimuth));
+    } else {
+        side_vector = unit(fpt_cross(d, fpt{0.0, 0.0, 1.0}));
+        up_vector = unit(fpt_cross(side_vector, d));
+        if (v.elevation < -90) up_vector = fpt{-up_vector.x, -up_vector.y, -up_vector.z};
+    }
+}
+
+// ---- geometry -------------------------------------------------------------------------------------
+
+bool cl_opengl_imager::check_geometry_bound(int count, const char* what)
+{
+    if (count < max_geometry_count) return true;
+    ZDEVERROR("Preview geometry refused: more than %d %s", max_geometry_count, what);
+    return false;
+}
+
+void cl_opengl_imager::refuse_face(const char* why)
+{
+    // The first refusal of a stream says why; the count is kept for the rest.
+    if (++refused_faces == 1) ZDEVERROR("Preview face refused: %s", why);
+}
+
+void cl_opengl_imager::add_edge_line(const fpt& from, const fpt& to, COLORREF colour)
+{
+    if (!finite_point(from) || !finite_point(to)) {
+        if (++refused_lines == 1) ZDEVERROR("Preview edge refused: a coordinate is not a finite number");
+        return;
+    }
+    if (!check_geometry_bound(int(component_lines.GetSize()), "edges")) {
+        ++refused_lines;
+        return;
+    }
+    cl_opengl_image_line line;
+    line.from = from;
+    line.to = to;
+    line.colour = darken_near_white(colour & 0xFFFFFF);
+    component_lines.Add(line);
+    source_component_lines.Add(line);
+}
+
+void cl_opengl_imager::add_selection_line(const fpt& from, const fpt& to, COLORREF colour)
+{
+    if (!finite_point(from) || !finite_point(to)) {
+        if (++refused_lines == 1) ZDEVERROR("Preview edge refused: a coordinate is not a finite number");
+        return;
+    }
+    if (!check_geometry_bound(int(selection_lines.GetSize()), "selection edges")) {
+        ++refused_lines;
+        return;
+    }
+    cl_opengl_image_line line;
+    line.from = from;
+    line.to = to;
+    line.colour = colour & 0xFFFFFF;
+    selection_lines.Add(line);
+}
+
+void cl_opengl_imager::add_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1, const fpt& n2,
+                                    const fpt& n3, COLORREF colour, int edge_mask)
+{
+    cl_opengl_face_data f;
+    f.vertex[0] = v1, f.vertex[1] = v2, f.vertex[2] = v3;
+    f.normal[0] = n1, f.normal[1] = n2, f.normal[2] = n3;
+    f.colour = colour;
+    f.edge_mask = edge_mask;
+    add_face(f);
+}
+
+void cl_opengl_imager::add_selection_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1,
+                                              const fpt& n2, const fpt& n3, COLORREF colour, int edge_mask)
+{
+    cl_opengl_face_data f;
+    f.selection = true;
+    f.vertex[0] = v1, f.vertex[1] = v2, f.vertex[2] = v3;
+    f.normal[0] = n1, f.normal[1] = n2, f.normal[2] = n3;
+    f.colour = colour;
+    f.edge_mask = edge_mask;
+    add_face(f);
+}
+
+bool cl_opengl_imager::add_face(const cl_opengl_face_data& face)
+{
+    for (const fpt& v : face.vertex) {
+        if (!finite_point(v)) {
+            refuse_face("a coordinate is not a finite number");
+            return false;
+        }
+    }
+    // A face without area draws nothing and has no normal.
+    fpt n = fpt_cross(sub(face.vertex[1], face.vertex[0]), sub(face.vertex[2], face.vertex[1]));
+    double area2 = std::sqrt(fpt_dot(n, n));
+    if (!(area2 > 0.0) || !std::isfinite(area2)) {
+        refuse_face("the face has no area");
+        return false;
+    }
+    auto& target = face.selection ? selection_triangles : component_triangles;
+    if (!check_geometry_bound(int(target.GetSize()), face.selection ? "selection faces" : "faces")) {
+        ++refused_faces;
+        return false;
+    }
+    cl_opengl_image_triangle t;
+    COLORREF c = face.colour & 0xFFFFFF;
+    t.colour = face.selection ? c : darken_near_white(c);
+    for (int i = 0; i < 3; ++i) {
+        t.vertex[i] = face.vertex[i];
+        fpt normal = face.normal[i];
+        // A normal that is not a finite, non-zero vector takes the face's own.
+        if (!finite_point(normal) || fpt_dot(normal, normal) == 0.0) normal = n;
+        t.normal[i] = unit(normal);
+    }
+    if (!face.texture_name.IsEmpty()) {
+        t.texture = find_texture(face.texture_name);
+        if (t.texture)
+            for (int i = 0; i < 3; ++i) t.uv[i][0] = face.uv[i][0], t.uv[i][1] = face.uv[i][1];
+    }
+    t.edge_mask = face.edge_mask;
+    t.hide_with_room = face.hide_with_room;
+    t.hide_without_room = face.hide_without_room;
+    target.Add(t);
+    if (!face.selection) source_component_triangles.Add(t);
+    return true;
+}
+
+void cl_opengl_imager::add_triangle_points(const fpt& p1, const fpt& p2, const fpt& p3, COLORREF colour, int edge_mask)
+{
+    fpt n = unit(fpt_cross(sub(p2, p1), sub(p3, p2)));
+    add_triangle(p1, p2, p3, n, n, n, colour, edge_mask);
+}
+
+void cl_opengl_imager::finish_selection_geometry()
+{
+    if (selection_triangles.GetSize() == 0 && selection_lines.GetSize() == 0) {
+        // Nothing selected: an empty box at the origin, not the last selection's corner.
+        selection_min = selection_max = selection_size = fpt{};
+        return;
+    }
+    fpt lo{999999.0, 999999.0, 999999.0}, hi{-999999.0, -999999.0, -999999.0};
+    bool first = true;
+    auto widen = [&](const fpt& p) {
+        lo.x = std::min(lo.x, p.x), lo.y = std::min(lo.y, p.y), lo.z = std::min(lo.z, p.z);
+        hi.x = std::max(hi.x, p.x), hi.y = std::max(hi.y, p.y), hi.z = std::max(hi.z, p.z);
+    };
+    for (int i = 0; i < selection_triangles.GetSize(); ++i)
+        for (const fpt& v : selection_triangles[i].vertex) {
+            if (first) lo = hi = v, first = false;
+            else widen(v);
+        }
+    for (int i = 0; i < selection_lines.GetSize(); ++i) {
+        const cl_opengl_image_line& l = selection_lines[i];
+        if (i == 0 && nearly_equal(lo.x, hi.x) && nearly_equal(lo.y, hi.y) && nearly_equal(lo.z, hi.z)) lo = hi = l.from;
+        else widen(l.from);
+        widen(l.to);
+    }
+    selection_min = lo;
+    selection_max = hi;
+    selection_size = sub(hi, lo);
+}
+
+cl_opengl_texture* cl_opengl_imager::find_texture(const CString& name) const
+{
+    for (int i = 0; i < textures.GetSize(); ++i)
+        if (textures[i]->name == name) return textures[i];
+    return nullptr;
+}
+
+void cl_opengl_imager::clear_textures()
+{
+    for (int i = 0; i < textures.GetSize(); ++i) delete textures[i];
+    textures.RemoveAll();
+}
+
+// ---- view and drawing -----------------------------------------------------------------------------
+
+void cl_opengl_imager::setup_view(bool recompute)
+{
+    const double aspect = width >= 1 && height >= 1 ? double(width) / double(height) : 1.0;
+    if (!has_component_geometry()) return;
+    const cl_component_preview_view& v = get_component_preview_data().view;
+    const bool with_selection = v.adjacent_panel_shown && !v.zoom;
+    cl_opengl_view_cache& cache = g_opengl_view_cache;
+    if (recompute) {
+        box3 box;
+        add_triangles(box, component_triangles);
+        if (with_selection) add_triangles(box, selection_triangles);
+        // Edges alone (a wire component) still give a box to look at.
+        const bool by_lines = box.empty;
+        if (by_lines) {
+            add_lines(box, component_lines);
+            if (with_selection) add_lines(box, selection_lines);
+        }
+        const fpt c{(box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2, (box.lo.z + box.hi.z) / 2};
+        for (auto* arr : {&component_triangles, &selection_triangles})
+            for (int i = 0; i < arr->GetSize(); ++i)
+                for (fpt& p : (*arr)[i].vertex) p = sub(p, c);
+        for (auto* arr : {&component_lines, &selection_lines})
+            for (int i = 0; i < arr->GetSize(); ++i) {
+                (*arr)[i].from = sub((*arr)[i].from, c);
+                (*arr)[i].to = sub((*arr)[i].to, c);
+            }
+        // The axis cross, from the box before re-centring (the component alone when zoomed).
+        const box3& cross_box = box;
+        const double dx = cross_box.hi.x - cross_box.lo.x, dy = cross_box.hi.y - cross_box.lo.y;
+        const double r = 10.0 * std::sqrt(dx * dx + dy * dy);
+        const double cx = (cross_box.lo.x + cross_box.hi.x) / 2, cy = (cross_box.lo.y + cross_box.hi.y) / 2;
+        const double z = cross_box.lo.z;
+        cache.cross_center = fpt{cx, cy, z};
+        cache.cross_z = z;
+        cache.cross_x_minus = fpt{cx - r, cy, z};
+        cache.cross_x_plus = fpt{cx + r, cy, z};
+        cache.cross_y_minus = fpt{cx, cy - r, z};
+        cache.cross_y_plus = fpt{cx, cy + r, z};
+        // View-space extents.
+        bool first = true;
+        auto project = [&](const fpt& p) {
+            const double s = fpt_dot(p, side_vector), u = fpt_dot(p, up_vector), d = fpt_dot(p, view_direction);
+            if (first) {
+                cache.side_min = cache.side_max = s;
+                cache.up_min = cache.up_max = u;
+                cache.depth_min = cache.depth_max = d;
+                first = false;
+                return;
+            }
+            cache.side_min = std::min(cache.side_min, s), cache.side_max = std::max(cache.side_max, s);
+            cache.up_min = std::min(cache.up_min, u), cache.up_max = std::max(cache.up_max, u);
+            cache.depth_min = std::min(cache.depth_min, d), cache.depth_max = std::max(cache.depth_max, d);
+        };
+        if (by_lines) {
+            for (int i = 0; i < component_lines.GetSize(); ++i) project(component_lines[i].from), project(component_lines[i].to);
+            if (with_selection)
+                for (int i = 0; i < selection_lines.GetSize(); ++i) project(selection_lines[i].from), project(selection_lines[i].to);
+        } else {
+            for (int i = 0; i < component_triangles.GetSize(); ++i)
+                for (const fpt& p : component_triangles[i].vertex) project(p);
+            if (with_selection)
+                for (int i = 0; i < selection_triangles.GetSize(); ++i)
+                    for (const fpt& p : selection_triangles[i].vertex) project(p);
+        }
+    }
+    auto extent = [](double lo, double hi) { return std::fabs(std::max(hi, 0.0) - lo) + 1.0; };
+    const double size = std::max({extent(cache.depth_min, cache.depth_max), extent(cache.side_min, cache.side_max),
+                                  extent(cache.up_min, cache.up_max)});
+    double hw = (cache.side_max - cache.side_min) * 0.55;
+    const double hh = (cache.up_max - cache.up_min) * 0.55;
+    const int quotient = height != 0 ? width / height : 1;
+    if (double(quotient) > hw / hh) hw = quotient * hh;
+    if (v.zoom) {
+        cl_global_variable_array& store = get_global_variable_array();
+        const double gap = store.get_global_double("rvostools_place_gap", false, 0);
+        const double offset = store.get_global_double("rvostools_place_offset", false, 0);
+        if (gap > 0) hw += gap;
+        if (offset > 0) hw += offset;
+    }
+    // A point, or a line seen end on, still gets a view.
+    if (!(hw > 0.0)) hw = 0.55;
+    const double distance = size * 7.0;
+    eye = fpt{-distance * view_direction.x, -distance * view_direction.y, -distance * view_direction.z};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, up_vector.x, up_vector.y, up_vector.z);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(2.0 * std::atan2(hw, distance) * 57.29577951308232, aspect, 1.0, size * 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    GLdouble model[16], proj[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, proj);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(0.0, 0.0, 0.0, model, proj, viewport, &origin_window[0], &origin_window[1], &origin_window[2]);
+    gluProject(100.0, 0.0, 0.0, model, proj, viewport, &x100_window[0], &x100_window[1], &x100_window[2]);
+    x_axis_screen_angle = std::atan2(x100_window[1] - origin_window[1], x100_window[0] - origin_window[0]) * 57.29577951308232;
+}
+
+void cl_opengl_imager::render_triangles()
+{
+    if (!created || !OSMesaGetCurrentContext()) return;
+    glColor4d(0.0, 0.0, 0.0, 1.0);
+    const bool room = get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0;
+    const cl_component_preview_view& v = get_component_preview_data().view;
+    auto pass = [&](const CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&>& triangles) {
+        bool open = false, first = true;
+        COLORREF colour = 0;
+        const cl_opengl_texture* texture = nullptr;
+        for (int i = 0; i < triangles.GetSize(); ++i) {
+            const cl_opengl_image_triangle& t = triangles[i];
+            if (room ? t.hide_with_room == 1 : t.hide_without_room == 1) continue;
+            if (first || t.colour != colour || t.texture != texture) {
+                if (first || t.texture != texture) {
+                    // A texture binds outside a batch of triangles.
+                    if (open) glEnd(), open = false;
+                    glBindTexture(GL_TEXTURE_2D, t.texture && t.texture->has_gl_name ? t.texture->gl_name : 0);
+                }
+                if (t.texture) glColor4d(1.0, 1.0, 1.0, 1.0);
+                else glColor4d(GetRValue(t.colour) / 255.0, GetGValue(t.colour) / 255.0, GetBValue(t.colour) / 255.0, 1.0);
+                colour = t.colour;
+                texture = t.texture;
+                first = false;
+            }
+            if (!open) glBegin(GL_TRIANGLES), open = true;
+            for (int k = 0; k < 3; ++k) {
+                glNormal3d(t.normal[k].x, t.normal[k].y, t.normal[k].z);
+                if (t.texture) glTexCoord2d(t.uv[k][0], t.uv[k][1]);
+                glVertex3d(t.vertex[k].x, t.vertex[k].y, t.vertex[k].z);
+            }
+        }
+        if (open) glEnd();
+        GLenum e = glGetError();
+        if (e != GL_NO_ERROR) report_gl_error(e);
+    };
+    if (v.adjacent_panel_shown && !v.wireframe) pass(selection_triangles);
+    pass(component_triangles);
+}
+
+void cl_opengl_imager::render_lines()
+{
+    if (!created || !OSMesaGetCurrentContext()) return;
+    const cl_component_preview_view& v = get_component_preview_data().view;
+    bool have_colour = true;
+    COLORREF current = 0;
+    glColor4d(0.0, 0.0, 0.0, 1.0);
+    auto colour = [&](COLORREF c) {
+        if (have_colour && c == current) return;
+        glColor4d(GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0, 1.0);
+        current = c;
+        have_colour = true;
+    };
+    auto triangle_edges = [&](const CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&>& triangles) {
+        for (int i = 0; i < triangles.GetSize(); ++i) {
+            const cl_opengl_image_triangle& t = triangles[i];
+            if (!(t.edge_mask & 7)) continue;
+            colour(t.colour);
+            for (int k = 0; k < 3; ++k) {
+                if (!(t.edge_mask & (1 << k))) continue;
+                const fpt& a = t.vertex[k];
+                const fpt& b = t.vertex[(k + 1) % 3];
+                glVertex3d(a.x, a.y, a.z);
+                glVertex3d(b.x, b.y, b.z);
+            }
+        }
+    };
+    const bool edges_shown = get_global_variable_array().get_global_bool("b_show_skp_edges", false, 0) != 0;
+    if (v.adjacent_panel_shown) {
+        const cl_opengl_view_cache& c = g_opengl_view_cache;
+        auto arm = [&](const fpt& a, const fpt& b, bool stippled) {
+            if (stippled) {
+                glEnable(GL_LINE_STIPPLE);
+                glLineStipple(8, 0xAAAA);
+            }
+            glBegin(GL_LINES);
+            glVertex3f(GLfloat(a.x), GLfloat(a.y), GLfloat(a.z));
+            glVertex3f(GLfloat(b.x), GLfloat(b.y), GLfloat(b.z));
+            glEnd();
+            if (stippled) glDisable(GL_LINE_STIPPLE);
+        };
+        glColor4d(1.0, 0.0, 0.0, 1.0);
+        arm(c.cross_x_minus, c.cross_center, true);
+        arm(c.cross_center, c.cross_x_plus, false);
+        glColor4d(0.0, 1.0, 0.0, 1.0);
+        arm(c.cross_y_minus, c.cross_center, true);
+        arm(c.cross_center, c.cross_y_plus, false);
+        have_colour = false;
+        glBegin(GL_LINES);
+        triangle_edges(selection_triangles);
+        for (int i = 0; i < selection_lines.GetSize(); ++i) {
+            const cl_opengl_image_line& l = selection_lines[i];
+            colour(l.colour);
+            glVertex3d(l.from.x, l.from.y, l.from.z);
+            glVertex3d(l.to.x, l.to.y, l.to.z);
+        }
+        glEnd();
+    }
+    glBegin(GL_LINES);
+    triangle_edges(component_triangles);
+    glEnd();
+    if (edges_shown) {
+        for (int i = 0; i < component_lines.GetSize(); ++i) {
+            const cl_opengl_image_line& l = component_lines[i];
+            colour(l.colour);
+            glBegin(GL_LINES);
+            glVertex3d(l.from.x, l.from.y, l.from.z);
+            glVertex3d(l.to.x, l.to.y, l.to.z);
+            glEnd();
+        }
+    }
+    GLenum e = glGetError();
+    if (e != GL_NO_ERROR) report_gl_error(e);
+}
+
+void cl_opengl_imager::discard_display_list()
+{
+    if (display_list && gl_context && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
+    display_list = 0;
+}
+
+bool cl_opengl_imager::render(bool recompute)
+{
+    setup_view(recompute);
+    glClearColor(1.0f, 1.0f, 1.0f, 0.5f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool light_on = diffuse > 0.0 && !glIsEnabled(GL_LIGHT0);
+    if (light_on) glEnable(GL_LIGHT0);
+    if (!display_list) {
+        display_list = glGenLists(1);
+        if (display_list) {
+            glNewList(display_list, GL_COMPILE_AND_EXECUTE);
+            render_triangles();
+            render_lines();
+            glEndList();
+        }
+    } else {
+        glCallList(display_list);
+    }
+    if (light_on) glDisable(GL_LIGHT0);
+    if (refused_faces || refused_lines) ZTRACE("Preview drawn without %d faces and %d edges it refused", refused_faces, refused_lines);
+    if (glGetError() != GL_NO_ERROR) {
+        ZTRACE("lerr != GL_NO_ERROR ");
+        return false;
+    }
+    return true;
+}
+
+HBITMAP cl_opengl_imager::render_to_bitmap(bool recompute)
+{
+    if (!created) return nullptr;
+    if (!dib && !make_dib()) return nullptr;
+    if (!render(recompute)) return nullptr;
+    glFinish();  // the rasteriser's threads are done with the pixels
+    HBITMAP out = dib;
+    bind_scratch();
+    if (memory_dc && previous_bitmap) SelectObject(memory_dc, previous_bitmap);
+    dib = nullptr;
+    dib_bits = nullptr;
+    return out;
+}

@@ -1,0 +1,179 @@
+// cl_opengl_imager: draws a component's triangles and edges (and the model selection around it)
+// off screen with OpenGL 1.1 into a 32-bit bottom-up DIB, through one display list, with an
+// automatic view fitted to the geometry from a chosen direction.
+#pragma once
+
+#include "platform/containers.h"
+#include "platform/cstring.h"
+#include "platform/gdi.h"
+#include "zev/base/zev_fpt.h"
+
+// The drawable elements.
+class cl_opengl_image_geometry {
+public:
+    virtual ~cl_opengl_image_geometry() = default;
+    // The mean of the element's vertices.
+    virtual void center(fpt& out) const = 0;
+};
+
+class cl_opengl_image_line : public cl_opengl_image_geometry {
+public:
+    fpt from, to;
+    COLORREF colour = 0;
+    void center(fpt& out) const override;
+};
+
+class cl_opengl_texture;
+
+class cl_opengl_image_triangle : public cl_opengl_image_geometry {
+public:
+    COLORREF colour = 0;
+    cl_opengl_texture* texture = nullptr;
+    double uv[3][2] = {};
+    fpt vertex[3];
+    fpt normal[3];  // each of unit length
+    // Bit 0 draws the edge from vertex 1 to 2, bit 1 from 2 to 3, bit 2 from 3 to 1.
+    int edge_mask = 0;
+    BYTE hide_with_room = 0;     // hidden while the room is shown
+    BYTE hide_without_room = 0;  // hidden while the room is not shown
+    void center(fpt& out) const override;
+};
+
+// A texture of the imager's list. Nothing creates texture images yet: faces naming a texture are
+// drawn in their colour.
+class cl_opengl_texture {
+public:
+    ~cl_opengl_texture();
+    CString name;
+    unsigned int gl_name = 0;
+    bool has_gl_name = false;
+};
+
+// The argument record of add_face.
+struct cl_opengl_face_data {
+    bool selection = false;
+    fpt vertex[3];
+    fpt normal[3];
+    int edge_mask = 0;
+    COLORREF colour = 0;
+    CString texture_name;
+    double uv[3][2] = {};
+    BYTE hide_with_room = 0;
+    BYTE hide_without_room = 0;
+};
+
+struct osmesa_context;  // the off-screen GL context (opaque here)
+
+class cl_opengl_imager {
+public:
+    // The most triangles, and the most lines, one imager holds of each kind (component or
+    // selection); more are refused with a trace. A preview a few hundred pixels wide shows no
+    // more, and the bound keeps memory and the compile time of the display list in hand.
+    static constexpr int max_geometry_count = 2000000;
+
+    cl_opengl_imager();
+    ~cl_opengl_imager();
+    cl_opengl_imager(const cl_opengl_imager&) = delete;
+    cl_opengl_imager& operator=(const cl_opengl_imager&) = delete;
+
+    // Makes the memory DC, the DIB and the GL context and makes the context current.
+    bool create_context();
+    bool make_current();
+    void discard_context();
+    // Empties the geometry (the component's too unless keep_component) and (re)makes the surface.
+    bool reset(bool keep_component);
+    void set_size(int width, int height);
+    void set_lights(double diffuse, double ambient);
+    void set_clear_color(double red, double green, double blue);
+    void set_view_direction(const fpt& direction);
+
+    void add_edge_line(const fpt& from, const fpt& to, COLORREF colour);
+    void add_selection_line(const fpt& from, const fpt& to, COLORREF colour);
+    void add_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1, const fpt& n2, const fpt& n3,
+                      COLORREF colour, int edge_mask);
+    void add_selection_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1, const fpt& n2,
+                                const fpt& n3, COLORREF colour, int edge_mask);
+    // False when the face was refused (not finite, no area, or over the bound), with a trace.
+    bool add_face(const cl_opengl_face_data& face);
+    void add_triangle_points(const fpt& p1, const fpt& p2, const fpt& p3, COLORREF colour, int edge_mask);
+    void finish_selection_geometry();
+    cl_opengl_texture* find_texture(const CString& name) const;
+    void clear_textures();
+
+    void setup_view(bool recompute);
+    bool render(bool recompute);
+    // The picture: a 32-bit bottom-up DIB the caller then owns (DeleteObject), or null.
+    HBITMAP render_to_bitmap(bool recompute);
+    // Forgets the compiled drawing; the next render compiles it again.
+    void discard_display_list();
+
+    bool has_component_geometry() const { return component_triangles.GetSize() > 0 || component_lines.GetSize() > 0; }
+    int get_width() const { return width; }
+    int get_height() const { return height; }
+
+    // --- state, in the order the drawing code reads it ---
+    HBITMAP dib = nullptr;
+    HGDIOBJ previous_bitmap = nullptr;
+    void* dib_bits = nullptr;
+    BITMAPINFOHEADER header{};
+    HDC memory_dc = nullptr;
+    osmesa_context* gl_context = nullptr;
+    osmesa_context* previous_context = nullptr;
+    bool previous_context_recorded = false;
+    int bit_count = 32;
+    int width = 0;
+    int height = 0;
+    bool created = false;
+    unsigned int display_list = 0;
+
+    CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&> component_triangles;
+    CArray<cl_opengl_image_line, const cl_opengl_image_line&> component_lines;
+    CArray<cl_opengl_texture*, cl_opengl_texture*> textures;
+    CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&> selection_triangles;
+    CArray<cl_opengl_image_line, const cl_opengl_image_line&> selection_lines;
+    CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&> source_component_triangles;
+    CArray<cl_opengl_image_line, const cl_opengl_image_line&> source_component_lines;
+
+    fpt selection_min, selection_max, selection_size;
+    // Written by adjacent placement.
+    fpt component_min, component_max, component_size, negated_component_min;
+
+    fpt eye;
+    double origin_window[3] = {};
+    double x100_window[3] = {};
+    double x_axis_screen_angle = 0.0;
+
+    fpt view_direction{0.0, 1.0, 0.0};
+    fpt up_vector{0.0, 0.0, 1.0};
+    fpt side_vector{1.0, 0.0, 0.0};
+    double diffuse = 0.0;
+    double ambient = 0.0;
+    bool selection_loading = false;
+    double clear_red = 1.0, clear_green = 1.0, clear_blue = 1.0;
+
+    // Faces and lines refused since the last reset (for the trace and for tests).
+    int refused_faces = 0;
+    int refused_lines = 0;
+
+private:
+    bool make_dib();
+    void delete_dib();
+    bool resize_gl_view();
+    bool init_gl_state();
+    void apply_lights();
+    void render_triangles();
+    void render_lines();
+    bool check_geometry_bound(int count, const char* what);
+    void refuse_face(const char* why);
+    void bind_scratch();
+    unsigned int scratch_pixels[4] = {};  // what the context draws into while no DIB is held
+};
+
+// The view-space extents of the last automatic view and the axis cross (process-wide).
+struct cl_opengl_view_cache {
+    double side_min = 0, side_max = 0, up_min = 0, up_max = 0, depth_min = 0, depth_max = 0;
+    fpt cross_center;
+    double cross_z = 0;
+    fpt cross_x_minus, cross_x_plus, cross_y_minus, cross_y_plus;
+};
+extern cl_opengl_view_cache g_opengl_view_cache;
