@@ -12,8 +12,7 @@ class TestComponentLibrary < Minitest::Test
   LIBRARY = File.join(ZEV_TEST_ROOT, 'drive_c', 'components')
 
   def setup
-    @z = ZEV_VosTools.new
-    @z.dll_call_init('', '', 'VosTools', 0, '17')
+    @z = start_product_module
     Sketchup.active_model = Sketchup::Model.new
     ZEV_Headless.clear
     FileUtils.rm_rf(LIBRARY)
@@ -25,7 +24,7 @@ class TestComponentLibrary < Minitest::Test
   end
 
   def teardown
-    ZEV_Headless.queue(:close, CAPTION) if ZEV_Headless.windows.include?(CAPTION)
+    ZEV_Headless.queue(:close) if ZEV_Headless.windows.include?(CAPTION)
     ZEV_Headless.drive(CAPTION) if ZEV_Headless.windows.include?(CAPTION)
     ZEV_Headless.clear
     Sketchup.active_model = nil
@@ -50,7 +49,7 @@ class TestComponentLibrary < Minitest::Test
 
   def line_of(control) = ZEV_Headless.dump(CAPTION).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
 
-  def part_number_of(file) = File.binread(index_path).lines.find { |l| l.include?(file) }.split(',')[-4]
+  def part_number_of(file) = File.binread(index_path).lines.find { |l| l.include?(file) }.split(',')[3]
 
   def open_at(category, row)
     @z.dll_call_select_component
@@ -69,10 +68,10 @@ class TestComponentLibrary < Minitest::Test
     assert_equal true, @z.dll_call_select_component
     assert_equal [CAPTION], ZEV_Headless.windows.select { |c| c == CAPTION }
     assert File.file?(index_path), 'the index is written when missing'
-    tree = line_of(31009)
-    %w[Chairs Tables Model].each { |c| assert_includes tree, c }
+    # Components, Chairs, Chair, Tables, Table (the files' prefixes make categories) and Model.
+    assert_match(/= 6 items/, line_of(31009))
 
-    ZEV_Headless.queue(:select, '31009', 'Chairs')
+    ZEV_Headless.queue(:select, '31009', 'Chair')
     ZEV_Headless.drive(CAPTION)
     assert_match(/= 2 items/, line_of(31013))
     ZEV_Headless.queue(:select, '31009', 'Model')
@@ -87,7 +86,7 @@ class TestComponentLibrary < Minitest::Test
   def test_placing_a_part_hands_it_to_the_place_script
     library
     Sketchup.active_model.definitions.add('Door', Sketchup::ComponentDefinition.new('Door'))
-    open_at('Chairs', 'Chair_Pine')
+    open_at('Chair', 'Chair_Pine')
     number = part_number_of('Chair_Pine.skp')
     assert_equal File.join(LIBRARY, 'Chairs', 'Chair_Pine.skp'), c_path(@z.dll_call_get_global_String('sff_skp_fullpath'))
     assert_equal 'Chair_Pine', @z.dll_call_get_global_String('sff_skp_scomponent')
@@ -109,30 +108,45 @@ class TestComponentLibrary < Minitest::Test
                    'sff_skp_scomponent' => 'Door', 'bis_in_skp_model' => true }, placed[1])
 
     # Reopened, the library finds the part placed last again.
-    ZEV_Headless.queue(:close, CAPTION)
+    ZEV_Headless.queue(:close)
     ZEV_Headless.drive(CAPTION)
     refute_includes ZEV_Headless.windows, CAPTION
     @z.dll_call_set_global_String('sff_skp_spartno', number)
     @z.dll_call_set_global_String('sff_skp_fullpath', 'C:\\components\\Chairs\\Chair_Pine.skp')
     @z.dll_call_select_component
-    assert_match(/selected "Chairs"/, line_of(31009))
-    assert_match(/Chair_Pine/, line_of(31013))
+    assert_match(/selected "Chair"/, line_of(31009))
+    assert_match(/= 2 items, selected 1/, line_of(31013)) # Chair_Oak, Chair_Pine
   end
 
   def test_the_part_search_finds_parts_by_plain_text_and_places_the_chosen_one
     library
     @z.dll_call_select_component
     number = part_number_of('Chair_Oak.skp')
-    ZEV_Headless.queue(:set_text, '31028', number)
+    # The search opens on the descriptions with the library's search text.
+    ZEV_Headless.queue(:set_text, '31028', 'oAK')
     ZEV_Headless.queue(:click, '31014')
-    ZEV_Headless.queue(:select, '31030', "#{number} - ")
+    ZEV_Headless.queue(:select, '31030', "#{number} - Chair Oak")
     ZEV_Headless.queue(:click, 'OK')
     ZEV_Headless.queue(:click, '31020')
     ZEV_Headless.drive(CAPTION)
     placed = last_call(:rb_lib_select_place)
     refute_nil placed, ZEV_Headless.events.last(10).inspect
     assert_equal 'Chair_Oak', placed[1]['sff_skp_scomponent']
-    assert_equal number, @z.dll_call_get_global_String('scomm_search_pattern')
+    assert_equal number, placed[1]['sff_skp_spartno']
+    assert_equal 'oAK', @z.dll_call_get_global_String('scomm_search_pattern')
+
+    # By part number: the other part.
+    pine = part_number_of('Chair_Pine.skp')
+    ZEV_Headless.queue(:click, '31014')
+    ZEV_Headless.queue(:click, 'Part numbers')
+    ZEV_Headless.queue(:set_text, '31031', pine)
+    ZEV_Headless.queue(:click, 'Search')
+    ZEV_Headless.queue(:select, '31030', "#{pine} - Chair Pine")
+    ZEV_Headless.queue(:click, 'OK')
+    ZEV_Headless.queue(:click, '31020')
+    ZEV_Headless.drive(CAPTION)
+    assert_equal 'Chair_Pine', last_call(:rb_lib_select_place)[1]['sff_skp_scomponent']
+    assert_equal 0, @z.dll_call_get_global_int('i_comm_part_search_typ')
 
     # Texts with regular-expression characters, and a very long one, are searched as they stand.
     ['(', '.*', '[a-z]+', 'x' * 10_000].each do |text|
@@ -173,10 +187,10 @@ class TestComponentLibrary < Minitest::Test
   def test_thumbnails_show_the_pictures_of_models_and_nothing_for_other_files
     library
     out = debug_lines_during do
-      open_at('Tables', 'Table_Round')
+      open_at('Table', 'Table_Round')
     end
     assert(out.any? { |l| l.include?('No thumbnail in the component file') && l.include?('Table_Round.skp') }, out.inspect)
-    ZEV_Headless.queue(:select, '31009', 'Chairs')
+    ZEV_Headless.queue(:select, '31009', 'Chair')
     ZEV_Headless.queue(:select, '31013', 'Chair_Oak')
     ZEV_Headless.drive(CAPTION)
     path = File.join(ZEV_TEST_ROOT, 'library.png')

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "VosTools.h"
 #include "skp_ruby/skp_ruby.h"
 #include "skp_ruby/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"
@@ -95,7 +96,8 @@ bool has_drive(const CString& folder) { return folder.GetLength() > 1 && folder[
 
 cl_component_libtree_data& get_component_libtree_data()
 {
-    static cl_component_libtree_data data;
+    if (CVosToolsApp* app = get_vostools_app()) return app->m_component_data.libtree;
+    static cl_component_libtree_data data;  // programs without the application object
     return data;
 }
 

@@ -67,7 +67,7 @@ int direction_wheel_side(int dx, int dy, int half_wheel, double view_angle, doub
 void cl_skp_lib_select_dlg::set_adjacent_direction(int direction)
 {
     if (!preview_has_imager()) return;
-    component_view_state().direction = direction;
+    component_view_state().adjacent_direction = direction;
     store().set_global_String("sff_adjacent_cmd", adjacent_command_text(direction), 0);
 }
 
@@ -76,15 +76,17 @@ void cl_skp_lib_select_dlg::display_opengl()
     CWnd* frame = GetDlgItem(IDC_CL_PREVIEW);
     if (!use_opengl() || !preview_has_imager()) return;
     if (m_place_pane && m_place_pane->GetSafeHwnd()) m_place_pane->do_getvals(0);
-    if (!preview_render(frame))
+    if (!preview_render())
         ZERROR("Could not make opengl bitmap for SketchUp Component:\n %s.\n hbmp: %d", m_full_path.GetString(), 0);
+    if (frame) frame->Invalidate();
+    if (m_window_box.GetSafeHwnd()) m_window_box.Invalidate();
     if (CWnd* place = GetDlgItem(IDC_CL_PLACE)) place->EnableWindow(TRUE);
 }
 
 // A preview imager sized for the frame, looking from the stored angles.
 static void prepare_preview_imager(CWnd* frame)
 {
-    const cl_component_view_state& view = component_view_state();
+    const cl_component_preview_view& view = component_view_state();
     fpt direction{0, 1, 0};
     rotate_point_about_x(direction, direction, view.elevation);
     rotate_point_about_z(direction, direction, view.azimuth);
@@ -107,9 +109,11 @@ void cl_skp_lib_select_dlg::load_selection_geometry()
     run_script_function(zev_script::EXPORT_SELECTION_TO_OPENGL);
     preview_end_selection();
     run_script_function(zev_script::GET_COMPONENT_GEOMETRY);
-    if (!preview_render(frame))
+    if (!preview_render())
         ZERROR("Could not make opengl bitmap for SketchUp Component:\n %s.\n hbmp: %d", m_full_path.GetString(), 0);
     component_view_state().thumbnail.Destroy();
+    frame->Invalidate();
+    if (m_window_box.GetSafeHwnd()) m_window_box.Invalidate();
 }
 
 void cl_skp_lib_select_dlg::refresh_selection_geometry()
@@ -124,7 +128,7 @@ void cl_skp_lib_select_dlg::set_view_from_camera()
     try {
         if (NIL_P(ruby->get_active_model())) return;
         fpt32 d = ruby->get_sketchup_camera_direction(), up = ruby->get_sketchup_camera_up();
-        cl_component_view_state& view = component_view_state();
+        cl_component_preview_view& view = component_view_state();
         view_angles_from_camera(d.x, d.y, d.z, up.x, up.y, view.azimuth, view.elevation);
     } catch (const zev_ruby_unwind&) {
         throw;
@@ -137,13 +141,10 @@ void cl_skp_lib_select_dlg::set_view_from_camera()
 
 void cl_skp_lib_select_dlg::set_view(int azimuth, int elevation)
 {
-    cl_component_view_state& view = component_view_state();
+    cl_component_preview_view& view = component_view_state();
     view.azimuth = azimuth;
     view.elevation = elevation;
-    if (preview_has_imager()) {
-        prepare_preview_imager(GetDlgItem(IDC_CL_PREVIEW));
-        load_selection_geometry();
-    }
+    if (preview_has_imager() && m_window_box.GetSafeHwnd()) m_window_box.relayout_preview(true);
 }
 
 void cl_skp_lib_select_dlg::OnViewFront() { set_view(0, 0); }
@@ -181,7 +182,10 @@ void cl_skp_lib_select_dlg::OnCamera()
 
 void cl_skp_lib_select_dlg::after_toggle(std::initializer_list<int> repaint)
 {
-    if (preview_has_imager()) display_opengl();
+    if (preview_has_imager()) {
+        display_opengl();
+        if (m_window_box.GetSafeHwnd()) m_window_box.relayout_preview(true);
+    }
     for (int id : repaint)
         if (CWnd* w = GetDlgItem(id)) w->Invalidate();
 }
@@ -223,10 +227,10 @@ bool cl_skp_lib_select_dlg::wheel_click(bool)
     const int side = direction_wheel_side(at.x - r.Width() / 2, at.y - r.Height() / 2, r.Width() / 2, preview_view_angle(),
                                           m_footprint_half_width, m_footprint_half_depth);
     if (side < 0) return false;
-    cl_component_view_state& view = component_view_state();
-    if (side != view.direction) {
+    cl_component_preview_view& view = component_view_state();
+    if (side != view.adjacent_direction) {
         set_adjacent_direction(side);
-        view.adjacent_shown = true;
+        view.adjacent_panel_shown = true;
         display_opengl();
         wheel->Invalidate();
     }
@@ -251,7 +255,7 @@ void cl_skp_lib_select_dlg::OnPlaceAdjacent()
 void cl_skp_lib_select_dlg::OnAdjacentPanel()
 {
     run_script_function(zev_script::CHECK_SELECTION_SET);
-    cl_component_view_state& view = component_view_state();
+    cl_component_preview_view& view = component_view_state();
     if (m_adjacent_shown) {
         CWnd* title = GetDlgItem(IDC_CL_PANEL_TITLE);
         CPoint at;
@@ -263,7 +267,7 @@ void cl_skp_lib_select_dlg::OnAdjacentPanel()
         }
         m_adjacent_shown = false;
         if (preview_has_imager()) {
-            view.adjacent_shown = false;
+            view.adjacent_panel_shown = false;
             display_opengl();
         }
         position_buttons();
@@ -274,8 +278,8 @@ void cl_skp_lib_select_dlg::OnAdjacentPanel()
     m_adjacent_shown = true;
     position_buttons();
     if (preview_has_imager()) {
-        set_adjacent_direction(view.direction);
-        view.adjacent_shown = true;
+        set_adjacent_direction(view.adjacent_direction);
+        view.adjacent_panel_shown = true;
         if (preview_geometry_count() == 0) {
             // The selection is finished and the loading mode ends, so that the component's
             // geometry that follows is the component's.
@@ -294,7 +298,7 @@ void cl_skp_lib_select_dlg::OnAdjacentPanel()
 
 cl_ext_image* cl_skp_lib_select_dlg::button_picture(int id, bool& selected)
 {
-    const cl_component_view_state& view = component_view_state();
+    const cl_component_preview_view& view = component_view_state();
     selected = false;
     switch (id) {
     case IDC_CL_VIEW_ISO: return &m_images[P_VIEW_ISO];
@@ -372,7 +376,7 @@ void cl_skp_lib_select_dlg::draw_wheel(HDC dc, const RECT& r)
             mx = cx + int(std::cos(a) * reach);
             my = cy - int(std::sin(a) * reach);
         }
-        HBRUSH fill = CreateSolidBrush(side == component_view_state().direction ? highlight : 0xA0A0A0);
+        HBRUSH fill = CreateSolidBrush(side == component_view_state().adjacent_direction ? highlight : 0xA0A0A0);
         SelectObject(dc, fill);
         SelectObject(dc, circle_pen);
         Ellipse(dc, mx - radius, my - radius, mx + radius, my + radius);
@@ -390,17 +394,17 @@ void cl_skp_lib_select_dlg::OnDrawItem(int id, LPDRAWITEMSTRUCT draw)
     HDC dc = draw->hDC;
     RECT button = draw->rcItem;
     switch (id) {
-    case IDC_CL_PREVIEW: {
-        cl_ext_image& picture = component_view_state().thumbnail;
+    case IDC_CL_PREVIEW:
+        // The box paints the preview; under it the frame shows the same.
         FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
-        if (picture.IsValid() && picture.GetWidth() > 0) {
-            const int side = std::min(button.right - button.left, button.bottom - button.top);
-            RECT cell = fit_in_cell(int(picture.GetWidth()), int(picture.GetHeight()), side);
-            OffsetRect(&cell, button.left + (button.right - button.left - side) / 2, button.top + (button.bottom - button.top - side) / 2);
-            picture.Draw(dc, cell);
+        if (m_window_box.GetSafeHwnd()) {
+            CDC frame_dc;
+            frame_dc.Attach(dc);
+            m_window_box.draw_preview(&frame_dc);
+            frame_dc.Detach();
+            m_window_box.Invalidate();
         }
         return;
-    }
     case IDC_CL_WHEEL: draw_wheel(dc, button); return;
     case IDC_CL_PANEL_TITLE: {
         FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
@@ -538,17 +542,20 @@ void cl_skp_lib_select_dlg::position_buttons()
     }
     // The frame and, while the panel is shown, the wheel and the pane under it.
     const int description_top = row_top - 2 - 16;
-    const int panel_space = m_adjacent_shown ? std::max(0, m_pane_height) + 24 : 0;
+    // The panel's title is always there (it opens the panel); the wheel and pane only while shown.
+    const int title_h = 24;
+    const int pane_space = m_adjacent_shown ? std::max(0, m_pane_height) + 2 : 0;
     int frame_w = col3_end - col3;
     int s = m_adjacent_shown ? std::min(frame_w, 160) : 0;
-    int frame_h = description_top - 2 - y - panel_space - s;
-    if (frame_h < frame_w / 2 && s > 0) {
+    int frame_h = description_top - 2 - y - title_h - pane_space - s;
+    if (s > 0 && frame_h < frame_w / 2) {
         const int overlap = frame_w / 2 - frame_h;
         s = std::max(24, s - overlap / 2);
-        frame_h = description_top - 2 - y - panel_space - s;
+        frame_h = description_top - 2 - y - title_h - pane_space - s;
     }
     frame_h = std::max(frame_h, 24);
     put(IDC_CL_PREVIEW, col3, y, frame_w, frame_h);
+    if (m_window_box.GetSafeHwnd()) m_window_box.MoveWindow(col3, y, frame_w, frame_h, FALSE);
     m_wheel_size = s;
     const int strip_ids[] = {IDC_CL_WIREFRAME, IDC_CL_ZOOM, IDC_CL_ROTATE_PLUS, IDC_CL_ROTATE_MINUS, IDC_CL_CAMERA,
                              IDC_CL_HEIGHT_TB, IDC_CL_HEIGHT_TT, IDC_CL_HEIGHT_BB, IDC_CL_HEIGHT_BT};

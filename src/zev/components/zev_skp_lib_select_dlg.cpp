@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "platform/gdi.h"
+#include "platform/registry.h"
+#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
 #include "platform/ui/menu.h"
 #include "skp_ruby/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
@@ -21,6 +24,7 @@
 #include "zev/materials/zev_material_list.h"
 #include "zev/materials/zev_script_functions.h"
 #include "zev_component_preview_link.h"
+#include "zev_opengl_imager.h"
 
 namespace {
 
@@ -92,9 +96,9 @@ cl_skp_lib_select_dlg::cl_skp_lib_select_dlg(CWnd* parent) : CDialog(IDD_SKP_LIB
 {
     zev_register_component_resources();
     m_component_image.load_from_application("comm", "component.bmp", nullptr);
-    cl_component_view_state& view = component_view_state();
-    set_adjacent_direction(view.direction);
-    m_adjacent_shown = view.adjacent_shown;
+    cl_component_preview_view& view = component_view_state();
+    set_adjacent_direction(view.adjacent_direction);
+    m_adjacent_shown = view.adjacent_panel_shown;
     view.thumbnail.Destroy();
     m_component_folder = get_component_library_folder();
 }
@@ -126,6 +130,8 @@ void cl_skp_lib_select_dlg::OnCancel()
 {
     if (m_place_pane && m_place_pane->GetSafeHwnd()) m_place_pane->DestroyWindow();
     m_place_pane = nullptr;
+    if (m_window_box.GetSafeHwnd()) m_window_box.DestroyWindow();
+    preview_destroy();
     component_view_state().thumbnail.Destroy();
     if (g_library == this) g_library = nullptr;
     DestroyWindow();
@@ -154,9 +160,21 @@ BOOL cl_skp_lib_select_dlg::OnInitDialog()
         fit_window_to_screen(this, r);
     }
 
+    // The preview box over the frame; an imager left from before goes.
+    if (CWnd* frame = GetDlgItem(IDC_CL_PREVIEW)) {
+        frame->ShowWindow(SW_SHOW);
+        preview_destroy();
+        CRect r;
+        frame->GetWindowRect(&r);
+        ScreenToClient(&r);
+        if (m_window_box.Create(this, CRect(0, 0, 1, 1))) {
+            m_window_box.MoveWindow(&r);
+            ::SetWindowPos(m_window_box.GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        }
+    }
     m_part_number.Empty();
     m_description.Empty();
-    long long pane = dlg_load_dialog_with_options("vostools_place_sub", nullptr, "", 0, 0, true);
+    long long pane = dlg_load_dialog_or_sub("vostools_place_sub", this, "", 0, 0, true);
     if (pane > 2) {
         m_place_pane = reinterpret_cast<cl_dynamic_dialog*>(pane);
         CRect r;
@@ -318,7 +336,13 @@ void cl_skp_lib_select_dlg::fill_part_list()
     for (int i = 0; i < count; ++i) {
         const cl_component_parts_data& part = m_data->parts[i];
         CString text = thumbnails ? CString() : component_row_text(part.file);
-        int row = m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, m_list.GetItemCount(), text, 0, 0, i, LPARAM(i));
+        LVITEMA item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = m_list.GetItemCount();
+        item.pszText = const_cast<char*>(text.GetString());
+        item.iImage = i;
+        item.lParam = LPARAM(i);
+        int row = m_list.InsertItem(&item);
         m_row_names.Add(text);
         if (row >= 0 && !m_selection_name.IsEmpty() && part.display_text == m_selection_name) selected_row = row;
     }
@@ -337,10 +361,10 @@ void cl_skp_lib_select_dlg::fill_part_list()
             as_part.file = part.file;
             cl_ext_image picture =
                 get_component_thumbnail_image(in_model, in_model ? part.file : component_part_path(as_part, m_component_folder));
-            HDC screen = GetDC(hwnd);
+            HDC screen = ::GetDC(hwnd);
             HDC dc = CreateCompatibleDC(screen);
             HBITMAP bitmap = CreateCompatibleBitmap(screen, COMPONENT_THUMBNAIL_SIZE, COMPONENT_THUMBNAIL_SIZE);
-            ReleaseDC(hwnd, screen);
+            ::ReleaseDC(hwnd, screen);
             HGDIOBJ old = SelectObject(dc, bitmap);
             RECT all{0, 0, COMPONENT_THUMBNAIL_SIZE, COMPONENT_THUMBNAIL_SIZE};
             FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
@@ -371,10 +395,10 @@ void cl_skp_lib_select_dlg::fill_part_list()
 int cl_skp_lib_select_dlg::row_of_part(int part) const
 {
     // Rows are sorted by text: the row is found by the part's index it carries.
-    LVFINDINFOA find{};
-    find.flags = LVFI_PARAM;
-    find.lParam = LPARAM(part);
-    return int(const_cast<CMyListCtrl&>(m_list).FindItem(&find, -1));
+    if (part < 0) return -1;
+    for (int row = 0; row < m_list.GetItemCount(); ++row)
+        if (int(m_list.GetItemData(row)) == part) return row;
+    return -1;
 }
 
 void cl_skp_lib_select_dlg::OnListItemChanged(NMHDR* header, LRESULT* result)

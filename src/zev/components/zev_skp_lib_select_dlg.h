@@ -13,6 +13,7 @@
 #include "zev/dialogs/zev_my_list_ctrl.h"
 #include "zev/imaging/zev_ext_image.h"
 #include "zev_component_library.h"
+#include "zev_component_preview.h"
 #include "zev_component_resources.h"
 
 class cl_dynamic_dialog;
@@ -81,6 +82,7 @@ public:
     bool m_initialised = false;
     bool m_adjacent_shown = false;
     bool m_in_adjacent_command = false;
+    cl_d1_window_box m_window_box;  // over the preview frame
     cl_dynamic_dialog* m_place_pane = nullptr;
     int m_pane_width = 0, m_pane_height = 0;
     int m_wheel_size = 0;

@@ -54,10 +54,10 @@ TEST(ComponentLibrary, TheIndexGivesCategoriesAtTheirLevelsAndDropsAnOrphanPart)
 TEST(ComponentLibrary, TheLastPlacedPartMarksItsCategory)
 {
     // The category holding the part, not the part's position in it.
-    cl_component_libtree_data data = read("T-9", "C:\\Lib\\Tables\\chair2.skp");
+    cl_component_libtree_data data = read("T-9", "chair2");
     EXPECT_EQ(3, data.selection_index);
     EXPECT_EQ(1, data.selection_part);
-    EXPECT_EQ(-1, read("T-9", "C:\\other.skp").selection_index);
+    EXPECT_EQ(-1, read("T-9", "other").selection_index);
 }
 
 TEST(ComponentLibrary, PartNumbersAreFoundWholeThenByBaseThenAsPrefix)
@@ -98,7 +98,7 @@ TEST(ComponentLibrary, ThePartSearchMatchesPlainTextAnywhereIgnoringCase)
         int count;
     } rows[] = {
         {"ab", PART_SEARCH_NUMBERS, 4},              // AB-12, AB-12-3, AB-120, XAB-12
-        {"ab", PART_SEARCH_DESCRIPTIONS, 0},
+        {"ab", PART_SEARCH_DESCRIPTIONS, 1},            // "TABle"
         {"oak chair", PART_SEARCH_DESCRIPTIONS, 3},  // two "Oak chair" parts are two labels
         {"(round) [x]", PART_SEARCH_DESCRIPTIONS, 1},  // brackets are text
         {".*", PART_SEARCH_NUMBERS, 0},
