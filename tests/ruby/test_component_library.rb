@@ -208,14 +208,99 @@ class TestComponentLibrary < Minitest::Test
     assert_equal true, @z.dll_call_set_in_adjacent_place_command(true)
     assert_nil last_call(:set_place_adjacent_observers)
 
+    # With the library open, the end of a placement sets the observers again.
     @z.dll_call_select_component
+    ZevHostScripts.calls.clear
+    assert_equal true, @z.dll_call_display_component
+    assert_equal 1, ZevHostScripts.calls.count { |c| c[0] == :set_place_adjacent_observers }
+    assert_raises(TypeError, ArgumentError) { @z.dll_call_set_in_adjacent_place_command }
+  end
+
+  # The RGB triples of a snapshot (filters undone), with its width.
+  def snapshot_pixels(path)
+    assert ZEV_Headless.snapshot(CAPTION, path)
+    data = File.binread(path)
+    width, height, depth, kind = data[16, 10].unpack('NNCC')
+    channels = kind == 6 ? 4 : 3
+    idat = +''.b
+    pos = 8
+    while pos < data.bytesize
+      len, type = data[pos, 8].unpack('Na4')
+      idat << data[pos + 8, len] if type == 'IDAT'
+      pos += 12 + len
+    end
+    raw = Zlib::Inflate.inflate(idat)
+    stride = width * channels
+    prev = [0] * stride
+    rows = []
+    height.times do |y|
+      filter = raw.getbyte(y * (stride + 1))
+      line = raw.byteslice(y * (stride + 1) + 1, stride).bytes
+      line.each_index do |i|
+        a = i >= channels ? line[i - channels] : 0
+        b = prev[i]
+        c = i >= channels ? prev[i - channels] : 0
+        p = a + b - c
+        pred = case filter
+               when 1 then a
+               when 2 then b
+               when 3 then (a + b) / 2
+               when 4 then [a, b, c].min_by { |v| [(p - v).abs, [a, b, c].index(v)] }
+               else 0
+               end
+        line[i] = (line[i] + pred) & 0xFF
+      end
+      prev = line
+      rows << line.each_slice(channels).map { |px| px[0, 3] }
+    end
+    assert_equal 8, depth
+    rows
+  end
+
+  def control_rect(id) = line_of(id)[/\((\d+),(\d+),(\d+),(\d+)\)/, 0].scan(/\d+/).map(&:to_i)
+
+  def test_the_preview_shows_the_component_and_places_it_beside_the_selection
+    library
+    @z.dll_call_set_global_bool('bvos_use_opengl', true)
+    open_at('Chair', 'Chair_Oak')
+    streamed = ZevHostScripts.calls.map(&:first) & %i[export_selection_set_to_opengl rb_get_component_geometry]
+    assert_equal %i[export_selection_set_to_opengl rb_get_component_geometry], streamed
+
+    # The snapshot of the library shows the rendered cube in the preview frame: shaded greys.
+    left, top, right, bottom = control_rect(31008)
+    rows = snapshot_pixels(File.join(ZEV_TEST_ROOT, 'preview.png'))
+    inside = rows[(top + 4)...(bottom - 4)].flat_map { |r| r[(left + 4)...(right - 4)] }
+    greys = inside.select { |r, g, b| r == g && g == b && r < 250 && r > 20 }.uniq
+    assert_operator greys.size, :>=, 2, "shaded faces in the preview: #{inside.uniq.first(10).inspect}"
+
+    # The placement panel opens; Place Adjacent hands over to the script, which ends it.
+    # (Only this test opens the panel: the shared preview state keeps it open for later libraries.)
     ZevHostScripts.calls.clear
     ZEV_Headless.queue(:click, '31025')
     ZEV_Headless.drive(CAPTION)
+    assert_equal %i[check_selection_set rb_lib_select_stop set_place_adjacent_observers],
+                 ZevHostScripts.calls.map(&:first) & %i[check_selection_set rb_lib_select_stop set_place_adjacent_observers]
+    refute_match(/hidden/, line_of(31021), 'Place Adjacent shows with the panel')
+    assert_equal 'place-l-yn', @z.dll_call_get_global_String('sff_adjacent_cmd')
+    ZEV_Headless.queue(:click, '31052') # a quarter turn
+    ZEV_Headless.queue(:click, '31070') # bottoms level
+    ZEV_Headless.queue(:click, '31021')
+    ZEV_Headless.drive(CAPTION)
     names = ZevHostScripts.calls.map(&:first)
-    assert_equal %i[check_selection_set rb_lib_select_stop set_place_adjacent_observers], names & %i[check_selection_set rb_lib_select_stop set_place_adjacent_observers]
-    assert_equal true, @z.dll_call_display_component
-    assert_equal 2, ZevHostScripts.calls.count { |c| c[0] == :set_place_adjacent_observers }
-    assert_raises(TypeError, ArgumentError) { @z.dll_call_set_in_adjacent_place_command }
+    assert_includes names, :rb_place_adjacent3
+    assert_operator names.rindex(:set_place_adjacent_observers), :>, names.index(:rb_place_adjacent3)
+    assert_equal 90.0, @z.dll_call_get_global_double('rvostools_place_rotation')
+    # The script ended the placement: a second one runs.
+    ZevHostScripts.calls.clear
+    ZEV_Headless.queue(:click, '31021')
+    ZEV_Headless.drive(CAPTION)
+    assert_includes ZevHostScripts.calls.map(&:first), :rb_place_adjacent3
+    # While the scripts say a placement runs, none starts.
+    @z.dll_call_set_in_adjacent_place_command(true)
+    ZevHostScripts.calls.clear
+    ZEV_Headless.queue(:click, '31021')
+    ZEV_Headless.drive(CAPTION)
+    refute_includes ZevHostScripts.calls.map(&:first), :rb_place_adjacent3
+    @z.dll_call_set_in_adjacent_place_command(false)
   end
 end
