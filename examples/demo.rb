@@ -362,3 +362,28 @@ puts "  window           #{picker}"
 puts "  library index    #{index}"
 File.read(index).lines.first(4).each { |l| puts "    | #{l.chomp}" } if File.exist?(index)
 puts "  picture          #{File.join(pictures, 'material_picker.png')}"
+
+# The component preview: a small mesh (a stepped block of two boxes) streamed through the
+# geometry methods as the extension's scripts stream a component, rendered off screen with
+# OpenGL and saved as a picture.
+ZEV_Bridge.preview_open(256, 256)
+vos.dll_call_start_new_mesh
+[[[0, 0, 0], [40, 30, 10], 0xB4B4B4], [[0, 0, 10], [20, 30, 25], 0x5A8CC8]].each do |lo, hi, colour|
+  c = [0, 1].product([0, 1], [0, 1]).map { |i, j, k| [[lo[0], hi[0]][i], [lo[1], hi[1]][j], [lo[2], hi[2]][k]] }
+  { [-1, 0, 0] => [0, 1, 3, 2], [1, 0, 0] => [4, 6, 7, 5], [0, -1, 0] => [0, 4, 5, 1],
+    [0, 1, 0] => [2, 3, 7, 6], [0, 0, -1] => [0, 2, 6, 4], [0, 0, 1] => [1, 5, 7, 3] }.each do |normal, q|
+    [[q[0], q[1], q[2]], [q[0], q[2], q[3]]].each do |tri|
+      vos.dll_call_start_new_face(0)
+      tri.each { |i| vos.dll_call_add_vertex_full(*c[i], *normal) }
+      vos.dll_call_add_face(colour)
+    end
+    q.each_with_index { |a, i| vos.dll_call_add_edge(*c[a], *c[q[(i + 1) % 4]]) }
+  end
+end
+preview = File.join(pictures, 'component_preview.png')
+ZEV_Bridge.preview_render(preview, -45, -30)
+info = ZEV_Bridge.preview_info
+ZEV_Bridge.preview_close
+puts 'Component preview'
+puts "  geometry         #{info[:triangles]} triangles, #{info[:lines]} edges"
+puts "  picture          #{preview}"

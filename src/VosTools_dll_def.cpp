@@ -48,6 +48,7 @@ void Init_ZEV_VosTools()
     zev_define_bridge_probe();
     zev_define_headless();
     zev_define_controls_probe();
+    zev_define_preview_probe();
 }
 
 static void do_init_VosTools(const char* initialiser)

@@ -99,3 +99,5 @@ void zev_define_bridge_probe();
 void zev_define_headless();
 // Adds to ZEV_Bridge the hands on a running dialog's lists (tree, thumbnails, selection list).
 void zev_define_controls_probe();
+// Adds to ZEV_Bridge the hands on the component preview (an active imager, rendering, saving).
+void zev_define_preview_probe();

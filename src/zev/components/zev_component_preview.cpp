@@ -63,8 +63,9 @@ void cl_component_preview_data::turn_by_drag(int dx, int dy)
 
 cl_component_preview_data& get_component_preview_data()
 {
-    static cl_component_preview_data data;
-    return data;
+    // Never destroyed: a picture left at exit must not outlive the bitmaps' own tables.
+    static cl_component_preview_data* data = new cl_component_preview_data;
+    return *data;
 }
 
 // ---- the box ------------------------------------------------------------------------------------

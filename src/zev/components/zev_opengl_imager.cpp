@@ -393,8 +393,8 @@ void cl_opengl_imager::set_view_direction(const fpt& direction)
 
 bool cl_opengl_imager::check_geometry_bound(int count, const char* what)
 {
-    if (count < max_geometry_count) return true;
-    ZDEVERROR("Preview geometry refused: more than %d %s", max_geometry_count, what);
+    if (count < geometry_limit) return true;
+    ZDEVERROR("Preview geometry refused: more than %d %s", geometry_limit, what);
     return false;
 }
 
