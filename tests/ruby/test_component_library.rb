@@ -303,4 +303,37 @@ class TestComponentLibrary < Minitest::Test
     refute_includes ZevHostScripts.calls.map(&:first), :rb_place_adjacent3
     @z.dll_call_set_in_adjacent_place_command(false)
   end
+
+  def test_the_part_placed_last_is_found_by_its_row_in_the_sorted_list
+    # The model lists its definitions in its own order; the list sorts them by name.
+    defs = Sketchup.active_model.definitions
+    %w[Zeta Alpha Mid].each { |n| defs.add(n, Sketchup::ComponentDefinition.new(n)) }
+    %w[Alpha Zeta Mid].each do |name|
+      ZEV_Headless.queue(:close)
+      ZEV_Headless.drive(CAPTION) if ZEV_Headless.windows.include?(CAPTION)
+      @z.dll_call_set_global_String('sff_skp_spartno', name)
+      @z.dll_call_set_global_String('sff_skp_scomponent', '')
+      @z.dll_call_select_component
+      assert_match(/selected "Model"/, line_of(31009))
+      assert_equal name, @z.dll_call_get_global_String('sff_skp_scomponent'), 'the part of that number is chosen'
+    end
+  end
+
+  def test_refresh_rebuilds_the_index_when_asked
+    library
+    @z.dll_call_select_component
+    model_file('Sofas/Sofa_Red.skp', [200, 0, 0])
+    ZEV_Headless.queue(:click, '31037')
+    ZEV_Headless.queue(:answer, 'Cancel')
+    ZEV_Headless.drive(CAPTION)
+    refute_includes File.binread(index_path), 'Sofa_Red.skp'
+    ZEV_Headless.queue(:click, '31037')
+    ZEV_Headless.queue(:answer, 'OK')
+    ZEV_Headless.queue(:select, '31009', 'Sofa')
+    ZEV_Headless.queue(:select, '31013', 'Sofa_Red')
+    ZEV_Headless.drive(CAPTION)
+    assert_includes File.binread(index_path), 'Sofa_Red.skp'
+    assert_equal 'Sofa_Red', @z.dll_call_get_global_String('sff_skp_scomponent')
+    assert(ZEV_Headless.events.any? { |e| e.include?('Rebuild list of Components?') })
+  end
 end
