@@ -305,7 +305,9 @@ class TestComponentLibrary < Minitest::Test
   end
 
   def test_the_part_placed_last_is_found_by_its_row_in_the_sorted_list
-    # The model lists its definitions in its own order; the list sorts them by name.
+    # The model lists its definitions in its own order; the list sorts them by name. (The same
+    # library as the other tests: the index is read once for the process.)
+    library
     defs = Sketchup.active_model.definitions
     %w[Zeta Alpha Mid].each { |n| defs.add(n, Sketchup::ComponentDefinition.new(n)) }
     %w[Alpha Zeta Mid].each do |name|
@@ -335,5 +337,13 @@ class TestComponentLibrary < Minitest::Test
     assert_includes File.binread(index_path), 'Sofa_Red.skp'
     assert_equal 'Sofa_Red', @z.dll_call_get_global_String('sff_skp_scomponent')
     assert(ZEV_Headless.events.any? { |e| e.include?('Rebuild list of Components?') })
+
+    # The library data lasts for the process: a removed file goes with the next rebuild.
+    FileUtils.rm_rf(File.join(LIBRARY, 'Sofas'))
+    ZEV_Headless.queue(:click, '31037')
+    ZEV_Headless.queue(:answer, 'OK')
+    ZEV_Headless.drive(CAPTION)
+    refute_includes File.binread(index_path), 'Sofa_Red.skp'
+    assert_match(/= 6 items/, line_of(31009))
   end
 end
