@@ -77,6 +77,8 @@ class TestComponentLibrary < Minitest::Test
     ZEV_Headless.queue(:select, '31009', 'Model')
     ZEV_Headless.drive(CAPTION)
     assert_match(/= 1 items/, line_of(31013), 'a hidden definition is not listed')
+    assert_equal [:rb_lib_select_save_thumbnail, 'Door'], last_call(:rb_lib_select_save_thumbnail),
+                 "the definition's thumbnail comes from the scripts"
 
     # A second call keeps the one library.
     assert_equal true, @z.dll_call_select_component
