@@ -372,7 +372,8 @@ void cl_skp_lib_select_dlg::draw_wheel(HDC dc, const RECT& r)
     for (int side = 0; side < 9; ++side) {
         int mx = cx, my = cy;
         if (side < 8) {
-            const double a = (side * 45 + 67.5 - 180) / DEGREES;
+            // The middle of the side's sector of the click test, turned with the preview.
+            const double a = (side * 45 + 67.5 + preview_view_angle() - 180) / DEGREES;
             mx = cx + int(std::cos(a) * reach);
             my = cy - int(std::sin(a) * reach);
         }
