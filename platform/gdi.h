@@ -9,6 +9,8 @@
 // Bad handles, destroyed objects and malformed headers give the documented error return.
 #pragma once
 
+#include <functional>
+
 #include "platform/wintypes.h"
 
 // Repeating a typedef with the same type is allowed, so other areas may declare these too.
@@ -760,6 +762,9 @@ HBITMAP zev_create_dib_section_over(const BITMAPINFO* info, void* bits);
 // file image or a packed DIB; it is copied. Returns false when the data is not a valid bitmap.
 bool zev_register_bitmap(LPCSTR name_or_id, const void* data, size_t size);
 void zev_unregister_bitmaps();
+// Registers a bitmap drawn by `pixel(x, y)` (y = 0 the top row) as a packed 24-bit DIB of
+// `width` x `height`: how the module authors its small pictures (folder and tree icons, glyphs).
+bool zev_register_painted_bitmap(LPCSTR name_or_id, int width, int height, const std::function<COLORREF(int x, int y)>& pixel);
 
 // The layout of a DIB as the calls above read it: the bytes of header, masks and colour table
 // that `info` must hold, and the bytes of pixel data (biSizeImage when run-length encoded).

@@ -2,8 +2,10 @@
 // bitmaps, GetDIBits/SetDIBits, bitmap resources and files.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gdi_internal.h"
 #include "platform/paths.h"
@@ -794,6 +796,33 @@ bool zev_register_bitmap(LPCSTR name_or_id, const void* data, size_t size)
 }
 
 void zev_unregister_bitmaps() { resources().clear(); }
+
+bool zev_register_painted_bitmap(LPCSTR name_or_id, int width, int height, const std::function<COLORREF(int x, int y)>& pixel)
+{
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return false;
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(height));
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = DWORD(stride * size_t(height));
+    std::memcpy(dib.data(), &h, sizeof h);
+    uint8_t* bits = dib.data() + sizeof h;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = bits + size_t(height - 1 - y) * stride;  // bottom-up rows
+        for (int x = 0; x < width; ++x, p += 3) {
+            COLORREF c = pixel(x, y);
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    }
+    return zev_register_bitmap(name_or_id, dib.data(), dib.size());
+}
 
 HBITMAP LoadBitmapA(HINSTANCE, LPCSTR name)
 {

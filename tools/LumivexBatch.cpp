@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/raster_image.h"
+#include "picture_type.h"
 #include "platform/paths.h"
 #include "radiance_reader.h"
 
@@ -31,19 +32,6 @@ int refuse(const std::string& file, const std::string& why)
 {
     std::fprintf(stderr, "LumivexBatch: %s: %s\n", file.c_str(), why.c_str());
     return 1;
-}
-
-DWORD type_of(const std::string& path)
-{
-    size_t dot = path.rfind('.');
-    size_t sep = path.find_last_of("\\/");
-    std::string ext = dot == std::string::npos || (sep != std::string::npos && dot < sep) ? "" : path.substr(dot + 1);
-    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext == "bmp") return RIMG_FORMAT_BMP;
-    if (ext == "jpg" || ext == "jpeg") return RIMG_FORMAT_JPG;
-    if (ext == "tif" || ext == "tiff") return RIMG_FORMAT_TIF;
-    if (ext == "gif") return RIMG_FORMAT_GIF;
-    return RIMG_FORMAT_PNG;
 }
 
 }  // namespace
@@ -84,7 +72,7 @@ int main(int argc, char** argv)
     if (!read_radiance(data.data(), data.size(), picture, error, RIMG_MAX_SIDE, RIMG_MAX_PIXELS)) return refuse(input, error);
     std::vector<uint8_t> rgb = tone_map(picture);
 
-    CRasterImage image(DWORD(picture.width), DWORD(picture.height), 24, type_of(output));
+    CRasterImage image(DWORD(picture.width), DWORD(picture.height), 24, picture_type_of(output));
     if (!image.IsValid()) return refuse(input, "no memory for the picture");
     for (int y = 0; y < picture.height; ++y) {
         BYTE* row = image.GetBits(DWORD(picture.height - 1 - y));  // the image's rows run from the bottom
@@ -95,6 +83,6 @@ int main(int argc, char** argv)
             row[x * 3 + 2] = src[x * 3];
         }
     }
-    if (!image.Save(zev_os_path(output).c_str(), type_of(output))) return refuse(output, "cannot be written");
+    if (!image.Save(zev_os_path(output).c_str(), picture_type_of(output))) return refuse(output, "cannot be written");
     return 0;
 }

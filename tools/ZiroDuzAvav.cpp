@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "image/raster_image.h"
+#include "picture_type.h"
 #include "platform/paths.h"
 
 namespace {
@@ -42,19 +43,6 @@ int refuse(const std::string& what, const std::string& why)
 {
     std::fprintf(stderr, "ZiroDuzAvav: %s: %s\n", what.c_str(), why.c_str());
     return 1;
-}
-
-DWORD type_of(const std::string& path)
-{
-    size_t dot = path.rfind('.');
-    size_t sep = path.find_last_of("\\/");
-    std::string ext = dot == std::string::npos || (sep != std::string::npos && dot < sep) ? "" : path.substr(dot + 1);
-    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext == "bmp") return RIMG_FORMAT_BMP;
-    if (ext == "jpg" || ext == "jpeg") return RIMG_FORMAT_JPG;
-    if (ext == "tif" || ext == "tiff") return RIMG_FORMAT_TIF;
-    if (ext == "gif") return RIMG_FORMAT_GIF;
-    return RIMG_FORMAT_PNG;
 }
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -160,7 +148,7 @@ int main(int argc, char** argv)
 
     const auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
     const float low = *lo, range = *hi - *lo;
-    CRasterImage out(DWORD(tw), DWORD(th), 24, type_of(bump_map));
+    CRasterImage out(DWORD(tw), DWORD(th), 24, picture_type_of(bump_map));
     if (!out.IsValid()) return refuse(bump_map, "no memory for the bump map");
     for (long y = 0; y < th; ++y) {
         BYTE* row = out.GetBits(DWORD(th - 1 - y));  // the image's rows run from the bottom
@@ -170,6 +158,6 @@ int main(int argc, char** argv)
             row[x * 3] = row[x * 3 + 1] = row[x * 3 + 2] = BYTE(std::clamp(g, 0, 255));
         }
     }
-    if (!out.Save(zev_os_path(bump_map).c_str(), type_of(bump_map))) return refuse(bump_map, "cannot be written");
+    if (!out.Save(zev_os_path(bump_map).c_str(), picture_type_of(bump_map))) return refuse(bump_map, "cannot be written");
     return 0;
 }

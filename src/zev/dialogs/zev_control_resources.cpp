@@ -53,33 +53,6 @@ COLORREF page(int x, int y, COLORREF fill)
 COLORREF selected_entry(int x, int y) { return page(x, y, SELECTED); }
 COLORREF entry(int x, int y) { return page(x, y, PAGE); }
 
-// A packed DIB of the pictures side by side, bottom-up rows as the file format has them.
-std::vector<BYTE> make_strip(const std::vector<painter>& pictures, int size)
-{
-    const int width = size * int(pictures.size());
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + size_t(stride * size));
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = width;
-    h.biHeight = size;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = DWORD(stride * size);
-    memcpy(dib.data(), &h, sizeof h);
-    BYTE* bits = dib.data() + sizeof h;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = pictures[size_t(x / size)](x % size, y);
-            BYTE* p = bits + (size - 1 - y) * stride + x * 3;
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return dib;
-}
-
 }  // namespace
 
 void zev_register_control_resources()
@@ -87,6 +60,9 @@ void zev_register_control_resources()
     static bool done = false;
     if (done) return;
     done = true;
-    std::vector<BYTE> folders = make_strip({closed_folder, open_folder, selected_entry, entry}, FOLDER_IMAGE_WIDTH);
-    zev_register_bitmap(MAKEINTRESOURCEA(IDB_FOLDERS), folders.data(), folders.size());
+    // The four pictures side by side, FOLDER_IMAGE_WIDTH pixels square each.
+    const std::vector<painter> pictures{closed_folder, open_folder, selected_entry, entry};
+    const int size = FOLDER_IMAGE_WIDTH;
+    zev_register_painted_bitmap(MAKEINTRESOURCEA(IDB_FOLDERS), size * int(pictures.size()), size,
+                                [&](int x, int y) { return pictures[size_t(x / size)](x % size, y); });
 }

@@ -14,28 +14,10 @@
 
 namespace {
 
-// A 16 x 16 24-bit packed DIB: the grey background (192, 192, 192) with a glyph of `ink`.
-std::vector<BYTE> make_glyph(bool (*ink)(int x, int y))
+// A 16 x 16 picture: the grey background (192, 192, 192) with a glyph of `ink`.
+void register_glyph(UINT id, bool (*ink)(int x, int y))
 {
-    const int size = 16, stride = size * 3;
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + size_t(stride * size));
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = size;
-    h.biHeight = size;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = DWORD(stride * size);
-    memcpy(dib.data(), &h, sizeof h);
-    BYTE* bits = dib.data() + sizeof h;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            BYTE* p = bits + (size - 1 - y) * stride + x * 3;  // bottom-up rows
-            BYTE v = ink(x, y) ? 0 : 192;
-            p[0] = p[1] = p[2] = v;
-        }
-    return dib;
+    zev_register_painted_bitmap(MAKEINTRESOURCEA(id), 16, 16, [ink](int x, int y) { return ink(x, y) ? RGB(0, 0, 0) : RGB(192, 192, 192); });
 }
 
 // A magnifying glass: a ring and a handle.
@@ -81,10 +63,8 @@ void zev_register_text_box_resources()
     input.add_item(ZEV_DLG_BUTTON, "Cancel", IDCANCEL, 163, 41, 50, 14, WS_VISIBLE | WS_TABSTOP);
     zev_register_dialog_template(IDD_ZEV_INPUT_BOX, input.get(), input.size());
 
-    auto find = make_glyph(find_ink);
-    auto copy = make_glyph(copy_ink);
-    zev_register_bitmap(MAKEINTRESOURCEA(IDB_ZEV_TEXT_BOX_FIND), find.data(), find.size());
-    zev_register_bitmap(MAKEINTRESOURCEA(IDB_ZEV_TEXT_BOX_COPY), copy.data(), copy.size());
+    register_glyph(IDB_ZEV_TEXT_BOX_FIND, find_ink);
+    register_glyph(IDB_ZEV_TEXT_BOX_COPY, copy_ink);
 }
 
 bool load_button_bitmap(cl_fast_image& image, UINT id)

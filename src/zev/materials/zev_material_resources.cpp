@@ -30,30 +30,6 @@ COLORREF tree_icon(int index, int x, int y)
     return edge ? OUTLINE : index == 1 ? FOLDER_OPEN : FOLDER;
 }
 
-std::vector<BYTE> icon_strip(int count)
-{
-    const int width = ICON * count, stride = (width * 3 + 3) & ~3;
-    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + size_t(stride * ICON));
-    BITMAPINFOHEADER h{};
-    h.biSize = sizeof h;
-    h.biWidth = width;
-    h.biHeight = ICON;
-    h.biPlanes = 1;
-    h.biBitCount = 24;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = DWORD(stride * ICON);
-    std::memcpy(dib.data(), &h, sizeof h);
-    BYTE* bits = dib.data() + sizeof h;
-    for (int y = 0; y < ICON; ++y)
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = tree_icon(x / ICON, x % ICON, y);
-            BYTE* p = bits + (ICON - 1 - y) * stride + x * 3;
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return dib;
-}
 
 }  // namespace
 
@@ -107,6 +83,7 @@ void zev_register_material_resources()
     t.add_item(ZEV_DLG_STATIC, "Part Number...", IDC_MATL_PART_NUMBER, 322, 127, 113, 8, WS_CHILD | WS_VISIBLE | SS_LEFT);
     zev_register_dialog_template(IDD_SELECT_MATERIAL, t.get(), t.size());
 
-    std::vector<BYTE> icons = icon_strip(2);
-    zev_register_bitmap(MAKEINTRESOURCEA(IDB_MATL_TREE_ICONS), icons.data(), icons.size());
+    // The closed and the open folder side by side.
+    zev_register_painted_bitmap(MAKEINTRESOURCEA(IDB_MATL_TREE_ICONS), ICON * 2, ICON,
+                                [](int x, int y) { return tree_icon(x / ICON, x % ICON, y); });
 }
