@@ -1,7 +1,8 @@
 // The render half of the component preview, timed: a mesh of N triangles (a wavy sheet of
 // quads) added to the imager and rendered at 512 x 512 (display-list compile and draw), beside a
 // minimal off-screen program that draws the same triangles from vertex arrays with the same
-// view and lights. Prints the median milliseconds of each and their ratio.
+// view and lights. Prints the median milliseconds of each and their ratio, and the time of
+// drawing the compiled list again.
 //   preview_render_tool [triangles] [runs]
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -58,13 +59,14 @@ double ms_since(std::chrono::steady_clock::time_point t)
 }
 
 // The imager: geometry in, the picture out, as the preview box asks for it.
-double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov)
+double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay)
 {
     cl_opengl_imager imager;
     imager.set_lights(0.7, 0.5);
     imager.set_size(side, side);
     imager.reset(false);
     get_component_preview_data().active_imager = &imager;
+    auto added = std::chrono::steady_clock::now();
     for (size_t i = 0; i + 9 <= m.vertices.size(); i += 9) {
         fpt v[3], n[3];
         for (int k = 0; k < 3; ++k) {
@@ -73,11 +75,17 @@ double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov)
         }
         imager.add_triangle(v[0], v[1], v[2], n[0], n[1], n[2], RGB(200, 200, 200), 0);
     }
+    std::printf("added in %.1f ms\n", ms_since(added));
     imager.make_current();
     imager.set_view_direction(get_component_preview_data().view_direction());
     auto t = std::chrono::steady_clock::now();
     HBITMAP picture = imager.render_to_bitmap(true);
     double ms = ms_since(t);
+    // The compiled list drawn again, as a repaint without a change does.
+    if (picture) DeleteObject(picture);
+    t = std::chrono::steady_clock::now();
+    picture = imager.render_to_bitmap(false);
+    replay = ms_since(t);
     eye = imager.eye;
     up = imager.up_vector;
     GLdouble proj[16];
@@ -146,15 +154,19 @@ int main(int argc, char** argv)
     const int triangles = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const mesh m = make_mesh(triangles);
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, replays;
     fpt eye, up;
     double fov = 45;
     for (int r = 0; r < runs; ++r) {
-        ours.push_back(run_ours(m, eye, up, fov));
+        double replay = 0;
+        ours.push_back(run_ours(m, eye, up, fov, replay));
+        replays.push_back(replay);
         peer.push_back(run_peer(m, eye, up, fov));
     }
     const double o = median(ours), p = median(peer);
-    std::printf("render %d triangles at %dx%d: imager %.1f ms, vertex-array program %.1f ms, ratio %.2f\n",
+    const double r = median(replays);
+    std::printf("render %d triangles at %dx%d: imager %.1f ms (list compiled and drawn), vertex-array program %.1f ms, ratio %.2f\n",
                 int(m.vertices.size() / 9), side, side, o, p, o / p);
+    std::printf("the compiled list drawn again: %.1f ms, ratio %.2f\n", r, r / p);
     return 0;
 }

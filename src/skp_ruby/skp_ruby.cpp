@@ -343,6 +343,9 @@ bool cl_ruby::value_to_bool(VALUE value)
 double cl_ruby::value_to_double(VALUE value)
 {
     if (NIL_P(value)) return 0.0;
+    // Numbers read directly: no Ruby code runs, so nothing can raise.
+    if (RB_FLOAT_TYPE_P(value)) return RFLOAT_VALUE(value);
+    if (FIXNUM_P(value)) return double(FIX2LONG(value));
     if (RB_TYPE_P(value, T_STRING)) return std::atof(CString(RSTRING_PTR(value), int(RSTRING_LEN(value))));
     double d = 0.0;
     zev_protect([&]() {

@@ -122,9 +122,9 @@ void cl_d1_window_box::relayout_preview(bool recompute)
     data.view.set_picture(nullptr);
     const fpt direction = data.view_direction();
     imager->make_current();
-    // Twice the inner side: the picture is shrunk into the box, which smooths its edges.
-    const int side = std::max(1, std::min(r.Width() - 4, r.Height() - 4) * 2);
-    imager->set_size(side, side);
+    // Twice the inner size: the picture is shrunk into the box, which smooths its edges. Both
+    // sides are doubled, so that a box that is not square shows the model undistorted.
+    imager->set_size(std::max(1, (r.Width() - 4) * 2), std::max(1, (r.Height() - 4) * 2));
     imager->set_view_direction(direction);
     if (HBITMAP bitmap = imager->render_to_bitmap(recompute)) data.view.set_picture(bitmap);
     if (CWnd* parent = GetParent()) {

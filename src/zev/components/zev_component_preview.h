@@ -1,6 +1,16 @@
 // The process-wide preview state (the active imager, the last picture, the viewing angles and the
 // placement choices) and cl_d1_window_box, the framed box that shows the preview and turns the
 // view when the mouse drags across it.
+//
+// How an owner (the component library) drives the preview:
+//     imager = new cl_opengl_imager; imager->set_lights(0.7, 0.5); imager->reset(false);
+//     get_component_preview_data().active_imager = imager;  // Ruby's geometry goes to it now
+//     imager->selection_loading = true;  ... the selection is streamed ...;
+//     imager->selection_loading = false; imager->finish_selection_geometry();
+//     ... the component is streamed (imager->reset(false) empties it first) ...
+//     box.Create(dialog, rect_in_dialog_units);   // once; paints itself in any parent
+//     imager->discard_display_list(); box.relayout_preview(true);  // after any change
+//     get_component_preview_data().active_imager = nullptr; delete imager;  // when done
 #pragma once
 
 #include "platform/atl/atlimage.h"

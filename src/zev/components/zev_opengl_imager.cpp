@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_windows.h"
@@ -661,33 +662,61 @@ void cl_opengl_imager::render_triangles()
     glColor4d(0.0, 0.0, 0.0, 1.0);
     const bool room = get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0;
     const cl_component_preview_view& v = get_component_preview_data().view;
+    // Untextured triangles go to the list from arrays, in runs between texture changes: the same
+    // triangles, colours and normals as one call a vertex, compiled far faster.
+    std::vector<float> vertices, normals, colours;
+    auto flush = [&] {
+        if (vertices.empty()) return;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+        glColorPointer(4, GL_FLOAT, 0, colours.data());
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 3));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        vertices.clear();
+        normals.clear();
+        colours.clear();
+    };
     auto pass = [&](const CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&>& triangles) {
-        bool open = false, first = true;
-        COLORREF colour = 0;
+        bool first = true;
         const cl_opengl_texture* texture = nullptr;
-        for (int i = 0; i < triangles.GetSize(); ++i) {
-            const cl_opengl_image_triangle& t = triangles[i];
+        const size_t count = size_t(triangles.GetSize());
+        vertices.reserve(std::min<size_t>(count, 1 << 20) * 9);
+        normals.reserve(std::min<size_t>(count, 1 << 20) * 9);
+        colours.reserve(std::min<size_t>(count, 1 << 20) * 12);
+        for (size_t i = 0; i < count; ++i) {
+            const cl_opengl_image_triangle& t = triangles[int(i)];
             if (room ? t.hide_with_room == 1 : t.hide_without_room == 1) continue;
-            if (first || t.colour != colour || t.texture != texture) {
-                if (first || t.texture != texture) {
-                    // A texture binds outside a batch of triangles.
-                    if (open) glEnd(), open = false;
-                    glBindTexture(GL_TEXTURE_2D, t.texture && t.texture->has_gl_name ? t.texture->gl_name : 0);
-                }
-                if (t.texture) glColor4d(1.0, 1.0, 1.0, 1.0);
-                else glColor4d(GetRValue(t.colour) / 255.0, GetGValue(t.colour) / 255.0, GetBValue(t.colour) / 255.0, 1.0);
-                colour = t.colour;
+            if (first || t.texture != texture) {
+                flush();
+                glBindTexture(GL_TEXTURE_2D, t.texture && t.texture->has_gl_name ? t.texture->gl_name : 0);
                 texture = t.texture;
                 first = false;
             }
-            if (!open) glBegin(GL_TRIANGLES), open = true;
+            if (t.texture) {
+                glColor4d(1.0, 1.0, 1.0, 1.0);
+                glBegin(GL_TRIANGLES);
+                for (int k = 0; k < 3; ++k) {
+                    glNormal3d(t.normal[k].x, t.normal[k].y, t.normal[k].z);
+                    glTexCoord2d(t.uv[k][0], t.uv[k][1]);
+                    glVertex3d(t.vertex[k].x, t.vertex[k].y, t.vertex[k].z);
+                }
+                glEnd();
+                continue;
+            }
+            const float r = float(GetRValue(t.colour) / 255.0), g = float(GetGValue(t.colour) / 255.0),
+                        b = float(GetBValue(t.colour) / 255.0);
             for (int k = 0; k < 3; ++k) {
-                glNormal3d(t.normal[k].x, t.normal[k].y, t.normal[k].z);
-                if (t.texture) glTexCoord2d(t.uv[k][0], t.uv[k][1]);
-                glVertex3d(t.vertex[k].x, t.vertex[k].y, t.vertex[k].z);
+                vertices.insert(vertices.end(), {float(t.vertex[k].x), float(t.vertex[k].y), float(t.vertex[k].z)});
+                normals.insert(normals.end(), {float(t.normal[k].x), float(t.normal[k].y), float(t.normal[k].z)});
+                colours.insert(colours.end(), {r, g, b, 1.0f});
             }
         }
-        if (open) glEnd();
+        flush();
         GLenum e = glGetError();
         if (e != GL_NO_ERROR) report_gl_error(e);
     };

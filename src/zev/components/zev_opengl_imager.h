@@ -69,7 +69,7 @@ public:
     // The most triangles, and the most lines, one imager holds of each kind (component or
     // selection); more are refused with a trace. A preview a few hundred pixels wide shows no
     // more, and the bound keeps memory and the compile time of the display list in hand.
-    static constexpr int max_geometry_count = 2000000;
+    static constexpr int max_geometry_count = 1000000;
     int geometry_limit = max_geometry_count;  // a test may lower it
 
     cl_opengl_imager();

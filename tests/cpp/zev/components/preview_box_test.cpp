@@ -90,7 +90,8 @@ TEST_F(PreviewBoxTest, RendersAtTwiceTheInnerSideAndPaintsIt)
     box.relayout_preview(true);
     CImage* picture = get_component_preview_data().view.picture;
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->GetWidth(), 160);  // min(104 - 4, 84 - 4) x 2
+    // Twice the inner size each way, so that the box's shape does not squeeze the picture.
+    EXPECT_EQ(picture->GetWidth(), 200);
     EXPECT_EQ(picture->GetHeight(), 160);
     // The box: a sunken frame, the picture stretched inside it with the cube in the middle.
     test_picture p = paint_box();
@@ -98,6 +99,20 @@ TEST_F(PreviewBoxTest, RendersAtTwiceTheInnerSideAndPaintsIt)
     EXPECT_NE(p.at(0, 40) & 0xFFFFFF, 0xFFFFFFu);  // the shadow edge
     EXPECT_FALSE(p.is_background(52, 42));
     EXPECT_TRUE(p.is_background(4, 4));
+    // Its shape is the cube's own: as in a square picture of the same view, not squeezed.
+    cl_opengl_imager square;
+    open_imager(square, 160, 160);
+    add_cube(square, RGB(200, 200, 200));
+    test_extent want = drawn_extent(render_picture(square));
+    get_component_preview_data().active_imager = &m;
+    test_picture inner = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (x < 3 || y < 3 || x >= p.width - 2 || y >= p.height - 2) inner.pixels[size_t(y) * p.width + x] = 0xFFFFFF;
+    test_extent got = drawn_extent(inner);
+    const double want_ratio = double(want.right - want.left + 1) / (want.bottom - want.top + 1);
+    const double got_ratio = double(got.right - got.left + 1) / (got.bottom - got.top + 1);
+    EXPECT_NEAR(got_ratio, want_ratio, 0.08 * want_ratio);
     // The dialog's snapshot shows it too.
     std::string png = ::testing::TempDir() + "preview_box.png";
     ASSERT_TRUE(zev_ui_snapshot(dialog.m_hWnd, png.c_str()));
