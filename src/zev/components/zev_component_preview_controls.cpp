@@ -76,7 +76,7 @@ void cl_skp_lib_select_dlg::display_opengl()
     CWnd* frame = GetDlgItem(IDC_CL_PREVIEW);
     if (!use_opengl() || !preview_has_imager()) return;
     if (m_place_pane && m_place_pane->GetSafeHwnd()) m_place_pane->do_getvals(0);
-    if (!preview_render())
+    if (!preview_render(&m_window_box))
         ZERROR("Could not make opengl bitmap for SketchUp Component:\n %s.\n hbmp: %d", m_full_path.GetString(), 0);
     if (frame) frame->Invalidate();
     if (m_window_box.GetSafeHwnd()) m_window_box.Invalidate();
@@ -109,7 +109,7 @@ void cl_skp_lib_select_dlg::load_selection_geometry()
     run_script_function(zev_script::EXPORT_SELECTION_TO_OPENGL);
     preview_end_selection();
     run_script_function(zev_script::GET_COMPONENT_GEOMETRY);
-    if (!preview_render())
+    if (!preview_render(&m_window_box))
         ZERROR("Could not make opengl bitmap for SketchUp Component:\n %s.\n hbmp: %d", m_full_path.GetString(), 0);
     component_view_state().thumbnail.Destroy();
     frame->Invalidate();

@@ -114,7 +114,7 @@ int preview_geometry_count()
                i->selection_lines.GetSize());
 }
 
-bool preview_render()
+bool preview_render(cl_d1_window_box* box)
 {
     cl_component_preview_data& data = get_component_preview_data();
     cl_opengl_imager* i = data.active_imager;
@@ -123,6 +123,11 @@ bool preview_render()
     i->make_current();
     i->discard_display_list();
     data.view.set_picture(nullptr);
+    if (box && box->GetSafeHwnd()) {
+        // At the box's size and angles, so that the picture fits the box undistorted.
+        box->relayout_preview(true);
+        return data.view.picture != nullptr;
+    }
     HBITMAP bitmap = i->render_to_bitmap(true);
     if (!bitmap) return false;
     data.view.set_picture(bitmap);

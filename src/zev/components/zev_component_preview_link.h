@@ -34,9 +34,10 @@ void preview_begin_selection();
 void preview_end_selection();
 // The number of triangles and lines the imager holds.
 int preview_geometry_count();
-// Places the component beside the selection, renders, and keeps the picture for the preview box.
-// False when nothing could be rendered (the old picture is gone then too).
-bool preview_render();
+// Places the component beside the selection, renders (at the box's size and angles when a box is
+// given), and keeps the picture for the preview box. False when nothing could be rendered (the
+// old picture is gone then too).
+bool preview_render(cl_d1_window_box* box = nullptr);
 // The imager's view angle of the x axis on the screen (degrees) and the selection's half extents.
 double preview_view_angle();
 void preview_selection_half_extents(double& half_width, double& half_depth);
