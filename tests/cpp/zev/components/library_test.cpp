@@ -51,6 +51,22 @@ TEST(ComponentLibrary, TheIndexGivesCategoriesAtTheirLevelsAndDropsAnOrphanPart)
     EXPECT_EQ(-1, data.selection_index);
 }
 
+TEST(ComponentLibrary, DamagedIndexesGiveWhatCanBeRead)
+{
+    const std::string cases[] = {
+        std::string("\0\xff\xfe,,,\r\n\"unclosed,\r\n", 16),                 // binary and an open quote
+        "Lev_1,P/N,Desc,Folder,Name,\r\n" + std::string(100000, 'x') + ",\r\n",  // one huge field
+        "Lev_1,Lev_2,P/N,\r\n\"   \",Deep,\r\n",                               // a level without a parent
+        "P/N,Desc,Folder,Name,\r\nA,B,C,D,\r\n",                                // no level columns
+        "",
+    };
+    for (const std::string& text : cases) {
+        cl_component_libtree_data data;
+        read_component_index_text(CString(text), data, "", "");
+        for (int i = 0; i < data.items.GetSize(); ++i) EXPECT_GE(data.items[i].level, 0);
+    }
+}
+
 TEST(ComponentLibrary, TheLastPlacedPartMarksItsCategory)
 {
     // The category holding the part, not the part's position in it.
