@@ -13,9 +13,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
+case "$BUILD" in /*) ;; *) BUILD="$(pwd)/$BUILD" ;; esac
 RUNS=${RUNS:-5}
-tool="$(pwd)/$BUILD/bench/documents_tool"
-maker="$(pwd)/$BUILD/bench/image_tool"
+tool="$BUILD/bench/documents_tool"
+maker="$BUILD/bench/image_tool"
 for t in "$tool" "$maker"; do
     [[ -x "$t" ]] || { echo "documents_side_by_side: $t is missing; build first" >&2; exit 1; }
 done

@@ -11,10 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
+case "$BUILD" in /*) ;; *) BUILD="$(pwd)/$BUILD" ;; esac
 SIZES=${SIZES:-"3840x2160 8000x6000"}
 RUNS=${RUNS:-3}
-tool="$(pwd)/$BUILD/bench/image_query_tool"
-maker="$(pwd)/$BUILD/bench/image_tool"
+tool="$BUILD/bench/image_query_tool"
+maker="$BUILD/bench/image_tool"
 for t in "$tool" "$maker"; do
     [[ -x "$t" ]] || { echo "image_queries_side_by_side: $t is missing; build first" >&2; exit 1; }
 done

@@ -113,9 +113,10 @@ int main(int argc, char** argv)
             std::ifstream in(f, std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             reset_peak();
-            long rss = status_kb("VmRSS");
 #ifdef ZEV_REPLAY_SANITIZED
             allocation_meter meter;
+#else
+            long rss = status_kb("VmRSS");
 #endif
             double start = cpu_seconds();
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

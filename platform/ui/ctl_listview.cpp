@@ -62,11 +62,18 @@ void change_state(HWND h, int i, UINT state, UINT mask)
     notify_parent(h, &nm.hdr, LVN_ITEMCHANGED);
 }
 
-// Selects one item as a click does: single-selection views drop the other selections.
+// Selects one item as a click does: the other selections go, except in a view of several
+// selections while Ctrl is held, where the click turns the item's selection over.
 void user_select(HWND h, int i)
 {
     auto* s = state_of<LvState>(h);
     if (!s) return;
+    Window* w = find(h);
+    if (w && !(w->style & LVS_SINGLESEL) && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        const bool selected = s->items[size_t(i)].state & LVIS_SELECTED;
+        change_state(h, i, selected ? 0 : LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return;
+    }
     for (int k = 0; k < int(s->items.size()); ++k) {
         if (k == i) continue;
         if (!(s = state_of<LvState>(h))) return;
@@ -334,6 +341,14 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return old;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONUP: {
+        // On the item in focus (the one a click just picked), else on none.
+        NMITEMACTIVATE nm{};
+        nm.iItem = int(SendMessageA(h, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+        notify_parent(h, &nm.hdr, m == WM_LBUTTONDBLCLK ? NM_DBLCLK : NM_RCLICK);
+        return 0;
+    }
     case ZEV_UM_USER_SELECT: {
         if (!s) return 0;
         int i = int(intptr_t(wp));
@@ -358,6 +373,7 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (auto* out = reinterpret_cast<std::string*>(lp); out && s) {
             int sel = int(SendMessageA(h, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
             *out = std::to_string(s->items.size()) + " items, selected " + std::to_string(sel);
+            if (sel >= 0 && size_t(sel) < s->items.size()) *out += " \"" + s->items[size_t(sel)].texts[0] + "\"";
         }
         return 0;
     }

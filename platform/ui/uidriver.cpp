@@ -187,6 +187,25 @@ bool act(HWND target, const zev_ui_action& a)
         }
         return true;
     }
+    if (kind == "double_click" || kind == "right_click") {
+        // The item named (when one is) is picked first, then the button acts on the control.
+        SetFocus(c);
+        if ((a.has_value || !a.text.empty()) && live(c))
+            SendMessageA(c, ZEV_UM_USER_SELECT, a.has_value ? WPARAM(a.value) : WPARAM(-1),
+                         a.has_value ? 0 : reinterpret_cast<LPARAM>(a.text.c_str()));
+        if (live(c)) SendMessageA(c, kind == "double_click" ? WM_LBUTTONDBLCLK : WM_RBUTTONUP, 0, 0);
+        return true;
+    }
+    if (kind == "ctrl_select") {
+        // A click with Ctrl held: a list of several selections adds the item to them.
+        SetFocus(c);
+        zev_set_key_state(VK_CONTROL, true);
+        if (live(c) && !SendMessageA(c, ZEV_UM_USER_SELECT, a.has_value ? WPARAM(a.value) : WPARAM(-1),
+                                     a.has_value ? 0 : reinterpret_cast<LPARAM>(a.text.c_str())))
+            trace("\"" + a.target + "\" has no item " + (a.has_value ? std::to_string(a.value) : a.text));
+        zev_set_key_state(VK_CONTROL, false);
+        return true;
+    }
     if (kind == "select") {
         SetFocus(c);
         if (live(c) && !SendMessageA(c, ZEV_UM_USER_SELECT, a.has_value ? WPARAM(a.value) : WPARAM(-1),

@@ -17,8 +17,9 @@
 #define ZEV_UM_DESCRIBE 0x7F03     // lParam std::string*: the control's value, for dumps
 
 struct zev_ui_action {
-    // "click", "set_text", "check", "select", "key", "answer", "file", "folder", "color",
-    // "menu", "advance", "hover", "close"; and for tests, "snapshot" (a PNG of the dialog at
+    // "click", "set_text", "check", "select", "ctrl_select" (a list item added to the selection),
+    // "double_click" and "right_click" (on a control, an item of it picked first when named),
+    // "key", "answer", "file", "folder", "color", "menu", "advance", "hover", "close"; and for tests, "snapshot" (a PNG of the dialog at
     // that moment, the target naming the file) and "dump" (the dialog's controls as an event).
     std::string kind;
     std::string target;  // control (sid, id or label), key name, answer, path or menu text

@@ -33,15 +33,19 @@ VALUE headless_queue(int argc, VALUE* argv, VALUE)
 {
     if (argc < 1) rb_raise(rb_eArgError, "ZEV_Headless.queue: an action is needed");
     const char* kind = action_name(argv[0]);
-    static const char* const kinds[] = {"click", "set_text", "check", "select", "key", "answer", "file", "folder",
-                                        "color", "menu", "advance", "hover", "close", "snapshot", "dump"};
+    static const char* const kinds[] = {"click",   "set_text", "check", "select",  "ctrl_select", "double_click",
+                                        "right_click", "key",  "answer", "file",   "folder",      "color",
+                                        "menu",    "advance",  "hover", "close",   "snapshot",    "dump"};
     bool known = false;
     for (const char* k : kinds) known |= strcmp(k, kind) == 0;
     if (!known) rb_raise(rb_eArgError, "ZEV_Headless.queue: unknown action %s", kind);
     // The arguments each action takes: a target text, then a text or a number.
     bool wants_number = !strcmp(kind, "check") || !strcmp(kind, "color") || !strcmp(kind, "advance");
     bool no_target = !strcmp(kind, "color") || !strcmp(kind, "advance") || !strcmp(kind, "close") || !strcmp(kind, "dump");
-    int need = !strcmp(kind, "close") || !strcmp(kind, "dump") ? 1 : (!strcmp(kind, "set_text") || !strcmp(kind, "check") || !strcmp(kind, "select")) ? 3 : 2;
+    int need = !strcmp(kind, "close") || !strcmp(kind, "dump") ? 1 : (!strcmp(kind, "set_text") || !strcmp(kind, "check") || !strcmp(kind, "select") || !strcmp(kind, "ctrl_select")) ? 3 : 2;
+    // A double or right click names its control, and may name the item it lands on.
+    const bool item_optional = !strcmp(kind, "double_click") || !strcmp(kind, "right_click");
+    if (item_optional && argc == 3) need = 3;
     if (argc != need) rb_raise(rb_eArgError, "ZEV_Headless.queue(:%s): %d arguments expected, %d given", kind, need, argc);
     VALUE target = Qnil, extra = Qnil;
     if (!no_target) target = rb_obj_as_string(argv[1]);

@@ -5,6 +5,7 @@
 #include "zev/documents/skp_dll_plot_to_pdf.h"
 #include "zev/documents/skp_dll_rtf.h"
 #include "zev/documents/zev_camera_command.h"
+#include "zev/materials/zev_material_picker_actions.h"
 
 bool g_dialog_command_table_initialized = false;
 
@@ -124,7 +125,7 @@ void add_dialog_commands()
         {2, "dc_set_item_check", dc_set_item_check, 2, "si"},
         {2, "dc_get_item_radio", dc_get_item_radio, 1, "s"},
         {2, "dc_dynamic_tab", dc_dynamic_tab, 0, "s"},
-        {2, "dc_select_material", not_built, 2, "ss"},
+        {2, "dc_select_material", dc_select_material, 2, "ss"},
         {2, "dc_set_color", dc_set_color, 1, "sss"},
         {2, "dc_material_styles", not_built, 1, "s"},
         {2, "dc_material_picker", not_built, 1, "s"},

@@ -46,7 +46,12 @@ bool inflate_document(const BYTE* data, size_t size, size_t first_guess, std::st
     if (inflateInit(&z) != Z_OK) return false;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = uInt(size);
-    out.resize(std::min<size_t>(std::max<size_t>(first_guess, 4096), RTF_MAX_DOCUMENT));
+    // The stored length is only a hint: start from what the compressed bytes can plausibly
+    // hold (deflate rarely passes 8:1 on text) and grow by doubling, so that a small record
+    // claiming a huge document allocates nothing it cannot fill.
+    const size_t plausible = std::max<size_t>(4096, size < RTF_MAX_DOCUMENT / 8 ? size * 8 : size_t(RTF_MAX_DOCUMENT));
+    out.resize(std::min({first_guess, plausible, size_t(RTF_MAX_DOCUMENT)}));
+    if (out.empty()) out.resize(4096);
     size_t used = 0;
     int status = Z_OK;
     for (;;) {

@@ -16,8 +16,8 @@ namespace {
 
 CString translate(const char* text) { return get_language_handler().translate(text); }
 
-// The display name of the model's current material: materials, current, display_name, each step
-// stopping at nil; empty without Ruby or a model.
+}  // namespace
+
 CString current_model_material_display_name()
 {
     cl_ruby* ruby = get_cl_ruby();
@@ -38,8 +38,6 @@ CString current_model_material_display_name()
         return CString();
     }
 }
-
-}  // namespace
 
 HTREEITEM fill_libtree_control(CTreeCtrl& tree, const cl_material_libtree_data& data, const CString& selected_name,
                                CArray<HTREEITEM>& level_items)

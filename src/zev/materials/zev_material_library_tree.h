@@ -25,3 +25,6 @@ void fill_material_libtree(cl_select_material_dlg& dlg);
 int fill_model_materials_item(cl_select_material_dlg& dlg, int item_index, const CString& selected_name);
 // Makes the category the shown one and fills the list; -1 shows none.
 void show_category_materials(cl_select_material_dlg& dlg, int index);
+// The display name of the model's current material: materials, current, display_name, each step
+// stopping at nil; empty without Ruby or a model.
+CString current_model_material_display_name();

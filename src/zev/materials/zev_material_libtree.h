@@ -30,10 +30,18 @@ public:
     double reflectivity = 0.0;
     BYTE draw_flag1 = 0, draw_flag2 = 0, draw_flag3 = 0;
     long long numbers[4] = {0, 0, 0, 0};  // the first goes to the thumbnail drawing as a double
-    double factor1 = 1.3;
+    double factor1 = 1.3;  // the index of refraction of a model material
     double factor2 = 1.0;
     CString spare_text;
     bool sandpaper = false;
+    // The model material's light values (its "Lumivex_material" attributes).
+    double glow = 0.0;         // "Glow_intensity"
+    double lumens = 0.0;       // the glow x 1700
+    double self_glow = 0.0;    // "Self_Glow_intensity"
+    int light_channel = 0;     // "LightChannel"
+    bool daylight = false;     // "set_daylight"
+    bool settings_saved = false;  // "KWOZyn Material Saved"
+    CString edited_settings;      // "KWOZyn Material Settings": not empty for an edited material
     CString assigned_full_path;
     CString assigned_material;
     CString assigned_display_name;

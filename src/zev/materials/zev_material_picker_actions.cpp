@@ -1,13 +1,18 @@
 // The picker's layout, its placement in the profile, the selection display, the replace-list
-// buttons, and the operations on the model's materials and the selected material that are not
-// built yet (each says so in the trace and changes nothing).
+// buttons, placing the selected material, unique names of model materials, and the material
+// dialog's command.
 #include "zev_material_picker_actions.h"
 
 #include <algorithm>
 
+#include "skp_ruby/skp_ruby.h"
+#include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_profile.h"
 #include "zev/base/zev_trace.h"
+#include "zev/dcl/dlg_command_line.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev_script_functions.h"
 #include "zev_select_material_dlg.h"
 
 namespace {
@@ -39,8 +44,6 @@ struct layout_helper {
         if (CWnd* c = item(id)) c->ShowWindow(SW_HIDE);
     }
 };
-
-void not_built(const char* what) { ZDEVERROR("%s is not built in this project", what); }
 
 }  // namespace
 
@@ -231,28 +234,53 @@ void whiten_static_backgrounds(cl_select_material_dlg& dlg)
     }
 }
 
-// ---- not built yet ----
-
-void fill_material_array(cl_select_material_dlg& dlg, const CString& category, int thumbnails)
-{
-    (void)dlg, (void)category, (void)thumbnails;
-    not_built("Reading the model's materials (fill_material_array)");
-}
-
-void show_layers_or_model_materials(cl_select_material_dlg& dlg)
-{
-    (void)dlg;
-    not_built("The replace list of the model's materials (show_layers_or_model_materials)");
-}
+// ---- the selected material ----
 
 void place_selected_library_material(cl_select_material_dlg& dlg, bool place)
 {
-    (void)dlg, (void)place;
-    not_built("Placing the selected material (place_selected_library_material)");
+    if (!dlg.m_list.GetSafeHwnd()) return;
+    const int row = dlg.m_list.GetNextItem(-1, LVNI_SELECTED);
+    if (row < 0) return;  // nothing selected: nothing to place
+    const int index = int(dlg.m_list.GetItemData(row));
+    if (index < 0 || index >= dlg.m_shown_materials.GetSize()) return;
+    const cl_material_libtree_material& m = dlg.m_shown_materials[index];
+    const CString name = m.in_model ? m.name : unique_model_material_name(m.name);
+    get_global_variable_array().set_global_String("sff_material_name", name, 0);
+    run_script_function(zev_script::SET_MATERIAL_GLOBALS_NO_STOP);
+    if (place) run_script_function(zev_script::PLACE_SELECTED_MATERIAL);
 }
 
-void material_picker_action(cl_select_material_dlg& dlg, const char* action)
+CString unique_model_material_name(const CString& name)
 {
-    (void)dlg;
-    ZDEVERROR("The material action \"%s\" is not built in this project", action);
+    cl_ruby* ruby = get_cl_ruby();
+    auto taken = [&](const CString& n) { return ruby && !NIL_P(ruby->get_model_material(n)); };
+    if (!taken(name)) return name;
+    // Only a trailing number is the counter: "Wood 12" and "Wood2" count on from "Wood", while
+    // "2x4 Oak" keeps its text.
+    int end = name.GetLength();
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+    if (end < name.GetLength())
+        while (end > 0 && name[end - 1] == ' ') --end;
+    const CString base = end > 0 ? name.Left(end) : name;
+    constexpr int MOST_TRIES = 1000000;
+    CString candidate;
+    for (int n = 1; n <= MOST_TRIES; ++n) {
+        candidate.Format("%s%d", base.GetString(), n);
+        if (!taken(candidate)) break;
+    }
+    return candidate;
+}
+
+CString replace_row_text(const cl_material_libtree_material& m)
+{
+    if (m.assigned_display_name.IsEmpty()) return m.display_name;
+    return m.display_name + " <-- " + m.assigned_display_name;
+}
+
+int dc_select_material(cl_dialog_command* command)
+{
+    const CString sub = command->get_string_parameter(2, "");
+    if (sub == "matl_color" || sub == "matl_trans" || sub == "matl_refl" || sub == "special_function")
+        if (command->dialog) command->dialog->refresh_dialog();
+    return 1;
 }

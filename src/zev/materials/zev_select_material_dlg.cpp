@@ -227,9 +227,7 @@ BOOL cl_select_material_dlg::OnInitDialog()
     show_layers_or_model_materials(*this);
 
     // The backups of the last Apply start empty.
-    CString undo_folder;
-    undo_folder.Format("%s\\%s", get_temporary_directory().GetString(), "ZEV_SKP_MATERIAL_RESET");
-    undo_folder.Replace("\\\\", "\\");
+    const CString undo_folder = material_undo_folder();
     make_folder(undo_folder, "Material reset folder");
     clear_folder(undo_folder, true, "");
     enable_replace_buttons(*this);
@@ -268,25 +266,25 @@ void cl_select_material_dlg::OnListItemChanged(NMHDR* header, LRESULT* result)
 void cl_select_material_dlg::OnListDoubleClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    if (m_current_tab == 1) material_picker_action(*this, "Assign");
+    if (m_current_tab == 1) material_assign(*this);
 }
 
 void cl_select_material_dlg::OnListRightClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    material_picker_action(*this, "material list menu");
+    material_list_menu(*this);
 }
 
 void cl_select_material_dlg::OnReplaceDoubleClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    material_picker_action(*this, "Assign");
+    material_assign(*this);
 }
 
 void cl_select_material_dlg::OnReplaceRightClick(NMHDR*, LRESULT* result)
 {
     *result = 0;
-    material_picker_action(*this, "clear the assignments of the selected rows");
+    replace_list_clear_selected(*this);
 }
 
 void cl_select_material_dlg::OnReplaceItemChanged(NMHDR*, LRESULT* result)
@@ -429,13 +427,13 @@ void cl_select_material_dlg::OnPlace()
     place_selected_library_material(*this, true);
 }
 
-void cl_select_material_dlg::OnEdit() { material_picker_action(*this, "Edit"); }
+void cl_select_material_dlg::OnEdit() { material_edit(*this); }
 
 void cl_select_material_dlg::OnSelect() { run_script_function(zev_script::SELECT_MATERIAL); }
 
-void cl_select_material_dlg::OnAssign() { material_picker_action(*this, "Assign"); }
+void cl_select_material_dlg::OnAssign() { material_assign(*this); }
 
-void cl_select_material_dlg::OnApply() { material_picker_action(*this, "Apply"); }
+void cl_select_material_dlg::OnApply() { material_apply(*this); }
 
 void cl_select_material_dlg::OnExpandAll()
 {
@@ -510,13 +508,13 @@ void cl_select_material_dlg::OnDefault()
     select_list_item_by_display_name(*this, 0);
 }
 
-void cl_select_material_dlg::OnNewMaterial() { material_picker_action(*this, "New"); }
+void cl_select_material_dlg::OnNewMaterial() { material_new(*this); }
 
 void cl_select_material_dlg::OnLoadStyles() { run_script_function(zev_script::LOAD_MATERIAL_STYLES); }
 
-void cl_select_material_dlg::OnUndo() { material_picker_action(*this, "Undo"); }
+void cl_select_material_dlg::OnUndo() { material_undo(*this); }
 
-void cl_select_material_dlg::OnClearAll() { material_picker_action(*this, "Clear All"); }
+void cl_select_material_dlg::OnClearAll() { material_clear_all(*this); }
 
 // ---- the one open picker ----
 

@@ -115,6 +115,9 @@ public:
     void FillMyListCtrl(int category);
     void draw_thumbnail_cell(int index);
 
+    // Rebuilds the tree (busy around it), selects its root and shows the model's materials.
+    void rebuild_tree_and_show_model();
+
     // ---- members ----
     CString m_mode;  // "set_ground_plane" is never set: the dialog runs in its ordinary mode
     int m_current_tab = 0;
@@ -159,6 +162,7 @@ public:
     bool m_texture_loaded = false;
     CString m_info_line;  // info line 1 of the shown material
     CStringArray m_row_texts;
+    CStringArray m_replace_row_texts;
     int m_selected_row = -1;
 
 protected:
@@ -194,8 +198,6 @@ protected:
     void OnLoadStyles();
     void OnUndo();
     void OnClearAll();
-    // Rebuilds the tree (busy around it), selects its root and shows the model's materials.
-    void rebuild_tree_and_show_model();
     // The button's picture (null for none) and its caption.
     cl_ext_image* button_picture(int id, CString& caption);
 

@@ -118,19 +118,38 @@ module Sketchup
     end
   end
 
+  # A material: colour, alpha, an optional texture and attribute dictionaries (for example
+  # "Lumivex_material"). The display name follows the name unless a test sets one of its own.
   class Material < Entity
-    attr_accessor :name, :color, :alpha, :texture, :materialType
+    attr_accessor :name, :alpha, :texture, :materialType
+    attr_reader :color
+    attr_writer :display_name
 
-    def initialize(name, color = Color.new(255, 255, 255))
+    def initialize(name, color = Color.new(255, 255, 255), alpha: 1.0, texture: nil, attributes: {})
       @name = name
-      @color = color
-      @alpha = 1.0
-      @texture = nil
-      @materialType = 0
+      self.color = color
+      @alpha = alpha
+      @texture = texture
+      @materialType = texture ? 1 : 0
+      attributes.each { |key, value| set_attribute('Lumivex_material', key, value) }
     end
 
-    def display_name = @name
+    # A Color, an integer with red in the low byte, or [r, g, b].
+    def color=(value)
+      @color = case value
+               when Color then value
+               when Integer then Color.new(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF)
+               when Array then Color.new(*value)
+               else raise ArgumentError, "not a colour: #{value.inspect}"
+               end
+    end
+
+    def display_name = @display_name || @name
     def use_alpha? = @alpha < 1.0
+
+    # What the material looks like, for comparing states of the model.
+    def state = { name: @name, display_name: display_name, color: @color.to_a, alpha: @alpha,
+                  texture: @texture&.filename, attributes: attribute_dictionaries }
   end
 
   # The model's materials: by name, by position, and the current one.
@@ -143,11 +162,23 @@ module Sketchup
 
     def length = size
     def at(index) = @items.values[index]
+    def names = @items.keys
 
     def rename(old_name, new_name)
       m = @items.delete(old_name.to_s) or return nil
       m.name = new_name.to_s
       @items[m.name] = m
+    end
+
+    # Every material's state, by name.
+    def state = @items.transform_values(&:state)
+
+    # A deep copy of the materials and the name of the current one, and back.
+    def snapshot = { items: Marshal.load(Marshal.dump(@items)), current: @current&.name }
+
+    def restore(snapshot)
+      @items = Marshal.load(Marshal.dump(snapshot[:items]))
+      @current = snapshot[:current] && @items[snapshot[:current]]
     end
   end
 
@@ -172,8 +203,12 @@ module Sketchup
     end
   end
 
+  # The model. Changes made between start_operation and commit_operation form one entry of the
+  # undo record: its name, the names of the materials it added, changed or removed, and the
+  # state before it, which undo brings back. Unbalanced calls are noted in operation_faults.
   class Model < Entity
     attr_accessor :path, :active_view, :definitions, :materials, :rendering_options, :selection
+    attr_reader :undo_record, :operation_faults
 
     def initialize(path = '')
       @path = path
@@ -182,6 +217,48 @@ module Sketchup
       @materials = Materials.new
       @rendering_options = RenderingOptions.new
       @selection = []
+      @undo_record = []
+      @operation_faults = []
+      @open_operation = nil
+    end
+
+    def start_operation(name, _disable_ui = false, _next_transparent = false, _transparent = false)
+      if @open_operation
+        @operation_faults << "start_operation(#{name.inspect}) inside #{@open_operation[:name].inspect}"
+        commit_operation
+      end
+      @open_operation = { name: name.to_s, before: @materials.snapshot, state: @materials.state }
+      true
+    end
+
+    def operation_open? = !@open_operation.nil?
+
+    def commit_operation
+      unless @open_operation
+        @operation_faults << 'commit_operation without start_operation'
+        return false
+      end
+      op = @open_operation
+      @open_operation = nil
+      after = @materials.state
+      changed = (op[:state].keys | after.keys).select { |n| op[:state][n] != after[n] }
+      @undo_record << { name: op[:name], changed: changed, before: op[:before] }
+      true
+    end
+
+    def abort_operation
+      return false unless @open_operation
+
+      @materials.restore(@open_operation[:before])
+      @open_operation = nil
+      true
+    end
+
+    # The host's Edit > Undo: the last operation's changes are taken back.
+    def undo
+      op = @undo_record.pop or return false
+      @materials.restore(op[:before])
+      true
     end
   end
 
