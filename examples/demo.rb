@@ -363,6 +363,19 @@ puts "  library index    #{index}"
 File.read(index).lines.first(4).each { |l| puts "    | #{l.chomp}" } if File.exist?(index)
 puts "  picture          #{File.join(pictures, 'material_picker.png')}"
 
+# Library materials assigned to the model's materials on the picker's "Color/Texture" tab and
+# applied in one step of the model's undo record.
+model = Sketchup.active_model
+model.materials.add('Brick', Sketchup::Material.new('Brick', Sketchup::Color.new(200, 40, 30)))
+model.materials.add('Floor', Sketchup::Material.new('Floor', Sketchup::Color.new(230, 230, 220)))
+vos.dll_call_select_material # the model's materials are read as the picker opens
+[[:select, '45075', 1], [:select, '31009', 'Wood'], [:click, 'List'], [:select, '31013', 'Walnut'],
+ [:select, '31014', 'Floor'], [:click, 'Assign'], [:click, 'Apply']].each { |a| ZEV_Headless.queue(*a) }
+ZEV_Headless.drive(picker)
+puts 'Model materials'
+model.materials.each { |m| puts format('  %-16s RGB %s', m.name, m.color.to_a[0, 3].join(', ')) }
+model.undo_record.each { |op| puts "  undo step       #{op[:name]}: #{op[:changed].join(', ')}" }
+
 # The component preview: a small mesh (a stepped block of two boxes) streamed through the
 # geometry methods as the extension's scripts stream a component, rendered off screen with
 # OpenGL and saved as a picture.
@@ -387,16 +400,3 @@ ZEV_Bridge.preview_close
 puts 'Component preview'
 puts "  geometry         #{info[:triangles]} triangles, #{info[:lines]} edges"
 puts "  picture          #{preview}"
-
-# Library materials assigned to the model's materials on the picker's "Color/Texture" tab and
-# applied in one step of the model's undo record.
-model = Sketchup.active_model
-model.materials.add('Brick', Sketchup::Material.new('Brick', Sketchup::Color.new(200, 40, 30)))
-model.materials.add('Floor', Sketchup::Material.new('Floor', Sketchup::Color.new(230, 230, 220)))
-vos.dll_call_select_material # the model's materials are read as the picker opens
-[[:select, '45075', 1], [:select, '31009', 'Wood'], [:click, 'List'], [:select, '31013', 'Walnut'],
- [:select, '31014', 'Floor'], [:click, 'Assign'], [:click, 'Apply']].each { |a| ZEV_Headless.queue(*a) }
-ZEV_Headless.drive(picker)
-puts 'Model materials'
-model.materials.each { |m| puts format('  %-16s RGB %s', m.name, m.color.to_a[0, 3].join(', ')) }
-model.undo_record.each { |op| puts "  undo step       #{op[:name]}: #{op[:changed].join(', ')}" }

@@ -681,7 +681,7 @@ void cl_opengl_imager::render_triangles()
         normals.clear();
         colours.clear();
     };
-    auto pass = [&](const CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&>& triangles) {
+    auto pass = [&](const cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles) {
         bool first = true;
         const cl_opengl_texture* texture = nullptr;
         const size_t count = size_t(triangles.GetSize());
@@ -737,7 +737,7 @@ void cl_opengl_imager::render_lines()
         current = c;
         have_colour = true;
     };
-    auto triangle_edges = [&](const CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&>& triangles) {
+    auto triangle_edges = [&](const cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles) {
         for (int i = 0; i < triangles.GetSize(); ++i) {
             const cl_opengl_image_triangle& t = triangles[i];
             if (!(t.edge_mask & 7)) continue;

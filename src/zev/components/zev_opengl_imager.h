@@ -3,6 +3,8 @@
 // automatic view fitted to the geometry from a chosen direction.
 #pragma once
 
+#include <vector>
+
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/gdi.h"
@@ -60,6 +62,52 @@ struct cl_opengl_face_data {
     double uv[3][2] = {};
     BYTE hide_with_room = 0;
     BYTE hide_without_room = 0;
+};
+
+// The preview's arrays of lines and triangles: the array operations of the framework's CArray
+// that the preview uses, over blocks that never move, so that a mesh of a million triangles
+// streamed one at a time is never copied as it grows.
+template <class T>
+class cl_opengl_geometry_array {
+public:
+    static constexpr int block_size = 4096;
+
+    int GetSize() const { return m_size; }
+    int GetCount() const { return m_size; }
+    bool IsEmpty() const { return m_size == 0; }
+    T& operator[](int i) { return m_blocks[size_t(i) / block_size][size_t(i) % block_size]; }
+    const T& operator[](int i) const { return m_blocks[size_t(i) / block_size][size_t(i) % block_size]; }
+    T& ElementAt(int i) { return (*this)[i]; }
+    const T& GetAt(int i) const { return (*this)[i]; }
+    void SetAt(int i, const T& v) { (*this)[i] = v; }
+    int Add(const T& v)
+    {
+        if (m_size % block_size == 0 && size_t(m_size / block_size) == m_blocks.size()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(block_size);
+        }
+        m_blocks[size_t(m_size) / block_size].push_back(v);
+        return m_size++;
+    }
+    void RemoveAll()
+    {
+        m_blocks.clear();
+        m_size = 0;
+    }
+    void Append(const cl_opengl_geometry_array& other)
+    {
+        for (int i = 0, n = other.GetSize(); i < n; ++i) Add(other[i]);
+    }
+    void Copy(const cl_opengl_geometry_array& other)
+    {
+        if (&other == this) return;
+        RemoveAll();
+        Append(other);
+    }
+
+private:
+    std::vector<std::vector<T>> m_blocks;
+    int m_size = 0;
 };
 
 struct osmesa_context;  // the off-screen GL context (opaque here)
@@ -127,13 +175,13 @@ public:
     bool created = false;
     unsigned int display_list = 0;
 
-    CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&> component_triangles;
-    CArray<cl_opengl_image_line, const cl_opengl_image_line&> component_lines;
+    cl_opengl_geometry_array<cl_opengl_image_triangle> component_triangles;
+    cl_opengl_geometry_array<cl_opengl_image_line> component_lines;
     CArray<cl_opengl_texture*, cl_opengl_texture*> textures;
-    CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&> selection_triangles;
-    CArray<cl_opengl_image_line, const cl_opengl_image_line&> selection_lines;
-    CArray<cl_opengl_image_triangle, const cl_opengl_image_triangle&> source_component_triangles;
-    CArray<cl_opengl_image_line, const cl_opengl_image_line&> source_component_lines;
+    cl_opengl_geometry_array<cl_opengl_image_triangle> selection_triangles;
+    cl_opengl_geometry_array<cl_opengl_image_line> selection_lines;
+    cl_opengl_geometry_array<cl_opengl_image_triangle> source_component_triangles;
+    cl_opengl_geometry_array<cl_opengl_image_line> source_component_lines;
 
     fpt selection_min, selection_max, selection_size;
     // Written by adjacent placement.

@@ -338,4 +338,26 @@ TEST_F(PreviewTest, SelectionBoxAndAnEmptySelection)
     EXPECT_DOUBLE_EQ(m.selection_size.z, 0);
 }
 
+TEST_F(PreviewTest, GeometryArraysKeepEveryElementAcrossBlocks)
+{
+    const int block = cl_opengl_geometry_array<cl_opengl_image_line>::block_size;
+    cl_opengl_geometry_array<cl_opengl_image_line> a, b;
+    for (int i = 0; i < 2 * block + 5; ++i) {
+        cl_opengl_image_line l;
+        l.from.x = i;
+        EXPECT_EQ(a.Add(l), i);
+    }
+    const cl_opengl_image_line* first = &a[0];
+    for (int i : {0, block - 1, block, 2 * block, 2 * block + 4}) EXPECT_EQ(a[i].from.x, i);
+    EXPECT_EQ(&a[0], first);  // elements stay where they are as the array grows
+    b.Copy(a);
+    b.Append(a);
+    EXPECT_EQ(b.GetSize(), 2 * a.GetSize());
+    EXPECT_EQ(b[a.GetSize() + block].from.x, block);
+    b.RemoveAll();
+    EXPECT_TRUE(b.IsEmpty());
+    b.Add(a[7]);
+    EXPECT_EQ(b[0].from.x, 7);
+}
+
 }  // namespace
