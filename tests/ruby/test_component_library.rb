@@ -348,4 +348,36 @@ class TestComponentLibrary < Minitest::Test
     refute_includes File.binread(index_path), 'Sofa_Red.skp'
     assert_match(/= 6 items/, line_of(31009))
   end
+
+  def test_the_lists_menu_selects_or_deletes_the_instances_of_the_chosen_definitions
+    library
+    defs = Sketchup.active_model.definitions
+    %w[Door Window].each { |n| defs.add(n, Sketchup::ComponentDefinition.new(n)) }
+    open_at('Model', 'Door')
+    ZevHostScripts.calls.clear
+    ZEV_Headless.queue(:right_click, '31013')
+    ZEV_Headless.queue(:menu, 'select all instances')
+    ZEV_Headless.drive(CAPTION)
+    assert_equal [:select_definition_instances, 'Door'], last_call(:select_definition_instances)
+    assert_equal [defs['Door']], Sketchup.active_model.selection
+
+    # Deleting asks first; Cancel keeps them.
+    ZEV_Headless.queue(:right_click, '31013')
+    ZEV_Headless.queue(:menu, 'delete nstances')
+    ZEV_Headless.queue(:answer, 'Cancel')
+    ZEV_Headless.drive(CAPTION)
+    assert_nil last_call(:delete_definition_instances)
+    assert(ZEV_Headless.events.any? { |e| e.include?('Delete all instances of the 1 selected components') })
+    ZEV_Headless.queue(:right_click, '31013')
+    ZEV_Headless.queue(:menu, 'delete nstances')
+    ZEV_Headless.queue(:answer, 'OK')
+    ZEV_Headless.drive(CAPTION)
+    assert_equal [:delete_definition_instances, 'Door'], last_call(:delete_definition_instances)
+    assert_nil defs['Door']
+
+    # A double click places the chosen part.
+    ZEV_Headless.queue(:double_click, '31013', 'Window')
+    ZEV_Headless.drive(CAPTION)
+    assert_equal 'Window', last_call(:rb_lib_select_place)&.dig(1, 'sff_skp_scomponent')
+  end
 end
