@@ -304,6 +304,30 @@ puts "  dialog result    #{vos.dll_call_plot_to_pdf}, plot mode #{vos.dll_call_g
 puts "  page             #{vos.dll_call_get_global_String('scdoc_pdf_pagesize')}, orientation #{vos.dll_call_get_global_int('icdoc_pdf_orientation')}"
 puts "  file             #{vos.dll_call_get_global_String('scdoc_pdf_with_unique_extension')}"
 
+# Material styles, with the product's styles dialog: the model's materials saved as a style in a
+# category, then changed in the model and loaded back from the style as one undo step.
+%w[Walnut Slate].zip([[110, 70, 40], [70, 80, 90]]).each do |name, rgb|
+  Sketchup.active_model.materials.add(name, Sketchup::Material.new(name, Sketchup::Color.new(*rgb)))
+end
+vos.dll_call_set_global_int('ilx_material_load_mode', 0)
+ZEV_Headless.clear
+ZEV_Headless.queue(:click, 'Save Style...')
+ZEV_Headless.queue(:set_text, 'style_category', 'Demo/Interiors')
+ZEV_Headless.queue(:set_text, 'style_name', 'Demo House')
+ZEV_Headless.queue(:click, 'OK')
+vos.dll_call_load_dialog('lumivex_material_styles')
+style = Dir.glob(File.join(ZevHostScripts.os_path(vos.dll_call_get_global_String('slx_material_style_folder')), '**',
+                           'Demo House.MatlStyle')).first
+Sketchup.active_model.materials['Walnut'].color = Sketchup::Color.new(255, 0, 255)
+ZEV_Headless.clear
+ZEV_Headless.queue(:select, 'tree_select', 'Demo House')
+ZEV_Headless.queue(:click, 'Load Style')
+vos.dll_call_load_dialog('lumivex_material_styles')
+puts 'Material styles'
+puts "  saved            #{style} (#{style ? File.size(style) : 0} bytes)"
+puts "  loaded back      Walnut #{Sketchup.active_model.materials['Walnut'].color.to_a[0, 3].inspect}, " \
+     "imports #{ZevHostScripts.calls.count { |c| c[0] == :import_skm }}"
+
 # Windows: the headless window system. A user is played by the UI driver's queue; with an
 # empty queue every dialog ends as cancelled, so nothing waits.
 require 'tmpdir'

@@ -15,8 +15,10 @@ struct entry {
     zev_share_request req;
 };
 
-std::mutex g_mutex;
-std::vector<entry> g_open;
+// Never destroyed: files held by other static objects (the application object's archives) are
+// closed during the process's exit, after this file's statics would be gone.
+std::mutex& g_mutex = *new std::mutex;
+std::vector<entry>& g_open = *new std::vector<entry>;
 long g_next_id = 1;
 
 // An open conflicts when either side asks for an access the other side's share mode denies.

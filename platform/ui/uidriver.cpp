@@ -188,12 +188,18 @@ bool act(HWND target, const zev_ui_action& a)
         return true;
     }
     if (kind == "double_click" || kind == "right_click") {
-        // The item named (when one is) is picked first, then the button acts on the control.
+        // The item named (when one is) is picked first, then the button acts on the control;
+        // with no item named, a tree or list acts on its selected item.
         SetFocus(c);
         if ((a.has_value || !a.text.empty()) && live(c))
             SendMessageA(c, ZEV_UM_USER_SELECT, a.has_value ? WPARAM(a.value) : WPARAM(-1),
                          a.has_value ? 0 : reinterpret_cast<LPARAM>(a.text.c_str()));
-        if (live(c)) SendMessageA(c, kind == "double_click" ? WM_LBUTTONDBLCLK : WM_RBUTTONUP, 0, 0);
+        if (kind == "double_click") {
+            if (live(c)) SendMessageA(c, WM_LBUTTONDBLCLK, 0, 0);
+        } else {
+            if (live(c)) SendMessageA(c, WM_RBUTTONDOWN, 0x0002, 0);  // the right button held
+            if (live(c)) SendMessageA(c, WM_RBUTTONUP, 0, 0);
+        }
         return true;
     }
     if (kind == "ctrl_select") {

@@ -71,6 +71,16 @@ struct cl_material_info {
 // The model's materials: records in the order added, an index by name, the TLK cross reference.
 class cl_app_material_array : public CArray<cl_material_info> {
 public:
+    // Appends a copy of the record under its twice-decoded name (the last of a name wins in the
+    // index) and its TLK cross references; the new record's APM index. Defined with the
+    // material wizard's array in src/zev/materials.
+    int add_app_material(cl_material_info record);
+    // Entry t of the cross reference becomes (a, caller); the reference grows as needed. An APM
+    // index beyond the records, or a negative t, stores nothing.
+    void set_TLK_to_APM_cross_reference(int tlk_index, int apm_index, const CString& caller);
+    // The APM index the name index gives for a decoded name; -1 when there is none.
+    int find_app_material(const CString& name) const;
+
     CMapStringToPtr name_index;  // decoded name -> APM index (as a pointer-sized integer)
     CArray<CL_TLK_info> tlk_xref;
     CArray<int> numbers;

@@ -5,7 +5,9 @@
 #include "zev/documents/skp_dll_plot_to_pdf.h"
 #include "zev/documents/skp_dll_rtf.h"
 #include "zev/documents/zev_camera_command.h"
+#include "zev/materials/zev_app_material_array.h"
 #include "zev/materials/zev_material_picker_actions.h"
+#include "zev/materials/zev_material_styles.h"
 
 bool g_dialog_command_table_initialized = false;
 
@@ -127,11 +129,11 @@ void add_dialog_commands()
         {2, "dc_dynamic_tab", dc_dynamic_tab, 0, "s"},
         {2, "dc_select_material", dc_select_material, 2, "ss"},
         {2, "dc_set_color", dc_set_color, 1, "sss"},
-        {2, "dc_material_styles", not_built, 1, "s"},
-        {2, "dc_material_picker", not_built, 1, "s"},
+        {2, "dc_material_styles", dc_material_styles, 1, "s"},
+        {2, "dc_material_picker", dc_material_picker, 1, "s"},
         {2, "dc_skp_cameras", dc_skp_cameras, 1, "s"},
         {2, "rb_lumivex_support_dlg", rb_lumivex_support_dlg, 0, ""},
-        {0, "dc_comm_list_box", not_built, 0, ""},
+        {0, "dc_comm_list_box", dc_comm_list_box, 0, ""},
         {2, "dc_update_display", dc_update_dialog, 0, ""},
         {2, "dc_sky_color", dc_sky_color, 2, "ss"},
         {2, "dc_lumivex_resume", dc_no_effect_0, 1, "s"},
