@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "image/raster_image.h"
+#include "image/raster_png_bands.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -260,23 +262,78 @@ BOOL CImage::Draw(HDC dest, int x, int y, int width, int height) const
     return ok;
 }
 
+bool CImage::Decode(const char* file, CRasterImage& raster)
+{
+    if (!file || !*file) return false;
+    return raster.Load(file, load_type_of(file)) && raster.IsValid();
+}
+
 HRESULT CImage::Load(const char* file)
 {
     if (m_bitmap || !file || !*file) return E_FAIL;
     CRasterImage raster;
-    if (!raster.Load(file, load_type_of(file)) || !raster.IsValid()) return E_FAIL;
+    if (!Decode(file, raster)) return E_FAIL;
+    return Load(raster);
+}
+
+HRESULT CImage::Load(CRasterImage& raster)
+{
+    if (m_bitmap || !raster.IsValid()) return E_FAIL;
     const int w = int(raster.GetWidth()), h = int(raster.GetHeight());
     const int src_bpp = raster.GetBpp();
-    const bool alpha = raster.AlphaIsValid();
+    // Transparency the file keeps by palette (an alpha for each entry, or one transparent index)
+    // or by one key colour is alpha here as much as an alpha plane is.
+    const bool indexed_source = raster.IsIndexed();
+    const long trans_index = raster.GetTransIndex();
+    const bool palette_alpha = indexed_source && (raster.AlphaPaletteIsEnabled() || trans_index >= 0);
+    const bool key_alpha = !indexed_source && src_bpp == 24 && trans_index >= 0;
+    const bool alpha = raster.AlphaIsValid() || palette_alpha || key_alpha;
     const int bpp = alpha ? 32 : (src_bpp == 1 || src_bpp == 4 || src_bpp == 8 || src_bpp == 24) ? src_bpp : 32;
     if (!Create(w, h, bpp, alpha ? createAlphaChannel : 0)) return E_OUTOFMEMORY;
+    // The alpha of each palette entry (0 for the transparent index, else the entry's own alpha
+    // when the palette's alpha is on, else opaque), and the key colour in DIB byte order.
+    BYTE entry_alpha[256];
+    for (int i = 0; i < 256; ++i) {
+        const BYTE own = raster.AlphaPaletteIsEnabled() && DWORD(i) < raster.GetNumColors()
+                             ? raster.GetPaletteColor(BYTE(i)).rgbReserved : BYTE(255);
+        entry_alpha[i] = i == trans_index ? 0 : own;
+    }
+    const RGBQUAD key = raster.GetTransColor();
     // Both keep their rows bottom-up with the same padding, so indexed and 24-bit rows copy whole.
     const BYTE* alpha_bits = raster.AlphaGetBits();
     for (int row = 0; row < h; ++row) {  // row 0 is the bottom row in both
         const BYTE* src = raster.GetBits(DWORD(row));
         BYTE* dst = m_bits + ptrdiff_t(h - 1 - row) * m_pitch;
+        if (palette_alpha) {
+            for (int x = 0; x < w; ++x, dst += 4) {
+                const BYTE i = raster.GetPixelIndex(x, row);
+                const RGBQUAD c = raster.GetPaletteColor(i);
+                dst[0] = c.rgbBlue;
+                dst[1] = c.rgbGreen;
+                dst[2] = c.rgbRed;
+                dst[3] = alpha_bits ? alpha_bits[size_t(row) * size_t(w) + size_t(x)] : entry_alpha[i];
+            }
+            continue;
+        }
+        if (key_alpha) {
+            for (int x = 0; x < w; ++x, src += 3, dst += 4) {
+                std::memcpy(dst, src, 3);
+                const bool keyed = src[0] == key.rgbBlue && src[1] == key.rgbGreen && src[2] == key.rgbRed;
+                dst[3] = alpha_bits ? alpha_bits[size_t(row) * size_t(w) + size_t(x)] : keyed ? 0 : 255;
+            }
+            continue;
+        }
         if (bpp == src_bpp) {
             std::memcpy(dst, src, size_t(raster.GetEffWidth()));
+            continue;
+        }
+        if (src_bpp == 24) {
+            // Colours with their alpha plane: the bytes as they stand.
+            const BYTE* a = alpha_bits ? alpha_bits + size_t(row) * size_t(w) : nullptr;
+            for (int x = 0; x < w; ++x, src += 3, dst += 4) {
+                std::memcpy(dst, src, 3);
+                dst[3] = a ? a[x] : 255;
+            }
             continue;
         }
         for (int x = 0; x < w; ++x) {
@@ -287,10 +344,7 @@ HRESULT CImage::Load(const char* file)
             dst[4 * x + 3] = alpha_bits ? alpha_bits[size_t(row) * size_t(w) + size_t(x)] : 255;
         }
     }
-    if (bpp <= 8) {
-        SetColorTable(0, raster.GetNumColors(), raster.GetPalette());
-        if (raster.GetTransIndex() >= 0) m_transparent = raster.GetTransIndex();
-    }
+    if (bpp <= 8) SetColorTable(0, raster.GetNumColors(), raster.GetPalette());
     return S_OK;
 }
 
@@ -300,6 +354,35 @@ HRESULT CImage::Save(const char* file, zev_image_file_type type) const
     int code = type.code ? type.code : save_type_of(file);
     if (!code) return E_FAIL;
     const int w = m_width, h = m_height;
+    if (code == RIMG_FORMAT_PNG && (m_bpp == 24 || m_bpp == 32)) {
+        // Straight from the rows to the file, the bands encoded side by side.
+        raster_png_picture picture;
+        picture.width = w;
+        picture.height = h;
+        picture.alpha = m_bpp == 32 && m_alpha;
+        const BYTE* bits = m_bits;
+        const int pitch = m_pitch, step = m_bpp / 8;
+        const bool alpha = picture.alpha;
+        picture.row = [bits, pitch, step, w, alpha](int y, uint8_t* out) {
+            const BYTE* src = bits + ptrdiff_t(y) * pitch;
+            if (alpha) {
+                for (int x = 0; x < w; ++x, src += 4, out += 4) {
+                    out[0] = src[2];
+                    out[1] = src[1];
+                    out[2] = src[0];
+                    out[3] = src[3];
+                }
+            } else {
+                for (int x = 0; x < w; ++x, src += step, out += 3) {
+                    out[0] = src[2];
+                    out[1] = src[1];
+                    out[2] = src[0];
+                }
+            }
+        };
+        return zev_write_file_atomic_with(file, [&picture](FILE* f) { return raster_png_write_bands(f, picture); })
+                   ? S_OK : E_FAIL;
+    }
     const bool indexed = IsIndexed() && code != RIMG_FORMAT_JPG;
     const bool keep_alpha = m_bpp == 32 && m_alpha && (code == RIMG_FORMAT_PNG || code == RIMG_FORMAT_TIF);
     CRasterImage raster;

@@ -6,7 +6,9 @@
 // which is alpha when the image has an alpha channel.
 //
 // Load keeps an indexed picture's depth and palette, makes a picture with alpha 32 bits with an
-// alpha channel, keeps 24 bits as they are and makes every other depth 32 bits.
+// alpha channel, keeps 24 bits as they are and makes every other depth 32 bits. Transparency
+// kept by a palette (a transparent index, or an alpha for each entry) or by one key colour is
+// alpha too: such a picture loads as 32 bits with an alpha channel.
 // Save writes BMP, JPEG (quality 75), GIF, TIFF (LZW) or PNG; a 32-bit image with an alpha
 // channel is written as RGBA PNG or TIFF with straight alpha, any other 32-bit image without
 // its fourth byte. An extension none of these has fails and writes nothing.
@@ -14,6 +16,8 @@
 
 #include "platform/gdi.h"
 #include "platform/winerror.h"
+
+class CRasterImage;
 
 // The file type Save can be asked for in place of the file's extension.
 struct zev_image_file_type {
@@ -84,6 +88,11 @@ public:
 
     // Reads a picture of any format the raster library decodes. The image must be empty.
     HRESULT Load(const char* file);
+    // Reads a file into the raster library's picture as Load does, touching no device object,
+    // so that several files can be read side by side. False when it cannot be read.
+    static bool Decode(const char* file, CRasterImage& raster);
+    // Takes the pixels of a picture Decode read, as Load does. The image must be empty.
+    HRESULT Load(CRasterImage& raster);
     HRESULT Save(const char* file, zev_image_file_type type = GUID_NULL_IMAGE_TYPE) const;
 
 private:

@@ -113,7 +113,11 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
 
     png_color_16p bkgd = nullptr;
     const bool has_bkgd = png_get_bKGD(png, pinfo, &bkgd) != 0 && bkgd;
-    if (pixel_depth != 32) {
+    // A grey or RGB picture whose tRNS chunk names one transparent colour gets an alpha plane:
+    // 0 where the stored value is that colour, 255 elsewhere.
+    const bool key_alpha = (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_RGB) &&
+                           png_get_valid(png, pinfo, PNG_INFO_tRNS);
+    if (pixel_depth != 32 && !key_alpha) {
         if (has_bkgd) {
             png_set_background(png, bkgd, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
         } else {
@@ -134,6 +138,7 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
 
     int bpp = pixel_depth <= 8 ? pixel_depth : pixel_depth == 16 ? 8 : 24;
     if (pixel_depth == 16 && color_type != PNG_COLOR_TYPE_GRAY && color_type != PNG_COLOR_TYPE_GRAY_ALPHA) bpp = 24;
+    if (key_alpha) bpp = 24;
     if (!Create(width, height, DWORD(bpp), RIMG_FORMAT_PNG)) png_error(png, GetLastError());
 
     png_uint_32 resx = 0, resy = 0;
@@ -175,9 +180,11 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
         }
     }
 
-    const bool with_alpha = pixel_depth == 32 && (color_type == PNG_COLOR_TYPE_RGB_ALPHA || color_type == PNG_COLOR_TYPE_GRAY_ALPHA);
+    const bool with_alpha = key_alpha || (pixel_depth == 32 && (color_type == PNG_COLOR_TYPE_RGB_ALPHA ||
+                                                                color_type == PNG_COLOR_TYPE_GRAY_ALPHA));
     if (with_alpha) {
-        if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+        if (key_alpha) png_set_tRNS_to_alpha(png);
+        if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA || color_type == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
         if (!AlphaCreate()) png_error(png, "Can't allocate memory");
     }

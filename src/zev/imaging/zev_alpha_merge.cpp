@@ -2,6 +2,7 @@
 #include "zev/imaging/zev_alpha_merge.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
@@ -9,6 +10,7 @@
 
 bool merge_alpha_image(const CString& lower_file, const CString& upper_file, const CString& output_file)
 {
+    const zev_image_prefetch prefetch({lower_file, upper_file});
     cl_fast_image lower, upper;
     if (!zev_load_operation_image(lower, lower_file)) {
         ZERROR("Could not load image1: %s", lower_file.GetString());
@@ -20,19 +22,22 @@ bool merge_alpha_image(const CString& lower_file, const CString& upper_file, con
     }
     const int w = std::min(lower.GetWidth(), upper.GetWidth());
     const int h = std::min(lower.GetHeight(), upper.GetHeight());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int a = upper.get_alpha(x, y);
+    // Rows through pointers; pixels are blue, green, red (and alpha at 32 bits, which the
+    // lower picture keeps). An upper picture without alpha is opaque.
+    const int upper_step = upper.GetBPP() / 8, lower_step = lower.GetBPP() / 8;
+    const bool upper_alpha = upper_step == 4;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* u = static_cast<const BYTE*>(upper.GetPixelAddress(0, y));
+        BYTE* l = static_cast<BYTE*>(lower.GetPixelAddress(0, y));
+        for (int x = 0; x < w; ++x, u += upper_step, l += lower_step) {
+            const int a = upper_alpha ? u[3] : 255;
             if (a <= upper_alpha_clear) continue;
-            const COLORREF u = upper.GetPixel(x, y);
             if (a >= upper_alpha_opaque) {
-                lower.set_pixel(x, y, u);
+                std::memcpy(l, u, 3);
                 continue;
             }
-            const COLORREF l = lower.GetPixel(x, y);
-            auto mix = [a](int top, int bottom) { return BYTE((a * top + (255 - a) * bottom) / 255); };
-            lower.set_pixel_rgb(x, y, mix(GetRValue(u), GetRValue(l)), mix(GetGValue(u), GetGValue(l)),
-                                mix(GetBValue(u), GetBValue(l)));
+            for (int c = 0; c < 3; ++c) l[c] = BYTE((a * u[c] + (255 - a) * l[c]) / 255);
         }
+    }
     return zev_save_operation_image(lower, output_file);
 }

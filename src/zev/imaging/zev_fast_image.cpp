@@ -129,7 +129,18 @@ HRESULT cl_fast_image::Load(const char* file)
 {
     if (!IsNull() && GetWidth() >= 1) Destroy();
     clear_cache();
-    HRESULT hr = CImage::Load(file);
+    return loaded(CImage::Load(file), file);
+}
+
+HRESULT cl_fast_image::load_decoded(CRasterImage& raster, const char* file)
+{
+    if (!IsNull() && GetWidth() >= 1) Destroy();
+    clear_cache();
+    return loaded(CImage::Load(raster), file);
+}
+
+HRESULT cl_fast_image::loaded(HRESULT hr, const char* file)
+{
     if (FAILED(hr)) {
         ZTRACE("Failed to load image: %s", file ? file : "");
         return hr;

@@ -39,6 +39,8 @@ public:
     // Reads the file (any format the platform image class reads); afterwards the image has 24
     // or 32 bits per pixel. A failed load leaves the object empty.
     HRESULT Load(const char* file);
+    // The same from a picture CImage::Decode read from the file.
+    HRESULT load_decoded(CRasterImage& raster, const char* file);
     // Makes this image a copy of the source with at least 24 bits per pixel (32-bit sources
     // keep their alpha bytes). False for an empty source.
     bool copy_image(const cl_fast_image& source);
@@ -68,6 +70,9 @@ public:
 
 private:
     void clear_cache();
+    // The end of a load: the trace of a failure, or the depth raised to 24 bits and the cache
+    // set up.
+    HRESULT loaded(HRESULT hr, const char* file);
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < GetWidth() && y < GetHeight(); }
     // Sets the cache up when it is unset and moves to row y; false below 24 bits.
     bool fast_row(int y);

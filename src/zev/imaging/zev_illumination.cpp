@@ -45,14 +45,28 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
     const int w = in.GetWidth(), h = in.GetHeight();
     // Rows outer, one sum per column (whole numbers, so the order of the additions does not
     // change them).
+    // Bands of rows side by side, each with its own sums, added up after.
+    const int step = in.GetBPP() / 8;
+    auto colour_at = [&in, step](int x, int y) {
+        const BYTE* p = static_cast<const BYTE*>(in.GetPixelAddress(0, y)) + ptrdiff_t(step) * x;
+        return RGB(p[2], p[1], p[0]);
+    };
+    std::vector<std::vector<double>> band_sums(size_t(zev_row_band_count(h)), std::vector<double>(size_t(w), 0.0));
+    zev_for_row_bands(h, [&](int band, int first, int end) {
+        std::vector<double>& sums = band_sums[size_t(band)];
+        for (int y = first; y < end; ++y)
+            for (int x = 0; x < w; ++x) {
+                const COLORREF c = colour_at(x, y);
+                sums[size_t(x)] += lightness_of(rgb_to_hsl(&c));
+            }
+    });
     std::vector<double> means(size_t(w), 0.0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = in.GetPixel(x, y);
-            const int l = lightness_of(rgb_to_hsl(&c));
-            means[size_t(x)] += l;
-            if (y == illumination_traced_row) ZTRACE("%d, %d col: %#x lum: %d", x, y, unsigned(c), l);
-        }
+    for (const std::vector<double>& sums : band_sums)
+        for (int x = 0; x < w; ++x) means[size_t(x)] += sums[size_t(x)];
+    for (int x = 0; x < w && illumination_traced_row < h; ++x) {
+        const COLORREF c = colour_at(x, illumination_traced_row);
+        ZTRACE("%d, %d col: %#x lum: %d", x, illumination_traced_row, unsigned(c), lightness_of(rgb_to_hsl(&c)));
+    }
     for (int x = 0; x < w; ++x) {
         means[size_t(x)] /= h;
         ZTRACE("%d ave: %g", x, means[size_t(x)]);
@@ -70,22 +84,44 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         xadd[size_t(x)] = (w * 0.5 - x) * slope;
         ZTRACE("IX: %d xadd: %g", x, xadd[size_t(x)]);
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = in.GetPixel(x, y);
-            const DWORD lsh = rgb_to_hsl(&c);
-            double lightness = std::floor(lightness_of(lsh) + xadd[size_t(x)] + 0.49999);
-            if (lightness < 1) lightness = 0;
-            if (lightness > 255) lightness = 255;
-            // hsl_to_rgb takes hue, saturation, lightness from the low byte.
-            const DWORD hsl = (lsh >> 16 & 0xFF) | (lsh & 0xFF00) | DWORD(lightness) << 16;
-            const DWORD rgb = hsl_to_rgb(&hsl);
-            out.set_pixel_rgbquad(x, y, rgb);
-            if (alpha) out.set_alpha(x, y, in.get_alpha(x, y));
-            if (y == illumination_traced_row)
-                ZTRACE("%d, %d col: %#x HSL: %d, %d, %d xadd: %.1f LUM2: %d col2: %#x", x, y, unsigned(c),
-                       int(lsh >> 16 & 0xFF), int(lsh >> 8 & 0xFF), lightness_of(lsh), xadd[size_t(x)],
-                       int(lightness), unsigned(rgb));
+    struct levelled {
+        COLORREF c;
+        DWORD lsh;
+        double lightness;
+        DWORD rgb;
+    };
+    auto level = [&](int x, int y) {
+        levelled v;
+        v.c = colour_at(x, y);
+        v.lsh = rgb_to_hsl(&v.c);
+        v.lightness = std::floor(lightness_of(v.lsh) + xadd[size_t(x)] + 0.49999);
+        if (v.lightness < 1) v.lightness = 0;
+        if (v.lightness > 255) v.lightness = 255;
+        // hsl_to_rgb takes hue, saturation, lightness from the low byte.
+        const DWORD hsl = (v.lsh >> 16 & 0xFF) | (v.lsh & 0xFF00) | DWORD(v.lightness) << 16;
+        v.rgb = hsl_to_rgb(&hsl);
+        return v;
+    };
+    const int out_step = alpha ? 4 : 3;
+    zev_for_row_bands(h, [&](int, int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const BYTE* src = static_cast<const BYTE*>(in.GetPixelAddress(0, y));
+            BYTE* dst = static_cast<BYTE*>(out.GetPixelAddress(0, y));
+            for (int x = 0; x < w; ++x, dst += out_step) {
+                // The value is packed in DIB order, blue in the low byte.
+                const DWORD rgb = level(x, y).rgb;
+                dst[0] = BYTE(rgb);
+                dst[1] = BYTE(rgb >> 8);
+                dst[2] = BYTE(rgb >> 16);
+                if (alpha) dst[3] = src[ptrdiff_t(step) * x + 3];
+            }
         }
+    });
+    for (int x = 0; x < w && illumination_traced_row < h; ++x) {
+        const levelled v = level(x, illumination_traced_row);
+        ZTRACE("%d, %d col: %#x HSL: %d, %d, %d xadd: %.1f LUM2: %d col2: %#x", x, illumination_traced_row,
+               unsigned(v.c), int(v.lsh >> 16 & 0xFF), int(v.lsh >> 8 & 0xFF), lightness_of(v.lsh), xadd[size_t(x)],
+               int(v.lightness), unsigned(v.rgb));
+    }
     return zev_save_operation_image(out, output_file, ImageFormatPNG);
 }

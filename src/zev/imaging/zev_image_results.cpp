@@ -1,17 +1,70 @@
 // The checked load and save of the image operations.
 #include "zev/imaging/zev_image_results.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <future>
+#include <string>
+#include <thread>
 
+#include "image/raster_image.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+
+namespace {
+
+// The prefetch of the operation running on this thread, if any.
+thread_local zev_image_prefetch* current_prefetch = nullptr;
+
+}  // namespace
+
+struct zev_image_prefetch::Entry {
+    CString file;
+    std::future<std::unique_ptr<CRasterImage>> decoded;
+};
+
+zev_image_prefetch::zev_image_prefetch(const std::vector<CString>& files) : m_outer(current_prefetch)
+{
+    for (const CString& file : files) {
+        if (file.IsEmpty()) continue;
+        bool again = false;
+        for (const auto& e : m_entries) again = again || e->file == file;
+        if (again) continue;
+        auto entry = std::make_unique<Entry>();
+        entry->file = file;
+        const std::string name = file.GetString();
+        entry->decoded = std::async(std::launch::async, [name]() -> std::unique_ptr<CRasterImage> {
+            auto raster = std::make_unique<CRasterImage>();
+            if (!CImage::Decode(name.c_str(), *raster)) return nullptr;
+            return raster;
+        });
+        m_entries.push_back(std::move(entry));
+    }
+    current_prefetch = this;
+}
+
+zev_image_prefetch::~zev_image_prefetch()
+{
+    for (auto& e : m_entries)
+        if (e->decoded.valid()) e->decoded.wait();
+    current_prefetch = m_outer;
+}
+
+std::unique_ptr<CRasterImage> zev_image_prefetch::take(const CString& file)
+{
+    for (auto& e : m_entries)
+        if (e->file == file && e->decoded.valid()) return e->decoded.get();
+    return nullptr;
+}
 
 bool zev_load_operation_image(cl_fast_image& image, const CString& file)
 {
     if (file.IsEmpty()) return false;
-    if (FAILED(image.Load(file.GetString()))) return false;
+    std::unique_ptr<CRasterImage> decoded = current_prefetch ? current_prefetch->take(file) : nullptr;
+    if (decoded ? FAILED(image.load_decoded(*decoded, file.GetString())) : FAILED(image.Load(file.GetString())))
+        return false;
     return image.GetWidth() >= 1 && image.GetHeight() >= 1;
 }
 
@@ -42,6 +95,27 @@ bool zev_save_operation_image(const cl_fast_image& image, const CString& file, z
         return false;
     }
     return report(file, save_picture(image, file, type));
+}
+
+int zev_row_band_count(int rows)
+{
+    // Fewer rows than this in a band and the threads cost more than they save.
+    constexpr int min_band_rows = 64;
+    constexpr unsigned max_bands = 8;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return int(std::clamp<unsigned>(unsigned(std::max(rows, 0) / min_band_rows), 1u, std::min(cores, max_bands)));
+}
+
+void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body)
+{
+    if (rows <= 0) return;
+    const int bands = zev_row_band_count(rows);
+    auto first_of = [rows, bands](int i) { return int(int64_t(rows) * i / bands); };
+    std::vector<std::thread> threads;
+    for (int i = 1; i < bands; ++i)
+        threads.emplace_back([&body, first_of, i] { body(i, first_of(i), first_of(i + 1)); });
+    body(0, 0, first_of(1));
+    for (std::thread& t : threads) t.join();
 }
 
 std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures)

@@ -10,7 +10,11 @@
 #include "platform/cstring.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
+
+class CRasterImage;
 
 class cl_fast_image;
 
@@ -43,8 +47,30 @@ struct zev_trim_box {
 };
 
 // Loads the file into the image; false when it cannot be read or holds no picture (width or
-// height below 1). Traces nothing: each operation words its own message.
+// height below 1). Traces nothing: each operation words its own message. A file a prefetch of
+// this thread holds is taken from it.
 bool zev_load_operation_image(cl_fast_image& image, const CString& file);
+
+// The files an operation is about to load, decoded side by side on threads of their own while
+// it goes on: zev_load_operation_image on the same thread takes each picture from here (once;
+// a file that could not be decoded is loaded again as usual, so failures read as before). The
+// object lives on the operation's stack; the decodes still running when it goes are waited for.
+class zev_image_prefetch {
+public:
+    explicit zev_image_prefetch(const std::vector<CString>& files);
+    ~zev_image_prefetch();
+    zev_image_prefetch(const zev_image_prefetch&) = delete;
+    zev_image_prefetch& operator=(const zev_image_prefetch&) = delete;
+
+    // The decoded picture of the file, once; null when the file is not here, was taken or
+    // could not be decoded.
+    std::unique_ptr<CRasterImage> take(const CString& file);
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    zev_image_prefetch* m_outer;
+};
 
 // Saves the image (the format of the file's extension, or the given type). A failure is traced
 // as an error, "Could not save image: <file>" followed by the reason (the system's error text,
@@ -52,6 +78,14 @@ bool zev_load_operation_image(cl_fast_image& image, const CString& file);
 // renamed, so a failed save leaves no part of a file behind.
 bool zev_save_operation_image(const cl_fast_image& image, const CString& file,
                               zev_image_file_type type = GUID_NULL_IMAGE_TYPE);
+
+// Runs body(band, first, end) over bands of the rows 0 to rows - 1 side by side (band 0 to
+// zev_row_band_count(rows) - 1, rows first to end - 1), on threads of their own (the calling
+// thread takes band 0), for loops whose rows do not depend on one another. The body reaches
+// pixels through row pointers only (the row cache of the pixel calls is not shared) and traces
+// nothing.
+void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body);
+int zev_row_band_count(int rows);
 
 // One picture of an operation that writes several.
 struct zev_image_to_save {

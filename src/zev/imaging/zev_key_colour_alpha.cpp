@@ -2,6 +2,7 @@
 #include "zev/imaging/zev_key_colour_alpha.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
@@ -26,16 +27,26 @@ bool add_alpha(const CString& input_file, const CString& output_file, COLORREF k
     }
     if (key_from_first_pixel) key = in.GetPixel(0, 0);
     zev_trim_box box(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = in.GetPixel(x, y);
-            const bool near_key = std::abs(GetRValue(c) - GetRValue(key)) <= t &&
-                                  std::abs(GetGValue(c) - GetGValue(key)) <= t &&
-                                  std::abs(GetBValue(c) - GetBValue(key)) <= t;
-            out.set_pixel(x, y, c);
-            out.set_alpha(x, y, near_key ? 0 : 255);
-            if (!near_key) box.widen(x, y);
+    // Rows through pointers; pixels are blue, green, red (and a fourth byte).
+    const int step = in.GetBPP() / 8;
+    const int key_b = GetBValue(key), key_g = GetGValue(key), key_r = GetRValue(key);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* c = static_cast<const BYTE*>(in.GetPixelAddress(0, y));
+        BYTE* o = static_cast<BYTE*>(out.GetPixelAddress(0, y));
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x, c += step, o += 4) {
+            const bool near_key =
+                std::abs(c[2] - key_r) <= t && std::abs(c[1] - key_g) <= t && std::abs(c[0] - key_b) <= t;
+            std::memcpy(o, c, 3);
+            o[3] = near_key ? 0 : 255;
+            if (near_key) continue;
+            if (first < 0) first = x;
+            last = x;
         }
+        if (first < 0) continue;
+        box.widen(first, y);
+        box.widen(last, y);
+    }
     if (!trim) return zev_save_operation_image(out, output_file, ImageFormatPNG);
     if (box.empty() || (box.width() == w && box.height() == h)) {
         if (!zev_save_operation_image(out, output_file, ImageFormatPNG)) return false;
@@ -48,10 +59,7 @@ bool add_alpha(const CString& input_file, const CString& output_file, COLORREF k
         return false;
     }
     for (int y = box.min_y; y <= box.max_y; ++y)
-        for (int x = box.min_x; x <= box.max_x; ++x) {
-            part.set_pixel(x - box.min_x, y - box.min_y, out.GetPixel(x, y));
-            part.set_alpha(x - box.min_x, y - box.min_y, out.get_alpha(x, y));
-        }
+        std::memcpy(part.GetPixelAddress(0, y - box.min_y), out.GetPixelAddress(box.min_x, y), size_t(box.width()) * 4);
     if (!zev_save_operation_image(part, output_file, ImageFormatPNG)) return false;
     set_trimmed_image_size(box.width(), box.height());
     return true;

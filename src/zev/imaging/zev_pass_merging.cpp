@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
-#include "zev/base/zev_fpt.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 
 namespace {
 
@@ -59,10 +61,26 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
     }
     int w = 0, h = 0;
     cl_fast_image result;
-    std::vector<cl_double_color> sums;
-    for (int i = 0; i < count; ++i) {
+    // Whole-number sums per channel, blue, green, red (exact for any series that could be read:
+    // 255 a picture takes sixteen million pictures to overflow); the mean truncated from them is
+    // the one the double sums give.
+    std::vector<uint32_t> sums;
+    auto series_file = [&folder](int i) {
         CString file;
         file.Format("%s/Shadow%03d.png", folder.GetString(), i);
+        return file;
+    };
+    // The series is decoded a few pictures at a time, side by side.
+    constexpr int decoded_together = 4;
+    std::unique_ptr<zev_image_prefetch> prefetch;
+    for (int i = 0; i < count; ++i) {
+        const CString file = series_file(i);
+        if (i % decoded_together == 0) {
+            prefetch.reset();
+            std::vector<CString> next;
+            for (int j = i; j < std::min(count, i + decoded_together); ++j) next.push_back(series_file(j));
+            prefetch = std::make_unique<zev_image_prefetch>(next);
+        }
         cl_fast_image picture;
         if (!zev_load_operation_image(picture, file)) {
             ZERROR("Could not load image: %s", file.GetString());
@@ -75,28 +93,35 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
                 ZERROR("Could not create image: %d x %d", w, h);
                 return zev_image_result::failed;
             }
-            sums.assign(size_t(w) * size_t(h), cl_double_color());
+            sums.assign(size_t(w) * size_t(h) * 3, 0);
         } else if (picture.GetWidth() != w || picture.GetHeight() != h) {
             ZERROR("Image sizes do not match: %s", file.GetString());
             return zev_image_result::size_mismatch;
         }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const COLORREF c = picture.GetPixel(x, y);
-                cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
-                s.r += GetRValue(c);
-                s.g += GetGValue(c);
-                s.b += GetBValue(c);
+        const int step = picture.GetBPP() / 8;
+        for (int y = 0; y < h; ++y) {
+            const BYTE* p = static_cast<const BYTE*>(picture.GetPixelAddress(0, y));
+            uint32_t* s = &sums[size_t(y) * size_t(w) * 3];
+            for (int x = 0; x < w; ++x, p += step, s += 3) {
+                s[0] += p[0];
+                s[1] += p[1];
+                s[2] += p[2];
             }
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const cl_double_color& s = sums[size_t(y) * size_t(w) + size_t(x)];
-            const BYTE r = BYTE(int(s.r / count)), g = BYTE(int(s.g / count)), b = BYTE(int(s.b / count));
-            result.set_pixel_rgb(x, y, r, g, b);
-            if (x == traced_pixel && y == traced_pixel)
-                ZTRACE("AVE (%d,%d)  %d,%d,%d  %g,%g,%g", x, y, r, g, b, s.r, s.g, s.b);
         }
+    }
+    for (int y = 0; y < h; ++y) {
+        BYTE* out = static_cast<BYTE*>(result.GetPixelAddress(0, y));
+        for (int x = 0; x < w; ++x, out += 3) {
+            const uint32_t* s = &sums[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            const unsigned n = unsigned(count);
+            const BYTE b = BYTE(s[0] / n), g = BYTE(s[1] / n), r = BYTE(s[2] / n);
+            out[0] = b;
+            out[1] = g;
+            out[2] = r;
+            if (x == traced_pixel && y == traced_pixel)
+                ZTRACE("AVE (%d,%d)  %d,%d,%d  %g,%g,%g", x, y, r, g, b, double(s[2]), double(s[1]), double(s[0]));
+        }
+    }
     return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
 }
 
@@ -108,6 +133,7 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
         ZERROR("combine images operation not known: %s", rule_name.GetString());
         return zev_image_result::failed;
     }
+    const zev_image_prefetch prefetch({first_file, second_file});
     cl_fast_image first, second;
     for (auto [image, file] : {std::pair{&first, &first_file}, {&second, &second_file}})
         if (!zev_load_operation_image(*image, *file)) {
@@ -124,9 +150,15 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
         ZERROR("Could not create image: %d x %d", w, h);
         return zev_image_result::failed;
     }
-    for (int y = 0; y < h; ++y)
+    const int step1 = first.GetBPP() / 8, step2 = second.GetBPP() / 8;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row1 = static_cast<const BYTE*>(first.GetPixelAddress(0, y));
+        const BYTE* row2 = static_cast<const BYTE*>(second.GetPixelAddress(0, y));
+        BYTE* out_row = static_cast<BYTE*>(result.GetPixelAddress(0, y));
         for (int x = 0; x < w; ++x) {
-            const COLORREF c1 = first.GetPixel(x, y), c2 = second.GetPixel(x, y);
+            const BYTE* p1 = row1 + ptrdiff_t(step1) * x;
+            const BYTE* p2 = row2 + ptrdiff_t(step2) * x;
+            const COLORREF c1 = RGB(p1[2], p1[1], p1[0]), c2 = RGB(p2[2], p2[1], p2[0]);
             const int l2 = rule == zev_combine_rule::average ? 0 : int(color_to_luminance(c2, 0));
             COLORREF out = c1;
             switch (rule) {
@@ -148,7 +180,11 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
                 if (l2 < shadow_luminance_limit) out = white;
                 break;
             }
-            result.set_pixel(x, y, out);
+            BYTE* o = out_row + 3 * x;
+            o[0] = GetBValue(out);
+            o[1] = GetGValue(out);
+            o[2] = GetRValue(out);
         }
+    }
     return zev_save_operation_image(result, output_file) ? zev_image_result::done : zev_image_result::failed;
 }

@@ -7,9 +7,11 @@
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_bump_maps.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 
 zev_image_result trim_image2(const CString& image_file, const CString& reference_file, const CString& output_file)
 {
+    const zev_image_prefetch prefetch({image_file, reference_file});
     cl_fast_image picture, reference;
     for (auto [image, file] : {std::pair{&picture, &image_file}, {&reference, &reference_file}})
         if (!zev_load_operation_image(*image, *file)) {
@@ -19,14 +21,23 @@ zev_image_result trim_image2(const CString& image_file, const CString& reference
     const COLORREF ground = reference.GetPixel(0, 0);
     const int rw = reference.GetWidth(), rh = reference.GetHeight();
     int left = rw, top = rh, right = 0, bottom = 0;
-    for (int y = 0; y < rh; ++y)
-        for (int x = 0; x < rw; ++x)
-            if (reference.GetPixel(x, y) != ground) {
-                left = std::min(left, x);
-                top = std::min(top, y);
-                right = std::max(right, x);
-                bottom = std::max(bottom, y);
-            }
+    // Each row's first and last pixel off the ground colour widen the box as all of them would.
+    const int step = reference.GetBPP() / 8;
+    for (int y = 0; y < rh; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(reference.GetPixelAddress(0, y));
+        auto ground_at = [row, step, ground](int x) {
+            const BYTE* p = row + ptrdiff_t(step) * x;
+            return RGB(p[2], p[1], p[0]) == ground;
+        };
+        int first = 0, last = rw - 1;
+        while (first < rw && ground_at(first)) ++first;
+        if (first == rw) continue;
+        while (ground_at(last)) --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
     if (right < left || bottom < top) {
         ZERROR("Nothing to trim to: every pixel of the reference is its ground colour: %s", reference_file.GetString());
         return zev_image_result::failed;
@@ -42,8 +53,16 @@ zev_image_result trim_image2(const CString& image_file, const CString& reference
         ZERROR("Could not create image: %d x %d", w, h);
         return zev_image_result::failed;
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) result.set_pixel(x, y, picture.GetPixel(x + left, y + top));
+    const int picture_step = picture.GetBPP() / 8;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* src = static_cast<const BYTE*>(picture.GetPixelAddress(left, y + top));
+        BYTE* dst = static_cast<BYTE*>(result.GetPixelAddress(0, y));
+        if (picture_step == 3) {
+            std::memcpy(dst, src, size_t(w) * 3);
+            continue;
+        }
+        for (int x = 0; x < w; ++x, src += picture_step, dst += 3) std::memcpy(dst, src, 3);
+    }
     if (!zev_save_operation_image(result, output_file)) return zev_image_result::failed;
     set_trimmed_image_size(w, h);
     return zev_image_result::done;

@@ -2,13 +2,17 @@
 // sampler.
 #include "zev/imaging/zev_shadow_merging.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 #include "zev/imaging/zev_pass_merging.h"
 
 namespace {
@@ -47,10 +51,15 @@ BYTE washed(int v, double wash, int invert_mode)
 
 }  // namespace
 
-void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pattern, cl_fast_image& source,
-                          COLORREF colour, int repeat_mode, double scale, double opacity, double low, double high)
+namespace {
+
+// apply_shadow_pattern on the result's pixel at out (blue, green, red) with the source's red at
+// (x, y); the result is rw x rh. Reads the pattern through its rows only, so that rows of the
+// result can be painted side by side.
+void paint_shadow_pixel(int x, int y, BYTE* out, int rw, int rh, const cl_fast_image& pattern, int source_red,
+                        COLORREF colour, int repeat_mode, double scale, double opacity, double low, double high)
 {
-    const double d = 1.0 - GetRValue(source.GetPixel(x, y)) / 255.0;
+    const double d = 1.0 - source_red / 255.0;
     if (d < low) return;
     // A band whose limits meet (or cross) paints in full from its low limit.
     double ramp = high > low ? (d - low) / (high - low) : 1.0;
@@ -58,7 +67,6 @@ void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pa
     double p = 1.0;
     if (!pattern.IsNull()) {
         const int pw = pattern.GetWidth(), ph = pattern.GetHeight();
-        const int rw = result.GetWidth(), rh = result.GetHeight();
         // Positions are worked out in double precision and truncated, so that no scale can
         // overflow them.
         double fx = 0, fy = 0;
@@ -81,17 +89,36 @@ void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pa
         // Outside the pattern (placed once) reads as white: nothing to paint.
         if (!(fx >= 0 && fy >= 0 && fx < pw && fy < ph)) return;
         const int px = int(fx), py = int(fy);
-        p = 1.0 - GetRValue(pattern.GetPixel(px, py)) / 255.0;
+        const BYTE* pattern_pixel = static_cast<const BYTE*>(pattern.GetPixelAddress(px, py));
+        p = 1.0 - pattern_pixel[2] / 255.0;
     }
     const double w = p * ramp * opacity;
-    const COLORREF cur = result.GetPixel(x, y);
     auto mix = [w](int c, int paint) { return zev_channel(c * (1 - w) + paint * w); };
-    result.set_pixel_rgb(x, y, mix(GetRValue(cur), GetRValue(colour)), mix(GetGValue(cur), GetGValue(colour)),
-                         mix(GetBValue(cur), GetBValue(colour)));
+    out[2] = mix(out[2], GetRValue(colour));
+    out[1] = mix(out[1], GetGValue(colour));
+    out[0] = mix(out[0], GetBValue(colour));
+}
+
+}  // namespace
+
+void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pattern, cl_fast_image& source,
+                          COLORREF colour, int repeat_mode, double scale, double opacity, double low, double high)
+{
+    // Outside the result nothing is painted; outside the source its red reads as white.
+    if (x < 0 || y < 0 || x >= result.GetWidth() || y >= result.GetHeight() || result.GetBPP() < 24) return;
+    const int source_red = GetRValue(source.GetPixel(x, y));
+    BYTE* out = static_cast<BYTE*>(result.GetPixelAddress(x, y));
+    paint_shadow_pixel(x, y, out, result.GetWidth(), result.GetHeight(), pattern, source_red, colour, repeat_mode,
+                       scale, opacity, low, high);
 }
 
 zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& o, const CString& output_file)
 {
+    // Every pass the merge reads, decoded side by side.
+    std::vector<CString> passes{o.base_image_name, o.shadow_image_name, o.edge_image_name};
+    if (o.soft_shadow_area_mask > 0) passes.push_back(o.shadow_mask_image_name);
+    if (o.use_pattern_image) passes.insert(passes.end(), {o.pattern_image_name1, o.pattern_image_name2});
+    const zev_image_prefetch prefetch(passes);
     cl_fast_image base, shadow, mask, edge, pattern1, pattern2, inverted, result;
     if (!load_or_trace(base, o.base_image_name, "Could not load base image: %s")) return zev_image_result::failed;
     const int w = base.GetWidth(), h = base.GetHeight();
@@ -111,13 +138,17 @@ zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& 
             ZERROR("Image sizes do not match.");
             return zev_image_result::size_mismatch;
         }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int l = int(color_to_luminance(mask.GetPixel(x, y), 0));
+        const int mask_step = mask.GetBPP() / 8, shadow_step = shadow.GetBPP() / 8;
+        for (int y = 0; y < h; ++y) {
+            const BYTE* m = static_cast<const BYTE*>(mask.GetPixelAddress(0, y));
+            BYTE* s = static_cast<BYTE*>(shadow.GetPixelAddress(0, y));
+            for (int x = 0; x < w; ++x, m += mask_step, s += shadow_step) {
+                const int l = int(color_to_luminance(RGB(m[2], m[1], m[0]), 0));
                 if ((o.soft_shadow_area_mask == 1 && l > shadow_mask_luminance) ||
                     (o.soft_shadow_area_mask == 2 && l < shadow_mask_luminance))
-                    shadow.set_pixel(x, y, white);
+                    std::memset(s, 0xFF, 3);
             }
+        }
         // A side file: the merge goes on when it cannot be written (the reason is traced).
         zev_save_operation_image(shadow, folder + masked_shadows_file);
     }
@@ -146,28 +177,34 @@ zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& 
         return zev_image_result::size_mismatch;
     }
 
+    // Rows through pointers from here; pixels are blue, green, red (and a fourth byte).
+    auto row_of = [](cl_fast_image& image, int y) { return static_cast<BYTE*>(image.GetPixelAddress(0, y)); };
+    const int shadow_step = shadow.GetBPP() / 8, edge_step = edge.GetBPP() / 8, base_step = base.GetBPP() / 8;
     if (o.shadow_invert_mode > 0) {
         ZTRACE("INVERT SHADOWS");
         if (!inverted.Create(w, h, 24)) {
             ZERROR("Could not create image: %d x %d", w, h);
             return zev_image_result::failed;
         }
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const COLORREF s = shadow.GetPixel(x, y), e = edge.GetPixel(x, y);
-                if (s == e && GetRValue(e) < shadow_edge_red_limit)
-                    inverted.set_pixel(x, y, white);
+        for (int y = 0; y < h; ++y) {
+            const BYTE* s = row_of(shadow, y);
+            const BYTE* e = row_of(edge, y);
+            BYTE* out = row_of(inverted, y);
+            for (int x = 0; x < w; ++x, s += shadow_step, e += edge_step, out += 3) {
+                if (std::memcmp(s, e, 3) == 0 && e[2] < shadow_edge_red_limit)
+                    std::memset(out, 0xFF, 3);
                 else
-                    inverted.set_pixel_rgb(x, y, BYTE(255 - GetRValue(s)), BYTE(255 - GetGValue(s)),
-                                           BYTE(255 - GetBValue(s)));
+                    for (int c = 0; c < 3; ++c) out[c] = BYTE(255 - s[c]);
             }
+        }
     }
     ZTRACE("REMOVE EDGES");
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF e = edge.GetPixel(x, y);
-            if (shadow.GetPixel(x, y) == e && GetRValue(e) < shadow_edge_red_limit) shadow.set_pixel(x, y, white);
-        }
+    for (int y = 0; y < h; ++y) {
+        BYTE* s = row_of(shadow, y);
+        const BYTE* e = row_of(edge, y);
+        for (int x = 0; x < w; ++x, s += shadow_step, e += edge_step)
+            if (std::memcmp(s, e, 3) == 0 && e[2] < shadow_edge_red_limit) std::memset(s, 0xFF, 3);
+    }
 
     ZTRACE("Create IMAGE_OUT");
     if (!result.Create(w, h, 24)) {
@@ -183,52 +220,65 @@ zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& 
     const int mode = o.pattern_repeat_mode;
     const double scale = o.pattern_scale;
     ZTRACE("MERGE IMAGES");
-    try {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const COLORREF b = base.GetPixel(x, y);
-                if (wash > 0)
-                    result.set_pixel_rgb(x, y, washed(GetRValue(b), wash, o.shadow_invert_mode),
-                                         washed(GetGValue(b), wash, o.shadow_invert_mode),
-                                         washed(GetBValue(b), wash, o.shadow_invert_mode));
-                else
-                    result.set_pixel(x, y, b);
-                auto paint = [&](cl_fast_image& pattern, cl_fast_image& source, COLORREF c, double low, double high) {
-                    apply_shadow_pattern(x, y, result, pattern, source, c, mode, scale, opacity, low, high);
-                };
-                switch (o.shadow_invert_mode) {
-                case 0:
-                    if (o.use_criss_cross_shadows) {
-                        paint(pattern2, shadow, colour, k, band_high);
-                        paint(pattern1, shadow, colour, shadow_low, k);
-                    } else {
-                        paint(pattern1, shadow, colour, shadow_low, band_high);
+    // The rows of the merge side by side; a failure in any band fails the merge.
+    std::atomic<bool> failed{false};
+    zev_for_row_bands(h, [&](int, int first, int end) {
+        try {
+            for (int y = first; y < end; ++y) {
+                const BYTE* b = row_of(base, y);
+                BYTE* out = row_of(result, y);
+                const BYTE* shadow_row = row_of(shadow, y);
+                const BYTE* inverted_row = inverted.IsNull() ? nullptr : row_of(inverted, y);
+                for (int x = 0; x < w; ++x, b += base_step, out += 3) {
+                    if (wash > 0)
+                        for (int c = 0; c < 3; ++c) out[c] = washed(b[c], wash, o.shadow_invert_mode);
+                    else
+                        std::memcpy(out, b, 3);
+                    auto paint = [&](const cl_fast_image& pattern, const cl_fast_image& source, COLORREF c, double low,
+                                     double high) {
+                        // The source is the shadow pass or its inversion, both of the base's size.
+                        const int red = &source == &shadow ? shadow_row[ptrdiff_t(shadow_step) * x + 2]
+                                                           : inverted_row[3 * x + 2];
+                        paint_shadow_pixel(x, y, out, w, h, pattern, red, c, mode, scale, opacity, low, high);
+                    };
+                    switch (o.shadow_invert_mode) {
+                    case 0:
+                        if (o.use_criss_cross_shadows) {
+                            paint(pattern2, shadow, colour, k, band_high);
+                            paint(pattern1, shadow, colour, shadow_low, k);
+                        } else {
+                            paint(pattern1, shadow, colour, shadow_low, band_high);
+                        }
+                        break;
+                    case 1:
+                        if (o.use_criss_cross_shadows) {
+                            paint(pattern2, inverted, inverted_colour, k2, band_high);
+                            paint(pattern1, inverted, inverted_colour, inverted_low, k2);
+                        } else {
+                            paint(pattern1, inverted, inverted_colour, inverted_low, band_high);
+                        }
+                        break;
+                    case 2:
+                        if (o.use_criss_cross_shadows) {
+                            paint(pattern2, shadow, colour, k, band_high);
+                            paint(pattern2, inverted, inverted_colour, k, band_high);
+                            paint(pattern1, inverted, inverted_colour, shadow_low, k);
+                            paint(pattern1, shadow, colour, shadow_low, k);
+                        } else {
+                            paint(pattern1, shadow, colour, shadow_low, band_high);
+                            paint(pattern2, inverted, inverted_colour, shadow_low, band_high);
+                        }
+                        break;
+                    default:
+                        break;
                     }
-                    break;
-                case 1:
-                    if (o.use_criss_cross_shadows) {
-                        paint(pattern2, inverted, inverted_colour, k2, band_high);
-                        paint(pattern1, inverted, inverted_colour, inverted_low, k2);
-                    } else {
-                        paint(pattern1, inverted, inverted_colour, inverted_low, band_high);
-                    }
-                    break;
-                case 2:
-                    if (o.use_criss_cross_shadows) {
-                        paint(pattern2, shadow, colour, k, band_high);
-                        paint(pattern2, inverted, inverted_colour, k, band_high);
-                        paint(pattern1, inverted, inverted_colour, shadow_low, k);
-                        paint(pattern1, shadow, colour, shadow_low, k);
-                    } else {
-                        paint(pattern1, shadow, colour, shadow_low, band_high);
-                        paint(pattern2, inverted, inverted_colour, shadow_low, band_high);
-                    }
-                    break;
-                default:
-                    break;
                 }
             }
-    } catch (const std::exception&) {
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    });
+    if (failed) {
         ZERROR("Error while merging images");
         return zev_image_result::size_mismatch;
     }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_trace.h"
@@ -48,31 +50,51 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
         }
     const CString temp = get_temporary_directory();
 
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) offset.set_pixel((hw + x) % w, (hh + y) % h, in.GetPixel(x, y));
+    // Rows through pointers: every image here has a row of at least w pixels.
+    auto row_of = [](cl_fast_image& image, int y) { return static_cast<BYTE*>(image.GetPixelAddress(0, y)); };
+    const int in_step = in.GetBPP() / 8;
 
-    for (int x = 0; x < hw; ++x)
-        for (int y = 0; y < hh; ++y) {
-            const BYTE v = BYTE(tileable_mask_value(x, y, w, h, radial));
-            mask.set_pixel_rgb(x, y, v, v, v);
-            mask.set_pixel_rgb(x, h - 1 - y, v, v, v);
-            mask.set_pixel_rgb(w - 1 - x, y, v, v, v);
-            mask.set_pixel_rgb(w - 1 - x, h - 1 - y, v, v, v);
-        }
+    // The copy shifted by half the width and height, wrapping round.
+    for (int y = 0; y < h; ++y) {
+        const BYTE* src = row_of(in, y);
+        BYTE* dst = row_of(offset, (hh + y) % h);
+        for (int x = 0; x < w; ++x) std::memcpy(dst + 3 * ((hw + x) % w), src + ptrdiff_t(in_step) * x, 3);
+    }
 
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int m1 = GetRValue(mask.GetPixel(x, y));
-            const int m2 = GetRValue(mask.GetPixel((hw + x) % w, (hh + y) % h));
-            const int s = m1 + m2;
-            const COLORREF p = in.GetPixel(x, y), q = offset.GetPixel(x, y);
-            const BYTE g1 = BYTE(GetRValue(p) * m1 / s), g2 = BYTE(GetRValue(q) * m2 / s);
-            first_weights.set_pixel_rgb(x, y, g1, g1, g1);
-            second_weights.set_pixel_rgb(x, y, g2, g2, g2);
-            auto blend = [m1, m2, s](int a, int b) { return zev_channel(double(a * m1) / s + double(b * m2) / s); };
-            result.set_pixel(x, y, RGB(blend(GetRValue(p), GetRValue(q)), blend(GetGValue(p), GetGValue(q)),
-                                       blend(GetBValue(p), GetBValue(q))));
+    // The top-left quarter of the mask, mirrored into the other three.
+    std::vector<BYTE> quarter(static_cast<size_t>(hw));
+    for (int y = 0; y < hh; ++y) {
+        for (int x = 0; x < hw; ++x) quarter[size_t(x)] = BYTE(tileable_mask_value(x, y, w, h, radial));
+        for (BYTE* dst : {row_of(mask, y), row_of(mask, h - 1 - y)})
+            for (int x = 0; x < hw; ++x) {
+                std::memset(dst + 3 * x, quarter[size_t(x)], 3);
+                std::memset(dst + 3 * (w - 1 - x), quarter[size_t(x)], 3);
+            }
+    }
+
+    // The rows of the blend side by side.
+    zev_for_row_bands(h, [&](int, int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const BYTE* m1_row = row_of(mask, y);
+            const BYTE* m2_row = row_of(mask, (hh + y) % h);
+            const BYTE* p_row = row_of(in, y);
+            const BYTE* q_row = row_of(offset, y);
+            BYTE* first_row = row_of(first_weights, y);
+            BYTE* second_row = row_of(second_weights, y);
+            BYTE* out_row = row_of(result, y);
+            for (int x = 0; x < w; ++x) {
+                // Pixels are blue, green, red.
+                const int m1 = m1_row[3 * x + 2], m2 = m2_row[3 * ((hw + x) % w) + 2];
+                const int s = m1 + m2;
+                const BYTE* p = p_row + ptrdiff_t(in_step) * x;
+                const BYTE* q = q_row + 3 * x;
+                std::memset(first_row + 3 * x, p[2] * m1 / s, 3);
+                std::memset(second_row + 3 * x, q[2] * m2 / s, 3);
+                for (int c = 0; c < 3; ++c)
+                    out_row[3 * x + c] = zev_channel(double(p[c] * m1) / s + double(q[c] * m2) / s);
+            }
         }
+    });
     // The side files show how the blend came about; one that cannot be written is traced and
     // the result is made all the same. The five are encoded side by side.
     const std::vector<bool> written = zev_save_operation_images({{&offset, temp + tileable_offset_file},

@@ -2,17 +2,12 @@
 #include "zev/imaging/zev_trimming.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_bump_maps.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_image_results.h"
-
-namespace {
-
-constexpr COLORREF white = 0xFFFFFF;
-
-}  // namespace
 
 bool trim_alpha(const CString& input_file, const CString& output_file)
 {
@@ -24,9 +19,19 @@ bool trim_alpha(const CString& input_file, const CString& output_file)
     const int w = in.GetWidth(), h = in.GetHeight();
     const bool has_alpha = in.GetBPP() >= 32;
     zev_trim_box box(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (!has_alpha || in.get_alpha(x, y) != 0) box.widen(x, y);
+    // Each row's first and last pixel with alpha widen the box as all of them would.
+    const int step = in.GetBPP() / 8;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(in.GetPixelAddress(0, y));
+        int first = 0, last = w - 1;
+        if (has_alpha) {
+            while (first < w && row[first * step + 3] == 0) ++first;
+            if (first == w) continue;
+            while (row[last * step + 3] == 0) --last;
+        }
+        box.widen(first, y);
+        box.widen(last, y);
+    }
     if (box.empty()) {
         ZERROR("Cannot save trimmed Alpha Image: %s\nEvery pixel is transparent.", output_file.GetString());
         return false;
@@ -36,11 +41,19 @@ bool trim_alpha(const CString& input_file, const CString& output_file)
         ZERROR("Could not create image: %d x %d", box.width(), box.height());
         return false;
     }
-    for (int y = box.min_y; y <= box.max_y; ++y)
-        for (int x = box.min_x; x <= box.max_x; ++x) {
-            out.set_pixel(x - box.min_x, y - box.min_y, in.GetPixel(x, y));
-            out.set_alpha(x - box.min_x, y - box.min_y, in.get_alpha(x, y));
+    // The colours and alpha of the box (opaque where the picture has no alpha).
+    for (int y = box.min_y; y <= box.max_y; ++y) {
+        const BYTE* src = static_cast<const BYTE*>(in.GetPixelAddress(box.min_x, y));
+        BYTE* dst = static_cast<BYTE*>(out.GetPixelAddress(0, y - box.min_y));
+        if (step == 4) {
+            std::memcpy(dst, src, size_t(box.width()) * 4);
+            continue;
         }
+        for (int x = 0; x < box.width(); ++x, src += step, dst += 4) {
+            std::memcpy(dst, src, 3);
+            dst[3] = 255;
+        }
+    }
     if (!zev_save_operation_image(out, output_file, ImageFormatPNG)) return false;
     set_trimmed_image_size(box.width(), box.height());
     return true;
@@ -59,9 +72,21 @@ bool trim_image(const CString& input_file, const CString& output_file)
         return false;
     }
     zev_trim_box box(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (in.GetPixel(x, y) != white) box.widen(x, y);
+    // Each row's first and last pixel that is not white widen the box as all of them would.
+    const int step = in.GetBPP() / 8;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = static_cast<const BYTE*>(in.GetPixelAddress(0, y));
+        auto white_at = [row, step](int x) {
+            const BYTE* p = row + ptrdiff_t(x) * step;
+            return (p[0] & p[1] & p[2]) == 0xFF;
+        };
+        int first = 0, last = w - 1;
+        while (first < w && white_at(first)) ++first;
+        if (first == w) continue;
+        while (white_at(last)) --last;
+        box.widen(first, y);
+        box.widen(last, y);
+    }
     if (box.empty()) {
         ZERROR("Could not save image: %s\nEvery pixel is white.", output_file.GetString());
         return false;
@@ -71,8 +96,16 @@ bool trim_image(const CString& input_file, const CString& output_file)
         ZERROR("Could not create image: %d x %d", box.width(), box.height());
         return false;
     }
-    for (int y = box.min_y; y <= box.max_y; ++y)
-        for (int x = box.min_x; x <= box.max_x; ++x) out.set_pixel(x - box.min_x, y - box.min_y, in.GetPixel(x, y));
+    // The colours of the box; a 32-bit copy's fourth bytes stay 0.
+    for (int y = box.min_y; y <= box.max_y; ++y) {
+        const BYTE* src = static_cast<const BYTE*>(in.GetPixelAddress(box.min_x, y));
+        BYTE* dst = static_cast<BYTE*>(out.GetPixelAddress(0, y - box.min_y));
+        if (step == 3) {
+            std::memcpy(dst, src, size_t(box.width()) * 3);
+            continue;
+        }
+        for (int x = 0; x < box.width(); ++x, src += step, dst += step) std::memcpy(dst, src, 3);
+    }
     if (!zev_save_operation_image(out, output_file)) return false;
     set_trimmed_image_size(box.width(), box.height());
     return true;

@@ -43,6 +43,30 @@ TEST_F(Trimming, AlphaContentBox)
     EXPECT_FALSE(ops::exists(f("none.png")));
 }
 
+TEST_F(Trimming, PaletteTransparencyIsAlpha)
+{
+    // A GIF and a palette PNG whose transparent index fills all but a 2 x 1 patch.
+    for (DWORD type : {DWORD(RIMG_FORMAT_GIF), DWORD(RIMG_FORMAT_PNG)}) {
+        const std::string name = type == RIMG_FORMAT_GIF ? "pal.gif" : "pal.png";
+        CRasterImage pal(6, 5, 8, type);
+        pal.SetPaletteColor(0, 1, 2, 3);
+        pal.SetPaletteColor(1, 200, 100, 50);
+        pal.SetPaletteColor(2, 9, 8, 7);
+        for (long y = 0; y < 5; ++y)
+            for (long x = 0; x < 6; ++x) pal.SetPixelIndex(x, y, 2);
+        pal.SetPixelIndex(3, 1, 1);
+        pal.SetPixelIndex(4, 1, 0);
+        pal.SetTransIndex(2);
+        ASSERT_TRUE(pal.Save(f(name).c_str(), type)) << name;
+        ASSERT_TRUE(trim_alpha(c(name), c("trimmed.png"))) << name;
+        Pic out = ops::read(f("trimmed.png"));
+        ASSERT_EQ(out.w, 2) << name;
+        ASSERT_EQ(out.h, 1) << name;
+        EXPECT_EQ(out.at(0, 0), (Px{200, 100, 50, 255})) << name;  // raster row 1 is the fourth from the top
+        EXPECT_EQ(out.at(1, 0), (Px{1, 2, 3, 255})) << name;
+    }
+}
+
 TEST_F(Trimming, WhiteMarginRemovedNearWhiteKept)
 {
     Pic in(9, 7);
