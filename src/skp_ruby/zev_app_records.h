@@ -4,6 +4,7 @@
 
 #include "platform/containers.h"
 #include "platform/cstring.h"
+#include "zev/components/zev_component_library.h"
 
 // A model layer, kept for the material wizard.
 struct cl_model_layer_data {
@@ -83,21 +84,6 @@ public:
     CMapStringToPtr name_index;  // decoded name -> APM index (as a pointer-sized integer)
     CArray<CL_TLK_info> tlk_xref;
     CArray<int> numbers;
-};
-
-// One result of the part search: eight texts (the third is the part number) and a number.
-struct cl_skp_xref_data {
-    CString texts[8];
-    long long number = 0;
-};
-
-// The component library tree: categories with their parts, and the part search results.
-struct cl_component_libtree_data {
-    cl_component_libtree_data() { selected = -1; }
-    CStringArray category_names;
-    CArray<int> category_levels;
-    int selected = -1;
-    CString part_texts[7];
 };
 
 // The component library data held by the application object.

@@ -77,7 +77,7 @@ class TestExtension < Minitest::Test
 
   def test_methods_not_built_yet_name_themselves
     z = ZEV_VosTools.new
-    { dll_call_select_component: [], dll_call_is_name_for_traces: ['x'] }.each do |name, args|
+    { dll_call_is_name_for_traces: ['x'] }.each do |name, args|
       error = assert_raises(NotImplementedError) { z.send(name, *args) }
       assert_equal "#{name} is not built yet", error.message
     end

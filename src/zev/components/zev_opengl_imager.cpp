@@ -816,10 +816,11 @@ bool cl_opengl_imager::render(bool recompute)
     if (!display_list) {
         display_list = glGenLists(1);
         if (display_list) {
-            glNewList(display_list, GL_COMPILE_AND_EXECUTE);
+            glNewList(display_list, GL_COMPILE);
             render_triangles();
             render_lines();
             glEndList();
+            glCallList(display_list);
         }
     } else {
         glCallList(display_list);

@@ -182,10 +182,17 @@ module Sketchup
     end
   end
 
+  # A component definition of the model; hidden ones (used only inside others) are not listed.
   class ComponentDefinition < Entity
     attr_reader :name
+    attr_writer :hidden
 
-    def initialize(name) = @name = name
+    def initialize(name, hidden: false)
+      @name = name
+      @hidden = hidden
+    end
+
+    def hidden? = @hidden
   end
 
   class RenderingOptions
@@ -256,9 +263,10 @@ module Sketchup
   end
 
   class << self
-    attr_writer :active_model
+    attr_writer :active_model, :version
 
     def active_model = @active_model
+    def version = @version || '17.0.3110'
   end
 end
 
