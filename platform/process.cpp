@@ -3,6 +3,7 @@
 #include "platform/ui/uidriver.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -162,6 +163,35 @@ std::vector<std::string> environment_block(const char* block)
     }
     return out;
 }
+
+// The longest single wait on a child's exit descriptor: the child's time limit is looked at
+// between waits.
+constexpr std::chrono::milliseconds k_watch_step(50);
+
+// A descriptor for a running child of ours that becomes readable once it has ended (-1 when the
+// system offers none); closed when the wait is over.
+struct exit_watch {
+    int fd = -1;
+    explicit exit_watch(const std::shared_ptr<process>& p)
+    {
+#ifdef SYS_pidfd_open
+        if (p->child && !p->ended) fd = int(::syscall(SYS_pidfd_open, p->pid, 0));
+#endif
+        if (fd < 0) fd = -1;
+    }
+    ~exit_watch()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    exit_watch(const exit_watch&) = delete;
+    exit_watch& operator=(const exit_watch&) = delete;
+    void wait(clock_type::duration step) const
+    {
+        auto ms = std::chrono::ceil<std::chrono::milliseconds>(step).count();
+        pollfd one{fd, POLLIN, 0};
+        ::poll(&one, 1, int(std::max<long long>(ms, 0)));
+    }
+};
 
 }  // namespace
 
@@ -348,19 +378,26 @@ DWORD WaitForSingleObject(HANDLE h, DWORD milliseconds)
     }
     auto deadline = clock_type::now() + std::chrono::milliseconds(milliseconds == INFINITE ? 0 : milliseconds);
     auto pause = std::chrono::milliseconds(1);
+    // A child of ours is waited for on a descriptor that becomes readable the moment it ends, so
+    // the wait ends then rather than at the next look; without one, looks come at growing pauses.
+    exit_watch watch(p);
     for (;;) {
         {
             std::lock_guard<std::recursive_mutex> lock(g_mutex);
             if (poll(p)) return WAIT_OBJECT_0;
         }
         auto now = clock_type::now();
-        clock_type::duration step = pause;
+        clock_type::duration step = watch.fd >= 0 ? clock_type::duration(k_watch_step) : clock_type::duration(pause);
         if (milliseconds != INFINITE) {
             if (now >= deadline) return WAIT_TIMEOUT;
             step = std::min<clock_type::duration>(step, deadline - now);
         }
-        std::this_thread::sleep_for(step);
-        if (pause < std::chrono::milliseconds(20)) pause *= 2;
+        if (watch.fd >= 0) {
+            watch.wait(step);
+        } else {
+            std::this_thread::sleep_for(step);
+            if (pause < std::chrono::milliseconds(20)) pause *= 2;
+        }
     }
 }
 

@@ -148,6 +148,29 @@ bool replace_folder_contents(const CString& target, const CString& unpacked)
     CString aside = make_sibling_folder(target, "replaced");
     if (aside.IsEmpty()) return false;
     fs::path to = os_folder(target), from = os_folder(unpacked), old = os_folder(aside);
+    // A real folder (no link) is swapped whole: it takes the empty folder's place beside it, the
+    // unpacked folder takes its name and its permissions, and a failure puts it back. Two renames
+    // instead of one for each entry.
+    std::error_code error;
+    fs::file_status target_status = fs::symlink_status(to, error);
+    if (!error && fs::is_directory(target_status)) {
+        fs::rename(to, old, error);
+        if (!error) {
+            fs::rename(from, to, error);
+            if (error) {
+                ZERROR("Cannot move %s to %s: %s", from.c_str(), to.c_str(), error.message().c_str());
+                std::error_code back;
+                fs::rename(old, to, back);
+                // Should that fail too the old folder stays beside the target.
+                if (back) return false;
+                remove_sibling_folder(aside);
+                return false;
+            }
+            fs::permissions(to, target_status.permissions(), error);
+            remove_sibling_folder(aside);
+            return true;
+        }
+    }
     std::vector<fs::path> old_names = folder_entries(to);
     bool done = move_entries(old_names, to, old);
     if (done && !move_entries(folder_entries(from), from, to)) {

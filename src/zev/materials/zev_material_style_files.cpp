@@ -21,6 +21,7 @@
 #include "zev/base/zev_progress.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_std_files.h"
+#include "zev/base/zev_std_guards.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
@@ -93,7 +94,19 @@ bool folder_holds_link(const CString& folder)
 // Makes the working folder anew and empty; false (reported) when something stays in it.
 bool make_empty_work_folder(const CString& work)
 {
-    if (does_folder_exist(work)) delete_folder(work);
+    if (does_folder_exist(work)) {
+        // A real folder that the guards let go is deleted by the names the file system gives
+        // its entries, links as links; anything else goes the general way.
+        namespace fs = std::filesystem;
+        CString normalised = get_normalised_folder(work);
+        std::string os_name = zev_os_path(normalised.GetString());
+        while (os_name.size() > 1 && os_name.back() == '/') os_name.pop_back();
+        fs::path path(os_name);
+        std::error_code error;
+        if (folder_name_is_safe_to_remove(work) && folder_name_is_safe_to_remove(normalised) && fs::is_directory(fs::symlink_status(path, error)) && !error)
+            fs::remove_all(path, error);
+        if (does_folder_exist(work)) delete_folder(work);
+    }
     zev_make_sure_directory_exists(work + "\\");
     if (!does_folder_exist(work) || folder_has_entries(work)) {
         ZERROR("Could not clear temp folder for saving Material Style:\n\n%s", work.GetString());
@@ -507,14 +520,18 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
     zev_show_progress(0, title, "Preparing Folder");
     CString operation = LOAD_MATERIAL_STYLE_OPERATION;
     call_model("start_operation", &operation);
-    int count = count_files_with_extension(work, ".skm");
+    // One listing of the folder gives both the count and the material files.
+    std::vector<CString> materials;
+    for (const CString& file : folder_files(work)) {
+        CString lowered = file;
+        lowered.MakeLower();
+        if (lowered.GetLength() >= 4 && lowered.Right(4) == ".skm") materials.push_back(file);
+    }
+    int count = int(materials.size());
     int mode = store().get_global_int("ilx_material_load_mode", false, 0);
     int k = 0;
     try {
-        for (const CString& file : folder_files(work)) {
-            CString lowered = file;
-            lowered.MakeLower();
-            if (lowered.GetLength() < 4 || lowered.Right(4) != ".skm") continue;
+        for (const CString& file : materials) {
             CString path = work + "\\" + file;
             ZTRACE("%s, %s", file.GetString(), path.GetString());
             CString title_part = file.Left(file.GetLength() - 4);

@@ -308,3 +308,26 @@ TEST_F(ZipFolder, EmptyArchiveFromAFolderWithFilesIsAFailure)
     EXPECT_TRUE(empty_packed);
     EXPECT_EQ(fs::file_size(root.c("empty.zip")), 22u);
 }
+
+// The unpacked files take the target's place whole when the target is a real folder: it keeps
+// its permissions. A target that is a link to a folder stays a link, and the folder it leads to
+// receives the files.
+TEST_F(ZipFolder, UnpackedFolderKeepsTheTargetsPermissionsAndLinks)
+{
+    ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
+    zev_test_write_file(root.c("Private/old.txt"), "old");
+    fs::permissions(root.c("Private"), fs::perms::owner_all);
+    ASSERT_TRUE(create_folder_from_zip_file("C:\\style.zip", "C:\\Private"));
+    EXPECT_EQ(fs::status(root.c("Private")).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(root.c("Private/old.txt")));
+    EXPECT_TRUE(fs::exists(root.c("Private/ref/texture one.png")));
+
+    zev_test_write_file(root.c("Real/old.txt"), "old");
+    fs::create_directory_symlink(root.c("Real"), root.c("Linked"));
+    ASSERT_TRUE(create_folder_from_zip_file("C:\\style.zip", "C:\\Linked"));
+    EXPECT_TRUE(fs::is_symlink(root.c("Linked")));
+    EXPECT_FALSE(fs::exists(root.c("Real/old.txt")));
+    EXPECT_TRUE(fs::exists(root.c("Real/Oak Board.skm")));
+    EXPECT_EQ(siblings_left(root.c("Private")) + siblings_left(root.c("Linked")), 0u);
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+}
