@@ -2,6 +2,7 @@
 // thumbnails, and the list notices turned into the item's commands.
 #include "zev_list_boxes.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/imagelist.h"
@@ -241,4 +242,54 @@ BOOL dlg_selection_ctrl::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESU
     }
     if (result) *result = 0;
     return TRUE;
+}
+
+void zev_thumbnail_image_lists(cl_dialog_item* box, int small_size, HIMAGELIST& normal, HIMAGELIST& small_list)
+{
+    HWND list = box->GetSafeHwnd();
+    normal = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    small_list = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    if (!normal) {
+        normal = ImageList_Create(std::max(1, box->dcl_data.thumbnail_width), std::max(1, box->dcl_data.thumbnail_height),
+                                  ILC_COLOR32, 0, 16);
+        ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(normal));
+    }
+    if (!small_list) {
+        small_list = ImageList_Create(small_size, small_size, ILC_COLOR32, 0, 16);
+        ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small_list));
+    }
+}
+
+void zev_fill_thumbnail_rows(HWND list, bool report_view, const char* column, const std::vector<CString>& texts)
+{
+    if (texts.empty()) return;
+    RECT client{};
+    ::GetClientRect(list, &client);
+    if (report_view) {
+        while (::SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
+        }
+        LVCOLUMNA c{};
+        c.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        c.fmt = LVCFMT_LEFT;
+        c.cx = client.right - client.left - 1;
+        c.pszText = const_cast<char*>(column);
+        ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&c));
+    }
+    ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        LVITEMA row{};
+        row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        row.iItem = int(i);
+        row.pszText = const_cast<char*>(texts[i].GetString());
+        row.iImage = int(i);
+        row.lParam = LPARAM(i);
+        ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row));
+    }
+    // Rows taller than the list leave room for its scroll bar.
+    RECT last{LVIR_BOUNDS, 0, 0, 0};
+    if (report_view && ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(texts.size() - 1), reinterpret_cast<LPARAM>(&last)) &&
+        last.bottom > client.bottom - client.top)
+        ::SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(client.right - client.left - 1 - 16, 0));
+    ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(list, nullptr, TRUE);
 }

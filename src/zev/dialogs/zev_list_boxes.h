@@ -2,6 +2,8 @@
 // in icon view with its image lists) and the selection list box (a report view).
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_item.h"
 #include "zev_my_list_ctrl.h"
@@ -72,3 +74,11 @@ public:
 
     dlg_selection_ctrl list;
 };
+
+// The two image lists of a thumbnail box's list, made when the list has none: the normal one at
+// the box's thumbnail size, the small one `small_size` pixels square.
+void zev_thumbnail_image_lists(cl_dialog_item* box, int small_size, HIMAGELIST& normal, HIMAGELIST& small_list);
+// Puts one row per text into a thumbnail box's list, row i showing image i and carrying i. In
+// report view the list gets one column titled `column`, narrowed for the scroll bar when the
+// rows overflow the list.
+void zev_fill_thumbnail_rows(HWND list, bool report_view, const char* column, const std::vector<CString>& texts);

@@ -10,6 +10,7 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/dialogs/zev_list_boxes.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev_camera_command.h"
 #include "zev_saved_views.h"
@@ -41,20 +42,7 @@ void cell_size(cl_dialog_item* box, int& width, int& height)
 // The list's two image lists (the normal and the small one), made when the list has none.
 void image_lists(cl_dialog_item* box, HIMAGELIST& normal, HIMAGELIST& small_list)
 {
-    HWND list = window_of(box);
-    int w, h;
-    cell_size(box, w, h);
-    normal = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
-    small_list = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
-    if (!normal) {
-        normal = ImageList_Create(std::max(1, box->dcl_data.thumbnail_width), std::max(1, box->dcl_data.thumbnail_height),
-                                  ILC_COLOR32, 0, 16);
-        ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(normal));
-    }
-    if (!small_list) {
-        small_list = ImageList_Create(CAMERA_SMALL_THUMBNAIL, CAMERA_SMALL_THUMBNAIL, ILC_COLOR32, 0, 16);
-        ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small_list));
-    }
+    zev_thumbnail_image_lists(box, CAMERA_SMALL_THUMBNAIL, normal, small_list);
 }
 
 CString file_title(const CString& path)
@@ -176,37 +164,9 @@ void display_cameras(cl_dynamic_dialog* dialog, cl_dialog_item* item, const CStr
     ImageList_SetImageCount(small_list, UINT(pictures.size()));
     if (pictures.empty()) return;
 
-    RECT client{};
-    ::GetClientRect(list, &client);
-    if (mode == 0) {
-        while (::SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
-        }
-        LVCOLUMNA column{};
-        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = client.right - client.left - 1;
-        column.pszText = const_cast<char*>("Saved Views");
-        ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-    }
-    ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        CString text = unescape_bad_chars(file_title(pictures[i]));
-        if (mode == 0) text = "  " + text;
-        LVITEMA row{};
-        row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        row.iItem = int(i);
-        row.pszText = const_cast<char*>(text.GetString());
-        row.iImage = int(i);
-        row.lParam = LPARAM(i);
-        ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row));
-    }
-    // Rows taller than the list leave room for its scroll bar.
-    RECT last{LVIR_BOUNDS, 0, 0, 0};
-    if (mode == 0 && ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(pictures.size() - 1), reinterpret_cast<LPARAM>(&last)) &&
-        last.bottom > client.bottom - client.top)
-        ::SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(client.right - client.left - 1 - 16, 0));
-    ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(list, nullptr, TRUE);
+    std::vector<CString> texts;
+    for (const CString& picture : pictures) texts.push_back((mode == 0 ? "  " : "") + unescape_bad_chars(file_title(picture)));
+    zev_fill_thumbnail_rows(list, mode == 0, "Saved Views", texts);
     HWND window = window_of(item);
     for (size_t i = 0; i < pictures.size(); ++i) draw_camera_thumbnail(int(i), pictures[i], dialog, window ? window : list, true);
 }

@@ -21,6 +21,7 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dcl/dlg_command_line.h"
+#include "zev/dialogs/zev_list_boxes.h"
 #include "zev/dialogs/zev_dialog_item.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_image_box.h"
@@ -102,18 +103,7 @@ HTREEITEM insert_item(HWND tree, HTREEITEM parent, const CString& text, int imag
 // The thumbnail box's two image lists, made when the list has none.
 void image_lists(cl_dialog_item* box, HIMAGELIST& normal, HIMAGELIST& small_list)
 {
-    HWND list = box->GetSafeHwnd();
-    normal = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
-    small_list = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
-    if (!normal) {
-        normal = ImageList_Create(std::max(1, box->dcl_data.thumbnail_width), std::max(1, box->dcl_data.thumbnail_height),
-                                  ILC_COLOR32, 0, 16);
-        ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(normal));
-    }
-    if (!small_list) {
-        small_list = ImageList_Create(SMALL_CELL, SMALL_CELL, ILC_COLOR32, 0, 16);
-        ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small_list));
-    }
+    zev_thumbnail_image_lists(box, SMALL_CELL, normal, small_list);
 }
 
 void clear_thumbnails(cl_dynamic_dialog* dialog)
@@ -400,37 +390,9 @@ void display_materials(cl_dynamic_dialog* dialog, HWND window, const CString& st
         ImageList_SetImageCount(normal, UINT(members.size()));
         ImageList_SetImageCount(small_list, UINT(members.size()));
         if (!members.empty()) {
-            RECT client{};
-            ::GetClientRect(list, &client);
-            if (mode == 0) {
-                while (::SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
-                }
-                LVCOLUMNA column{};
-                column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
-                column.fmt = LVCFMT_LEFT;
-                column.cx = client.right - client.left - 1;
-                column.pszText = const_cast<char*>("Name");
-                ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-            }
-            ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-            for (size_t i = 0; i < members.size(); ++i) {
-                CString text = unescape_bad_chars(member_title(members[i]));
-                LVITEMA row{};
-                row.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-                row.iItem = int(i);
-                row.pszText = const_cast<char*>(text.GetString());
-                row.iImage = int(i);
-                row.lParam = LPARAM(i);
-                ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row));
-            }
-            // Rows taller than the list leave room for its scroll bar.
-            RECT last{LVIR_BOUNDS, 0, 0, 0};
-            if (mode == 0 &&
-                ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(members.size() - 1), reinterpret_cast<LPARAM>(&last)) &&
-                last.bottom > client.bottom - client.top)
-                ::SendMessageA(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(client.right - client.left - 1 - 16, 0));
-            ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-            ::InvalidateRect(list, nullptr, TRUE);
+            std::vector<CString> texts;
+            for (const CString& member : members) texts.push_back(unescape_bad_chars(member_title(member)));
+            zev_fill_thumbnail_rows(list, mode == 0, "Name", texts);
             for (size_t i = 0; i < members.size(); ++i) {
                 ZTRACE("draw_material_thumbnail: %d %s", int(i), members[i].GetString());
                 draw_material_thumbnail(int(i), int(i), style_path, members[i], dialog, window ? window : list, true);
