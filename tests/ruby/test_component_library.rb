@@ -3,7 +3,7 @@
 # the web search, the placement panel's hand-over with the scripts, and component files that
 # carry no picture.
 require 'support/zev_test_helper'
-require 'zlib'
+require 'support/png_picture'
 
 class TestComponentLibrary < Minitest::Test
   include ZevTestHelpers
@@ -218,45 +218,10 @@ class TestComponentLibrary < Minitest::Test
     assert_raises(TypeError, ArgumentError) { @z.dll_call_set_in_adjacent_place_command }
   end
 
-  # The RGB triples of a snapshot (filters undone), with its width.
+  # The snapshot's rows of [r, g, b].
   def snapshot_pixels(path)
     assert ZEV_Headless.snapshot(CAPTION, path)
-    data = File.binread(path)
-    width, height, depth, kind = data[16, 10].unpack('NNCC')
-    channels = kind == 6 ? 4 : 3
-    idat = +''.b
-    pos = 8
-    while pos < data.bytesize
-      len, type = data[pos, 8].unpack('Na4')
-      idat << data[pos + 8, len] if type == 'IDAT'
-      pos += 12 + len
-    end
-    raw = Zlib::Inflate.inflate(idat)
-    stride = width * channels
-    prev = [0] * stride
-    rows = []
-    height.times do |y|
-      filter = raw.getbyte(y * (stride + 1))
-      line = raw.byteslice(y * (stride + 1) + 1, stride).bytes
-      line.each_index do |i|
-        a = i >= channels ? line[i - channels] : 0
-        b = prev[i]
-        c = i >= channels ? prev[i - channels] : 0
-        p = a + b - c
-        pred = case filter
-               when 1 then a
-               when 2 then b
-               when 3 then (a + b) / 2
-               when 4 then [a, b, c].min_by { |v| [(p - v).abs, [a, b, c].index(v)] }
-               else 0
-               end
-        line[i] = (line[i] + pred) & 0xFF
-      end
-      prev = line
-      rows << line.each_slice(channels).map { |px| px[0, 3] }
-    end
-    assert_equal 8, depth
-    rows
+    PngPicture.new(path).rgb_rows
   end
 
   def control_rect(id) = line_of(id)[/\((\d+),(\d+),(\d+),(\d+)\)/, 0].scan(/\d+/).map(&:to_i)

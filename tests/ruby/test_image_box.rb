@@ -1,6 +1,7 @@
 # Image boxes from Ruby: a running dialog's picture changed with dll_call_load_image, seen in
 # the dialog's snapshot, and nothing done for a dialog or box that is not there.
 require 'support/zev_test_helper'
+require 'support/png_picture'
 require 'zlib'
 
 class TestImageBox < Minitest::Test
@@ -34,41 +35,11 @@ class TestImageBox < Minitest::Test
       chunk.call('IDAT', Zlib::Deflate.deflate(raw)) + chunk.call('IEND', '')
   end
 
-  # The snapshot's rows of RGB bytes, its PNG filters undone.
+  # The snapshot's rows of RGB bytes.
   def snapshot_rows(path)
-    data = File.binread(path)
-    width, height, depth, type = data[16, 10].unpack('NNCC')
-    idat = +''.b
-    pos = 8
-    while pos < data.bytesize
-      len, kind = data[pos, 8].unpack('Na4')
-      idat << data[pos + 8, len] if kind == 'IDAT'
-      pos += 12 + len
-    end
-    assert_equal [8, 2], [depth, type], 'snapshots are RGB'
-    raw = Zlib::Inflate.inflate(idat)
-    stride = width * 3
-    prev = "\0".b * stride
-    (0...height).map do |y|
-      filter = raw.getbyte(y * (stride + 1))
-      line = raw.byteslice(y * (stride + 1) + 1, stride).bytes
-      line.each_index do |i|
-        a = i >= 3 ? line[i - 3] : 0
-        b = prev.getbyte(i)
-        c = i >= 3 ? prev.getbyte(i - 3) : 0
-        p = a + b - c
-        pred = case filter
-               when 1 then a
-               when 2 then b
-               when 3 then (a + b) / 2
-               when 4 then [a, b, c].min_by { |v| [(p - v).abs, [a, b, c].index(v)] }
-               else 0
-               end
-        line[i] = (line[i] + pred) & 0xFF
-      end
-      prev = line.pack('C*')
-      line
-    end
+    picture = PngPicture.new(path)
+    assert_equal 2, picture.color, 'snapshots are RGB'
+    picture.rgb_rows.map(&:flatten)
   end
 
   def count_colour(rows, rgb) = rows.sum { |line| line.each_slice(3).count { |px| px == rgb } }

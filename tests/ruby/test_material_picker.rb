@@ -3,7 +3,7 @@
 # photographed, the refresh that rebuilds the index, one picker at a time, and a library with
 # damaged and oddly named entries still opening with what can be read.
 require 'support/zev_test_helper'
-require 'zlib'
+require 'support/png_picture'
 
 class TestMaterialPicker < Minitest::Test
   include ZevTestHelpers
@@ -54,44 +54,11 @@ class TestMaterialPicker < Minitest::Test
 
   def line_of(control) = ZEV_Headless.dump(CAPTION).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
 
-  # The RGB triples of a snapshot (filters undone).
+  # The snapshot's pixels as [r, g, b], row after row.
   def snapshot_pixels
     path = File.join(ZEV_TEST_ROOT, 'picker.png')
     assert ZEV_Headless.snapshot(CAPTION, path)
-    data = File.binread(path)
-    width, height = data[16, 8].unpack('NN')
-    idat = +''.b
-    pos = 8
-    while pos < data.bytesize
-      len, kind = data[pos, 8].unpack('Na4')
-      idat << data[pos + 8, len] if kind == 'IDAT'
-      pos += 12 + len
-    end
-    raw = Zlib::Inflate.inflate(idat)
-    stride = width * 3
-    prev = [0] * stride
-    pixels = []
-    height.times do |y|
-      filter = raw.getbyte(y * (stride + 1))
-      line = raw.byteslice(y * (stride + 1) + 1, stride).bytes
-      line.each_index do |i|
-        a = i >= 3 ? line[i - 3] : 0
-        b = prev[i]
-        c = i >= 3 ? prev[i - 3] : 0
-        p = a + b - c
-        pred = case filter
-               when 1 then a
-               when 2 then b
-               when 3 then (a + b) / 2
-               when 4 then [a, b, c].min_by { |v| [(p - v).abs, [a, b, c].index(v)] }
-               else 0
-               end
-        line[i] = (line[i] + pred) & 0xFF
-      end
-      prev = line
-      pixels.concat(line.each_slice(3).to_a)
-    end
-    pixels
+    PngPicture.new(path).rgb_rows.flatten(1)
   end
 
   def test_the_picker_opens_over_the_library_with_its_index_beside
