@@ -16,10 +16,10 @@ int tileable_mask_value(int x, int y, int w, int h, bool radial)
     const int hw = w / 2, hh = h / 2;
     double d;
     if (radial) {
-        // The distance from the middle in half-widths and half-heights: 1 on the ellipse that
-        // touches the border, so the picture's own border gets the least weight all round.
+        // Half the elliptical distance from the middle in widths and heights: about 0.354 at the
+        // corners, so the mask never falls below 164 and the blend keeps much of the picture.
         const double dx = x - hw, dy = y - hh;
-        d = 2.0 * std::sqrt(dx * dx / (double(w) * double(w)) + dy * dy / (double(h) * double(h)));
+        d = 0.5 * std::sqrt(dx * dx / (double(w) * double(w)) + dy * dy / (double(h) * double(h)));
     } else {
         d = std::max(double(hw - x) / hw, double(hh - y) / hh);
     }

@@ -20,8 +20,7 @@ constexpr zev_tileable_side_files tileable_linear_files{"linear_mask.png", "line
 
 // The mask value (1 to 255) at (x, y) of the top-left quarter of a w x h picture (w and h
 // even); the other quarters mirror it. Linear: a pyramid, 1 along the border. Radial: falls off
-// with the elliptical distance from the middle, 1 along the whole border and beyond the ellipse
-// that touches it.
+// gently with the elliptical distance from the middle, to 164 at the corners.
 int tileable_mask_value(int x, int y, int w, int h, bool radial);
 
 // Makes the picture tileable into output_file, at its size rounded down to even numbers, and
