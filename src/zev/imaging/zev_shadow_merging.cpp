@@ -112,53 +112,72 @@ void apply_shadow_pattern(int x, int y, cl_fast_image& result, cl_fast_image& pa
                        scale, opacity, low, high);
 }
 
-zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& o, const CString& output_file)
+namespace {
+
+// The pictures of one merge; a pattern not asked for holds no bitmap and paints evenly.
+struct shadow_passes {
+    cl_fast_image base, shadow, mask, edge, pattern1, pattern2;
+};
+
+// Clears the shadow wherever the area mask says soft shadows may not fall. The mask and the
+// shadow pass are at least w x h.
+void apply_area_mask(shadow_passes& p, int mode, int w, int h)
 {
-    // Every pass the merge reads, decoded side by side.
-    std::vector<CString> passes{o.base_image_name, o.shadow_image_name, o.edge_image_name};
-    if (o.soft_shadow_area_mask > 0) passes.push_back(o.shadow_mask_image_name);
-    if (o.use_pattern_image) passes.insert(passes.end(), {o.pattern_image_name1, o.pattern_image_name2});
-    const zev_image_prefetch prefetch(passes);
-    cl_fast_image base, shadow, mask, edge, pattern1, pattern2, inverted, result;
-    if (!load_or_trace(base, o.base_image_name, "Could not load base image: %s")) return zev_image_result::failed;
-    const int w = base.GetWidth(), h = base.GetHeight();
+    const int mask_step = p.mask.GetBPP() / 8, shadow_step = p.shadow.GetBPP() / 8;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* m = static_cast<const BYTE*>(p.mask.GetPixelAddress(0, y));
+        BYTE* s = static_cast<BYTE*>(p.shadow.GetPixelAddress(0, y));
+        for (int x = 0; x < w; ++x, m += mask_step, s += shadow_step) {
+            const int l = int(color_to_luminance(RGB(m[2], m[1], m[0]), 0));
+            if ((mode == 1 && l > shadow_mask_luminance) || (mode == 2 && l < shadow_mask_luminance))
+                std::memset(s, 0xFF, 3);
+        }
+    }
+}
+
+bool shadow_height_differs(const cl_fast_image& shadow, int h)
+{
+    if (shadow.GetHeight() == h) return false;
+    ZERROR("Image sizes do not match");
+    return true;
+}
+
+// Loads the passes in their order and compares their sizes with the base's; the area mask is
+// applied (and its side file written) only once every picture it touches has been measured.
+zev_image_result load_shadow_passes(const CString& folder, const zev_shadow_options& o, shadow_passes& p)
+{
+    if (!load_or_trace(p.base, o.base_image_name, "Could not load base image: %s")) return zev_image_result::failed;
+    const int w = p.base.GetWidth(), h = p.base.GetHeight();
     ZTRACE("IMAGE BASE: %d %d", w, h);
-    if (!load_or_trace(shadow, o.shadow_image_name, "Could not load shadow shadow_image image: %s"))
+    if (!load_or_trace(p.shadow, o.shadow_image_name, "Could not load shadow shadow_image image: %s"))
         return zev_image_result::failed;
-    if (shadow.GetWidth() != w) {
+    if (p.shadow.GetWidth() != w) {
         ZERROR("Image sizes do not match. You cannot reuse Soft Shadows if you have changed the model, view, or "
                "SketchUp window size.");
         return zev_image_result::size_mismatch;
     }
     if (o.soft_shadow_area_mask > 0) {
-        if (!load_or_trace(mask, o.shadow_mask_image_name, "Could not load 'shadow_mask_image_name' image: %s"))
+        if (!load_or_trace(p.mask, o.shadow_mask_image_name, "Could not load 'shadow_mask_image_name' image: %s"))
             return zev_image_result::failed;
         // The mask is read at every pixel of the base: a shorter one would clear nothing below it.
-        if (mask.GetWidth() != w || mask.GetHeight() < h) {
+        if (p.mask.GetWidth() != w || p.mask.GetHeight() < h) {
             ZERROR("Image sizes do not match.");
             return zev_image_result::size_mismatch;
         }
-        const int mask_step = mask.GetBPP() / 8, shadow_step = shadow.GetBPP() / 8;
-        for (int y = 0; y < h; ++y) {
-            const BYTE* m = static_cast<const BYTE*>(mask.GetPixelAddress(0, y));
-            BYTE* s = static_cast<BYTE*>(shadow.GetPixelAddress(0, y));
-            for (int x = 0; x < w; ++x, m += mask_step, s += shadow_step) {
-                const int l = int(color_to_luminance(RGB(m[2], m[1], m[0]), 0));
-                if ((o.soft_shadow_area_mask == 1 && l > shadow_mask_luminance) ||
-                    (o.soft_shadow_area_mask == 2 && l < shadow_mask_luminance))
-                    std::memset(s, 0xFF, 3);
-            }
-        }
+        // Every row of the base is written into the shadow pass: a shorter one is refused first.
+        if (shadow_height_differs(p.shadow, h)) return zev_image_result::size_mismatch;
+        apply_area_mask(p, o.soft_shadow_area_mask, w, h);
         // A side file: the merge goes on when it cannot be written (the reason is traced).
-        zev_save_operation_image(shadow, folder + masked_shadows_file);
+        zev_save_operation_image(p.shadow, folder + masked_shadows_file);
     }
     ZTRACE("LOAD: %s", o.edge_image_name.GetString());
-    if (!load_or_trace(edge, o.edge_image_name, "Could not load image: %s")) return zev_image_result::failed;
+    if (!load_or_trace(p.edge, o.edge_image_name, "Could not load image: %s")) return zev_image_result::failed;
     if (o.use_pattern_image) {
         ZTRACE("LOAD: %s", o.pattern_image_name1.GetString());
-        if (!load_or_trace(pattern1, o.pattern_image_name1, "Could not load image: %s")) return zev_image_result::failed;
+        if (!load_or_trace(p.pattern1, o.pattern_image_name1, "Could not load image: %s"))
+            return zev_image_result::failed;
         if (!o.pattern_image_name2.IsEmpty() &&
-            !load_or_trace(pattern2, o.pattern_image_name2, "Could not load image: %s"))
+            !load_or_trace(p.pattern2, o.pattern_image_name2, "Could not load image: %s"))
             return zev_image_result::failed;
         const bool scaled = o.pattern_repeat_mode == repeat_tiled || o.pattern_repeat_mode == repeat_once;
         if (scaled && !(o.pattern_scale > 0.0 && std::isfinite(o.pattern_scale))) {
@@ -166,32 +185,37 @@ zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& 
             return zev_image_result::failed;
         }
     }
-    if (shadow.GetHeight() != h) {
-        ZERROR("Image sizes do not match");
-        return zev_image_result::size_mismatch;
-    }
+    if (shadow_height_differs(p.shadow, h)) return zev_image_result::size_mismatch;
     // The edge pass is read at every pixel of the base: beyond a smaller one it would read white.
-    if (edge.GetWidth() < w || edge.GetHeight() < h) {
-        ZERROR("Image sizes do not match: the edge image is %d x %d, the base image %d x %d", edge.GetWidth(),
-               edge.GetHeight(), w, h);
+    if (p.edge.GetWidth() < w || p.edge.GetHeight() < h) {
+        ZERROR("Image sizes do not match: the edge image is %d x %d, the base image %d x %d", p.edge.GetWidth(),
+               p.edge.GetHeight(), w, h);
         return zev_image_result::size_mismatch;
     }
+    return zev_image_result::done;
+}
 
-    // Rows through pointers from here; pixels are blue, green, red (and a fourth byte).
-    auto row_of = [](cl_fast_image& image, int y) { return static_cast<BYTE*>(image.GetPixelAddress(0, y)); };
-    const int shadow_step = shadow.GetBPP() / 8, edge_step = edge.GetBPP() / 8, base_step = base.GetBPP() / 8;
-    if (o.shadow_invert_mode > 0) {
+BYTE* row_of(cl_fast_image& image, int y) { return static_cast<BYTE*>(image.GetPixelAddress(0, y)); }
+
+// True where the shadow pixel is an edge line drawn alike in both passes: never shadow.
+bool is_edge_line(const BYTE* shadow, const BYTE* edge)
+{
+    return std::memcmp(shadow, edge, 3) == 0 && edge[2] < shadow_edge_red_limit;
+}
+
+// The inverted shadows (made before edge removal, with the same rule), then the edges taken out
+// of the shadow pass. Every pass here is at least w x h.
+void invert_and_remove_edges(shadow_passes& p, cl_fast_image* inverted, int w, int h)
+{
+    const int shadow_step = p.shadow.GetBPP() / 8, edge_step = p.edge.GetBPP() / 8;
+    if (inverted) {
         ZTRACE("INVERT SHADOWS");
-        if (!inverted.Create(w, h, 24)) {
-            ZERROR("Could not create image: %d x %d", w, h);
-            return zev_image_result::failed;
-        }
         for (int y = 0; y < h; ++y) {
-            const BYTE* s = row_of(shadow, y);
-            const BYTE* e = row_of(edge, y);
-            BYTE* out = row_of(inverted, y);
+            const BYTE* s = row_of(p.shadow, y);
+            const BYTE* e = row_of(p.edge, y);
+            BYTE* out = row_of(*inverted, y);
             for (int x = 0; x < w; ++x, s += shadow_step, e += edge_step, out += 3) {
-                if (std::memcmp(s, e, 3) == 0 && e[2] < shadow_edge_red_limit)
+                if (is_edge_line(s, e))
                     std::memset(out, 0xFF, 3);
                 else
                     for (int c = 0; c < 3; ++c) out[c] = BYTE(255 - s[c]);
@@ -200,77 +224,86 @@ zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& 
     }
     ZTRACE("REMOVE EDGES");
     for (int y = 0; y < h; ++y) {
-        BYTE* s = row_of(shadow, y);
-        const BYTE* e = row_of(edge, y);
+        BYTE* s = row_of(p.shadow, y);
+        const BYTE* e = row_of(p.edge, y);
         for (int x = 0; x < w; ++x, s += shadow_step, e += edge_step)
-            if (std::memcmp(s, e, 3) == 0 && e[2] < shadow_edge_red_limit) std::memset(s, 0xFF, 3);
+            if (is_edge_line(s, e)) std::memset(s, 0xFF, 3);
     }
+}
 
-    ZTRACE("Create IMAGE_OUT");
-    if (!result.Create(w, h, 24)) {
-        ZERROR("Could not create image: %d x %d", w, h);
-        return zev_image_result::failed;
-    }
+// The sampler calls painted over each pixel, by invert mode and criss-cross: which pattern,
+// which source (the shadow pass in the shadow colour, or its inversion in the inverted colour)
+// and the darkness band.
+enum class band_limit { shadow_low, inverted_low, cutoff, inverted_cutoff, high };
+enum class paint_source { shadow, inverted };
+struct paint_call {
+    int pattern;  // 1 or 2
+    paint_source source;
+    band_limit low, high;
+};
+struct paint_calls {
+    int count;
+    paint_call calls[4];
+};
+using L = band_limit;
+using S = paint_source;
+constexpr paint_calls paint_table[3][2] = {
+    // invert mode 0: the shadows
+    {{1, {{1, S::shadow, L::shadow_low, L::high}}},
+     {2, {{2, S::shadow, L::cutoff, L::high}, {1, S::shadow, L::shadow_low, L::cutoff}}}},
+    // 1: the inverted shadows
+    {{1, {{1, S::inverted, L::inverted_low, L::high}}},
+     {2, {{2, S::inverted, L::inverted_cutoff, L::high}, {1, S::inverted, L::inverted_low, L::inverted_cutoff}}}},
+    // 2: both
+    {{2, {{1, S::shadow, L::shadow_low, L::high}, {2, S::inverted, L::shadow_low, L::high}}},
+     {4,
+      {{2, S::shadow, L::cutoff, L::high},
+       {2, S::inverted, L::cutoff, L::high},
+       {1, S::inverted, L::shadow_low, L::cutoff},
+       {1, S::shadow, L::shadow_low, L::cutoff}}}},
+};
+
+// The washed base painted through the table's calls into the result, rows side by side. False
+// when a band failed.
+bool paint_result(shadow_passes& p, cl_fast_image& inverted, cl_fast_image& result, const zev_shadow_options& o)
+{
+    const int w = p.base.GetWidth(), h = p.base.GetHeight();
     cl_global_variable_array& globals = get_global_variable_array();
     const double k = globals.get_global_int(criss_cross_cutoff_setting, false, 0) * percent;
     const double wash = globals.get_global_int(shadow_image_wash_setting, false, 0) * percent;
-    const double k2 = k * 0.5 + 0.5;
+    double limits[5];
+    limits[int(L::shadow_low)] = shadow_low;
+    limits[int(L::inverted_low)] = inverted_low;
+    limits[int(L::cutoff)] = k;
+    limits[int(L::inverted_cutoff)] = k * 0.5 + 0.5;
+    limits[int(L::high)] = band_high;
     const double opacity = o.shadow_opacity * percent;
-    const COLORREF colour = o.shadow_color, inverted_colour = o.shadow_color_inverted;
-    const int mode = o.pattern_repeat_mode;
-    const double scale = o.pattern_scale;
+    const bool painted = o.shadow_invert_mode >= 0 && o.shadow_invert_mode <= 2;
+    const paint_calls& calls = paint_table[painted ? o.shadow_invert_mode : 0][o.use_criss_cross_shadows ? 1 : 0];
+    const int shadow_step = p.shadow.GetBPP() / 8, base_step = p.base.GetBPP() / 8;
     ZTRACE("MERGE IMAGES");
-    // The rows of the merge side by side; a failure in any band fails the merge.
     std::atomic<bool> failed{false};
     zev_for_row_bands(h, [&](int, int first, int end) {
         try {
             for (int y = first; y < end; ++y) {
-                const BYTE* b = row_of(base, y);
+                const BYTE* b = row_of(p.base, y);
                 BYTE* out = row_of(result, y);
-                const BYTE* shadow_row = row_of(shadow, y);
+                const BYTE* shadow_row = row_of(p.shadow, y);
                 const BYTE* inverted_row = inverted.IsNull() ? nullptr : row_of(inverted, y);
                 for (int x = 0; x < w; ++x, b += base_step, out += 3) {
                     if (wash > 0)
                         for (int c = 0; c < 3; ++c) out[c] = washed(b[c], wash, o.shadow_invert_mode);
                     else
                         std::memcpy(out, b, 3);
-                    auto paint = [&](const cl_fast_image& pattern, const cl_fast_image& source, COLORREF c, double low,
-                                     double high) {
-                        // The source is the shadow pass or its inversion, both of the base's size.
-                        const int red = &source == &shadow ? shadow_row[ptrdiff_t(shadow_step) * x + 2]
-                                                           : inverted_row[3 * x + 2];
-                        paint_shadow_pixel(x, y, out, w, h, pattern, red, c, mode, scale, opacity, low, high);
-                    };
-                    switch (o.shadow_invert_mode) {
-                    case 0:
-                        if (o.use_criss_cross_shadows) {
-                            paint(pattern2, shadow, colour, k, band_high);
-                            paint(pattern1, shadow, colour, shadow_low, k);
-                        } else {
-                            paint(pattern1, shadow, colour, shadow_low, band_high);
-                        }
-                        break;
-                    case 1:
-                        if (o.use_criss_cross_shadows) {
-                            paint(pattern2, inverted, inverted_colour, k2, band_high);
-                            paint(pattern1, inverted, inverted_colour, inverted_low, k2);
-                        } else {
-                            paint(pattern1, inverted, inverted_colour, inverted_low, band_high);
-                        }
-                        break;
-                    case 2:
-                        if (o.use_criss_cross_shadows) {
-                            paint(pattern2, shadow, colour, k, band_high);
-                            paint(pattern2, inverted, inverted_colour, k, band_high);
-                            paint(pattern1, inverted, inverted_colour, shadow_low, k);
-                            paint(pattern1, shadow, colour, shadow_low, k);
-                        } else {
-                            paint(pattern1, shadow, colour, shadow_low, band_high);
-                            paint(pattern2, inverted, inverted_colour, shadow_low, band_high);
-                        }
-                        break;
-                    default:
-                        break;
+                    if (!painted) continue;
+                    for (int i = 0; i < calls.count; ++i) {
+                        const paint_call& call = calls.calls[i];
+                        const bool from_shadow = call.source == S::shadow;
+                        const int red = from_shadow ? shadow_row[ptrdiff_t(shadow_step) * x + 2] : inverted_row[3 * x + 2];
+                        paint_shadow_pixel(x, y, out, w, h, call.pattern == 1 ? p.pattern1 : p.pattern2, red,
+                                           from_shadow ? o.shadow_color : o.shadow_color_inverted,
+                                           o.pattern_repeat_mode, o.pattern_scale, opacity, limits[int(call.low)],
+                                           limits[int(call.high)]);
                     }
                 }
             }
@@ -278,7 +311,34 @@ zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& 
             failed = true;
         }
     });
-    if (failed) {
+    return !failed;
+}
+
+}  // namespace
+
+zev_image_result merge_shadows(const CString& folder, const zev_shadow_options& o, const CString& output_file)
+{
+    // Every pass the merge reads, decoded side by side.
+    std::vector<CString> files{o.base_image_name, o.shadow_image_name, o.edge_image_name};
+    if (o.soft_shadow_area_mask > 0) files.push_back(o.shadow_mask_image_name);
+    if (o.use_pattern_image) files.insert(files.end(), {o.pattern_image_name1, o.pattern_image_name2});
+    const zev_image_prefetch prefetch(files);
+    shadow_passes p;
+    const zev_image_result loaded = load_shadow_passes(folder, o, p);
+    if (loaded != zev_image_result::done) return loaded;
+    const int w = p.base.GetWidth(), h = p.base.GetHeight();
+    cl_fast_image inverted, result;
+    if (o.shadow_invert_mode > 0 && !inverted.Create(w, h, 24)) {
+        ZERROR("Could not create image: %d x %d", w, h);
+        return zev_image_result::failed;
+    }
+    invert_and_remove_edges(p, inverted.IsNull() ? nullptr : &inverted, w, h);
+    ZTRACE("Create IMAGE_OUT");
+    if (!result.Create(w, h, 24)) {
+        ZERROR("Could not create image: %d x %d", w, h);
+        return zev_image_result::failed;
+    }
+    if (!paint_result(p, inverted, result, o)) {
         ZERROR("Error while merging images");
         return zev_image_result::size_mismatch;
     }
