@@ -5,6 +5,7 @@
 // pictures' sizes do not fit together.
 #include "skp_ruby.h"
 #include "skp_ruby_call.h"
+#include "skp_ruby_members.h"
 #include "zev/imaging/zev_alpha_images.h"
 #include "zev/imaging/zev_alpha_merge.h"
 #include "zev/imaging/zev_bump_maps.h"
@@ -32,29 +33,25 @@ VALUE result_to_value(zev_image_result result)
     return Qnil;
 }
 
-// One member of the options object, by calling it: an object without it raises NoMethodError.
-VALUE option(VALUE options, const char* member) { return zev_funcall(options, rb_intern(member), 0, nullptr); }
-
-zev_shadow_options read_shadow_options(cl_ruby& r, VALUE options)
-{
-    zev_shadow_options o;
-    o.base_image_name = r.value_to_string(option(options, "base_image_name"));
-    o.shadow_mask_image_name = r.value_to_string(option(options, "shadow_mask_image_name"));
-    o.edge_image_name = r.value_to_string(option(options, "edge_image_name"));
-    o.shadow_image_name = r.value_to_string(option(options, "shadow_image_name"));
-    o.pattern_image_name1 = r.value_to_string(option(options, "pattern_image_name1"));
-    o.pattern_image_name2 = r.value_to_string(option(options, "pattern_image_name2"));
-    o.shadow_color = r.value_to_COLORREF(option(options, "shadow_color"));
-    o.shadow_color_inverted = r.value_to_COLORREF(option(options, "shadow_color_inverted"));
-    o.soft_shadow_area_mask = r.value_to_int(option(options, "soft_shadow_area_mask"));
-    o.use_pattern_image = r.value_to_bool(option(options, "use_pattern_image"));
-    o.pattern_repeat_mode = r.value_to_int(option(options, "pattern_repeat_mode"));
-    o.pattern_scale = r.value_to_double(option(options, "pattern_scale"));
-    o.use_criss_cross_shadows = r.value_to_bool(option(options, "use_criss_cross_shadows"));
-    o.shadow_opacity = r.value_to_int(option(options, "shadow_opacity"));
-    o.shadow_invert_mode = r.value_to_int(option(options, "shadow_invert_mode"));
-    return o;
-}
+// The shadow merge's options object, member by member in the order they are read.
+using shadow_row = zev_member_row<zev_shadow_options>;
+constexpr shadow_row shadow_option_rows[] = {
+    {"base_image_name", &zev_shadow_options::base_image_name},
+    {"shadow_mask_image_name", &zev_shadow_options::shadow_mask_image_name},
+    {"edge_image_name", &zev_shadow_options::edge_image_name},
+    {"shadow_image_name", &zev_shadow_options::shadow_image_name},
+    {"pattern_image_name1", &zev_shadow_options::pattern_image_name1},
+    {"pattern_image_name2", &zev_shadow_options::pattern_image_name2},
+    {"shadow_color", &zev_shadow_options::shadow_color},
+    {"shadow_color_inverted", &zev_shadow_options::shadow_color_inverted},
+    {"soft_shadow_area_mask", &zev_shadow_options::soft_shadow_area_mask},
+    {"use_pattern_image", &zev_shadow_options::use_pattern_image},
+    {"pattern_repeat_mode", &zev_shadow_options::pattern_repeat_mode},
+    {"pattern_scale", &zev_shadow_options::pattern_scale},
+    {"use_criss_cross_shadows", &zev_shadow_options::use_criss_cross_shadows},
+    {"shadow_opacity", &zev_shadow_options::shadow_opacity},
+    {"shadow_invert_mode", &zev_shadow_options::shadow_invert_mode},
+};
 
 }  // namespace
 
@@ -121,14 +118,14 @@ ZEV_RUBY_METHOD(dll_call_merge_edges, 5);
 // object answers base_image_name, shadow_mask_image_name, edge_image_name, shadow_image_name,
 // pattern_image_name1, pattern_image_name2, shadow_color, shadow_color_inverted,
 // soft_shadow_area_mask, use_pattern_image, pattern_repeat_mode, pattern_scale,
-// use_criss_cross_shadows, shadow_opacity and shadow_invert_mode; one it lacks raises
-// NoMethodError. The folder (ending in a separator) receives "Masked_Shadows.png" when the
+// use_criss_cross_shadows, shadow_opacity and shadow_invert_mode; one it lacks is a note and reads
+// as empty text, 0, false or 0.0, and nil reads every member so. The folder (ending in a separator) receives "Masked_Shadows.png" when the
 // mask is used. Nil when the passes' sizes do not fit.
 static VALUE dll_call_merge_shadows(VALUE self, VALUE folder, VALUE options, VALUE output_file)
 {
     return VOSTOOLS_CALL(dll_call_merge_shadows, [&] {
         cl_ruby& r = *get_cl_ruby();
-        zev_shadow_options o = read_shadow_options(r, options);
+        const zev_shadow_options o = zev_read_members(r, options, shadow_option_rows);
         return result_to_value(merge_shadows(r.value_to_string(folder), o, r.value_to_string(output_file)));
     });
 }

@@ -126,10 +126,17 @@ class TestImageOperations < Minitest::Test
     assert_equal false, @z.dll_call_merge_shadows("#{@dir}/", shadow_options(edge_image_name: f('none.png')), f('x.png'))
     refute File.exist?(f('x.png'))
 
-    partial = Struct.new(:base_image_name, :shadow_mask_image_name).new(f('base.png'), '')
-    e = assert_raises(NoMethodError) { @z.dll_call_merge_shadows("#{@dir}/", partial, f('x.png')) }
-    assert_match(/edge_image_name/, e.message)
-    assert_raises(NoMethodError) { @z.dll_call_merge_shadows("#{@dir}/", nil, f('x.png')) }
-    refute File.exist?(f('x.png'))
+    # Members the object lacks are notes and read as empty; nil reads every member so, quietly.
+    ZEV_Bridge.trace_switches(true, false, false, false, false)
+    partial = Struct.new(:base_image_name, :shadow_image_name, :shadow_opacity).new(f('base.png'), f('shadow.png'), 100)
+    lines = debug_lines_during { assert_equal false, @z.dll_call_merge_shadows("#{@dir}/", partial, f('x.png')) }
+    missing = lines.grep(/Member not found: /).map { |l| l[/Member not found: (\w+)/, 1] }
+    assert_equal ShadowOptions.members.map(&:to_s) - %w[base_image_name shadow_image_name shadow_opacity], missing
+    assert(lines.any? { |l| l.include?('Could not load image: ') }, 'the empty edge file name fails its load')
+    lines = debug_lines_during { assert_equal false, @z.dll_call_merge_shadows("#{@dir}/", nil, f('x.png')) }
+    assert_empty lines.grep(/Member not found/)
+    assert(lines.any? { |l| l.end_with?('Could not load base image: ') }, lines.join("\n"))
+  ensure
+    ZEV_Bridge.trace_switches(false, false, false, false, false)
   end
 end
