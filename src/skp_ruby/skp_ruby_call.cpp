@@ -21,8 +21,6 @@ VALUE run_body(const char* function_name, const char* source_file, int line, VAL
         *raise_out = zev_ruby_exception_value(e);
     } catch (const zev_ruby_raise& e) {
         *raise_out = rb_exc_new(rb_eException, e.message().GetString(), e.message().GetLength());
-    } catch (const zev_not_built& e) {
-        *raise_out = rb_exc_new_cstr(rb_eNotImpError, e.what());
     } catch (...) {
         try {
             *raise_out = do_dll_catch(function_name, source_file, line);
@@ -68,8 +66,6 @@ VALUE do_dll_catch(const char* function_name, const char* source_file, int line)
     return rb_exc_new_cstr(rb_eException, "Unknown error during Quorvane DLL CALL");
 }
 
-void zev_raise_not_built(const char* name) { rb_raise(rb_eNotImpError, "%s is not built yet", name); }
-
 // ---- registration ----------------------------------------------------------------------------
 
 namespace {
@@ -77,8 +73,7 @@ namespace {
 struct registered_method {
     int argc = 0;
     zev_ruby_method_func func = nullptr;
-    bool built = false;
-    int built_count = 0;
+    int count = 0;
 };
 
 std::map<std::string, registered_method>& method_registry()
@@ -89,15 +84,12 @@ std::map<std::string, registered_method>& method_registry()
 
 }  // namespace
 
-bool zev_register_ruby_method(const char* name, int argc, zev_ruby_method_func func, bool built)
+bool zev_register_ruby_method(const char* name, int argc, zev_ruby_method_func func)
 {
     registered_method& m = method_registry()[name];
-    if (built) ++m.built_count;
-    if (built || !m.built) {
-        m.argc = argc;
-        m.func = func;
-        m.built = built;
-    }
+    ++m.count;
+    m.argc = argc;
+    m.func = func;
     return true;
 }
 
@@ -111,8 +103,8 @@ void zev_bind_ruby_methods(VALUE klass, const zev_ruby_method_row* rows, int cou
         if (it->second.argc != rows[i].argc)
             rb_raise(rb_eLoadError, "ZEV_VosTools: %s registered with %d arguments, the method takes %d", rows[i].name,
                      it->second.argc, rows[i].argc);
-        if (it->second.built_count > 1)
-            rb_raise(rb_eLoadError, "ZEV_VosTools: %s has %d handlers", rows[i].name, it->second.built_count);
+        if (it->second.count > 1)
+            rb_raise(rb_eLoadError, "ZEV_VosTools: %s has %d handlers", rows[i].name, it->second.count);
         (rb_define_method)(klass, rows[i].name, it->second.func, rows[i].argc);
     }
 }

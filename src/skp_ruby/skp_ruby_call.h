@@ -14,9 +14,8 @@
 //
 // The body converts its arguments (through get_cl_ruby()), does the work and returns the Ruby
 // result. Whatever it throws is caught by the frame: a Ruby exception met on the way goes on to
-// Ruby unchanged, a fatal trace raises its Exception, a part not built yet raises
-// NotImplementedError, and anything else is reported by do_dll_catch and raised as an
-// Exception "Unknown error during Quorvane DLL CALL". The raise happens after the body's
+// Ruby unchanged, a fatal trace raises its Exception, and anything else is reported by
+// do_dll_catch and raised as an Exception "Unknown error during Quorvane DLL CALL". The raise happens after the body's
 // C++ objects are gone.
 #pragma once
 
@@ -51,28 +50,14 @@ VALUE do_dll_catch(const char* function_name, const char* source_file, int line)
 typedef VALUE (*zev_ruby_method_func)(ANYARGS);
 
 // Registers the handler of one dll_call_ method (from a static initialiser of its group file).
-// A built handler takes the place of a not-built one; two built handlers for one name, or an
-// argument count that differs from the method table, stop the extension from loading.
-bool zev_register_ruby_method(const char* name, int argc, zev_ruby_method_func func, bool built);
+// Two handlers for one name, or an argument count that differs from the method table, stop the
+// extension from loading.
+bool zev_register_ruby_method(const char* name, int argc, zev_ruby_method_func func);
 
 #define ZEV_RUBY_METHOD(name, argc)                                                                            \
     [[maybe_unused]] static const bool name##_registered =                                                     \
-        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&name), true)
+        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&name))
 
-// A method whose part is not built yet: raises NotImplementedError naming itself.
-#define ZEV_RUBY_ARGS_0
-#define ZEV_RUBY_ARGS_1 , VALUE
-#define ZEV_RUBY_ARGS_2 , VALUE, VALUE
-#define ZEV_RUBY_ARGS_3 , VALUE, VALUE, VALUE
-#define ZEV_RUBY_ARGS_4 , VALUE, VALUE, VALUE, VALUE
-#define ZEV_RUBY_ARGS_5 , VALUE, VALUE, VALUE, VALUE, VALUE
-#define ZEV_RUBY_ARGS_6 , VALUE, VALUE, VALUE, VALUE, VALUE, VALUE
-#define ZEV_RUBY_NOT_BUILT(name, argc)                                                                         \
-    static VALUE name##_not_built(VALUE ZEV_RUBY_ARGS_##argc) { zev_raise_not_built(#name); }                 \
-    [[maybe_unused]] static const bool name##_registered =                                                     \
-        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&name##_not_built), false)
-
-[[noreturn]] void zev_raise_not_built(const char* name);
 
 // One row of a method table: the Ruby name and its fixed argument count.
 struct zev_ruby_method_row {

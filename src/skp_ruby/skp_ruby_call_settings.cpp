@@ -14,7 +14,7 @@
 // name with a handler of their own.
 #define ZEV_SETTINGS_METHOD(name, argc)                                                                        \
     [[maybe_unused]] static const bool name##_registered =                                                     \
-        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&ruby_##name), true)
+        zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&ruby_##name))
 
 namespace {
 
@@ -240,6 +240,15 @@ static VALUE dll_call_get_global_save_type(VALUE self, VALUE name)
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_global_save_type, 1);
+
+// call-seq: dll_call_is_name_for_traces(name) -> true or false
+//
+// True for the settings the trace switches are copied from; looks nothing up and makes nothing.
+static VALUE dll_call_is_name_for_traces(VALUE self, VALUE name)
+{
+    return ZUZE_CALL(dll_call_is_name_for_traces, [&] { return cl_ruby::bool_to_value(is_traced_global(setting_name(name))); });
+}
+ZEV_RUBY_METHOD(dll_call_is_name_for_traces, 1);
 
 // ---- declaring settings ------------------------------------------------------------------------
 //

@@ -45,9 +45,9 @@ static VALUE (*const dll_call_start_memory_check)(VALUE) = dll_call_memory_check
 static VALUE (*const dll_call_end_memory_check)(VALUE) = dll_call_memory_check;
 [[maybe_unused]] static const bool memory_checks_registered =
     zev_register_ruby_method("dll_call_start_memory_check", 0,
-                             reinterpret_cast<zev_ruby_method_func>(dll_call_start_memory_check), true) &&
+                             reinterpret_cast<zev_ruby_method_func>(dll_call_start_memory_check)) &&
     zev_register_ruby_method("dll_call_end_memory_check", 0,
-                             reinterpret_cast<zev_ruby_method_func>(dll_call_end_memory_check), true);
+                             reinterpret_cast<zev_ruby_method_func>(dll_call_end_memory_check));
 
 // call-seq: dll_call_get_application_string(key) -> String
 //

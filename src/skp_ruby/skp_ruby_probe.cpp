@@ -216,7 +216,7 @@ VALUE probe_expand_macros(VALUE, VALUE text)
 }
 
 // ZEV_Bridge.fail(how): a body that fails: :cpp (a C++ exception), :fatal (a fatal trace),
-// :not_built, :ruby (a Ruby exception from Ruby code the body calls).
+// :ruby (a Ruby exception from Ruby code the body calls).
 VALUE probe_fail(VALUE, VALUE how)
 {
     return ZUZE_CALL(ZEV_Bridge.fail, [&]() -> VALUE {
@@ -226,7 +226,6 @@ VALUE probe_fail(VALUE, VALUE how)
             ZFATAL("fatal from %s", "the bridge");
             return Qnil;
         }
-        if (h == "not_built") throw zev_not_built("the probe's missing part");
         if (h == "ruby") return zev_funcall0(rb_mKernel, "zev_probe_raise");
         return Qnil;
     });

@@ -40,13 +40,3 @@ private:
     std::shared_ptr<holder> m_holder;
 };
 
-// A part of the module that is not built yet; the Ruby frame raises NotImplementedError with
-// the text "<name> is not built yet".
-class zev_not_built : public std::exception {
-public:
-    explicit zev_not_built(const char* name) : m_text(CString(name) + " is not built yet") {}
-    const char* what() const noexcept override { return m_text.GetString(); }
-
-private:
-    CString m_text;
-};

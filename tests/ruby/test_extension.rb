@@ -1,5 +1,5 @@
 # The extension as Ruby sees it: the class, its 135 methods and their argument counts, the four
-# initialisers, and the methods whose parts are not built yet.
+# initialisers.
 require 'support/zev_test_helper'
 
 class TestExtension < Minitest::Test
@@ -73,14 +73,6 @@ class TestExtension < Minitest::Test
     assert_equal false, z.dll_call_is_debug
     assert_nil z.dll_call_start_memory_check
     assert_nil z.dll_call_end_memory_check
-  end
-
-  def test_methods_not_built_yet_name_themselves
-    z = ZEV_VosTools.new
-    { dll_call_is_name_for_traces: ['x'] }.each do |name, args|
-      error = assert_raises(NotImplementedError) { z.send(name, *args) }
-      assert_equal "#{name} is not built yet", error.message
-    end
   end
 
   def test_wrong_number_of_arguments_is_rubys_own_error

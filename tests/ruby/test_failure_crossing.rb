@@ -1,5 +1,5 @@
 # How failures cross into Ruby: only as the module's Exception, a Ruby exception passing
-# through unchanged, the fatal trace's Exception, or NotImplementedError.
+# through unchanged, or the fatal trace's Exception.
 require 'support/zev_test_helper'
 
 def zev_probe_raise
@@ -46,11 +46,6 @@ class TestFailureCrossing < Minitest::Test
     e = assert_raises(Exception) { ZEV_Bridge.fail(:fatal) }
     assert_equal Exception, e.class
     assert_match(/\AFatal Error encountered\n\rfatal from the bridge\n\r\n\r     \(Error occurred in .*skp_ruby_probe\.cpp line: \d+\)\z/, e.message)
-  end
-
-  def test_a_part_not_built_is_not_implemented
-    e = assert_raises(NotImplementedError) { ZEV_Bridge.fail(:not_built) }
-    assert_equal "the probe's missing part is not built yet", e.message
   end
 
   def test_failures_under_gc_stress

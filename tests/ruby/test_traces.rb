@@ -1,5 +1,6 @@
 # Trace and error lines written by Ruby scripts: the location of the caller, messages with
-# printf conversions, the partner address, and the do-nothing methods.
+# printf conversions, the partner address, the do-nothing methods, and the names of the settings
+# behind the trace switches.
 require 'support/zev_test_helper'
 
 class TestTraces < Minitest::Test
@@ -45,5 +46,17 @@ class TestTraces < Minitest::Test
     assert_equal true, @z.dll_call_dump_calls
     assert_equal true, @z.dll_call_define_shortcuts
     assert_equal true, @z.dll_call_get_bezier_curves(1, 2)
+  end
+
+  def test_names_of_the_trace_settings
+    traced = %w[bcomm_show_traces_in_release bcomm_show_trace_time bcomm_show_trace_memory bcomm_use_debug_file
+                bshow_traces_in_ruby]
+    others = ['', 'BCOMM_USE_DEBUG_FILE', 'bcomm_use_debug_file ', ' bshow_traces_in_ruby', 'bcomm_show_traces',
+              'bcomm_show_trace_time2', 'scomm_use_debug_file', 'bcomm_log_trace', nil]
+    before = @z.dll_call_get_globals(false, false)
+    traced.each { |n| assert_equal true, @z.dll_call_is_name_for_traces(n), n }
+    others.each { |n| assert_equal false, @z.dll_call_is_name_for_traces(n), n.inspect }
+    assert_raises(ArgumentError) { @z.dll_call_is_name_for_traces("bcomm_use_debug_file\0x") }
+    assert_equal before, @z.dll_call_get_globals(false, false), 'no setting made or changed'
   end
 end

@@ -362,8 +362,6 @@ void load_quietly(cl_variable_base* v)
         v->load_global();
     } catch (const zev_ruby_unwind&) {
         throw;
-    } catch (const zev_not_built&) {
-        throw;
     } catch (...) {
         ZNOTE("Could not load global: %s", v->name.GetString());
     }

@@ -19,6 +19,21 @@
 #include "zev_ui_hooks.h"
 
 cl_trace_settings g_trace_settings;
+
+const zev_trace_setting zev_trace_setting_rows[5] = {
+    {"bcomm_use_debug_file", &cl_trace_settings::use_debug_file},
+    {"bcomm_show_trace_time", &cl_trace_settings::show_trace_time},
+    {"bcomm_show_trace_memory", &cl_trace_settings::show_trace_memory},
+    {"bshow_traces_in_ruby", &cl_trace_settings::show_traces_in_ruby},
+    {"bcomm_show_traces_in_release", &cl_trace_settings::show_traces_in_release},
+};
+
+bool is_traced_global(const CString& name)
+{
+    for (const zev_trace_setting& row : zev_trace_setting_rows)
+        if (name == row.name) return true;
+    return false;
+}
 bool g_tracing_on = false;
 void (*g_trace_console)(const CString& line) = nullptr;
 

@@ -54,6 +54,15 @@ struct cl_trace_settings {
 };
 extern cl_trace_settings g_trace_settings;
 
+// The boolean settings the switches are copied from, each with its switch.
+struct zev_trace_setting {
+    const char* name;
+    bool cl_trace_settings::*flag;
+};
+extern const zev_trace_setting zev_trace_setting_rows[5];
+// True for the name of one of those settings, compared as the settings store compares names.
+bool is_traced_global(const CString& name);
+
 // False until the application object has started; while false nothing is traced.
 extern bool g_tracing_on;
 

@@ -265,11 +265,8 @@ int dc_apply_view_text(cl_dialog_command* c)
 
 int dc_set_trace_values(cl_dialog_command*)
 {
-    g_trace_settings.use_debug_file = store().get_global_bool("bcomm_use_debug_file", true, 0) != 0;
-    g_trace_settings.show_trace_time = store().get_global_bool("bcomm_show_trace_time", true, 0) != 0;
-    g_trace_settings.show_trace_memory = store().get_global_bool("bcomm_show_trace_memory", true, 0) != 0;
-    g_trace_settings.show_traces_in_ruby = store().get_global_bool("bshow_traces_in_ruby", true, 0) != 0;
-    g_trace_settings.show_traces_in_release = store().get_global_bool("bcomm_show_traces_in_release", true, 0) != 0;
+    for (const zev_trace_setting& row : zev_trace_setting_rows)
+        g_trace_settings.*row.flag = store().get_global_bool(row.name, true, 0) != 0;
     return 0;
 }
 

@@ -102,7 +102,7 @@ bool cl_image_box::load_from_abbreviated_name(CString image_name)
         image = image_name.Mid(colon + 1);
     }
     if (set_image(application, image)) return true;
-    ZTRACE_KIND(8, 0, "Image not found: %s", image_name.GetString());
+    ZDEVERROR("Image not found: %s", image_name.GetString());
     return false;
 }
 

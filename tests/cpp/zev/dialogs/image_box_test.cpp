@@ -136,6 +136,26 @@ TEST_F(ImageBoxTest, EveryWayOfNamingAPicture)
     EXPECT_EQ(box(d, "menu")->control_type, DCL_TYPE_CMENU);
 }
 
+TEST_F(ImageBoxTest, AMissingPictureIsAnErrorLineNeverADialog)
+{
+    const zev_ui_hooks hooks = g_zev_ui_hooks;
+    for (bool release : {false, true}) {
+        g_trace_settings = cl_trace_settings();
+        g_trace_settings.show_traces_in_release = release;
+        zev_test_record_errors();
+        zev_debug_output_clear();
+        cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "P"; modeless = 1;
+            image_box { sid = "missing"; image_name = "nowhere.png"; width = 10; height = 3; }
+            cmenu { sid = "menu"; width = 4; height = 2; } })");
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(traced("*** ERROR: Image not found: nowhere.png")) << release << "\n" << debug_text();
+        EXPECT_TRUE(traced("*** ERROR: Image not found: dropdown.png")) << release << "\n" << debug_text();
+        EXPECT_TRUE(zev_test_error_messages().empty()) << release << ": " << zev_test_error_messages().front();
+        d->DestroyWindow();
+    }
+    g_zev_ui_hooks = hooks;
+}
+
 TEST_F(ImageBoxTest, LoadingByPathReportsWhatLoaded)
 {
     write_picture(temp.c("pics/a.png"), 4, 2, key_grey, red);
