@@ -79,8 +79,7 @@ class TestControls < Minitest::Test
     assert_in_delta 1680 / 25.4, @z.dll_call_get_global_double('rvode_width'), 1e-9
     assert_equal 15, @z.dll_call_get_global_int('ivode_count')
     assert_equal 70, @z.dll_call_get_global_int('ivode_level')
-    assert_equal 12.5, @z.dll_call_get_global_double('rvode_price'), 'a text that is no number keeps the last good value'
-    assert(ZEV_Headless.events.any? { |e| e.include?('"12 apples" is not a number') }, ZEV_Headless.events.inspect)
+    assert_equal 12.0, @z.dll_call_get_global_double('rvode_price'), 'a text that is no number is read by its leading number'
     before, after = ZEV_Headless.events.grep(/\Adump: /)
     assert_match(/Button .* = cl_value_box 12\n[^\n]*Edit [^\n]* "304.8mm"/, before)
     assert_match(/msctls_updown32/, before)
