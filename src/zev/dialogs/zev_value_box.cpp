@@ -562,13 +562,28 @@ CString cl_value_box::describe_value()
 
 // ---- the trackbar's mapping ------------------------------------------------------------------------
 
+namespace {
+
+// Whether an unsplit trackbar of a real box spans 0 to slider_bar_max_value instead of its own range.
+bool scaled_by_max_value(const cl_dcl_data& d)
+{
+    return (d.format == "R" || d.format == "F") && d.slider_bar_max_value != 0 && d.max_value != d.min_value;
+}
+
+}  // namespace
+
 int cl_value_box::slider_position(double v) const
 {
     const cl_dcl_data& d = dcl_data;
     if (d.rounding != 0) v = std::floor(v / d.rounding + 0.49999) * d.rounding;
     int s = d.slider_bar_split_pos;
     double sv = d.slider_bar_split_value;
-    if (s <= 0) return clamp_to_int(std::floor(v + 0.49999));
+    if (s <= 0) {
+        // The inverse of slider_value's scaling: a drag lands where it was dragged.
+        if (scaled_by_max_value(d))
+            return near_int((v * (d.max_value - d.min_value)) / d.slider_bar_max_value + d.min_value);
+        return near_int(v);
+    }
     // A split value of 0 or a top value equal to it has no span: the split position stands.
     if (v <= sv) return sv != 0 ? clamp_to_int(s * v / sv) : s;
     double span = d.slider_bar_max_value - sv;
@@ -585,7 +600,6 @@ double cl_value_box::slider_value(int position) const
         double span = d.max_value - s;
         return span != 0 ? (d.slider_bar_max_value - sv) * (position - s) / span + sv : sv;
     }
-    double range = d.max_value - d.min_value;
-    if (d.slider_bar_max_value != 0 && range != 0) return (position - d.min_value) * d.slider_bar_max_value / range;
+    if (scaled_by_max_value(d)) return (position - d.min_value) * d.slider_bar_max_value / (d.max_value - d.min_value);
     return position;
 }

@@ -254,6 +254,29 @@ TEST_F(ValueBoxTest, TrackbarMapsValuesBothWays)
     EXPECT_EQ(split->slider.GetPos(), 75);
 }
 
+TEST_F(ValueBoxTest, ADragOnAScaledTrackbarLandsWhereItWasDragged)
+{
+    open_body(R"(
+        value_box { sid = "scaled"; format = "R"; slider_bar_width = 10; min_value = 0; max_value = 100;
+                    slider_bar_max_value = 10; }
+        value_box { sid = "offset"; format = "F"; slider_bar_width = 10; min_value = 20; max_value = 60;
+                    slider_bar_max_value = 2; }
+    )");
+    for (const char* sid : {"scaled", "offset"}) {
+        cl_value_box* b = box(sid);
+        for (int position : {b->slider.GetRangeMin(), 37, 50, b->slider.GetRangeMax()}) {
+            EXPECT_EQ(b->slider_position(b->slider_value(position)), position) << sid << " " << position;
+            // A drag: tracking notices, then the end of the track, each reading the position back.
+            b->slider.SetPos(position);
+            for (UINT code : {TB_THUMBTRACK, TB_THUMBTRACK, TB_ENDTRACK})
+                b->SendMessage(WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(b->slider.GetSafeHwnd()));
+            EXPECT_EQ(b->slider.GetPos(), position) << sid;
+            EXPECT_DOUBLE_EQ(value_of(b), b->slider_value(position)) << sid;
+        }
+    }
+    EXPECT_DOUBLE_EQ(box("scaled")->slider_value(50), 5);
+}
+
 TEST_F(ValueBoxTest, PartsArePlacedInTheBox)
 {
     open_body(R"(
