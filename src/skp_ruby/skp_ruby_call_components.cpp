@@ -10,7 +10,7 @@
 // the component library over the host window; an open library only reloads the selection.
 static VALUE dll_call_select_component(VALUE self)
 {
-    return ZUZE_CALL(dll_call_select_component, [&] { return cl_ruby::bool_to_value(open_component_library()); });
+    return VOSTOOLS_CALL(dll_call_select_component, [&] { return cl_ruby::bool_to_value(open_component_library()); });
 }
 ZEV_RUBY_METHOD(dll_call_select_component, 0);
 
@@ -20,7 +20,7 @@ ZEV_RUBY_METHOD(dll_call_select_component, 0);
 // again and the library takes placements once more.
 static VALUE dll_call_display_component(VALUE self)
 {
-    return ZUZE_CALL(dll_call_display_component, [&] {
+    return VOSTOOLS_CALL(dll_call_display_component, [&] {
         if (cl_skp_lib_select_dlg* dlg = get_skp_lib_select_dlg()) {
             dlg->display_opengl();
             run_script_function(zev_script::SET_PLACE_ADJACENT_OBSERVERS);
@@ -36,7 +36,7 @@ ZEV_RUBY_METHOD(dll_call_display_component, 0);
 // The open library loads the model's selection into its preview again.
 static VALUE dll_call_redisplay_selection(VALUE self)
 {
-    return ZUZE_CALL(dll_call_redisplay_selection, [&] {
+    return VOSTOOLS_CALL(dll_call_redisplay_selection, [&] {
         if (cl_skp_lib_select_dlg* dlg = get_skp_lib_select_dlg()) {
             dlg->load_selection_geometry();
             run_script_function(zev_script::SET_PLACE_ADJACENT_OBSERVERS);
@@ -52,7 +52,7 @@ ZEV_RUBY_METHOD(dll_call_redisplay_selection, 0);
 // placement observers go.
 static VALUE dll_call_reload_selection(VALUE self)
 {
-    return ZUZE_CALL(dll_call_reload_selection, [&] {
+    return VOSTOOLS_CALL(dll_call_reload_selection, [&] {
         if (cl_skp_lib_select_dlg* dlg = get_skp_lib_select_dlg()) {
             dlg->refresh_selection_geometry();
             dlg->load_selection_geometry();
@@ -69,7 +69,7 @@ ZEV_RUBY_METHOD(dll_call_reload_selection, 0);
 // While the flag is set the open library starts no placement and leaves the selection alone.
 static VALUE dll_call_set_in_adjacent_place_command(VALUE self, VALUE flag)
 {
-    return ZUZE_CALL(dll_call_set_in_adjacent_place_command, [&] {
+    return VOSTOOLS_CALL(dll_call_set_in_adjacent_place_command, [&] {
         bool running = get_cl_ruby()->value_to_bool(flag);
         if (cl_skp_lib_select_dlg* dlg = get_skp_lib_select_dlg()) dlg->m_in_adjacent_command = running;
         return Qtrue;

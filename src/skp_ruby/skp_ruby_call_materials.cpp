@@ -10,7 +10,7 @@
 // window (an open picker is closed first).
 static VALUE dll_call_select_material(VALUE self)
 {
-    return ZUZE_CALL(dll_call_select_material, [&] { return cl_ruby::bool_to_value(open_material_picker()); });
+    return VOSTOOLS_CALL(dll_call_select_material, [&] { return cl_ruby::bool_to_value(open_material_picker()); });
 }
 ZEV_RUBY_METHOD(dll_call_select_material, 0);
 
@@ -19,7 +19,7 @@ ZEV_RUBY_METHOD(dll_call_select_material, 0);
 // Selects the model's material of that name in the open material picker (nothing without one).
 static VALUE dll_call_set_model_material(VALUE self, VALUE material_name, VALUE library_name)
 {
-    return ZUZE_CALL(dll_call_set_model_material, [&] {
+    return VOSTOOLS_CALL(dll_call_set_model_material, [&] {
         CString material, library;
         get_cl_ruby()->value_to_CString(material, material_name);
         get_cl_ruby()->value_to_CString(library, library_name);

@@ -40,7 +40,7 @@ ZEV_RUBY_METHOD(dll_call_do_tab, 3);
 // call-seq: dll_call_get_current_tab_name(dialog_name, tab_control) -> String or nil
 //
 // The sub-dialog name of the current tab of the open dialog's tab control; nil when there is
-// no such tab control or no current tab.
+// no such tab control. A tab control with no current tab raises the failure of the Ruby boundary.
 static VALUE dll_call_get_current_tab_name(VALUE self, VALUE dialog_name, VALUE tab_control)
 {
     return ZUZE_CALL(dll_call_get_current_tab_name, [&] {
@@ -48,14 +48,13 @@ static VALUE dll_call_get_current_tab_name(VALUE self, VALUE dialog_name, VALUE 
         CString name = r.value_to_string(dialog_name);
         CString sid = r.value_to_string(tab_control);
         cl_tabs_box* tabs = find_tab_box(name, sid);
-        cl_tab_entry* current = tabs ? tabs->entry(tabs->get_cur_tab()) : nullptr;
-        if (!tabs || !current) {
+        if (!tabs) {
             ZDEVERROR("control is not a tab control: %s", sid.GetString());
             return Qnil;
         }
-        ZTRACE("dll_call_get_current_tab_name: %s %s --> %s", name.GetString(), sid.GetString(),
-               current->name.GetString());
-        return cl_ruby::CString_to_value(current->name);
+        CString current = tabs->get_cur_tab_name();
+        ZTRACE("dll_call_get_current_tab_name: %s %s --> %s", name.GetString(), sid.GetString(), current.GetString());
+        return cl_ruby::CString_to_value(current);
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_current_tab_name, 2);

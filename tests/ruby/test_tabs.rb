@@ -74,6 +74,18 @@ class TestTabs < Minitest::Test
     assert_nil @z.dll_call_get_current_tab_name('vode_nothing', 'subdlg')
   end
 
+  def test_a_tab_control_with_no_current_tab_raises
+    write_dcl('vode', 'vode_bare.dcl', <<~DCL)
+      vode_bare : dialog { label = "Bare %"; modeless = 1; tab_ctrl { sid = "subdlg"; width = 100; height = 60; } }
+    DCL
+    assert_equal 0, @z.dll_call_load_dialog('vode_bare')
+    caught = assert_raises(Exception) { @z.dll_call_get_current_tab_name('vode_bare', 'subdlg') }
+    assert_equal Exception, caught.class
+    assert_equal 'Unknown error during Quorvane DLL CALL', caught.message
+  ensure
+    @z.dll_call_unload_dialog('vode_bare')
+  end
+
   def test_the_user_picks_a_tab_of_either_tab_control_kind
     %w[tab_ctrl button_tab_control].each do |kind|
       tab_dialog(kind: kind, modeless: 0)

@@ -359,6 +359,39 @@ const char* named_color_label(COLORREF c)
     return nullptr;
 }
 
+void draw_two_pixel_frame(HDC dc, RECT r, int outer_top_left, int inner_top_left, int inner_bottom_right,
+                          int outer_bottom_right)
+{
+    auto line = [&](int l, int t, int rr, int b, int color) {
+        RECT x{l, t, rr, b};
+        FillRect(dc, &x, GetSysColorBrush(color));
+    };
+    for (int ring = 0; ring < 2; ++ring) {
+        int top_left = ring == 0 ? outer_top_left : inner_top_left;
+        int bottom_right = ring == 0 ? outer_bottom_right : inner_bottom_right;
+        line(r.left, r.top, r.right, r.top + 1, top_left);
+        line(r.left, r.top, r.left + 1, r.bottom, top_left);
+        line(r.left, r.bottom - 1, r.right, r.bottom, bottom_right);
+        line(r.right - 1, r.top, r.right, r.bottom, bottom_right);
+        InflateRect(&r, -1, -1);
+    }
+}
+
+void draw_button_frame(HDC dc, RECT& r, int flags)
+{
+    bool highlight = !(flags & BUTTON_FRAME_BLACK) && (flags & BUTTON_FRAME_RAISED);
+    HBRUSH ring = highlight ? GetSysColorBrush(COLOR_BTNHIGHLIGHT) : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FrameRect(dc, &r, ring);
+    InflateRect(&r, -1, -1);
+    if (flags & BUTTON_FRAME_RAISED) {
+        draw_two_pixel_frame(dc, r, COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT, COLOR_BTNSHADOW, COLOR_BTNSHADOW);
+        InflateRect(&r, -2, -2);
+    } else if (flags & BUTTON_FRAME_PRESSED) {
+        draw_two_pixel_frame(dc, r, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+        InflateRect(&r, -2, -2);
+    }
+}
+
 void cl_dialog_item::draw_item(cl_dynamic_dialog*, LPDRAWITEMSTRUCT draw)
 {
     if (!draw || !draw->hDC) return;
@@ -369,12 +402,14 @@ void cl_dialog_item::draw_item(cl_dynamic_dialog*, LPDRAWITEMSTRUCT draw)
     CString caption;
     if (m_hWnd) GetWindowText(caption);
     COLORREF text_color = GetSysColor(COLOR_BTNTEXT);
-    if (control_type != DCL_TYPE_TEXT_BUTTON && !(control_type == DCL_TYPE_COLOR_BOX && dcl_data.noframe)) {
-        HBRUSH frame_brush = CreateSolidBrush(RGB(0, 0, 0));
-        FrameRect(dc, &frame, frame_brush);
-        DeleteObject(frame_brush);
-        InflateRect(&frame, -1, -1);
-        DrawEdge(dc, &frame, (draw->itemState & ODS_SELECTED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    if (control_type == DCL_TYPE_COLOR_BOX && dcl_data.noframe) {
+        InflateRect(&frame, 0, -3);
+    } else if (control_type != DCL_TYPE_TEXT_BUTTON) {
+        bool stands_out = (draw->itemState & (ODS_FOCUS | ODS_DEFAULT)) || dcl_data.is_default;
+        int flags = (draw->itemState & ODS_SELECTED) ? BUTTON_FRAME_PRESSED
+                    : stands_out                       ? BUTTON_FRAME_RAISED | BUTTON_FRAME_BLACK
+                                                       : BUTTON_FRAME_RAISED;
+        draw_button_frame(dc, frame, flags);
     }
     if (colored) {
         HBRUSH b = CreateSolidBrush(color & 0xFFFFFF);

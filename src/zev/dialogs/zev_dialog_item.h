@@ -213,3 +213,15 @@ protected:
 COLORREF text_color_over_swatch(COLORREF color);
 // The label of a named colour of the colour buttons ("Lime"), or null.
 const char* named_color_label(COLORREF color);
+// Two one-pixel rings inside the rectangle in system colours: the outer and inner colours of the
+// top and left sides, then the inner and outer colours of the bottom and right sides.
+void draw_two_pixel_frame(HDC dc, RECT r, int outer_top_left, int inner_top_left, int inner_bottom_right,
+                          int outer_bottom_right);
+// The owner-drawn button's frame, shrinking the rectangle by what it drew: a one-pixel ring
+// (black with BUTTON_FRAME_BLACK, else in the highlight colour with BUTTON_FRAME_RAISED, else
+// black), then two raised edges with BUTTON_FRAME_RAISED, or a dark shadow and a 3-D light ring
+// with BUTTON_FRAME_PRESSED alone.
+constexpr int BUTTON_FRAME_PRESSED = 1;
+constexpr int BUTTON_FRAME_RAISED = 2;
+constexpr int BUTTON_FRAME_BLACK = 4;
+void draw_button_frame(HDC dc, RECT& r, int flags);

@@ -89,6 +89,10 @@ public:
     cl_dialog_item* get_control(CString sid) const;
     // The control of that sid when it is an image box (zev_image_box.cpp); null otherwise.
     class cl_image_box* get_image_box(CString sid) const;
+    // The same for thumbnail boxes (zev_list_boxes.cpp) and tree boxes (zev_tree_box.cpp); a tree
+    // box not found is noted.
+    class cl_thumbnail_box* get_thumbnail_box(CString sid) const;
+    class cl_tree_ctrl_box* get_tree_control(CString sid) const;
     cl_dialog_item* get_main_item() const { return items.GetSize() > 0 ? items[0] : nullptr; }
     cl_dialog_item* get_item(int index) const { return index >= 0 && index < items.GetSize() ? items[index] : nullptr; }
     cl_dynamic_dialog* get_parent_dialog() const;

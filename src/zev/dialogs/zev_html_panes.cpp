@@ -73,17 +73,9 @@ CString cl_html_box::get_item_text()
 
 void cl_html_box::set_item_text(const CString& value) { html.set_html_text(value); }
 
-void cl_html_box::DoDataExchange(CDataExchange* dx)
-{
-    if (get_global_type() == 0 || !m_hWnd) return;
-    if (dx->m_bSaveAndValidate) {
-        if (!dcl_data.read_only) set_variable_from_text(get_item_text());
-    } else {
-        CString t;
-        get_text_from_variable(t);
-        set_item_text(t);
-    }
-}
+// The box moves no value with its global: it is filled by the dialog's HTML message and read by
+// the commands that want its document, so collecting values leaves a global Ruby just set alone.
+void cl_html_box::DoDataExchange(CDataExchange*) {}
 
 // ---- the browser view --------------------------------------------------------------------------------------
 

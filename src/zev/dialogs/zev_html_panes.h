@@ -39,7 +39,7 @@ public:
     ~cl_html_box() override;
 
     int create_html_box(cl_dynamic_dialog* dialog);
-    // The document moves to and from the item's text setting.
+    // No exchange: the document is empty until the dialog's HTML message fills it.
     void DoDataExchange(CDataExchange* dx) override;
     CString get_item_text() override;
     void set_item_text(const CString& value) override;

@@ -16,6 +16,14 @@ cl_length_units& get_current_units()
     return units;
 }
 
+bool starts_number(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '-' || *p == '+') ++p;
+    return std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])));
+}
+
 bool read_leading_number(const char* text, double* value, const char** end)
 {
     if (end) *end = text;
@@ -110,17 +118,17 @@ CString cl_length_units::format_length(double inches) const
 
 namespace {
 
-// A part of a typed length read in the user's locale: its leading number, 0 without one (then
-// `read` is left alone).
-double locale_number(CString part, bool* read)
+// A part of a typed length read in the user's locale: its leading number, 0 without one;
+// `overflow` is set when the part starts with digits that no double holds.
+double locale_number(CString part, bool* overflow)
 {
     char buffer[16] = {};
     CString decimal = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, buffer, sizeof buffer) ? buffer : "";
     if (!decimal.IsEmpty() && decimal != ".") part.Replace(decimal, ".");
     double v = 0;
-    if (!read_leading_number(part.GetString(), &v)) return 0.0;
-    *read = true;
-    return v;
+    if (read_leading_number(part.GetString(), &v)) return v;
+    if (starts_number(part.GetString())) *overflow = true;
+    return 0.0;
 }
 
 bool ends_with(const CString& text, const char* suffix)
@@ -161,17 +169,17 @@ bool cl_length_units::read_length(CString text, int default_unit, double* inches
         text = text.Mid(1);
     }
     double result;
-    bool number_read = false;
+    bool overflow = false;
     int dash = feet_inches_dash(text);
     int foot_mark = text.Find('\'');
     if (dash >= 0) {
-        result = locale_number(text.Left(dash), &number_read) * 12 + locale_number(text.Mid(dash + 1), &number_read);
+        result = locale_number(text.Left(dash), &overflow) * 12 + locale_number(text.Mid(dash + 1), &overflow);
         if (negative) result = -result;
     } else if (foot_mark >= 0 && foot_mark != text.GetLength() - 1) {
-        result = locale_number(text.Left(foot_mark), &number_read) * 12 + locale_number(text.Mid(foot_mark + 1), &number_read);
+        result = locale_number(text.Left(foot_mark), &overflow) * 12 + locale_number(text.Mid(foot_mark + 1), &overflow);
         if (negative) result = -result;
     } else {
-        double number = locale_number(text, &number_read);
+        double number = locale_number(text, &overflow);
         if (negative) number = -number;
         int unit;
         if (ends_with(text, "'"))
@@ -190,7 +198,7 @@ bool cl_length_units::read_length(CString text, int default_unit, double* inches
             unit = default_unit;
         result = convert(unit, LENGTH_UNIT_INCHES, number);
     }
-    if (!number_read || !std::isfinite(result)) return false;
+    if (overflow || !std::isfinite(result)) return false;
     *inches = result;
     return true;
 }

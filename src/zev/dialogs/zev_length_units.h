@@ -38,7 +38,7 @@ public:
     // the default unit (LENGTH_UNIT_INCHES_OR_MM: millimetres in a metric model, else inches).
     // A text without a number, or whose number overflows, is 0.
     double parse_length(CString text, int default_unit) const;
-    // The same, false (and 0) when the text has no number or the length overflows.
+    // The same, false (and 0) when the length overflows.
     bool read_length(CString text, int default_unit, double* inches) const;
 };
 
@@ -48,3 +48,6 @@ cl_length_units& get_current_units();
 // true with the number, or false when the text does not start with digits (an infinity, a NaN,
 // a hexadecimal number and an overflow are no numbers). `end` gets the first byte after it.
 bool read_leading_number(const char* text, double* value, const char** end = nullptr);
+// Whether a text starts with a number's digits (after blanks and a sign): where read_leading_number
+// fails on such a text, the number overflows.
+bool starts_number(const char* text);

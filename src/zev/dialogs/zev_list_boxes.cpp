@@ -38,6 +38,12 @@ void guarded(cl_dialog_item* item, F body)
 
 // ---- the thumbnail box --------------------------------------------------------------------------------
 
+cl_thumbnail_box* cl_dynamic_dialog::get_thumbnail_box(CString sid) const
+{
+    if (sid.IsEmpty()) return nullptr;
+    return dynamic_cast<cl_thumbnail_box*>(get_control(sid));
+}
+
 cl_thumbnail_box::cl_thumbnail_box(const CString& item_name, UINT type, cl_dialog_item* parent_item)
     : cl_dialog_item(item_name, type, parent_item)
 {

@@ -9,6 +9,13 @@
 #include "zev_control_resources.h"
 #include "zev_dynamic_dialog.h"
 
+cl_tree_ctrl_box* cl_dynamic_dialog::get_tree_control(CString sid) const
+{
+    cl_tree_ctrl_box* tree = sid.IsEmpty() ? nullptr : dynamic_cast<cl_tree_ctrl_box*>(get_control(sid));
+    if (!tree) ZNOTE("NOT A get_tree_control: %s %s", name.GetString(), sid.GetString());
+    return tree;
+}
+
 cl_tree_ctrl_box::cl_tree_ctrl_box(const CString& item_name, UINT type, cl_dialog_item* parent_item)
     : cl_dialog_item(item_name, type, parent_item)
 {

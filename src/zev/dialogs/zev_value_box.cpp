@@ -76,14 +76,6 @@ const char* skip_blanks(const char* p)
     return p;
 }
 
-// Whether the text starts with a number's digits (after blanks and a sign).
-bool starts_number(const char* p)
-{
-    p = skip_blanks(p);
-    if (*p == '-' || *p == '+') ++p;
-    return (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
-}
-
 // A unit mark at p: its length, 0 when there is none.
 int unit_mark(const char* p)
 {
@@ -207,26 +199,33 @@ bool value_box_read(const CString& typed, const cl_dcl_data& d, const cl_length_
         t.Trim();
     }
     remove_thousands_separator(t);
-    if (!has_digit(t)) return refuse("is not a number");
     // The check reads the C form of the number; the reading below keeps the locale's.
     CString c_form = t;
     CString decimal = locale_value(LOCALE_SDECIMAL);
     if (!decimal.IsEmpty() && decimal != ".") c_form.Replace(decimal, ".");
+    // A text in none of the forms is still read (its leading number, 0 without digits); how it
+    // departs is told with what it was read as.
+    const char* departs = nullptr;
     double v = 0;
     if ((letter == 'D' || letter == 'P') && units) {
-        if (const char* reason = check_length_form(c_form)) return refuse(reason);
+        departs = has_digit(c_form) ? check_length_form(c_form) : "has no digits";
         if (!units->read_length(t, letter == 'D' ? LENGTH_UNIT_MODEL : LENGTH_UNIT_INCHES_OR_MM, &v))
             return refuse("is too large a number");
     } else {
         double number = 0;
         const char* p = skip_blanks(c_form.GetString());
-        if (!read_leading_number(p, &number, &p)) return refuse(starts_number(c_form.GetString()) ? "is too large a number" : "is not a number");
-        if (*skip_blanks(p) != '\0') return refuse("is not a number");
+        if (read_leading_number(p, &number, &p)) {
+            if (*skip_blanks(p) != '\0') departs = "is not a number";
+        } else if (starts_number(p)) {
+            return refuse("is too large a number");
+        } else {
+            departs = has_digit(c_form) ? "is not a number" : "has no digits";
+        }
         if (letter == 'I') {
             if (std::fabs(number) > INT_MAX) return refuse("is too large a number");
             v = locale_atoi(t);
         } else {
-            v = locale_atof(t);
+            v = number;
         }
     }
     if (negative) v = -v;
@@ -234,6 +233,13 @@ bool value_box_read(const CString& typed, const cl_dcl_data& d, const cl_length_
     if (v < d.min_value || v > d.max_value) {
         if (why) why->Format("%s is out of range (%g to %g)", typed.GetString(), d.min_value, d.max_value);
         return false;
+    }
+    if (why) {
+        why->Empty();
+        if (departs) {
+            CString shown = typed.GetLength() > 40 ? typed.Left(40) + "..." : typed;
+            why->Format("\"%s\" %s: read as %s", shown.GetString(), departs, value_box_format(v, d, units).GetString());
+        }
     }
     if (value) *value = v;
     return true;
@@ -479,6 +485,7 @@ void cl_value_box::get_item_value(double* value)
     CString why;
     double v = 0;
     if (value_box_read(t, dcl_data, value_box_units(this), &v, &why)) {
+        if (!why.IsEmpty()) ZTRACE("Value box %s: %s", dcl_data.sid.GetString(), why.GetString());
         good_value = v;
         good_text = t;
         *value = v;
@@ -555,13 +562,28 @@ CString cl_value_box::describe_value()
 
 // ---- the trackbar's mapping ------------------------------------------------------------------------
 
+namespace {
+
+// Whether an unsplit trackbar of a real box spans 0 to slider_bar_max_value instead of its own range.
+bool scaled_by_max_value(const cl_dcl_data& d)
+{
+    return (d.format == "R" || d.format == "F") && d.slider_bar_max_value != 0 && d.max_value != d.min_value;
+}
+
+}  // namespace
+
 int cl_value_box::slider_position(double v) const
 {
     const cl_dcl_data& d = dcl_data;
     if (d.rounding != 0) v = std::floor(v / d.rounding + 0.49999) * d.rounding;
     int s = d.slider_bar_split_pos;
     double sv = d.slider_bar_split_value;
-    if (s <= 0) return clamp_to_int(std::floor(v + 0.49999));
+    if (s <= 0) {
+        // The inverse of slider_value's scaling: a drag lands where it was dragged.
+        if (scaled_by_max_value(d))
+            return near_int((v * (d.max_value - d.min_value)) / d.slider_bar_max_value + d.min_value);
+        return near_int(v);
+    }
     // A split value of 0 or a top value equal to it has no span: the split position stands.
     if (v <= sv) return sv != 0 ? clamp_to_int(s * v / sv) : s;
     double span = d.slider_bar_max_value - sv;
@@ -578,7 +600,6 @@ double cl_value_box::slider_value(int position) const
         double span = d.max_value - s;
         return span != 0 ? (d.slider_bar_max_value - sv) * (position - s) / span + sv : sv;
     }
-    double range = d.max_value - d.min_value;
-    if (d.slider_bar_max_value != 0 && range != 0) return (position - d.min_value) * d.slider_bar_max_value / range;
+    if (scaled_by_max_value(d)) return (position - d.min_value) * d.slider_bar_max_value / (d.max_value - d.min_value);
     return position;
 }

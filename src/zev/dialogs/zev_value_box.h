@@ -119,7 +119,9 @@ const cl_length_units* value_box_units(const cl_value_box* box);
 // The text of a value by the record's format letter (rounding applied first when `round`).
 CString value_box_format(double value, const cl_dcl_data& data, const cl_length_units* units);
 // Reads a typed text by the record's format letter, with "(...)" as negative and the currency
-// marks dropped: true with the value, or false with the reason (no number, two unit marks, a
-// number beyond the record's limits or the largest double, a text over VALUE_BOX_MAX_TEXT).
+// marks dropped: its leading number in the unit its end names, 0 without digits. True with the
+// value (and, for a text in none of the forms, `why` says so and what it was read as), or false
+// with the reason: a number beyond the record's limits or the largest double, a text over
+// VALUE_BOX_MAX_TEXT.
 bool value_box_read(const CString& text, const cl_dcl_data& data, const cl_length_units* units, double* value,
                     CString* why);

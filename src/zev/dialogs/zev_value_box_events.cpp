@@ -13,26 +13,6 @@
 
 namespace {
 
-// Two one-pixel rings inside the rectangle: the outer and inner colours of the top and left
-// sides, then of the bottom and right sides.
-void draw_two_pixel_frame(HDC dc, RECT r, int outer_top_left, int inner_top_left, int inner_bottom_right,
-                          int outer_bottom_right)
-{
-    auto line = [&](int l, int t, int rr, int b, int color) {
-        RECT x{l, t, rr, b};
-        FillRect(dc, &x, GetSysColorBrush(color));
-    };
-    for (int ring = 0; ring < 2; ++ring) {
-        int top_left = ring == 0 ? outer_top_left : inner_top_left;
-        int bottom_right = ring == 0 ? outer_bottom_right : inner_bottom_right;
-        line(r.left, r.top, r.right, r.top + 1, top_left);
-        line(r.left, r.top, r.left + 1, r.bottom, top_left);
-        line(r.left, r.bottom - 1, r.right, r.bottom, bottom_right);
-        line(r.right - 1, r.top, r.right, r.bottom, bottom_right);
-        InflateRect(&r, -1, -1);
-    }
-}
-
 // A raised half of a spin button with a black arrow of rows that widen by a pixel on each side.
 void draw_spin_half(HDC dc, RECT r, bool up)
 {

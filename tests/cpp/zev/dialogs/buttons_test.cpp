@@ -278,3 +278,60 @@ TEST_F(ButtonsTest, TheModulesImagesDrawInTheirForms)
     EXPECT_EQ(c.at(34, 22), RGB(0, 0, 0));
     EXPECT_EQ(glyph.GetPixel(1, 1), face);
 }
+
+// Owner-drawn dialog buttons: the frame by state (pressed, at rest, focused or default), no frame
+// on a text button, and a frameless colour box whose swatch stops 3 pixels short at top and bottom.
+TEST_F(ButtonsTest, OwnerDrawnItemsFrameThemselvesByTheirState)
+{
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "F%"; modeless = 1;
+        color_button { sid = "swatch"; }
+        color_button { sid = "chosen"; is_default = 1; }
+        color_box { sid = "bare"; no_frame = 1; }
+        text_button { sid = "plain"; label = "Plain"; } })");
+    ASSERT_NE(d, nullptr) << debug_text();
+    // Distinct system colours, so that each ring shows which colour drew it.
+    const int indexes[] = {COLOR_BTNHIGHLIGHT, COLOR_3DLIGHT, COLOR_BTNSHADOW, COLOR_3DDKSHADOW, COLOR_BTNFACE};
+    const COLORREF colors[] = {RGB(250, 250, 250), RGB(220, 220, 220), RGB(120, 120, 120), RGB(40, 40, 40), RGB(200, 190, 180)};
+    COLORREF saved[5];
+    for (int i = 0; i < 5; ++i) saved[i] = GetSysColor(indexes[i]);
+    SetSysColors(5, indexes, colors);
+    const COLORREF black = RGB(0, 0, 0), hi = colors[0], light = colors[1], shadow = colors[2], dark = colors[3];
+    const COLORREF swatch = RGB(10, 200, 30), canvas_color = RGB(255, 0, 255);
+    struct row {
+        const char* sid;
+        UINT state;
+        // The left sides of rings 0, 1 and 2, the right sides of rings 1 and 2, and the pixel at
+        // (10, 3), inside every swatch.
+        COLORREF top[3], bottom[2], at_10_3;
+    } rows[] = {
+        {"swatch", 0, {hi, hi, light}, {shadow, shadow}, swatch},
+        {"swatch", ODS_SELECTED, {black, dark, light}, {dark, light}, swatch},
+        {"swatch", ODS_FOCUS, {black, hi, light}, {shadow, shadow}, swatch},
+        {"chosen", 0, {black, hi, light}, {shadow, shadow}, swatch},
+        {"bare", 0, {swatch, swatch, swatch}, {swatch, swatch}, swatch},
+    };
+    for (const row& r : rows) {
+        cl_dialog_item* item = d->get_control(r.sid);
+        item->color = swatch;
+        item->SetWindowText("");
+        canvas c(20, 12, canvas_color);
+        DRAWITEMSTRUCT draw{ODT_BUTTON, 0, 0, ODA_DRAWENTIRE, r.state, item->GetSafeHwnd(), c.dc, RECT{0, 0, 20, 12}, 0};
+        item->draw_item(d, &draw);
+        for (int ring = 0; ring < 3; ++ring) EXPECT_EQ(c.at(ring, ring + 4), r.top[ring]) << r.sid << " " << r.state << " ring " << ring;
+        for (int ring = 1; ring < 3; ++ring)
+            EXPECT_EQ(c.at(19 - ring, 6), r.bottom[ring - 1]) << r.sid << " " << r.state << " ring " << ring;
+        EXPECT_EQ(c.at(10, 3), r.at_10_3) << r.sid;
+        if (std::string(r.sid) == "bare") {
+            // Shrunk by 3 at top and bottom, not at the sides.
+            EXPECT_EQ(c.at(10, 2), canvas_color);
+            EXPECT_EQ(c.at(10, 9), canvas_color);
+            EXPECT_EQ(c.at(10, 8), swatch);
+        }
+    }
+    canvas c(20, 12, canvas_color);
+    cl_dialog_item* plain = d->get_control("plain");
+    DRAWITEMSTRUCT draw{ODT_BUTTON, 0, 0, ODA_DRAWENTIRE, 0, plain->GetSafeHwnd(), c.dc, RECT{0, 0, 20, 12}, 0};
+    plain->draw_item(d, &draw);
+    EXPECT_EQ(c.at(0, 0), colors[4]);  // no frame: the face reaches the edge
+    SetSysColors(5, indexes, saved);
+}

@@ -56,17 +56,17 @@ TEST_F(HtmlPanesTest, TheByteOrderMarkIsDroppedAndNothingElse)
     EXPECT_EQ(unmade.get_html_text(got), E_NOINTERFACE);
 }
 
-TEST_F(HtmlPanesTest, TheDocumentComesFromItsSetting)
+TEST_F(HtmlPanesTest, TheDocumentComesOnlyFromTheHtmlMessage)
 {
     get_global_variable_array().set_global_String("stest_body", "<b>Hello</b>", 0);
     cl_html_box* box = open_box("global = \"stest_body\";");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->get_item_text(), "<b>Hello</b>");
-    box->set_item_text("<i>Bye</i>");
-    dialog->do_getvals(DO_DIALOG_ONLY);
-    EXPECT_EQ(global_string("stest_body"), "<i>Bye</i>");
-    // The dialog's HTML message shows the setting again.
+    EXPECT_EQ(box->get_item_text(), "");  // no value exchange on opening
+    // Collecting values leaves the global alone, whatever the box holds.
+    box->set_item_text("<i>Typed</i>");
     get_global_variable_array().set_global_String("stest_body", "\xEF\xBB\xBF<u>Again</u>", 0);
+    dialog->do_getvals(DO_DIALOG_ONLY);
+    EXPECT_EQ(global_string("stest_body"), "\xEF\xBB\xBF<u>Again</u>");
     dialog->SendMessage(ZEV_WM_INIT_HTML, 0, 0);
     EXPECT_EQ(box->get_item_text(), "<u>Again</u>");
     EXPECT_TRUE(traced("init_html()"));

@@ -4,6 +4,7 @@
 #include "dialogs_fixture.h"
 
 #include "platform/imagelist.h"
+#include "zev/dialogs/zev_list_boxes.h"
 #include "zev/dialogs/zev_tree_box.h"
 
 class TreeBoxTest : public DialogTest {
@@ -23,6 +24,22 @@ protected:
     }
     cl_dynamic_dialog* dialog = nullptr;
 };
+
+TEST_F(TreeBoxTest, TheDialogFindsTreeAndThumbnailBoxesByKind)
+{
+    dialog = open(R"(test_dlg : dialog { label = "T%"; modeless = 1;
+        list_tree { sid = "t"; width = 40; height = 6; }
+        thumbnail_box { sid = "thumbs"; width = 40; height = 6; } })");
+    ASSERT_NE(dialog, nullptr) << debug_text();
+    EXPECT_EQ(dialog->get_tree_control("t"), dialog->get_control("t"));
+    EXPECT_EQ(dialog->get_thumbnail_box("thumbs"), dialog->get_control("thumbs"));
+    EXPECT_EQ(dialog->get_thumbnail_box("t"), nullptr);
+    EXPECT_EQ(dialog->get_thumbnail_box(""), nullptr);
+    for (const char* sid : {"thumbs", "missing", ""}) {
+        EXPECT_EQ(dialog->get_tree_control(sid), nullptr) << sid;
+        EXPECT_TRUE(traced(std::string("NOT A get_tree_control: test_dlg ") + sid)) << debug_text();
+    }
+}
 
 TEST_F(TreeBoxTest, FoldersAndEntriesShareOneSortedOrder)
 {

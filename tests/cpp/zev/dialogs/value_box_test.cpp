@@ -129,7 +129,43 @@ TEST_F(ValueBoxTest, TypedTextsAreRead)
     EXPECT_DOUBLE_EQ(value_of(box("d")), 2.5);
 }
 
-TEST_F(ValueBoxTest, BadTextsKeepTheLastGoodValueAndSayWhy)
+TEST_F(ValueBoxTest, TextsInNoFormAreReadByTheirLeadingNumberAndSaySo)
+{
+    open_body(R"(
+        value_box { sid = "d"; format = "D"; }
+        value_box { sid = "r"; format = "R"; }
+        value_box { sid = "i"; format = "I"; }
+    )");
+    get_current_units().unit_code = LENGTH_UNIT_MILLIMETRES;
+    struct row {
+        const char* sid;
+        const char* text;
+        double value;
+        const char* said;
+    } rows[] = {
+        {"d", "abc", 0, "has no digits: read as 0mm"},
+        // Marks are case-sensitive: "CM" is no unit, so the number is in the model's unit.
+        {"d", "2CM", 2 / 25.4, "is not a length: read as 2mm"},
+        {"d", "5mm'", 60, "has two unit marks: read as 1,524mm"},
+        {"d", "5'6\"7", 66, "is not a length: read as 1,676.4mm"},
+        {"r", "12abc", 12, "is not a number: read as 12"},
+        {"r", "inf", 0, "has no digits: read as 0"},
+        {"i", "--3", 0, "is not a number: read as 0"},
+    };
+    for (const row& r : rows) {
+        cl_value_box* b = box(r.sid);
+        b->set_item_value(1.0);
+        b->set_item_text(r.text);
+        zev_ui_clear();
+        b->commit_text();
+        EXPECT_NEAR(value_of(b), r.value, 1e-9) << r.sid << " " << r.text;
+        EXPECT_TRUE(zev_ui_events().empty()) << r.text;  // no tip: the text was read
+        EXPECT_EQ(b->get_item_text(), r.text);
+        EXPECT_TRUE(traced(std::string("Value box ") + r.sid + ": \"" + r.text + "\" " + r.said)) << debug_text();
+    }
+}
+
+TEST_F(ValueBoxTest, UnreadableTextsKeepTheLastGoodValueAndSayWhy)
 {
     open_body(R"(
         value_box { sid = "d"; format = "D"; min_value = -1000; max_value = 1000; }
@@ -144,11 +180,9 @@ TEST_F(ValueBoxTest, BadTextsKeepTheLastGoodValueAndSayWhy)
         std::string text;
         const char* why;
     } rows[] = {
-        {"d", "abc", "is not a number"},        {"d", "5''", "has two unit marks"},     {"d", "5mm'", "has two unit marks"},
-        {"d", "5'6\"7", "is not a length"},     {"d", "1e999", "too large"},            {"d", "2000", "out of range"},
-        {"r", "12abc", "is not a number"},      {"r", "inf", "is not a number"},        {"r", "1e999", "too large"},
-        {"r", "1e300", "out of range"},         {"r", std::string(100000, '9'), "too long"},
-        {"i", "99999999999", "too large"},      {"i", "--3", "is not a number"},
+        {"d", "1e999", "too large"},   {"d", "5-1e999", "too large"}, {"d", "2000", "out of range"},
+        {"r", "1e999", "too large"},   {"r", "1e300", "out of range"}, {"r", std::string(100000, '9'), "too long"},
+        {"i", "99999999999", "too large"},
     };
     const double kept[] = {66, 2.5, 7};
     for (const row& r : rows) {
@@ -164,7 +198,7 @@ TEST_F(ValueBoxTest, BadTextsKeepTheLastGoodValueAndSayWhy)
         // The shown text goes back to the last good one.
         EXPECT_EQ(b->get_item_text(), b->good_text) << r.text.substr(0, 20);
     }
-    EXPECT_TRUE(traced("Value box d: \"abc\" is not a number; it keeps 5' 6\"")) << debug_text();
+    EXPECT_TRUE(traced("Value box d keeps 66: 2000 is out of range (-1000 to 1000)")) << debug_text();
 }
 
 TEST_F(ValueBoxTest, StepsKeepToTheLimits)
@@ -218,6 +252,29 @@ TEST_F(ValueBoxTest, TrackbarMapsValuesBothWays)
     // Writing a value moves the trackbar.
     split->set_item_value(505.0);
     EXPECT_EQ(split->slider.GetPos(), 75);
+}
+
+TEST_F(ValueBoxTest, ADragOnAScaledTrackbarLandsWhereItWasDragged)
+{
+    open_body(R"(
+        value_box { sid = "scaled"; format = "R"; slider_bar_width = 10; min_value = 0; max_value = 100;
+                    slider_bar_max_value = 10; }
+        value_box { sid = "offset"; format = "F"; slider_bar_width = 10; min_value = 20; max_value = 60;
+                    slider_bar_max_value = 2; }
+    )");
+    for (const char* sid : {"scaled", "offset"}) {
+        cl_value_box* b = box(sid);
+        for (int position : {b->slider.GetRangeMin(), 37, 50, b->slider.GetRangeMax()}) {
+            EXPECT_EQ(b->slider_position(b->slider_value(position)), position) << sid << " " << position;
+            // A drag: tracking notices, then the end of the track, each reading the position back.
+            b->slider.SetPos(position);
+            for (UINT code : {TB_THUMBTRACK, TB_THUMBTRACK, TB_ENDTRACK})
+                b->SendMessage(WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(b->slider.GetSafeHwnd()));
+            EXPECT_EQ(b->slider.GetPos(), position) << sid;
+            EXPECT_DOUBLE_EQ(value_of(b), b->slider_value(position)) << sid;
+        }
+    }
+    EXPECT_DOUBLE_EQ(box("scaled")->slider_value(50), 5);
 }
 
 TEST_F(ValueBoxTest, PartsArePlacedInTheBox)
@@ -362,7 +419,7 @@ TEST_F(ValueBoxTest, DrivenAsAUserThroughOk)
     queue("set_text", "width", "1.68m");
     queue_value("select", "count", 2);  // the spin button two clicks up
     queue_value("select", "level", 40);
-    queue("set_text", "bad", "5 apples");
+    queue("set_text", "bad", "5e300");
     queue("dump");
     queue("click", "OK");
     EXPECT_EQ(run(text), 1) << debug_text();
@@ -370,7 +427,7 @@ TEST_F(ValueBoxTest, DrivenAsAUserThroughOk)
     EXPECT_NEAR(get_global_variable_array().get_global_double("rtest_width", false, 0), 1680 / 25.4, 1e-9);
     EXPECT_EQ(global_int("itest_count"), 10);
     EXPECT_EQ(global_int("itest_level"), 40);
-    EXPECT_DOUBLE_EQ(get_global_variable_array().get_global_double("rtest_bad", false, 0), 3.5);
+    EXPECT_DOUBLE_EQ(get_global_variable_array().get_global_double("rtest_bad", false, 0), 3.5);  // out of range
     std::string dump;
     for (const std::string& e : zev_ui_events())
         if (e.rfind("dump: ", 0) == 0) dump = e;
@@ -378,7 +435,7 @@ TEST_F(ValueBoxTest, DrivenAsAUserThroughOk)
     EXPECT_NE(dump.find("msctls_updown32"), std::string::npos) << dump;
     EXPECT_NE(dump.find("msctls_trackbar32"), std::string::npos) << dump;
     bool told = false;
-    for (const std::string& e : zev_ui_events()) told |= e.find("\"5 apples\" is not a number") != std::string::npos;
+    for (const std::string& e : zev_ui_events()) told |= e.find("5e300 is out of range") != std::string::npos;
     EXPECT_TRUE(told);
 }
 
