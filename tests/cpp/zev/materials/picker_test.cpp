@@ -53,6 +53,25 @@ TEST_F(PickerTest, LayoutSharesTheClientWidthFiveSixAndEightNineteenths)
     dlg->DestroyWindow();
 }
 
+TEST_F(PickerTest, CheckBoxesStartFromTheSavedChoices)
+{
+    // Each pair differs, so a box that reads the other's setting, or none, shows it.
+    for (auto [surface_only, replace_existing] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(surface_only) + std::to_string(replace_existing));
+        BYTE a = BYTE(surface_only), b = BYTE(replace_existing);
+        get_global_variable_array().set_global_bool("bcv_apply_to_surface_only", &a, 0);
+        get_global_variable_array().set_global_bool("bcv_replace_existing_material", &b, 0);
+        cl_select_material_dlg* dlg = open();
+        EXPECT_EQ(int(dlg->IsDlgButtonChecked(IDC_MATL_SURFACE_ONLY)), surface_only);
+        EXPECT_EQ(int(dlg->IsDlgButtonChecked(IDC_MATL_REPLACE_EXISTING)), replace_existing);
+        // A click turns the shown choice over, and the setting follows it.
+        dlg->CheckDlgButton(IDC_MATL_SURFACE_ONLY, !surface_only);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MATL_SURFACE_ONLY, BN_CLICKED), 0);
+        EXPECT_EQ(get_global_variable_array().get_global_bool("bcv_apply_to_surface_only", false, 0), !surface_only);
+        dlg->DestroyWindow();
+    }
+}
+
 TEST_F(PickerTest, PlacementIsKeptExceptAtTheScreensCorner)
 {
     cl_select_material_dlg* dlg = open();
