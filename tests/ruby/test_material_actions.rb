@@ -196,9 +196,11 @@ class TestMaterialActions < Minitest::Test
     assert_equal "#{name}1", @model.materials.current.name
   end
 
-  def test_added_library_materials_count_on_from_a_trailing_number_only
+  def test_added_library_materials_count_on_from_a_trailing_number_of_two_characters_or_more
     # Each Edit adds a material, so the names taken grow from case to case.
-    cases = { 'Wood' => 'Wood1', 'Wood 12' => 'Wood3', 'Wood2' => 'Wood4', '2x4 Oak' => '2x4 Oak1' }
+    # A lone last digit is no counter, nor is a number inside the name.
+    cases = { 'Wood' => 'Wood1', 'Wood 12' => 'Wood3', 'Wood2' => 'Wood21', '2x4 Oak' => '2x4 Oak1',
+              'Oak 2x4' => 'Oak 2x41' }
     cases.each_key do |name|
       skm("Names/#{name}.skm", [5, 5, 5])
       add(name, [1, 1, 1])

@@ -4,6 +4,8 @@
 #include "zev_material_picker_actions.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "skp_ruby/skp_ruby.h"
 #include "zev/base/zev_globals.h"
@@ -257,17 +259,24 @@ CString unique_model_material_name(const CString& name)
     cl_ruby* ruby = get_cl_ruby();
     auto taken = [&](const CString& n) { return ruby && !NIL_P(ruby->get_model_material(n)); };
     if (!taken(name)) return name;
-    // Only a trailing number is the counter: "Wood 12" and "Wood2" count on from "Wood", while
-    // "2x4 Oak" keeps its text.
-    int end = name.GetLength();
-    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
-    if (end < name.GetLength())
-        while (end > 0 && name[end - 1] == ' ') --end;
-    const CString base = end > 0 ? name.Left(end) : name;
+    // The counter is the first rest of the name, two characters or more, that is wholly a number
+    // above 0 ("Wood 12" counts on from "Wood"); a lone last digit is never one ("Wood2" gives
+    // "Wood21"), nor a number inside the text, nor the whole name ("2x4 Oak" keeps its text).
+    const std::string text = name.GetString();
+    std::string base = text;
+    for (size_t p = 1; p + 2 <= text.size(); ++p) {
+        const char* rest = text.c_str() + p;
+        char* end = nullptr;
+        const long long value = std::strtoll(rest, &end, 10);
+        if (end != rest && *end == '\0' && value > 0) {
+            base = text.substr(0, p);
+            break;
+        }
+    }
     constexpr int MOST_TRIES = 1000000;
     CString candidate;
     for (int n = 1; n <= MOST_TRIES; ++n) {
-        candidate.Format("%s%d", base.GetString(), n);
+        candidate.Format("%s%d", base.c_str(), n);
         if (!taken(candidate)) break;
     }
     return candidate;
