@@ -77,6 +77,9 @@ class TestMaterialActions < Minitest::Test
 
   def test_the_model_materials_fill_the_in_model_category_and_the_replace_list
     @z.dll_call_select_material
+    pictured = calls(:save_colorized_texture_thumbnail).map { |c| c[1] }
+    assert_equal ['Bark', 'Brick', 'Glass', ODD_NAME].sort, pictured.uniq.sort,
+                 'every row of the replace list has its picture asked for, plain colours too'
     assert_match(/selected "In Model"/, line_of(31009))
     assert_match(/= 5 items/, line_of(31013), 'the default material and the four of the model')
     drive([:select, '45075', 1])
