@@ -19,12 +19,12 @@ face_buffer g_face_buffer;
 
 cl_opengl_imager* active_imager() { return get_component_preview_data().active_imager; }
 
-// A selection face is drawn in the host's highlight colour: a light face takes it outright, a
-// darker one moves a third of the way towards it.
+// A selection face moves a third of the way towards the host's highlight colour; a light face
+// (every channel above 128) keeps its own.
 COLORREF highlighted(COLORREF face, COLORREF highlight)
 {
     auto r = GetRValue(face), g = GetGValue(face), b = GetBValue(face);
-    if (r > 128 && g > 128 && b > 128) return highlight & 0xFFFFFF;
+    if (r > 128 && g > 128 && b > 128) return face;
     auto third = [](int c, int h) { return c + (h - c) / 3; };
     return RGB(third(r, GetRValue(highlight)), third(g, GetGValue(highlight)), third(b, GetBValue(highlight)));
 }
@@ -74,8 +74,8 @@ ZEV_RUBY_METHOD(dll_call_add_vertex_full, 6);
 // call-seq: dll_call_add_face(color) -> true
 //
 // With exactly three vertices held, gives the active imager one triangle of the colour (a
-// COLORREF, red in the low byte): to the selection while the imager loads the selection, in the
-// highlight colour, else to the component. The buffer stays as it is.
+// COLORREF, red in the low byte): to the selection while the imager loads the selection, a dark
+// face tinted towards the highlight colour, else to the component. The buffer stays as it is.
 static VALUE dll_call_add_face(VALUE self, VALUE color)
 {
     return VOSTOOLS_CALL(dll_call_add_face, [&] {

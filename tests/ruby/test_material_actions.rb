@@ -9,6 +9,8 @@ class TestMaterialActions < Minitest::Test
   include ZevTestHelpers
 
   CAPTION = 'VosTools - Select Material to Place or Edit'.freeze
+  # The layout after a tab change or a resize names the window anew.
+  LAID_OUT_CAPTION = 'Select Material to Place'.freeze
   LIBRARY = File.join(ZEV_TEST_ROOT, 'drive_c', 'actions_library')
   ODD_NAME = %(Tom's "#{'#{'}raise 'ran'}" \\ wall).freeze
 
@@ -55,10 +57,11 @@ class TestMaterialActions < Minitest::Test
 
   def drive(*actions)
     actions.each { |a| ZEV_Headless.queue(*a) }
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
   end
 
-  def line_of(control) = ZEV_Headless.dump(CAPTION).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
+  def picker = ZEV_Headless.windows.include?(LAID_OUT_CAPTION) ? LAID_OUT_CAPTION : CAPTION
+  def line_of(control) = ZEV_Headless.dump(picker).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
   def messages = ZEV_Headless.events.select { |e| e.start_with?('message box:') }
   def colour(name) = @model.materials[name].color.to_a[0, 3]
   def calls(kind) = ZevHostScripts.calls.select { |c| c[0] == kind }
@@ -74,6 +77,9 @@ class TestMaterialActions < Minitest::Test
 
   def test_the_model_materials_fill_the_in_model_category_and_the_replace_list
     @z.dll_call_select_material
+    pictured = calls(:save_colorized_texture_thumbnail).map { |c| c[1] }
+    assert_equal ['Bark', 'Brick', 'Glass', ODD_NAME].sort, pictured.uniq.sort,
+                 'every row of the replace list has its picture asked for, plain colours too'
     assert_match(/selected "In Model"/, line_of(31009))
     assert_match(/= 5 items/, line_of(31013), 'the default material and the four of the model')
     drive([:select, '45075', 1])
@@ -129,11 +135,11 @@ class TestMaterialActions < Minitest::Test
     assert_match(/"Clear"/, line_of(5553), 'one assignment')
     drive([:click, 'Clear'], [:answer, 'Cancel'])
     assert_includes messages.last, "Clear Assignment from Material: 'Brick'?"
-    assert_match(/"Brick <-- Oak"/, ZEV_Headless.dump(CAPTION))
+    assert_match(/"Brick <-- Oak"/, ZEV_Headless.dump(picker))
     # The replace list's right click clears the selected rows' assignments.
     drive([:right_click, '31014', 'Brick <-- Oak'], [:answer, 'OK'])
     assert_includes messages.last, 'Clear Assignment from selected Material: Brick?'
-    refute_match(/<--/, ZEV_Headless.dump(CAPTION))
+    refute_match(/<--/, ZEV_Headless.dump(picker))
     assert_match(/31023 .*disabled/, line_of(31023), 'nothing to apply')
     drive([:double_click, '31014'])
     assert_includes messages.last, 'No Materials in the model were selected to replace.'
@@ -178,7 +184,7 @@ class TestMaterialActions < Minitest::Test
     assert_nil @model.materials['Brick']
     assert_equal [200, 30, 30], colour("Red \#{brick}'")
     assert_equal ['ZEV Rename material'], @model.undo_record.map { |op| op[:name] }
-    assert_match(/Red #\{brick\}'/, ZEV_Headless.dump(CAPTION))
+    assert_match(/Red #\{brick\}'/, ZEV_Headless.dump(picker))
   end
 
   def test_a_library_material_is_added_under_a_name_of_its_own
@@ -193,9 +199,11 @@ class TestMaterialActions < Minitest::Test
     assert_equal "#{name}1", @model.materials.current.name
   end
 
-  def test_added_library_materials_count_on_from_a_trailing_number_only
+  def test_added_library_materials_count_on_from_a_trailing_number_of_two_characters_or_more
     # Each Edit adds a material, so the names taken grow from case to case.
-    cases = { 'Wood' => 'Wood1', 'Wood 12' => 'Wood3', 'Wood2' => 'Wood4', '2x4 Oak' => '2x4 Oak1' }
+    # A lone last digit is no counter, nor is a number inside the name.
+    cases = { 'Wood' => 'Wood1', 'Wood 12' => 'Wood3', 'Wood2' => 'Wood21', '2x4 Oak' => '2x4 Oak1',
+              'Oak 2x4' => 'Oak 2x41' }
     cases.each_key do |name|
       skm("Names/#{name}.skm", [5, 5, 5])
       add(name, [1, 1, 1])

@@ -9,6 +9,8 @@ class TestMaterialPicker < Minitest::Test
   include ZevTestHelpers
 
   CAPTION = 'VosTools - Select Material to Place or Edit'.freeze
+  # The layout after a tab change or a resize names the window anew.
+  LAID_OUT_CAPTION = 'Select Material to Place'.freeze
   LIBRARY = File.join(ZEV_TEST_ROOT, 'drive_c', 'library')
 
   def setup
@@ -52,12 +54,13 @@ class TestMaterialPicker < Minitest::Test
     Dir.glob(File.join(ZEV_TEST_ROOT, '**', 'VosR_materials.csv')).map { |f| File.binread(f) }.join
   end
 
-  def line_of(control) = ZEV_Headless.dump(CAPTION).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
+  def picker = ZEV_Headless.windows.include?(LAID_OUT_CAPTION) ? LAID_OUT_CAPTION : CAPTION
+  def line_of(control) = ZEV_Headless.dump(picker).to_s.lines.find { |l| l.start_with?("#{control} ") }.to_s
 
   # The snapshot's pixels as [r, g, b], row after row.
   def snapshot_pixels
     path = File.join(ZEV_TEST_ROOT, 'picker.png')
-    assert ZEV_Headless.snapshot(CAPTION, path)
+    assert ZEV_Headless.snapshot(picker, path)
     PngPicture.new(path).rgb_rows.flatten(1)
   end
 
@@ -71,12 +74,12 @@ class TestMaterialPicker < Minitest::Test
     assert_match(/= 5 items, selected "In Model"/, line_of(31009)) # In Model, SketchUp, Stone, Wood, Exotic
 
     ZEV_Headless.queue(:select, '31009', 'Wood')
-    assert_equal 1, ZEV_Headless.drive(CAPTION)
+    assert_equal 1, ZEV_Headless.drive(picker)
     assert_match(/= 2 items/, line_of(31013))
     assert_equal 'Wood', @z.dll_call_get_global_String('sff_material_selected_item')
     assert_match(/"Add"|Edit/, line_of(31063))
     ZEV_Headless.queue(:click, 'Thumbnails')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     pixels = snapshot_pixels
     assert_operator pixels.count([150, 100, 50]), :>, 40 * 40, 'the oak thumbnail fills its cell'
     assert_operator pixels.count([220, 200, 150]), :>, 40 * 40
@@ -85,7 +88,7 @@ class TestMaterialPicker < Minitest::Test
 
     # A category of subcategories only opens and shows an empty list.
     ZEV_Headless.queue(:select, '31009', 'SketchUp')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_match(/= 0 items/, line_of(31013))
   end
 
@@ -96,7 +99,7 @@ class TestMaterialPicker < Minitest::Test
     ZEV_Headless.queue(:select, '31009', 'Wood')
     ZEV_Headless.queue(:click, 'List')
     ZEV_Headless.queue(:select, '31013', 'Oak')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     {
       'sff_material_selected_fullpath' => 'Wood/oak.skm', 'sff_material_display_name' => 'Oak',
       'sff_skm_fullpath' => 'C:\\library\\Wood\\oak.skm', 'sff_skm_material' => 'oak', 'sff_material_name' => 'oak',
@@ -113,7 +116,7 @@ class TestMaterialPicker < Minitest::Test
     assert_operator snapshot_pixels.count([150, 100, 50]), :>, 100 * 100, 'the preview shows the thumbnail'
     # The same row again changes nothing; another row is published.
     ZEV_Headless.queue(:select, '31013', 'Pine')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_equal 'pine', @z.dll_call_get_global_String('sff_material_name')
     # A new picker opens at the category and the material chosen last.
     @z.dll_call_select_material
@@ -124,7 +127,7 @@ class TestMaterialPicker < Minitest::Test
   def test_one_picker_at_a_time_and_the_index_written_once
     wood_and_stone
     3.times { assert_equal true, @z.dll_call_select_material }
-    assert_equal 1, ZEV_Headless.windows.count(CAPTION)
+    assert_equal 1, ZEV_Headless.windows.count(picker)
     skm('Wood/walnut.skm', [60, 40, 20])
     @z.dll_call_select_material
     refute_includes index_text, 'walnut', 'the index is kept until a refresh'
@@ -136,15 +139,15 @@ class TestMaterialPicker < Minitest::Test
     skm('Wood/walnut.skm', [60, 40, 20])
     ZEV_Headless.queue(:click, '31037')
     ZEV_Headless.queue(:answer, 'Cancel')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     refute_includes index_text, 'walnut'
     ZEV_Headless.queue(:click, '31037')
     ZEV_Headless.queue(:answer, 'OK')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert(ZEV_Headless.events.any? { |e| e.include?('Rebuild list of Materials?') }, ZEV_Headless.events.inspect)
     assert_includes index_text, 'walnut.skm'
     ZEV_Headless.queue(:select, '31009', 'Wood')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_match(/= 3 items/, line_of(31013))
   end
 
@@ -164,7 +167,7 @@ class TestMaterialPicker < Minitest::Test
       assert_equal true, @z.dll_call_select_material
       ZEV_Headless.queue(:select, '31009', 'Odd')
       ZEV_Headless.queue(:click, 'Thumbnails')
-      ZEV_Headless.drive(CAPTION)
+      ZEV_Headless.drive(picker)
     end
     ZEV_Bridge.trace_switches(false, false, false, false, false)
     index = index_text
@@ -187,7 +190,7 @@ class TestMaterialPicker < Minitest::Test
     assert(lines.any? { |l| l.include?('Incorrect hmenu level encountered 3.') }, lines.inspect)
     assert_match(/= 3 items/, line_of(31009)) # In Model, SketchUp, Wood; "Deep" has no parent
     ZEV_Headless.queue(:select, '31009', 'Wood')
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_match(/= 1 items/, line_of(31013)) # the cut line is left out
   end
 
@@ -196,23 +199,23 @@ class TestMaterialPicker < Minitest::Test
     @z.dll_call_select_material
     lines = debug_lines_during do
       ZEV_Headless.queue(:click, '31038') # "Mod" with the root selected
-      ZEV_Headless.drive(CAPTION)
+      ZEV_Headless.drive(picker)
     end
     refute(lines.any? { |l| l.include?('fill_material_array') }, 'the model materials were not read again')
     ZEV_Headless.queue(:check, '31064', 1)
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_equal true, @z.dll_call_get_global_bool('bcv_apply_to_surface_only')
     ZEV_Headless.queue(:select, '45075', 1)
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_equal 1, @z.dll_call_get_global_int('ivos_cur_select_material_tab')
     assert_match(/hidden/, line_of(31020), 'Place goes on the second tab')
     refute_match(/hidden/, line_of(31014))
     @z.dll_call_set_global_int('ivos_cur_select_material_tab', 5)
     ZEV_Headless.queue(:select, '45075', 1) # the tab already shown
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_equal 5, @z.dll_call_get_global_int('ivos_cur_select_material_tab')
     ZEV_Headless.queue(:click, '31022') # "Pick"
-    ZEV_Headless.drive(CAPTION)
+    ZEV_Headless.drive(picker)
     assert_equal [:select_material], ZevHostScripts.calls.last
   end
 end

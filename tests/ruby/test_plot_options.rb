@@ -51,6 +51,7 @@ class TestPlotOptions < Minitest::Test
     assert_equal 4.0, registry_double('rcdoc_pdf_skpout_val')
     assert_equal 'dword 1', registry_value('HKEY_CURRENT_USER', KEY, 'icdoc_pdf_orientation')
     assert_equal 'dword 1', registry_value('HKEY_CURRENT_USER', KEY, 'icdoc_pdf_launch_reader')
+    assert_equal 'sz "36 X 24"', registry_value('HKEY_CURRENT_USER', KEY, 'scdoc_pdf_pagesize')
   end
 
   def test_a_rejected_page_size_keeps_the_dialog_open_and_the_old_file

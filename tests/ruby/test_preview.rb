@@ -106,7 +106,7 @@ class TestPreview < Minitest::Test
     assert_equal true, @z.dll_call_add_edge(0, 0, 0, 1, 1, 1)
   end
 
-  def test_selection_faces_take_the_highlight
+  def test_dark_selection_faces_are_tinted_towards_the_highlight
     face = lambda do |colour|
       @z.dll_call_start_new_face(0)
       [[0, 0, 0], [1, 0, 0], [0, 1, 0]].each { |p| @z.dll_call_add_vertex_full(*p, 0, 0, 1) }
@@ -114,7 +114,10 @@ class TestPreview < Minitest::Test
     end
     ZEV_Bridge.preview_selection_loading(true)
     # [face colour, highlight (nil: the default yellow), drawn colour]
-    [[0xC8C8C8, nil, 0x00FFFF],        # light faces take the highlight itself
+    [[0xC8C8C8, nil, 0xC8C8C8],        # light faces keep their colour
+     [0xFFFFFF, 0x0000FF, 0xFFFFFF],   # white stays white
+     [0x81FF81, nil, 0x81FF81],        # 129 in every channel is light
+     [0x80FFFF, nil, 0x56FFFF],        # one channel of 128 is enough to tint the face
      [0x000000, nil, 0x005555],        # dark ones move a third of the way: (85, 85, 0)
      [0x808080, nil, 0x56AAAA],        # 128 is not above 128
      [0x10FF20, 0xFF0000, 0x5FAA16],   # each channel on its own, truncated towards zero
@@ -127,7 +130,7 @@ class TestPreview < Minitest::Test
     ZEV_Bridge.preview_selection_loading(false)
     face.call(0xFFFFFF)
     info = ZEV_Bridge.preview_info
-    assert_equal [5, 1, 1, 0], info.values_at(:selection_triangles, :selection_lines, :triangles, :lines)
+    assert_equal [8, 1, 1, 0], info.values_at(:selection_triangles, :selection_lines, :triangles, :lines)
     assert_equal [0xE1E1E1], info[:colours], 'a white component face is drawn 225 grey'
   end
 

@@ -296,11 +296,10 @@ CString get_product_location(const CString& company, const CString& product)
     return location;
 }
 
-int set_registry_string_data(HKEY root, const CString& key_and_value, const CString& value, int report)
+namespace {
+
+int write_registry_text(HKEY root, const CString& key_and_value, const CString& value, int report)
 {
-    if (is_maker_registry_key(key_and_value) && key_and_value.ReverseFind('\\') > 0 &&
-        write_maker_registry_value(key_and_value, value))
-        return 1;
     return write_value(root, key_and_value, REG_SZ, reinterpret_cast<const BYTE*>(value.GetString()),
                        DWORD(value.GetLength() + 1), [&](int step) {
                            switch (step) {
@@ -323,6 +322,24 @@ int set_registry_string_data(HKEY root, const CString& key_and_value, const CStr
                                break;
                            }
                        });
+}
+
+}  // namespace
+
+int set_registry_string_data(HKEY root, const CString& key_and_value, const CString& value, int report)
+{
+    if (is_maker_registry_key(key_and_value) && key_and_value.ReverseFind('\\') > 0 &&
+        write_maker_registry_value(key_and_value, value))
+        return 1;
+    return write_registry_text(root, key_and_value, value, report);
+}
+
+int set_registry_string(const CString& value_string, const CString& value, int quiet)
+{
+    HKEY root;
+    CString rest;
+    if (!parse_root(value_string, root, rest, quiet)) return 0;
+    return write_registry_text(root, rest, value, quiet);
 }
 
 int set_registry_int_data(HKEY root, const CString& key_and_value, DWORD value, int report)

@@ -37,4 +37,7 @@ int set_registry_string_data(HKEY root, const CString& key_and_value, const CStr
 int set_registry_int_data(HKEY root, const CString& key_and_value, DWORD value, int report);
 int set_registry_double_data(HKEY root, const CString& key_and_value, double value, int report);
 int set_registry_int(const CString& value_string, DWORD value, int quiet);
+// A text value in the registry itself, company-tree keys too (which the writer above keeps in the
+// profile), for a peer that reads the registry.
+int set_registry_string(const CString& value_string, const CString& value, int quiet);
 int set_registry_double(const CString& value_string, double value, int quiet);

@@ -637,6 +637,9 @@ void cl_opengl_imager::setup_view(bool recompute)
     }
     // A point, or a line seen end on, still gets a view.
     if (!(hw > 0.0)) hw = 0.55;
+    // The field of view is vertical: in a frame taller than wide it must also hold the half-width
+    // over the aspect and the half-height, so the whole component stays in view.
+    const double half_view = aspect < 1.0 ? std::max({hw, hw / aspect, hh}) : hw;
     const double distance = size * 7.0;
     eye = fpt{-distance * view_direction.x, -distance * view_direction.y, -distance * view_direction.z};
     glMatrixMode(GL_MODELVIEW);
@@ -644,7 +647,7 @@ void cl_opengl_imager::setup_view(bool recompute)
     gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, up_vector.x, up_vector.y, up_vector.z);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(2.0 * std::atan2(hw, distance) * 57.29577951308232, aspect, 1.0, size * 1000.0);
+    gluPerspective(2.0 * std::atan2(half_view, distance) * 57.29577951308232, aspect, 1.0, size * 1000.0);
     glMatrixMode(GL_MODELVIEW);
     GLdouble model[16], proj[16];
     GLint viewport[4];

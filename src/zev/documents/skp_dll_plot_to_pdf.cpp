@@ -276,7 +276,10 @@ void accept(cl_dynamic_dialog* dialog, int units)
         {"rcdoc_pdf_right", margins[1]}, {"rcdoc_pdf_top", margins[2]},     {"rcdoc_pdf_bottom", margins[3]},
         {"rcdoc_pdf_prtout_val", prtout}, {"rcdoc_pdf_skpout_val", skpout}};
     for (const auto& [name, value] : doubles) set_registry_double(key + name, value, 0);
+    // The module's own readers find the page size in the profile; the plotting side reads it
+    // from the registry beside the other copies.
     set_registry_string_data(HKEY_CURRENT_USER, "SOFTWARE\\Quorvane Systems\\ZEV Dravel\\scdoc_pdf_pagesize", page, 1);
+    set_registry_string(key + "scdoc_pdf_pagesize", page, 0);
     for (const char* name : {"icdoc_pdf_orientation", "icdoc_pdf_printout", "icdoc_pdf_skpout", "icdoc_pdf_fit_to_page",
                              "icdoc_pdf_window_type", "icdoc_pdf_origin", "icdoc_pdf_launch_reader", "icdoc_pdf_units",
                              "icdoc_pdf_include_faces"})

@@ -116,9 +116,9 @@ int zev_send_email()
         }
         mail.Send();
     } catch (const ECSmtp& e) {
-        CString detail = e.Detail().empty() ? CString() : CString(" (" + e.Detail() + ")");
-        ZERROR("Cannot Send Email: %s after: %s%s", e.ErrorText().GetString(), mail.StepText().GetString(),
-               detail.GetString());
+        // The server's reply or the system's reason is for the trace; the report keeps its fixed wording.
+        if (!e.Detail().empty()) ZTRACE("SMTP failure detail: %s", e.Detail().c_str());
+        ZERROR("Cannot Send Email: %s after: %s", e.ErrorText().GetString(), mail.StepText().GetString());
         // The dialog stays open, so what the user wrote is not lost.
         return -1;
     }

@@ -4,6 +4,8 @@
 #include "zev_material_picker_actions.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "skp_ruby/skp_ruby.h"
 #include "zev/base/zev_globals.h"
@@ -59,7 +61,7 @@ void layout_material_dialog(cl_select_material_dlg& dlg)
 
     l.place(IDC_MATL_GROUP, 6, 4, A + B + 4, bottom - 4);
     const int R = 6 + A + B + 4;
-    if (CWnd* group = l.item(IDC_MATL_GROUP)) group->SetWindowText(get_language_handler().translate("Select Material to Place"));
+    dlg.SetWindowText(get_language_handler().translate("Select Material to Place"));
 
     // The small buttons along the bottom.
     const CRect small = l.rect(IDC_MATL_EXPAND);
@@ -91,6 +93,7 @@ void layout_material_dialog(cl_select_material_dlg& dlg)
     const int x0 = R + 6, P = C - 4, pane_right = x0 + P;
 
     // Buttons laid from the pane's right edge leftwards; one that would start left of the pane goes.
+    // Answers the left edge the last one was given, whether it was placed or hidden.
     auto right_to_left = [&](std::initializer_list<int> ids, int first_right) {
         int prev_left = 0, prev_width = 0;
         bool first = true;
@@ -105,6 +108,7 @@ void layout_material_dialog(cl_select_material_dlg& dlg)
             prev_width = r.Width();
             first = false;
         }
+        return prev_left;
     };
 
     if (dlg.m_current_tab == 1) {
@@ -112,9 +116,9 @@ void layout_material_dialog(cl_select_material_dlg& dlg)
                        IDC_MATL_REPLACE_EXISTING, IDC_MATL_UNDO})
             l.hide(id);
         if (CWnd* apply = l.item(IDC_MATL_APPLY)) apply->SetWindowText("Apply");
-        right_to_left({IDC_MATL_APPLY, IDC_MATL_ASSIGN, IDC_MATL_CLEAR_ALL}, pane_right - 4);
-        const CRect clear = l.rect(IDC_MATL_CLEAR_ALL), pick = l.rect(IDC_MATL_SELECT);
-        const int pick_x = clear.left - 4 - pick.Width();
+        const int clear_x = right_to_left({IDC_MATL_APPLY, IDC_MATL_ASSIGN, IDC_MATL_CLEAR_ALL}, pane_right - 4);
+        const CRect pick = l.rect(IDC_MATL_SELECT);
+        const int pick_x = clear_x - 4 - pick.Width();
         if (pick_x < x0)
             l.hide(IDC_MATL_SELECT);
         else
@@ -123,7 +127,7 @@ void layout_material_dialog(cl_select_material_dlg& dlg)
         const CRect part = l.rect(IDC_MATL_PART_NUMBER);
         l.place(IDC_MATL_PART_NUMBER, x0 + 56, 76 - part.Height(), P - 60, part.Height());
         const int buttons_top = bottom - l.rect(IDC_MATL_APPLY).Height() - 4;
-        l.place(IDC_MATL_REPLACE_LIST, x0 + 4, 80, P - 8, buttons_top - 4 - 80);
+        l.place(IDC_MATL_REPLACE_LIST, x0 + 4, 80, P - 8, buttons_top - 80);
         return;
     }
 
@@ -255,17 +259,24 @@ CString unique_model_material_name(const CString& name)
     cl_ruby* ruby = get_cl_ruby();
     auto taken = [&](const CString& n) { return ruby && !NIL_P(ruby->get_model_material(n)); };
     if (!taken(name)) return name;
-    // Only a trailing number is the counter: "Wood 12" and "Wood2" count on from "Wood", while
-    // "2x4 Oak" keeps its text.
-    int end = name.GetLength();
-    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
-    if (end < name.GetLength())
-        while (end > 0 && name[end - 1] == ' ') --end;
-    const CString base = end > 0 ? name.Left(end) : name;
+    // The counter is the first rest of the name, two characters or more, that is wholly a number
+    // above 0 ("Wood 12" counts on from "Wood"); a lone last digit is never one ("Wood2" gives
+    // "Wood21"), nor a number inside the text, nor the whole name ("2x4 Oak" keeps its text).
+    const std::string text = name.GetString();
+    std::string base = text;
+    for (size_t p = 1; p + 2 <= text.size(); ++p) {
+        const char* rest = text.c_str() + p;
+        char* end = nullptr;
+        const long long value = std::strtoll(rest, &end, 10);
+        if (end != rest && *end == '\0' && value > 0) {
+            base = text.substr(0, p);
+            break;
+        }
+    }
     constexpr int MOST_TRIES = 1000000;
     CString candidate;
     for (int n = 1; n <= MOST_TRIES; ++n) {
-        candidate.Format("%s%d", base.GetString(), n);
+        candidate.Format("%s%d", base.c_str(), n);
         if (!taken(candidate)) break;
     }
     return candidate;

@@ -175,13 +175,19 @@ bool material_selection_changed(cl_select_material_dlg& dlg, int row)
         set_string("sff_material_path", m.file);
         publish(dlg);
     } else if (!colour) {
-        // A library material file; a folder of the index relative to the library's base folder
-        // is found there (or below the application folder).
+        // A library material file. The index writes its folders relative to the library's base
+        // folder; a relative folder found nowhere there means the library is not set up yet.
+        CString folder = m.folder;
+        if (!folder.IsEmpty() && !is_absolute_folder(folder)) {
+            const CString base = material_library_base();
+            folder = base.IsEmpty() || !does_folder_exist(base + "\\" + folder) ? CString() : base + "\\" + folder;
+        }
         if (m.folder.IsEmpty()) {
             ZTRACE("return, sfolder not set.");
+        } else if (folder.IsEmpty()) {
+            ZTRACE("return, No Materials folder yet.");
         } else {
-            const CString path = material_file_path(m);
-            const CString folder = path.Left(std::max(0, path.ReverseFind('\\')));
+            const CString path = folder + "\\" + m.file;
             if (!does_file_exist(folder, "Material folder", 0)) {
                 ZTRACE("return, sfolder does_file_exist.");
             } else if (!does_file_exist(path, "Material file", 0)) {
@@ -191,7 +197,7 @@ bool material_selection_changed(cl_select_material_dlg& dlg, int row)
                 if (int dot = bare.ReverseFind('.'); dot >= 0) bare = bare.Left(dot);
                 set_string("sff_skm_fullpath", path);
                 set_string("sff_skm_material", bare);
-                dlg.UpdateData(FALSE);
+                if (dlg.GetSafeHwnd()) dlg.UpdateData(FALSE);
                 dlg.m_selected_display_name = bare;
                 dlg.get_material_thumbnail(path, false, index);
             }

@@ -209,7 +209,8 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
     list.SetRedraw(TRUE);
     list.Invalidate();
 
-    // The pictures: a texture's coloured thumbnail made by the scripts, else the colour.
+    // The pictures: the scripts' coloured thumbnail of each material; where they make none, the
+    // material's image file or its colour.
     const CString folder = temporary_subfolder(REPLACE_THUMBNAIL_FOLDER);
     CString script_folder = folder;
     script_folder.Replace('\\', '/');
@@ -220,17 +221,15 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
         make_folder(folder, "Material thumbnail folder");
         clear_folder(folder, false, "");
         m.thumbnail = cl_ext_image();
-        if (has_texture(m)) {
-            cl_ruby* ruby = get_cl_ruby();
-            VALUE answer = run_script_function(zev_script::SAVE_COLORIZED_TEXTURE_THUMBNAIL, {m.name, script_folder});
-            CString picture = ruby && !NIL_P(answer) && RB_TYPE_P(answer, T_STRING) ? ruby->value_to_string(answer) : CString();
-            if (!picture.IsEmpty()) {
-                ZTRACE("Save a textured imaged");
-                // A bare name is a file of the folder; anything else is taken as it stands.
-                const bool bare = picture.FindOneOf("\\/:") < 0;
-                if (bare && does_file_exist(folder + "\\" + picture, "Material thumbnail", 1)) picture = folder + "\\" + picture;
-                m.thumbnail.Load(picture, 0);
-            }
+        cl_ruby* ruby = get_cl_ruby();
+        VALUE answer = run_script_function(zev_script::SAVE_COLORIZED_TEXTURE_THUMBNAIL, {m.name, script_folder});
+        CString picture = ruby && !NIL_P(answer) && RB_TYPE_P(answer, T_STRING) ? ruby->value_to_string(answer) : CString();
+        if (!picture.IsEmpty()) {
+            ZTRACE("Save a textured imaged");
+            // A bare name is a file of the folder; anything else is taken as it stands.
+            const bool bare = picture.FindOneOf("\\/:") < 0;
+            if (bare && does_file_exist(folder + "\\" + picture, "Material thumbnail", 1)) picture = folder + "\\" + picture;
+            m.thumbnail.Load(picture, 0);
         } else if (m.file.Right(3).CompareNoCase("jpg") == 0 || m.file.Right(3).CompareNoCase("png") == 0) {
             m.thumbnail.Load(m.file, 0);
         }

@@ -92,6 +92,9 @@ END_MESSAGE_MAP()
 cl_select_material_dlg::cl_select_material_dlg(CWnd* parent) : CDialog(IDD_SELECT_MATERIAL, parent)
 {
     zev_register_material_resources();
+    cl_global_variable_array& store = get_global_variable_array();
+    m_surface_only = store.get_global_bool("bcv_apply_to_surface_only", false, 0) ? TRUE : FALSE;
+    m_replace_existing = store.get_global_bool("bcv_replace_existing_material", false, 0) ? TRUE : FALSE;
     // The picture files of the last picker go; the folder is made again empty.
     CString folder = material_images_folder();
     delete_folder(folder);

@@ -87,6 +87,7 @@ test_picture reference_render(const std::vector<test_triangle>& tris, int w, int
     for (int i = 0; i < 3; ++i) size = std::max(size, std::fabs(std::max(hi[i], 0.0) - lo[i]) + 1);
     double hw = (hi[0] - lo[0]) * 0.55, hh = (hi[1] - lo[1]) * 0.55;
     if (double(w / h) > hw / hh) hw = (w / h) * hh;
+    if (w < h) hw = std::max(hw / (double(w) / h), hh);
     const double dist = size * 7;
 
     test_picture out;
@@ -144,7 +145,8 @@ TEST_F(PreviewTest, MatchesAnIndependentRenderOfTheSameTriangles)
     };
     const view_case cases[] = {{-45, -45, 160, 160, 0.5, {}},
                                {30, -20, 160, 160, 12.0, {100, 5, -3}},
-                               {-120, -60, 240, 120, 3.0, {0, 0, 40}}};
+                               {-120, -60, 240, 120, 3.0, {0, 0, 40}},
+                               {60, -30, 120, 200, 2.0, {}}};
     for (const view_case& c : cases) {
         cl_opengl_imager m;
         open_imager(m, c.width, c.height);
@@ -266,6 +268,33 @@ TEST_F(PreviewTest, RefusesWhatItCannotDraw)
     EXPECT_NE(debug_text().find("Preview geometry refused: more than 3 faces"), std::string::npos);
     test_picture p = render_picture(m);
     EXPECT_FALSE(drawn_extent(p).empty());
+}
+
+TEST_F(PreviewTest, TheWholeComponentShowsInAFrameOfAnyShape)
+{
+    // Flat rectangles seen straight down, in frames wide, square and tall: nothing drawn touches
+    // the picture's border, and the picture is still well filled.
+    struct shape {
+        double x, y;  // the rectangle's sides
+    };
+    for (shape s : {shape{10, 10}, shape{2, 10}, shape{10, 2}})
+        for (auto [w, h] : {std::pair{420, 695}, std::pair{695, 420}, std::pair{200, 200}, std::pair{60, 300}}) {
+            SCOPED_TRACE(testing::Message() << s.x << " x " << s.y << " in " << w << " x " << h);
+            cl_opengl_imager m;
+            open_imager(m, w, h);
+            const fpt a{0, 0, 0}, b{s.x, 0, 0}, c{s.x, s.y, 0}, d{0, s.y, 0}, up{0, 0, 1};
+            m.add_triangle(a, b, c, up, up, up, RGB(120, 120, 120), 0);
+            m.add_triangle(a, c, d, up, up, up, RGB(120, 120, 120), 0);
+            test_picture p = render_picture(m, 0, -90);
+            test_extent e = drawn_extent(p);
+            ASSERT_FALSE(e.empty());
+            EXPECT_GT(e.left, 0);
+            EXPECT_GT(e.top, 0);
+            EXPECT_LT(e.right, w - 1);
+            EXPECT_LT(e.bottom, h - 1);
+            const double filled = std::max(double(e.right - e.left + 1) / w, double(e.bottom - e.top + 1) / h);
+            EXPECT_GT(filled, 0.5);
+        }
 }
 
 TEST_F(PreviewTest, EdgesAloneAndAPointStillGetAView)

@@ -206,22 +206,24 @@ TEST_F(MailTest, TheDialogStaysOpenWhenTheMessageCannotGo)
     // stays open (the driver's empty queue then cancels it), so nothing typed is lost.
     scripted_smtp_peer refusing({"220 ready\r\n", "250 peer\r\n", "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n",
                                  "535 5.7.8 authentication failed\r\n"});
+    // A mail failure's report ends with the step; the server's reply goes to the trace instead.
     struct Case {
         const char* what;
         bool with_host;
         std::string sender, sender2, recipient;
         std::string error;
+        std::string traced;
     } cases[] = {
         {"the address typed twice differs in case", true, "ann@zev.test", "Ann@zev.test", "support@zev.test",
-         "email addresses do not match"},
+         "email addresses do not match", ""},
         {"the sender's address is not one", true, "ann@zev", "ann@zev", "support@zev.test",
-         "Cannot send email - sender email address not defined properly: ann@zev"},
+         "Cannot send email - sender email address not defined properly: ann@zev", ""},
         {"the recipient's address is not one", true, "ann@zev.test", "ann@zev.test", "support",
-         "Cannot send email - recipient email address not defined properly: support"},
+         "Cannot send email - recipient email address not defined properly: support", ""},
         {"no mail server is set", false, "ann@zev.test", "ann@zev.test", "support@zev.test",
-         "Cannot send email - no mail server is set (ZEV_SMTP_HOST)"},
+         "Cannot send email - no mail server is set (ZEV_SMTP_HOST)", ""},
         {"the server refuses the login", true, "ann@zev.test", "ann@zev.test", "support@zev.test",
-         "Cannot Send Email: Bad login or password after: Login to Server (535 5.7.8 authentication failed)"},
+         "Cannot Send Email: Bad login or password after: Login to Server", "535 5.7.8 authentication failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,7 +242,9 @@ TEST_F(MailTest, TheDialogStaysOpenWhenTheMessageCannotGo)
         open_support_email(r);
         auto errors = events("error report");
         ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(zev_ui_events());
-        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        ASSERT_GE(errors[0].size(), c.error.size()) << errors[0];
+        EXPECT_EQ(errors[0].substr(errors[0].size() - c.error.size()), c.error) << errors[0];
+        if (!c.traced.empty()) EXPECT_TRUE(zev_test_traced(c.traced));
         // What the user typed reached the settings and stays there.
         EXPECT_EQ(text("szev_email_subject"), "Render help");
         EXPECT_TRUE(zev_test_traced("UI DRIVER: no more actions")) << "the dialog stayed open until the driver ran dry";

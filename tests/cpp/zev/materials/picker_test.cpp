@@ -17,13 +17,13 @@ protected:
         EXPECT_TRUE(dlg->Create(IDD_SELECT_MATERIAL, nullptr));
         return dlg;
     }
-    // Sizes the window so that its client area is that wide (and 400 high).
-    static void set_client_width(cl_select_material_dlg& dlg, int width)
+    // Sizes the window so that its client area is that wide and high.
+    static void set_client_width(cl_select_material_dlg& dlg, int width, int height = 400)
     {
         CRect outer, client;
         dlg.GetWindowRect(&outer);
         dlg.GetClientRect(&client);
-        dlg.MoveWindow(100, 100, width + outer.Width() - client.Width(), 400 + outer.Height() - client.Height());
+        dlg.MoveWindow(100, 100, width + outer.Width() - client.Width(), height + outer.Height() - client.Height());
     }
     static CRect rect(cl_select_material_dlg& dlg, int id)
     {
@@ -51,6 +51,64 @@ TEST_F(PickerTest, LayoutSharesTheClientWidthFiveSixAndEightNineteenths)
     EXPECT_EQ(rect(*dlg, IDC_MATL_TABS).Width(), 400);
     EXPECT_FALSE(dlg->GetDlgItem(IDC_MATL_OPEN)->IsWindowVisible());
     dlg->DestroyWindow();
+}
+
+TEST_F(PickerTest, PaneButtonsStayInsideThePane)
+{
+    cl_select_material_dlg* dlg = open();
+    auto visible = [&](int id) { return bool(dlg->GetDlgItem(id)->IsWindowVisible()); };
+    for (int width : {214, 300, 420, 974})
+        for (int tab : {0, 1}) {
+            SCOPED_TRACE(std::to_string(width) + " tab " + std::to_string(tab));
+            dlg->m_current_tab = tab;
+            set_client_width(*dlg, width, 300);
+            layout_material_dialog(*dlg);
+            CString caption;
+            dlg->GetWindowText(caption);
+            EXPECT_STREQ(caption.GetString(), "Select Material to Place");
+            const int W = width - 24, x0 = 6 + W * 5 / 19 + W * 6 / 19 + 4 + 6, pane_right = x0 + W * 8 / 19 - 4;
+            for (int id : {IDC_MATL_APPLY, IDC_MATL_ASSIGN, IDC_MATL_CLEAR_ALL, IDC_MATL_SELECT, IDC_MATL_PLACE, IDC_MATL_EDIT})
+                if (visible(id)) {
+                    EXPECT_GE(rect(*dlg, id).left, x0) << id;
+                    EXPECT_LE(rect(*dlg, id).right, pane_right) << id;
+                }
+            if (tab == 0) continue;
+            // Pick sits left of Clear All; the replace list reaches down to the buttons' top.
+            if (visible(IDC_MATL_SELECT)) {
+                ASSERT_TRUE(visible(IDC_MATL_CLEAR_ALL));
+                EXPECT_EQ(rect(*dlg, IDC_MATL_SELECT).right, rect(*dlg, IDC_MATL_CLEAR_ALL).left - 4);
+            }
+            const CRect apply = rect(*dlg, IDC_MATL_APPLY), replace = rect(*dlg, IDC_MATL_REPLACE_LIST);
+            EXPECT_EQ(apply.bottom, 300 - 8 - 4);
+            EXPECT_EQ(replace.top, 80);
+            EXPECT_EQ(replace.bottom, apply.top);
+        }
+    // The narrowest pane holds Apply alone.
+    dlg->m_current_tab = 1;
+    set_client_width(*dlg, 214, 300);
+    layout_material_dialog(*dlg);
+    EXPECT_TRUE(visible(IDC_MATL_APPLY));
+    EXPECT_FALSE(visible(IDC_MATL_SELECT));
+    dlg->DestroyWindow();
+}
+
+TEST_F(PickerTest, CheckBoxesStartFromTheSavedChoices)
+{
+    // Each pair differs, so a box that reads the other's setting, or none, shows it.
+    for (auto [surface_only, replace_existing] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(surface_only) + std::to_string(replace_existing));
+        BYTE a = BYTE(surface_only), b = BYTE(replace_existing);
+        get_global_variable_array().set_global_bool("bcv_apply_to_surface_only", &a, 0);
+        get_global_variable_array().set_global_bool("bcv_replace_existing_material", &b, 0);
+        cl_select_material_dlg* dlg = open();
+        EXPECT_EQ(int(dlg->IsDlgButtonChecked(IDC_MATL_SURFACE_ONLY)), surface_only);
+        EXPECT_EQ(int(dlg->IsDlgButtonChecked(IDC_MATL_REPLACE_EXISTING)), replace_existing);
+        // A click turns the shown choice over, and the setting follows it.
+        dlg->CheckDlgButton(IDC_MATL_SURFACE_ONLY, !surface_only);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MATL_SURFACE_ONLY, BN_CLICKED), 0);
+        EXPECT_EQ(get_global_variable_array().get_global_bool("bcv_apply_to_surface_only", false, 0), !surface_only);
+        dlg->DestroyWindow();
+    }
 }
 
 TEST_F(PickerTest, PlacementIsKeptExceptAtTheScreensCorner)

@@ -55,6 +55,47 @@ TEST_F(SelectionTest, EachKindWritesItsValuesAndTellsTheScripts)
     }
 }
 
+TEST_F(SelectionTest, LibraryFilesAreFoundBelowTheLibrarysBaseOnly)
+{
+    touch(temp.c("lib/Wood") / "oak.skm");
+    touch(temp.c("Wood") / "oak.skm");  // never taken for the library's
+    struct {
+        const char* base;
+        const char* folder;
+        const char* file;
+        const char* traced;    // the handling's last trace, or "" when the file is taken
+        bool reported;         // an error report names the missing path
+    } cases[] = {
+        {"C:\\lib", "Wood", "oak.skm", "", false},
+        {"C:/lib/", "Wood", "oak.skm", "", false},
+        {"", "Wood", "oak.skm", "return, No Materials folder yet.", false},
+        {"C:\\lib", "Stone", "granite.skm", "return, No Materials folder yet.", false},
+        {"C:\\lib", "Wood", "pine.skm", "return, skm_file does_file_exist.", true},
+        {"", "C:\\lib\\Wood", "oak.skm", "", false},
+        {"", "C:\\lib\\Stone", "granite.skm", "return, sfolder does_file_exist.", true},
+        {"C:\\lib", "", "oak.skm", "return, sfolder not set.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " | " + c.folder + " | " + c.file);
+        zev_debug_output_clear();
+        zev_test_record_errors();
+        set_string("sff_skp_materials_folder", c.base);
+        set_string("sff_skm_fullpath", "-");
+        cl_select_material_dlg dlg(nullptr);
+        cl_material_libtree_material m;
+        m.name = m.display_name = "Mat";
+        m.folder = c.folder;
+        m.file = c.file;
+        dlg.m_shown_materials.Add(m);
+        EXPECT_TRUE(material_selection_changed(dlg, 0));
+        if (*c.traced)
+            EXPECT_TRUE(zev_test_traced(c.traced));
+        else
+            EXPECT_EQ(setting("sff_skm_fullpath"), "C:\\lib\\Wood\\oak.skm");
+        EXPECT_EQ(zev_test_error_messages().size(), c.reported ? 1u : 0u) << errors();
+    }
+}
+
 TEST_F(SelectionTest, RowMinusOneSelectsNothing)
 {
     cl_select_material_dlg dlg(nullptr);
