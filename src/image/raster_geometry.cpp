@@ -1,5 +1,4 @@
 // Geometric operations of the image: crop, flip, mirror, resample and quarter turns.
-#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "image/raster_image.h"
+#include "platform/row_bands.h"
 
 bool CRasterImage::Crop(const RECT& rect, CRasterImage* iDst)
 {
@@ -121,40 +121,13 @@ namespace {
 // costs more than it saves.
 constexpr uint64_t kPixelsPerThread = uint64_t(1) << 18;
 
-// The processors this process may run on (its affinity, not the machine's count).
-unsigned usable_processors()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-    int n = CPU_COUNT(&set);
-    return n > 0 ? unsigned(n) : 1;
-}
-
 // Runs body(first row, end row, is the calling thread) over bands of rows, on as many threads as
-// the process may run on and the work is worth; the calling thread takes the first band, and
-// every other thread has ended when this returns. The bands write disjoint rows.
+// the process may run on and the work is worth; the bands write disjoint rows.
 template <class F>
 void for_row_bands(long rows, uint64_t work, F&& body)
 {
-    uint64_t n = std::min<uint64_t>(usable_processors(), work / kPixelsPerThread);
-    n = std::min<uint64_t>(n, uint64_t(rows / 2));
-    if (n <= 1) {
-        body(0L, rows, true);
-        return;
-    }
-    long step = (rows + long(n) - 1) / long(n);
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < n; ++i) {
-        long a = long(i) * step, b = std::min(rows, a + step);
-        if (a >= b) break;
-        try {
-            threads.emplace_back([&body, a, b] { body(a, b, false); });
-        } catch (...) {
-            body(a, b, false);
-        }
-    }
-    body(0L, std::min(rows, step), true);
-    for (auto& t : threads) t.join();
+    const int bands = row_band_count(rows, 2, int64_t(work / kPixelsPerThread));
+    run_row_bands(rows, bands, [&body](int band, int64_t first, int64_t end) { body(long(first), long(end), band == 0); });
 }
 
 // One row of weighted sums of two source rows, byte by byte.
