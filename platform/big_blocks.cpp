@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -74,6 +76,37 @@ void* big_block_alloc(size_t bytes, bool zero)
         return nullptr;
     }
     return block;
+}
+
+void* big_block_realloc(void* block, size_t keep, size_t bytes)
+{
+    if (!block) return big_block_alloc(bytes);
+    size_t length = 0;
+    if (kMapBigBlocks) {
+        std::lock_guard<std::mutex> hold(mapped_lock());
+        auto it = mapped_blocks().find(block);
+        if (it != mapped_blocks().end()) {
+            length = it->second;
+            if (bytes <= length) return block;
+            if (bytes > SIZE_MAX / 2) return nullptr;
+            const size_t grown = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+            void* moved = mremap(block, length, grown, MREMAP_MAYMOVE);
+            if (moved == MAP_FAILED) return nullptr;
+            madvise(moved, grown, MADV_HUGEPAGE);
+            // The entry itself moves to the new key: nothing is allocated, nothing can fail.
+            auto entry = mapped_blocks().extract(it);
+            entry.key() = moved;
+            entry.mapped() = grown;
+            mapped_blocks().insert(std::move(entry));
+            return moved;
+        }
+    }
+    if (!kMapBigBlocks || bytes < kHugePage) return std::realloc(block, bytes ? bytes : 1);
+    void* grown = big_block_alloc(bytes);
+    if (!grown) return nullptr;
+    std::memcpy(grown, block, std::min(keep, bytes));
+    std::free(block);
+    return grown;
 }
 
 void big_block_free(void* block)

@@ -14,6 +14,10 @@
 void* big_block_alloc(size_t bytes, bool zero = false);
 // Takes null and any block of big_block_alloc.
 void big_block_free(void* block);
+// The block (null: a new one) moved or grown to `bytes`, its first `keep` bytes kept; a mapped
+// block grows in place or is moved by the kernel without a copy, and keeps its mapping when it
+// shrinks. Null when the memory cannot be had: the block is then as it was.
+void* big_block_realloc(void* block, size_t keep, size_t bytes);
 
 // Owns a block of big_block_alloc.
 struct big_block_deleter {

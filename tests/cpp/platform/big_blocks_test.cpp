@@ -42,6 +42,20 @@ TEST(BigBlocks, BigOnesAreAlignedZeroedAndWholeSmallOnesComeFromTheHeap)
     }
 }
 
+TEST(BigBlocks, GrowingKeepsTheBytesFromTheHeapToHugePages)
+{
+    auto* block = static_cast<unsigned char*>(big_block_realloc(nullptr, 0, 1000));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 1000; ++i) block[i] = static_cast<unsigned char>(i);
+    for (size_t bytes : {kHugePage + 5, 5 * kHugePage, kHugePage}) {
+        block = static_cast<unsigned char*>(big_block_realloc(block, 1000, bytes));
+        ASSERT_NE(block, nullptr) << bytes;
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i)) << bytes;
+        block[bytes - 1] = 1;
+    }
+    big_block_free(block);
+}
+
 TEST(BigBlocks, WholePicturesAndTheirPlanesAreBigBlocks)
 {
     CRasterImage img(2048, 1024, 24, RIMG_FORMAT_BMP);
