@@ -9,7 +9,6 @@
 //   image_tool resample IN OUT W H MODE   mode 0 box/bilinear, 1 nearest, 2 bicubic B-spline
 //   image_tool rotate IN OUT              a quarter turn clockwise
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +19,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "image/raster_image.h"
+#include "platform/row_bands.h"
 
 namespace {
 
@@ -57,15 +56,8 @@ __attribute__((target_clones("avx2", "default"))) void swap_rb(BYTE* __restrict 
 template <class F>
 void in_bands(size_t n, F&& body)
 {
-    cpu_set_t set;
-    size_t threads = sched_getaffinity(0, sizeof(set), &set) == 0 ? size_t(CPU_COUNT(&set)) : 1;
-    if (threads < 1) threads = 1;
-    if (threads > n) threads = n ? n : 1;
-    const size_t step = (n + threads - 1) / threads;
-    std::vector<std::thread> pool;
-    for (size_t a = step; a < n; a += step) pool.emplace_back([&body, a, b = std::min(n, a + step)] { body(a, b); });
-    body(0, std::min(n, step));
-    for (auto& t : pool) t.join();
+    run_row_bands(int64_t(n), row_band_count(int64_t(n), 1, int64_t(n)),
+                  [&body](int, int64_t first, int64_t end) { body(size_t(first), size_t(end)); });
 }
 
 // The rows are read in bands on several threads, each a few rows at a time into a buffer of its

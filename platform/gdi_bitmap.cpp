@@ -72,7 +72,7 @@ std::shared_ptr<Bitmap> make_bitmap(int width, int height, int bpp, bool top_dow
     int64_t bytes = stride * height;
     if (bytes > kMaxBitmapBytes) return nullptr;
     auto bm = std::make_shared<Bitmap>();
-    bm->storage.reset(new (std::nothrow) uint8_t[size_t(bytes)]());
+    bm->storage.reset(static_cast<uint8_t*>(big_block_alloc(size_t(bytes), true)));
     if (!bm->storage) return nullptr;
     bm->bits = bm->storage.get();
     bm->width = width;

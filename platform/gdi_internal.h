@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/big_blocks.h"
 #include "platform/gdi.h"
 
 namespace zgdi {
@@ -57,7 +58,7 @@ struct Bitmap : Object {
     std::vector<RGBQUAD> palette;   // for 8 bits and fewer
     BITMAPINFOHEADER header{};      // as the DIB section was created
     uint8_t* bits = nullptr;
-    std::unique_ptr<uint8_t[]> storage;
+    big_block_ptr<uint8_t> storage;
     void* selected_in = nullptr;    // the device context holding it, if any
     // Colour -> nearest palette index, direct-mapped; cleared when the palette changes.
     mutable std::unique_ptr<std::pair<COLORREF, int>[]> nearest_cache;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/big_blocks.h"
+
 namespace {
 // A resolution from a file, kept within what the 32-bit fields hold.
 LONG clamp_long(double v)
@@ -107,7 +109,7 @@ void* CRasterImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype
     head.biSizeImage = DWORD(image_size);
 
     // Zeroed, so that rows a decoder never reaches (a short file) hold black, not old heap bytes.
-    pDib = calloc(size_t(total), 1);
+    pDib = big_block_alloc(size_t(total), true);
     if (!pDib) {
         SetLastError("CRasterImage::Create can't allocate memory");
         memset(&head, 0, sizeof(head));
@@ -131,11 +133,11 @@ bool CRasterImage::Destroy()
         delete[] pLayers;
         pLayers = nullptr;
     }
-    free(pSelection);
+    big_block_free(pSelection);
     pSelection = nullptr;
-    free(pAlpha);
+    big_block_free(pAlpha);
     pAlpha = nullptr;
-    free(pDib);
+    big_block_free(pDib);
     pDib = nullptr;
     info.pImage = nullptr;
     return true;
@@ -181,11 +183,11 @@ void CRasterImage::Copy(const CRasterImage& src, bool copypixels, bool copyselec
     info.pImage = GetBits(0);
     size_t plane = size_t(GetWidth()) * GetHeight();
     if (copyselection && src.pSelection) {
-        pSelection = static_cast<BYTE*>(malloc(plane));
+        pSelection = static_cast<BYTE*>(big_block_alloc(plane));
         if (pSelection) memcpy(pSelection, src.pSelection, plane);
     }
     if (copyalpha && src.pAlpha) {
-        pAlpha = static_cast<BYTE*>(malloc(plane));
+        pAlpha = static_cast<BYTE*>(big_block_alloc(plane));
         if (pAlpha) memcpy(pAlpha, src.pAlpha, plane);
     }
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/raster_image.h"
+#include "platform/big_blocks.h"
 
 // ---- palette ----
 
@@ -380,14 +381,14 @@ bool CRasterImage::Bitfield2RGB(BYTE* src, DWORD redmask, DWORD greenmask, DWORD
 bool CRasterImage::AlphaCreate()
 {
     if (!pDib) return false;
-    free(pAlpha);
-    pAlpha = static_cast<BYTE*>(calloc(size_t(head.biWidth) * size_t(head.biHeight), 1));
+    big_block_free(pAlpha);
+    pAlpha = static_cast<BYTE*>(big_block_alloc(size_t(head.biWidth) * size_t(head.biHeight), true));
     return pAlpha != nullptr;
 }
 
 void CRasterImage::AlphaDelete()
 {
-    free(pAlpha);
+    big_block_free(pAlpha);
     pAlpha = nullptr;
 }
 
@@ -412,10 +413,10 @@ bool CRasterImage::AlphaFlip()
 {
     if (!pAlpha) return false;
     size_t w = size_t(head.biWidth), h = size_t(head.biHeight);
-    BYTE* plane = static_cast<BYTE*>(malloc(w * h));
+    BYTE* plane = static_cast<BYTE*>(big_block_alloc(w * h));
     if (!plane) return false;
     for (size_t y = 0; y < h; ++y) memcpy(plane + (h - 1 - y) * w, pAlpha + y * w, w);
-    free(pAlpha);
+    big_block_free(pAlpha);
     pAlpha = plane;
     return true;
 }
@@ -424,18 +425,18 @@ bool CRasterImage::AlphaMirror()
 {
     if (!pAlpha) return false;
     size_t w = size_t(head.biWidth), h = size_t(head.biHeight);
-    BYTE* plane = static_cast<BYTE*>(malloc(w * h));
+    BYTE* plane = static_cast<BYTE*>(big_block_alloc(w * h));
     if (!plane) return false;
     for (size_t y = 0; y < h; ++y)
         for (size_t x = 0; x < w; ++x) plane[y * w + (w - 1 - x)] = pAlpha[y * w + x];
-    free(pAlpha);
+    big_block_free(pAlpha);
     pAlpha = plane;
     return true;
 }
 
 bool CRasterImage::SelectionDelete()
 {
-    free(pSelection);
+    big_block_free(pSelection);
     pSelection = nullptr;
     info.rSelectionBox.left = head.biWidth;
     info.rSelectionBox.top = 0;

@@ -2,13 +2,14 @@
 // zlib stream in IDAT chunks, and the end chunk.
 #include "image/raster_png_bands.h"
 
+#include "platform/row_bands.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,7 +22,7 @@ constexpr uint8_t kUpFilter = 2;
 constexpr int kLevel = 1;
 // Rows of one band at the least: fewer and the threads cost more than they save.
 constexpr int kMinBandRows = 64;
-constexpr unsigned kMaxBands = 8;
+constexpr int kMaxBands = 8;
 constexpr uint32_t kMaxSide = 0x7FFFFFFF;
 // The largest IDAT chunk written; a band's stream beyond it is split.
 constexpr size_t kMaxChunk = size_t(1) << 30;
@@ -147,21 +148,14 @@ bool raster_png_write_bands(FILE* f, const raster_png_picture& pic)
         errno = EINVAL;
         return false;
     }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int bands_n = int(std::clamp<unsigned>(unsigned(pic.height / kMinBandRows), 1u, std::min(cores, kMaxBands)));
+    const int bands_n = row_band_count(pic.height, kMinBandRows, kMaxBands);
     std::vector<Band> bands(static_cast<size_t>(bands_n));
-    for (int i = 0; i < bands_n; ++i) {
-        bands[size_t(i)].first = int(int64_t(pic.height) * i / bands_n);
-        bands[size_t(i)].end = int(int64_t(pic.height) * (i + 1) / bands_n);
-    }
-    {
-        std::vector<std::thread> threads;
-        for (int i = 1; i < bands_n; ++i)
-            threads.emplace_back(
-                [&pic, &bands, i, bands_n] { deflate_band(pic, bands[size_t(i)], false, i + 1 == bands_n); });
-        deflate_band(pic, bands[0], true, bands_n == 1);
-        for (std::thread& t : threads) t.join();
-    }
+    run_row_bands(pic.height, bands_n, [&pic, &bands, bands_n](int i, int64_t first, int64_t end) {
+        Band& band = bands[size_t(i)];
+        band.first = int(first);
+        band.end = int(end);
+        deflate_band(pic, band, i == 0, i + 1 == bands_n);
+    });
     for (const Band& b : bands)
         if (!b.ok) {
             errno = ENOMEM;

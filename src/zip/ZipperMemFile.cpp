@@ -1,44 +1,25 @@
 // CZipperMemFile: growth, reading, writing and seeking of an in-memory file.
 #include "zip/ZipperMemFile.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/big_blocks.h"
 #include "zip/ZipperException.h"
-
-namespace {
-
-constexpr size_t kMapThreshold = size_t(4) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
-
-void release_block(char* data, size_t capacity, bool mapped)
-{
-    if (!data) return;
-    if (mapped) ::munmap(data, capacity);
-    else std::free(data);
-}
-
-}  // namespace
 
 CZipperMemBlock& CZipperMemBlock::operator=(CZipperMemBlock&& other) noexcept
 {
     if (this != &other) {
         Release();
         m_pData = std::exchange(other.m_pData, nullptr);
-        m_nCapacity = std::exchange(other.m_nCapacity, 0);
-        m_bMapped = std::exchange(other.m_bMapped, false);
     }
     return *this;
 }
 
 void CZipperMemBlock::Release()
 {
-    release_block(m_pData, m_nCapacity, m_bMapped);
+    big_block_free(m_pData);
     m_pData = nullptr;
-    m_nCapacity = 0;
-    m_bMapped = false;
 }
 
 CZipperMemFile::CZipperMemFile(size_t grow_by) : m_nGrowBy(grow_by) {}
@@ -55,9 +36,8 @@ CZipperMemFile::~CZipperMemFile()
 
 void CZipperMemFile::Close()
 {
-    if (m_bAutoDelete) release_block(m_lpBuf, m_nBufSize, m_bMapped);
+    if (m_bAutoDelete) big_block_free(m_lpBuf);
     m_lpBuf = nullptr;
-    m_bMapped = false;
     m_nBufSize = m_nFileSize = m_nPosition = 0;
     m_bAutoDelete = true;
 }
@@ -77,30 +57,9 @@ void CZipperMemFile::Grow(size_t needed)
 
 void CZipperMemFile::Resize(size_t capacity)
 {
-    if (capacity >= kMapThreshold) {
-        capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
-        void* mapped;
-        if (m_bMapped) {
-            mapped = ::mremap(m_lpBuf, m_nBufSize, capacity, MREMAP_MAYMOVE);
-        } else {
-            mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (mapped != MAP_FAILED && m_lpBuf) {
-                std::memcpy(mapped, m_lpBuf, m_nFileSize);
-                std::free(m_lpBuf);
-            }
-        }
-        if (mapped == MAP_FAILED) CZipperException::Throw(CZipperException::memError);
-        ::madvise(mapped, capacity, MADV_HUGEPAGE);
-        m_lpBuf = static_cast<char*>(mapped);
-        m_bMapped = true;
-    } else if (m_bMapped) {
-        // Shrinking below the mapping threshold keeps the mapping.
-        return;
-    } else {
-        char* grown = static_cast<char*>(std::realloc(m_lpBuf, capacity ? capacity : 1));
-        if (!grown) CZipperException::Throw(CZipperException::memError);
-        m_lpBuf = grown;
-    }
+    char* moved = static_cast<char*>(big_block_realloc(m_lpBuf, m_nFileSize, capacity));
+    if (!moved) CZipperException::Throw(CZipperException::memError);
+    m_lpBuf = moved;
     m_nBufSize = capacity;
 }
 
@@ -113,10 +72,9 @@ void CZipperMemFile::Reserve(size_t capacity)
 
 CZipperMemBlock CZipperMemFile::Detach()
 {
-    CZipperMemBlock block = m_bAutoDelete ? CZipperMemBlock(m_lpBuf, m_nBufSize, m_bMapped) : CZipperMemBlock();
+    CZipperMemBlock block = m_bAutoDelete ? CZipperMemBlock(m_lpBuf) : CZipperMemBlock();
     m_lpBuf = nullptr;
     m_nBufSize = m_nFileSize = m_nPosition = 0;
-    m_bMapped = false;
     m_bAutoDelete = true;
     return block;
 }

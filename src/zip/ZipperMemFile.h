@@ -10,7 +10,7 @@
 class CZipperMemBlock {
 public:
     CZipperMemBlock() = default;
-    CZipperMemBlock(char* data, size_t capacity, bool mapped) : m_pData(data), m_nCapacity(capacity), m_bMapped(mapped) {}
+    explicit CZipperMemBlock(char* data) : m_pData(data) {}
     CZipperMemBlock(CZipperMemBlock&& other) noexcept { *this = std::move(other); }
     CZipperMemBlock& operator=(CZipperMemBlock&& other) noexcept;
     CZipperMemBlock(const CZipperMemBlock&) = delete;
@@ -22,8 +22,6 @@ public:
 
 private:
     char* m_pData = nullptr;
-    size_t m_nCapacity = 0;
-    bool m_bMapped = false;
 };
 
 class CZipperMemFile : public CZipperAbstractFile {
@@ -65,9 +63,8 @@ public:
 
 private:
     void Grow(size_t needed);
-    // Moves the data to a block of the given capacity. Large blocks are mapped from the system
-    // and asked for huge pages: a member of hundreds of megabytes is written into them
-    // without a fault and a missed translation every four kilobytes.
+    // Moves the data to a block of the given capacity: a big block, so that a member of hundreds
+    // of megabytes is written into huge pages without a fault every four kilobytes.
     void Resize(size_t capacity);
 
     size_t m_nGrowBy;
@@ -76,5 +73,4 @@ private:
     size_t m_nFileSize = 0;
     char* m_lpBuf = nullptr;
     bool m_bAutoDelete = true;
-    bool m_bMapped = false;
 };

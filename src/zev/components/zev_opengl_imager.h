@@ -3,8 +3,10 @@
 // automatic view fitted to the geometry from a chosen direction.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/big_blocks.h"
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/gdi.h"
@@ -65,12 +67,12 @@ struct cl_opengl_face_data {
 };
 
 // The preview's arrays of lines and triangles: the array operations of the framework's CArray
-// that the preview uses, over blocks that never move, so that a mesh of a million triangles
-// streamed one at a time is never copied as it grows.
+// that the preview uses, over blocks of 2 MiB (big blocks, in huge pages) that never move, so
+// that a mesh of a million triangles streamed one at a time is never copied as it grows.
 template <class T>
 class cl_opengl_geometry_array {
 public:
-    static constexpr int block_size = 4096;
+    static constexpr int block_size = int(std::max<size_t>(1, (size_t(2) << 20) / sizeof(T)));
 
     int GetSize() const { return m_size; }
     int GetCount() const { return m_size; }
@@ -106,7 +108,7 @@ public:
     }
 
 private:
-    std::vector<std::vector<T>> m_blocks;
+    std::vector<std::vector<T, big_block_allocator<T>>> m_blocks;
     int m_size = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "image/raster_image.h"
+#include "platform/row_bands.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 
@@ -101,21 +102,14 @@ int zev_row_band_count(int rows)
 {
     // Fewer rows than this in a band and the threads cost more than they save.
     constexpr int min_band_rows = 64;
-    constexpr unsigned max_bands = 8;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return int(std::clamp<unsigned>(unsigned(std::max(rows, 0) / min_band_rows), 1u, std::min(cores, max_bands)));
+    constexpr int max_bands = 8;
+    return row_band_count(std::max(rows, 0), min_band_rows, max_bands);
 }
 
 void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body)
 {
-    if (rows <= 0) return;
-    const int bands = zev_row_band_count(rows);
-    auto first_of = [rows, bands](int i) { return int(int64_t(rows) * i / bands); };
-    std::vector<std::thread> threads;
-    for (int i = 1; i < bands; ++i)
-        threads.emplace_back([&body, first_of, i] { body(i, first_of(i), first_of(i + 1)); });
-    body(0, 0, first_of(1));
-    for (std::thread& t : threads) t.join();
+    run_row_bands(rows, zev_row_band_count(rows),
+                  [&body](int band, int64_t first, int64_t end) { body(band, int(first), int(end)); });
 }
 
 std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/big_blocks.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_image_results.h"
@@ -64,7 +65,7 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
     // Whole-number sums per channel, blue, green, red (exact for any series that could be read:
     // 255 a picture takes sixteen million pictures to overflow); the mean truncated from them is
     // the one the double sums give.
-    std::vector<uint32_t> sums;
+    std::vector<uint32_t, big_block_allocator<uint32_t>> sums;
     auto series_file = [&folder](int i) {
         CString file;
         file.Format("%s/Shadow%03d.png", folder.GetString(), i);
