@@ -64,13 +64,14 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\My Styles\\Oak Style.MatlStyle"));
     EXPECT_EQ(members("My Styles/Oak Style.MatlStyle"),
               ".hidden\nOak Board.skm\nref/\nref/texture one.png\nzev_model_style_image.jpg\n");
-    EXPECT_FALSE(fs::exists(root.c("My Styles/Oak Style.MatlStyle.packing")));
+    const std::string packing = "My Styles/Oak Style.MatlStyle.packing-" + std::to_string(getpid());
+    EXPECT_FALSE(fs::exists(root.c(packing)));
     // The command line as the archiver gets it: hidden, from the application folder.
     auto launches = zev_launches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(fs::path(launches[0].program).filename(), "7z");
     EXPECT_EQ(launches[0].arguments,
-              (std::vector<std::string>{"a", "-tzip", root.c("My Styles/Oak Style.MatlStyle.packing").string(),
+              (std::vector<std::string>{"a", "-tzip", root.c(packing).string(),
                                         root.c("My Styles/Oak Style/*").string()}));
 
     zev_test_write_file(root.c("Unpacked/stale.txt"), "old");
