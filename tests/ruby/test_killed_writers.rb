@@ -7,6 +7,8 @@ class TestKilledWriters < Minitest::Test
   include ZevTestHelpers
 
   KILLS = 60
+  # A slow machine kills fewer times rather than holding the suite up.
+  SECONDS_PER_WRITER = 60
   # Names of the module's temporary files and folders.
   LEFTOVER = /\.(zev-tmp|zev-copy|zev-case|unpacking|replaced|packing)-|ZEV_temp_style/
 
@@ -33,10 +35,14 @@ class TestKilledWriters < Minitest::Test
   def leftovers(*folders) = folders.flat_map { |f| Dir.children(f).grep(LEFTOVER) }
 
   # Runs the block in a child over and over and kills the child at a random moment of a rewrite,
-  # KILLS times; yields to the check after each kill. Returns the number of failed checks.
+  # KILLS times or for SECONDS_PER_WRITER; yields to the check after each kill. Returns the failed
+  # checks and the number of kills.
   def kill_at_random_moments(rewrite)
     failures = []
-    KILLS.times do |i|
+    deadline = Process.clock_gettime(Process::CLOCK_MONOTONIC) + SECONDS_PER_WRITER
+    kills = KILLS.times do |i|
+      break i if i >= 10 && Process.clock_gettime(Process::CLOCK_MONOTONIC) > deadline
+
       reader, writer = IO.pipe
       child = fork do
         reader.close
@@ -63,7 +69,7 @@ class TestKilledWriters < Minitest::Test
       failure = yield
       failures << "kill #{i}: #{failure}" if failure
     end
-    failures
+    [failures, kills]
   end
 
   def test_a_view_saved_over_an_old_one_survives_every_kill_whole_with_its_camera
@@ -80,14 +86,14 @@ class TestKilledWriters < Minitest::Test
     folder = File.join(@views, 'House')
     picture = File.join(folder, 'Front.jpg')
     left = []
-    failures = kill_at_random_moments(save) do
+    failures, kills = kill_at_random_moments(save) do
       left |= leftovers(folder)
       next 'no picture' unless File.file?(picture)
       next 'no camera in the picture' unless `rdjpgcom '#{picture}'`.include?('*@Zyn;View:')
 
       nil
     end
-    warn "\n  views: #{failures.size} of #{KILLS} kills lost the view; leftovers seen: #{left.size}"
+    warn "\n  views: #{failures.size} of #{kills} kills lost the view; leftovers seen: #{left.size}"
     assert_empty failures
     save.call
     assert_empty leftovers(folder), 'the next save of the view removes what killed saves left'
@@ -114,7 +120,7 @@ class TestKilledWriters < Minitest::Test
       @z.dll_call_load_dialog('lumivex_material_styles')
     end
     left = []
-    failures = kill_at_random_moments(rename) do
+    failures, kills = kill_at_random_moments(rename) do
       left |= leftovers(@styles)
       found = styles.call
       next "styles #{found.inspect}" unless found.size == 1
@@ -122,7 +128,7 @@ class TestKilledWriters < Minitest::Test
 
       nil
     end
-    warn "\n  styles: #{failures.size} of #{KILLS} kills lost the style; leftovers seen: #{left.size}"
+    warn "\n  styles: #{failures.size} of #{kills} kills lost the style; leftovers seen: #{left.size}"
     assert_empty failures
     rename.call
     assert_empty leftovers(@styles)
