@@ -18,6 +18,7 @@
 #include "platform/file_share.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/stale_temps.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ bool copy_bytes(const std::string& src, const std::string& target)
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0) { int e = errno; ::close(in); errno = e; return false; }
-    std::string tmp = target + ".zev-copy-XXXXXX";
+    zev_remove_stale_temps(target, "zev-copy");
+    std::string tmp = zev_temp_name_start(target, "zev-copy") + "XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int out = ::mkstemp(name.data());

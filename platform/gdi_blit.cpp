@@ -269,13 +269,13 @@ void blit(const BlitArgs& args, const Ink* pattern)
                 const int* xm = xmap.data() + (l - cl);
                 int sw_px = a.src->width;
                 if (conv.raw && dst.bpp == 32) {
-                    auto* d = reinterpret_cast<uint32_t*>(drow) + (l + t.ox);
-                    const auto* sp = reinterpret_cast<const uint32_t*>(srow);
+                    // Pixels go as bytes: a caller's bits may start at any address.
+                    uint8_t* d = drow + size_t(l + t.ox) * 4;
                     if (!mirror_x && unscaled && xm[0] >= 0 && xm[r - l - 1] < sw_px) {
-                        std::memmove(d, sp + xm[0], size_t(r - l) * 4);
+                        std::memmove(d, srow + size_t(xm[0]) * 4, size_t(r - l) * 4);
                     } else {
                         for (int k = 0; k < r - l; ++k)
-                            if (xm[k] >= 0 && xm[k] < sw_px) d[k] = sp[xm[k]];
+                            if (xm[k] >= 0 && xm[k] < sw_px) std::memcpy(d + size_t(k) * 4, srow + size_t(xm[k]) * 4, 4);
                     }
                     continue;
                 }

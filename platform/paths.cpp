@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/stale_temps.h"
 
 namespace {
 
@@ -223,7 +224,9 @@ namespace {
 // new file gets the usual 0644 under the umask); its name goes to `name`. -1 on failure.
 int open_temp_beside(const std::string& target, std::vector<char>& name)
 {
-    std::string tmp = target + ".zev-tmp-XXXXXX";
+    // What a killed writer of this file left goes first.
+    zev_remove_stale_temps(target, "zev-tmp");
+    std::string tmp = zev_temp_name_start(target, "zev-tmp") + "XXXXXX";
     name.assign(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());

@@ -284,9 +284,18 @@ bool edit(const ini_file* f, const char* section, const char* key, const char* v
         return true;
     }
     const ini_line* entry = sec ? f->find_entry(*sec, key) : nullptr;
-    if (!value) {  // delete the key
+    if (!value) {  // delete the key: every line of it, so that no later copy takes its place
         if (!entry) return false;
-        out = s.substr(0, entry->begin) + s.substr(entry->next);
+        std::string folded = fold(key);
+        out.clear();
+        size_t kept = 0;
+        for (size_t i = sec->header + 1; i <= sec->last_line; ++i) {
+            const ini_line& l = f->lines[i];
+            if (l.kind != ini_line::entry || fold(f->name_of(l)) != folded) continue;
+            out.append(s, kept, l.begin - kept);
+            kept = l.next;
+        }
+        out.append(s, kept, std::string::npos);
         return true;
     }
     if (entry) {  // replace in place, keeping the key as it is written and the line's end

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/stale_temps.h"
 #include "platform/winerror.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_std_files.h"
@@ -82,12 +83,14 @@ CString quoted(const CString& path)
     return CString(zev_quote_argument(path.GetString(), true).c_str());
 }
 
-// A new, empty folder "<folder>.<what>-<n>" beside the folder; empty when none could be made.
+// A new, empty folder "<folder>.<what>-<process id>-<n>" beside the folder; empty when none
+// could be made. Such folders that a killed process left go first.
 CString make_sibling_folder(const CString& folder, const char* what)
 {
+    zev_remove_stale_temps(zev_os_path(folder.GetString()), what);
     for (int n = 1; n <= kSiblingFolderAttempts; ++n) {
         CString name;
-        name.Format("%s.%s-%d", folder.GetString(), what, n);
+        name.Format("%s.%s-%lu-%d", folder.GetString(), what, static_cast<unsigned long>(GetCurrentProcessId()), n);
         if (CreateDirectoryA(name, nullptr)) return name;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
@@ -261,7 +264,9 @@ bool create_zip_file_from_folder(CString folder, CString zip_file)
     CString archive = zev_full_path(zip_file);
     // The archiver adds to an archive that exists: it packs into a fresh file beside the old
     // one, which is replaced only when the new one is complete.
-    CString packing = archive + ".packing";
+    zev_remove_stale_temps(zev_os_path(archive.GetString()), "packing");
+    CString packing;
+    packing.Format("%s.packing-%lu", archive.GetString(), static_cast<unsigned long>(GetCurrentProcessId()));
     remove(packing);
     CString command;
     command.Format("\"%s\"  a -tzip %s %s", archiver.GetString(), quoted(packing).GetString(),

@@ -10,6 +10,7 @@
 #include "platform/sysinfo.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
+#include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 
@@ -62,7 +63,10 @@ int global_int(const CString& name) { return get_global_variable_array().get_glo
 
 char first_char(const CString& text) { return text.IsEmpty() ? '\0' : text[0]; }
 
-int trunc_int(double v) { return static_cast<int>(v); }
+// A length in dialog units, cut toward zero and held to what a dialog can hold: the file's sizes
+// may be any real, and sums over many children any size.
+int trunc_int(double v) { return zev_clamp_to_int(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT); }
+int dlu_sum(long long v) { return int(std::clamp<long long>(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT)); }
 
 int lines_to_dlu(double lines) { return trunc_int(std::floor(lines * 8 + 0.49999)); }
 
@@ -243,7 +247,7 @@ spacing child_spacing(const cl_dialog_item* group, const cl_dialog_item* c, int 
 // The children's extent along the group's orientation, last far margin included.
 int children_extent(const cl_dialog_item* group)
 {
-    int extent = 0;
+    long long extent = 0;
     int near_margin = group->orientation == 0 ? group->inner[1] : group->inner[0];
     const cl_dialog_item* last = nullptr;
     for (const cl_dialog_item* c = group->first_child; c; c = c->next_sibling) {
@@ -260,7 +264,7 @@ int children_extent(const cl_dialog_item* group)
     if (last)
         extent += group->orientation == 0 ? std::max(group->inner[3], last->outer[3])
                                           : std::max(group->inner[2], last->outer[2]);
-    return extent;
+    return dlu_sum(extent);
 }
 
 }  // namespace
@@ -331,12 +335,12 @@ void size_item(cl_dialog_item* item)
 {
     cl_dcl_data& d = item->dcl_data;
     d.label = current_application_data.expand_macros(d.label);
-    item->inner[0] = d.imargx;
-    item->inner[1] = d.imargy + d.runtime_int_3;
-    item->inner[2] = d.imargx;
-    item->inner[3] = d.imargy + d.runtime_int_4;
-    item->outer[0] = item->outer[2] = d.margx;
-    item->outer[1] = item->outer[3] = d.margy;
+    item->inner[0] = dlu_sum(d.imargx);
+    item->inner[1] = dlu_sum(dlu_sum(d.imargy) + d.runtime_int_3);
+    item->inner[2] = dlu_sum(d.imargx);
+    item->inner[3] = dlu_sum(dlu_sum(d.imargy) + d.runtime_int_4);
+    item->outer[0] = item->outer[2] = dlu_sum(d.margx);
+    item->outer[1] = item->outer[3] = dlu_sum(d.margy);
     item->orientation = item->is_container ? 1 : 0;
     if (!item->skip) item->skip = skip_by_rules(d);
 
@@ -357,9 +361,9 @@ void size_item(cl_dialog_item* item)
             int t = std::max(item->inner[1], c->outer[1]), b = std::max(item->inner[3], c->outer[3]);
             (void)s;
             if (item->orientation == 0)
-                across = std::max(across, c->width + l + r);
+                across = std::max(across, dlu_sum(0LL + c->width + l + r));
             else
-                across = std::max(across, c->height + t + b);
+                across = std::max(across, dlu_sum(0LL + c->height + t + b));
         }
         if (item->orientation == 0)
             item->width = across;
@@ -371,20 +375,20 @@ void size_item(cl_dialog_item* item)
             spacing s = child_spacing(item, c, near_margin);
             if (item->orientation == 0) {
                 if (c->width + s.l + s.r < item->width && !c->dcl_data.nosizex) c->width = item->width - s.l - s.r;
-                item->height += c->height + s.t;
+                item->height = dlu_sum(0LL + item->height + c->height + s.t);
                 near_margin = c->outer[3];
             } else {
                 if (c->height + s.t + s.b < item->height && !c->dcl_data.nosizey) c->height = item->height - s.t - s.b;
-                item->width += c->width + s.l;
+                item->width = dlu_sum(0LL + item->width + c->width + s.l);
                 near_margin = c->outer[2];
             }
             last = c;
         }
         if (last) {
             if (item->orientation == 0)
-                item->height += std::max(item->inner[3], last->outer[3]);
+                item->height = dlu_sum(0LL + item->height + std::max(item->inner[3], last->outer[3]));
             else
-                item->width += std::max(item->inner[2], last->outer[2]);
+                item->width = dlu_sum(0LL + item->width + std::max(item->inner[2], last->outer[2]));
         }
         return;
     }
@@ -402,21 +406,21 @@ void size_item(cl_dialog_item* item)
             int increase = 0;
             if (cl_variable_base* v = get_global_variable_array().lookup_global("icomm_translation_size_increase"))
                 increase = v->get_int_value();
-            cw = trunc_int((increase + 100) * 0.01 * cw);
+            cw = trunc_int((increase + 100.0) * 0.01 * cw);
         }
     } else {
         if (d.characters > 0) cw = trunc_int(d.characters * 4 + 8 + wl + 8);
         if (item->control_type == DCL_TYPE_CHECK_BOX || item->control_type == DCL_TYPE_RADIO_BUTTON) cw += 8;
         if (item->control_type == DCL_TYPE_VALUE_BOX || item->control_type == DCL_TYPE_SLIDER) {
-            cw += 2 + 7 * d.sliders;
+            cw = dlu_sum(2LL + cw + 7LL * d.sliders);
             if (d.slider_bar_width > 0) cw = trunc_int(d.slider_bar_width * 4 + 2 + cw);
         }
     }
     int ch = d.height > 0 ? lines_to_dlu(d.height) : hl;
     item->control_width = cw;
     item->control_height = ch;
-    item->width = cw + item->inner[0] + item->inner[2];
-    item->height = ch + item->inner[1] + item->inner[3];
+    item->width = dlu_sum(0LL + cw + item->inner[0] + item->inner[2]);
+    item->height = dlu_sum(0LL + ch + item->inner[1] + item->inner[3]);
 }
 
 void place_item(cl_dialog_item* item, int x, int y)
@@ -451,7 +455,7 @@ void place_item(cl_dialog_item* item, int x, int y)
                     shift = item->width - s.r - c->width;
             }
             place_item(c, cx + s.l + shift, cy + s.t);
-            cy += c->height + s.t;
+            cy = dlu_sum(0LL + cy + c->height + s.t);
             near_margin = c->outer[3];
         } else {
             int shift = 0;
@@ -462,7 +466,7 @@ void place_item(cl_dialog_item* item, int x, int y)
                     shift = (item->height - s.b - s.t - c->height) / 2;
             }
             place_item(c, cx + s.l, cy + s.t + shift);
-            cx += c->width + s.l;
+            cx = dlu_sum(0LL + cx + c->width + s.l);
             near_margin = c->outer[2];
         }
     }

@@ -34,6 +34,9 @@ constexpr int DCL_CLASS_COMBOBOXEX = 0x92;
 constexpr int DCL_CLASS_BUTTON_TAB = 0x93;  // the buttons of a button tab control
 constexpr int DCL_CLASS_HTML_EDIT = 0x94;   // the edit box of an HTML pane
 
+// The largest length or position in dialog units: a dialog template holds them in 16 bits.
+constexpr int DIALOG_UNITS_LIMIT = 32767;
+
 // One row of the control defaults table.
 struct cl_control_defaults {
     UINT control_type;

@@ -10,6 +10,7 @@
 #include "platform/ui/afxcmn.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
+#include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
@@ -120,8 +121,8 @@ void cl_dialog_item::set_variable_from_int(int value)
     CString n = get_global_name();
     if (n.IsEmpty()) return;
     const cl_dcl_data& d = dcl_data;
-    if ((d.nozero && value == 0) || value < d.min_value) value = static_cast<int>(std::floor(d.min_value + 0.49999));
-    if (value > d.max_value) value = static_cast<int>(std::floor(d.max_value + 0.49999));
+    if ((d.nozero && value == 0) || value < d.min_value) value = zev_clamp_to_int(std::floor(d.min_value + 0.49999));
+    if (value > d.max_value) value = zev_clamp_to_int(std::floor(d.max_value + 0.49999));
     store().set_global_int(n, &value, get_global_save_type());
 }
 

@@ -4,6 +4,9 @@
 
 #include "jpeg_comments.h"
 #include "platform/fileapi.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/stale_temps.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/winuser.h"
 #include "skp_ruby/skp_ruby.h"
@@ -190,19 +193,24 @@ int thumb_select(cl_dynamic_dialog* dialog)
 }
 
 // The host writes its current view into the picture, and the camera lines go into its comment.
+// Both happen under a temporary name beside the picture, which replaces an old picture only once
+// it is whole, so a failure or a kill on the way keeps the old view.
 bool save_view_picture(const CString& picture)
 {
-    zev_remove(picture);
-    if (cl_ruby* ruby = get_cl_ruby()) ruby->save_model_image(picture);
-    if (zev_access(picture, 0) != 0) {
-        ZERROR("The view was not saved as a picture: %s", picture.GetString());
-        return false;
-    }
-    if (!write_view_comment(picture)) {
-        ZERROR("Cannot write the view's camera into the picture: %s", picture.GetString());
-        return false;
-    }
-    return true;
+    zev_remove_stale_temps(zev_os_path(picture.GetString()), "zev-tmp");
+    // It ends in ".jpg" as the host picks the format by the name; the view lists pass it over.
+    CString written;
+    written.Format("%s.zev-tmp-%lu-view.jpg", picture.GetString(), static_cast<unsigned long>(GetCurrentProcessId()));
+    zev_remove(written);
+    if (cl_ruby* ruby = get_cl_ruby()) ruby->save_model_image(written);
+    bool saved = false;
+    if (zev_access(written, 0) != 0) ZERROR("The view was not saved as a picture: %s", picture.GetString());
+    else if (!write_view_comment(written)) ZERROR("Cannot write the view's camera into the picture: %s", picture.GetString());
+    else if (!MoveFileExA(written, picture, MOVEFILE_REPLACE_EXISTING))
+        ZERROR("Cannot replace %s: %s", picture.GetString(), get_last_error_text().GetString());
+    else saved = true;
+    if (!saved) zev_remove(written);
+    return saved;
 }
 
 int save_camera(cl_dialog_command* c)

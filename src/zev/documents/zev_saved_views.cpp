@@ -323,7 +323,9 @@ void find_images(const CString& folder, int depth)
         } else {
             CString lower = dir.name;
             lower.MakeLower();
-            if (lower.GetLength() >= 4 && lower.Right(4) == ".jpg") saved_view_files.Add(path);
+            // A picture being saved, under its temporary name, is no view yet.
+            bool saving = lower.Find(".zev-tmp-") >= 0;
+            if (!saving && lower.GetLength() >= 4 && lower.Right(4) == ".jpg") saved_view_files.Add(path);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "VosTools.h"
 #include "platform/fileapi.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/winuser.h"
 #include "skp_ruby/skp_ruby.h"
@@ -233,6 +234,37 @@ bool copy_style_file(const CString& from, const CString& to)
     return false;
 }
 
+// True when the folder holds an entry spelled exactly as the path's last name.
+bool has_entry_spelled(const CString& path)
+{
+    std::string os = zev_os_path(path.GetString());
+    std::filesystem::path folder = std::filesystem::path(os).parent_path();
+    std::string name = path.Mid(path.ReverseFind('\\') + 1).GetString();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename() == name) return true;
+    return false;
+}
+
+// Changes only the case of a style's name. One rename where the file system keeps the new
+// spelling; where it took the two names for one and kept the old spelling, two renames through
+// a name of its own in the same folder, which still reads as a style. Never is the style absent
+// under both names.
+bool rename_style_in_case(const CString& from, const CString& to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) && has_entry_spelled(to)) return true;
+    CString step;
+    step.Format("%s.zev-case-%lu%s", to.GetString(), static_cast<unsigned long>(GetCurrentProcessId()), MATERIAL_STYLE_EXTENSION);
+    if (!MoveFileExA(from, step, 0)) {
+        ZERROR("Cannot rename %s: %s", from.GetString(), get_last_error_text().GetString());
+        return false;
+    }
+    if (MoveFileExA(step, to, 0)) return true;
+    ZERROR("Cannot rename %s: %s", from.GetString(), get_last_error_text().GetString());
+    MoveFileExA(step, from, 0);
+    return false;
+}
+
 void rename_style(cl_dialog_command* c, HWND tree, HTREEITEM node, CString old_path)
 {
     cl_dynamic_dialog* dialog = c->dialog;
@@ -247,24 +279,18 @@ void rename_style(cl_dialog_command* c, HWND tree, HTREEITEM node, CString old_p
     }
     if (new_path == old_path) return;
     bool case_only = new_path.CompareNoCase(old_path) == 0;
-    if (!case_only && file_exists(new_path) && !ask_overwrite(name, dialog)) return;
+    // In case only, a file spelled as the new name is another style where the file system tells
+    // the two names apart.
+    bool replaces = case_only ? has_entry_spelled(new_path) : file_exists(new_path);
+    if (replaces && !ask_overwrite(name, dialog)) return;
     release_style_archives();
     if (!case_only) {
         if (!category.IsEmpty()) style_file_path(category, name, true);
         // The old file goes only once its copy is in place.
         if (!copy_style_file(old_path, new_path)) return;
         zev_remove(old_path);
-    } else {
-        CString temporary = get_temporary_directory() + MATERIAL_STYLE_CASE_COPY;
-        if (!copy_style_file(old_path, temporary)) return;
-        zev_remove(old_path);
-        if (!copy_style_file(temporary, new_path)) {
-            // The style keeps its old name rather than being lost.
-            copy_style_file(temporary, old_path);
-            zev_remove(temporary);
-            return;
-        }
-        zev_remove(temporary);
+    } else if (!rename_style_in_case(old_path, new_path)) {
+        return;
     }
     ::SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node));
     int index = material_style_file_list.Add(new_path);

@@ -12,7 +12,6 @@ class cl_dynamic_dialog;
 // The dialog a style's category and name are edited in.
 constexpr char SAVE_MATERIAL_STYLE_DIALOG_NAME[] = "lumivex_save_material_style";
 constexpr char MATERIAL_STYLE_WORK_FOLDER[] = "ZEV_Material_Style_Temp";
-constexpr char MATERIAL_STYLE_CASE_COPY[] = "ZEV_temp_style.matl_style";
 constexpr char LOAD_MATERIAL_STYLE_OPERATION[] = "ZEV - Load Material Style";
 // The longest style name, and the longest category, taken.
 constexpr int MATERIAL_STYLE_NAME_LIMIT = 100;

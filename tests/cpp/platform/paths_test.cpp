@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -106,6 +108,50 @@ TEST_F(Paths, AtomicWriteByAWriterKeepsTheOldFileWhenItGivesUp)
     for (auto& e : fs::directory_iterator(root.c("Users/Ann"))) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
     EXPECT_FALSE(zev_write_file_atomic_with("C:\\no\\such\\folder\\f", writer("x", true)));
+}
+
+// The id of a process that has ended.
+pid_t ended_process()
+{
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(Paths, AWriteRemovesOnlyItsOwnTemporariesThatAKilledWriterLeft)
+{
+    fs::path folder = root.c("Users/Ann");
+    std::string dead = std::to_string(ended_process());
+    std::string live = std::to_string(getppid());
+    std::string own = std::to_string(getpid());
+    struct entry { std::string name; bool folder; bool stays; };
+    const std::vector<entry> entries = {
+        {"a.ini.zev-tmp-" + dead + "-Xy12Ab", false, false},
+        {"a.ini.zev-tmp-" + dead, false, false},
+        {"a.ini.zev-tmp-" + dead + "-view.jpg", false, false},
+        {"a.ini.zev-tmp-" + dead + "-1", true, false},        // a folder, with what it holds
+        {"a.ini.zev-tmp-" + live + "-Xy12Ab", false, true},   // its writer still runs
+        {"a.ini.zev-tmp-" + own + "-Xy12Ab", false, true},    // this process's own
+        {"b.ini.zev-tmp-" + dead + "-Xy12Ab", false, true},   // another target's
+        {"a.ini.zev-copy-" + dead + "-Xy12Ab", false, true},  // another kind
+        {"a.ini.zev-tmp-" + dead + "x", false, true},          // not a process id
+        {"a.ini.zev-tmp-Xy12Ab", false, true},                 // no process id
+        {"xa.ini.zev-tmp-" + dead + "-Xy12Ab", false, true},
+    };
+    for (const entry& e : entries) {
+        if (e.folder) {
+            fs::create_directories(folder / e.name / "inner");
+            zev_test_write_file(folder / e.name / "inner" / "f", "x");
+        } else {
+            zev_test_write_file(folder / e.name, "x");
+        }
+    }
+    ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("new")));
+    for (const entry& e : entries) EXPECT_EQ(fs::exists(folder / e.name), e.stays) << e.name;
+    std::string back;
+    ASSERT_TRUE(zev_read_file("C:\\Users\\Ann\\a.ini", back));
+    EXPECT_EQ(back, "new");
 }
 
 TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)

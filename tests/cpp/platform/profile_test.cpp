@@ -164,6 +164,17 @@ TEST_F(Profile, WritesKeepEveryOtherLine)
     }
 }
 
+TEST_F(Profile, DeletingAKeyThatStandsTwiceLeavesItAbsent)
+{
+    // The second copy would read once the first is gone; a repeated section is never read.
+    zev_test_write_file(file, std::string("[Fuzz]\r\nwritten=1\r\n\0\0=x\r\nkept=2\r\n WRITTEN = 3\r\n"
+                                          "[fuzz]\r\nwritten=4\r\n", 66));
+    EXPECT_TRUE(WritePrivateProfileStringA("Fuzz", "written", nullptr, file.c_str()));
+    EXPECT_EQ(get("Fuzz", "written"), "DEF");
+    EXPECT_EQ(get("Fuzz", "kept"), "2");
+    EXPECT_EQ(zev_test_read_file(file), std::string("[Fuzz]\r\n\0\0=x\r\nkept=2\r\n[fuzz]\r\nwritten=4\r\n", 41));
+}
+
 TEST_F(Profile, NamesThatCouldNotBeReadBackAreRefused)
 {
     const std::string base = "[S]\r\nk=v\r\n";

@@ -274,3 +274,26 @@ TEST(Blit, ScrollingWithinOneBitmapCopiesTheOldPixels)
     ASSERT_TRUE(StretchBlt(c.dc, 0, 0, 5, 5, c.dc, 1, 1, 5, 5, SRCCOPY));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(c.At(i, i), RGB(10 * i, 0, 0)) << i;
 }
+
+TEST(Blit, ThirtyTwoBitDibBitsAtAnyAddressAreCopiedAndStretched)
+{
+    // 2 x 1 pixels, blue then red, one byte past an aligned start.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    alignas(4) uint8_t buffer[12] = {0, 255, 0, 0, 0, 0, 0, 255, 0};
+    const uint8_t* bits = buffer + 1;
+    Canvas same(2, 1), mirrored(2, 1), wide(4, 1);
+    ASSERT_EQ(StretchDIBits(same.dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(same.At(0, 0), kBlue);
+    EXPECT_EQ(same.At(1, 0), kRed);
+    StretchDIBits(mirrored.dc, 2, 0, -2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(mirrored.At(0, 0), kRed);
+    EXPECT_EQ(mirrored.At(1, 0), kBlue);
+    StretchDIBits(wide.dc, 0, 0, 4, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(wide.At(1, 0), kBlue);
+    EXPECT_EQ(wide.At(2, 0), kRed);
+}

@@ -2,6 +2,10 @@
 // status, replacing an archive only when the new one is complete, and what may be written.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,13 +64,14 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\My Styles\\Oak Style.MatlStyle"));
     EXPECT_EQ(members("My Styles/Oak Style.MatlStyle"),
               ".hidden\nOak Board.skm\nref/\nref/texture one.png\nzev_model_style_image.jpg\n");
-    EXPECT_FALSE(fs::exists(root.c("My Styles/Oak Style.MatlStyle.packing")));
+    const std::string packing = "My Styles/Oak Style.MatlStyle.packing-" + std::to_string(getpid());
+    EXPECT_FALSE(fs::exists(root.c(packing)));
     // The command line as the archiver gets it: hidden, from the application folder.
     auto launches = zev_launches();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(fs::path(launches[0].program).filename(), "7z");
     EXPECT_EQ(launches[0].arguments,
-              (std::vector<std::string>{"a", "-tzip", root.c("My Styles/Oak Style.MatlStyle.packing").string(),
+              (std::vector<std::string>{"a", "-tzip", root.c(packing).string(),
                                         root.c("My Styles/Oak Style/*").string()}));
 
     zev_test_write_file(root.c("Unpacked/stale.txt"), "old");
@@ -98,6 +103,27 @@ TEST_F(ZipFolder, PackingReplacesAnOldArchiveOnlyWhenTheNewOneIsDone)
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
     EXPECT_EQ(members("style.zip").find("old member.txt"), std::string::npos);
     EXPECT_NE(members("style.zip").find("Oak Board.skm"), std::string::npos);
+}
+
+TEST_F(ZipFolder, WhatAKilledPackOrUnpackLeftGoesWithTheNextOfTheSameTarget)
+{
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), live = std::to_string(getppid());
+    const std::vector<std::string> stale = {"style.zip.packing-" + gone, "Target.unpacking-" + gone + "-1/a.skm",
+                                            "Target.replaced-" + gone + "-2/b.skm"};
+    const std::vector<std::string> kept = {"style.zip.packing-" + live, "other.zip.packing-" + gone,
+                                           "Target.unpacking-" + live + "-1/a.skm", "Target/old.skm"};
+    for (const std::string& f : stale) zev_test_write_file(root.c(f), "left");
+    for (const std::string& f : kept) zev_test_write_file(root.c(f), "kept");
+    ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
+    ASSERT_TRUE(create_folder_from_zip_file("C:\\style.zip", "C:\\Target"));
+    for (const std::string& f : stale) EXPECT_FALSE(std::filesystem::exists(root.c(f.substr(0, f.find('/'))))) << f;
+    for (const std::string& f : kept) {
+        bool replaced = f == "Target/old.skm";  // the unpack's own job
+        EXPECT_EQ(std::filesystem::exists(root.c(f)), !replaced) << f;
+    }
 }
 
 TEST_F(ZipFolder, ArchiverFailuresAreReportedAsFailures)

@@ -81,6 +81,29 @@ TEST_F(LayoutTest, ControlSizesByType)
     EXPECT_TRUE(item("text")->dcl_data.multi_line);
 }
 
+// Sizes a dialog file gives beyond what a dialog holds are held to its largest length.
+TEST_F(LayoutTest, SizesBeyondADialogAreHeldToItsLargestLength)
+{
+    const int most = DIALOG_UNITS_LIMIT;
+    // 8.3e101 lines, and reals and integers far beyond what an int holds, either sign.
+    const std::string huge = "83" + std::string(100, '0') + ".0", vast = "1" + std::string(300, '0') + ".5";
+    layout("column { sid = \"col\"; imargy = 99999999999;\n"
+           "  combo_box { sid = \"combo\"; combo_height = " + huge + "; }\n"
+           "  edit_box { sid = \"tall\"; height = " + vast + "; characters = -" + vast + "; }\n"
+           "  push_button { sid = \"wide\"; width = " + vast + "; margx = -99999999999; }\n"
+           "  value_box { sid = \"value\"; sliders = 2000000000; slider_bar_width = " + vast + "; }\n"
+           "}");
+    EXPECT_EQ(item("combo")->rect.bottom - item("combo")->rect.top, most);
+    EXPECT_EQ(item("tall")->control_height, most);
+    EXPECT_EQ(item("wide")->control_width, most);
+    EXPECT_EQ(item("value")->control_width, most);
+    for (const cl_dialog_item* i : {item("col"), &dialog->dialog_item}) {
+        EXPECT_LE(i->width, most);
+        EXPECT_LE(i->height, most);
+        EXPECT_GE(i->height, 0);
+    }
+}
+
 // The column of three check boxes: margins collapse between neighbours.
 TEST_F(LayoutTest, ColumnOfCheckBoxes)
 {
