@@ -33,7 +33,9 @@ TEST(BigBlocks, BigOnesAreAlignedZeroedAndWholeSmallOnesComeFromTheHeap)
         big_block_free(block);
     }
     big_block_free(nullptr);
-    EXPECT_EQ(big_block_alloc(SIZE_MAX - 4096), nullptr);
+    if (kMapped) {  // the sanitizer refuses such a size by aborting
+        EXPECT_EQ(big_block_alloc(SIZE_MAX - 4096), nullptr);
+    }
 
     std::vector<int, big_block_allocator<int>> many(kHugePage, 7);
     EXPECT_EQ(many.back(), 7);
