@@ -350,7 +350,7 @@ void cl_select_material_dlg::draw_thumbnail_cell(int index)
         CString path = m_file_finder ? m_file_finder->image_file(m) : material_image_file(m);
         cl_ext_image picture;
         if (is_picture_name(path))
-            picture.Load(path, 0);
+            picture.load_small(path, 0, MATERIAL_THUMBNAIL_SIZE, MATERIAL_THUMBNAIL_SIZE);
         else if (!path.IsEmpty())
             picture = get_material_thumbnail(path, true, index);
         draw_image_cell(cell.dc, picture, MATERIAL_THUMBNAIL_SIZE);
@@ -392,7 +392,7 @@ void cl_select_material_dlg::show_current_list_ctrl_bitmap(int list_index, cl_sl
         coloured = true;
     } else if (is_picture_name(name)) {
         ZTRACE("DISPLAY: sfull:%s", m.file.GetString());
-        if (!m_file_finder || m_file_finder->exists(m.file)) picture.Load(m.file, 0);
+        if (!m_file_finder || m_file_finder->exists(m.file)) picture.load_small(m.file, 0, MATERIAL_ICON_SIZE, MATERIAL_ICON_SIZE);
     } else if (!m_file_finder) {
         picture = get_material_thumbnail(material_file_path(m), true, list_index);
     } else if (CString path = m_file_finder->file_path(m); m_file_finder->exists(path)) {
