@@ -12,10 +12,16 @@ using namespace zgdi;
 
 namespace {
 
+// An image of the list; a blank one (black, opaque, unmasked) holds no pixels, so that a list
+// sized in advance for many images costs nothing until they are drawn.
 struct Image {
     std::vector<COLORREF> color;
     std::vector<uint8_t> alpha;       // 255 where opaque
     std::vector<uint8_t> masked;      // 1 where the mask makes the pixel transparent
+    bool blank() const { return color.empty(); }
+    COLORREF color_at(size_t k) const { return blank() ? 0 : color[k]; }
+    uint8_t alpha_at(size_t k) const { return blank() ? 255 : alpha[k]; }
+    bool masked_at(size_t k) const { return !blank() && masked[k]; }
 };
 
 struct List {
@@ -23,11 +29,14 @@ struct List {
     UINT flags = 0;
     COLORREF bk = CLR_NONE;
     std::vector<Image> images;
+    size_t pictures = 0;  // images that hold pixels
     bool has_mask() const { return flags & ILC_MASK; }
     bool alpha() const { return (flags & 0xFE) == ILC_COLOR32; }
 };
 
 constexpr int kMaxSide = 4096;
+// The most images a list holds (blank ones included).
+constexpr size_t kMaxImages = size_t(1) << 20;
 
 struct Lists {
     std::map<uintptr_t, std::unique_ptr<List>> all;
@@ -53,9 +62,15 @@ Image blank(const List& l)
     return Image{std::vector<COLORREF>(n, 0), std::vector<uint8_t>(n, 255), std::vector<uint8_t>(n, 0)};
 }
 
+// Whether `more` images with pixels fit under the bound of what the list holds.
 bool room_for(const List& l, size_t more)
 {
-    return (l.images.size() + more) * size_t(l.cx) * size_t(l.cy) * 4 <= size_t(kMaxBitmapBytes);
+    return (l.pictures + more) * size_t(l.cx) * size_t(l.cy) * 4 <= size_t(kMaxBitmapBytes);
+}
+
+void count_pictures(List& l)
+{
+    l.pictures = size_t(std::count_if(l.images.begin(), l.images.end(), [](const Image& i) { return !i.blank(); }));
 }
 
 // The image at column `index` of `bm` (cx wide), with its mask from `mask` or from a key colour.
@@ -99,6 +114,7 @@ int add(HIMAGELIST h, HBITMAP image, HBITMAP mask, const COLORREF* key)
     if (n <= 0 || !room_for(*l, size_t(n))) return -1;
     int first = int(l->images.size());
     for (int k = 0; k < n; ++k) l->images.push_back(cut(*l, *bm, k, mk.get(), key));
+    l->pictures += size_t(n);
     return first;
 }
 
@@ -134,8 +150,9 @@ BOOL ImageList_SetImageCount(HIMAGELIST list, UINT count)
 {
     List* l = list_of(list);
     if (!l) return FALSE;
-    if (count > l->images.size() && !room_for(*l, count - l->images.size())) return FALSE;
-    l->images.resize(count, blank(*l));
+    if (count > kMaxImages) return FALSE;
+    l->images.resize(count);
+    count_pictures(*l);
     return TRUE;
 }
 
@@ -155,6 +172,7 @@ BOOL ImageList_SetIconSize(HIMAGELIST list, int cx, int cy)
     l->cx = cx;
     l->cy = cy;
     l->images.clear();  // as documented: the images are removed
+    l->pictures = 0;
     return TRUE;
 }
 
@@ -179,7 +197,12 @@ BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask)
     auto bm = lookup_as<Bitmap>(image, Kind::bitmap);
     if (!l || !bm || !bm->bits || index < 0 || index >= int(l->images.size())) return FALSE;
     auto mk = mask ? lookup_as<Bitmap>(mask, Kind::bitmap) : nullptr;
-    l->images[size_t(index)] = cut(*l, *bm, 0, mk.get(), nullptr);
+    Image& slot = l->images[size_t(index)];
+    if (slot.blank()) {
+        if (!room_for(*l, 1)) return FALSE;
+        ++l->pictures;
+    }
+    slot = cut(*l, *bm, 0, mk.get(), nullptr);
     return TRUE;
 }
 
@@ -189,9 +212,11 @@ BOOL ImageList_Remove(HIMAGELIST list, int index)
     if (!l) return FALSE;
     if (index == -1) {
         l->images.clear();
+        l->pictures = 0;
         return TRUE;
     }
     if (index < 0 || index >= int(l->images.size())) return FALSE;
+    if (!l->images[size_t(index)].blank()) --l->pictures;
     l->images.erase(l->images.begin() + index);
     return TRUE;
 }
@@ -236,17 +261,17 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC hdc, int x, int y, int dx,
             size_t k = size_t(j) * l->cx + i;
             COLORREF c;
             if (style & ILD_MASK) {
-                c = use_mask && img.masked[k] ? RGB(255, 255, 255) : RGB(0, 0, 0);
-            } else if (use_mask && img.masked[k]) {
+                c = use_mask && img.masked_at(k) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            } else if (use_mask && img.masked_at(k)) {
                 if (transparent) continue;
                 c = bk;
             } else {
-                c = img.color[k];
+                c = img.color_at(k);
                 if (blend) {
                     auto mix = [&](int a, int b) { return BYTE((a * (256 - blend) + b * blend) >> 8); };
                     c = RGB(mix(GetRValue(c), GetRValue(fg)), mix(GetGValue(c), GetGValue(fg)), mix(GetBValue(c), GetBValue(fg)));
                 }
-                unsigned a = img.alpha[k];
+                unsigned a = img.alpha_at(k);
                 if (a == 0) continue;
                 if (a < 255) {
                     COLORREF d = pixel_to_color(bm, read_pixel(bm, px + t.ox, py + t.oy));
@@ -270,7 +295,7 @@ BOOL zev_imagelist_pixel(HIMAGELIST list, int index, int x, int y, COLORREF* col
     if (!l || index < 0 || index >= int(l->images.size()) || x < 0 || y < 0 || x >= l->cx || y >= l->cy) return FALSE;
     const Image& img = l->images[size_t(index)];
     size_t k = size_t(y) * l->cx + x;
-    if (color) *color = img.color[k];
-    if (transparent) *transparent = l->has_mask() && img.masked[k];
+    if (color) *color = img.color_at(k);
+    if (transparent) *transparent = l->has_mask() && img.masked_at(k);
     return TRUE;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/gdi_internal.h"
 #include "platform/paths.h"
+#include "platform/small_picture.h"
 
 using namespace zgdi;
 
@@ -68,7 +69,7 @@ struct Decoded {
     png_bytepp rows = nullptr;
 };
 
-bool decode(Buffer* buf, Decoded* out)
+bool decode(Buffer* buf, Decoded* out, bool small)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, error_fn, warning_fn);
     if (!png) return false;
@@ -93,6 +94,7 @@ bool decode(Buffer* buf, Decoded* out)
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (uint64_t(w) * h * 4 > uint64_t(kMaxBitmapBytes)) png_error(png, "too large");
+    if (small && !zev_small_picture_fits(w, h)) png_error(png, "too large for a picture shown small");
     // The rows (each with its filter byte) must fit in what the rest of the data can inflate
     // to, 1032 bytes a byte at the most, before the picture is allocated.
     const uint64_t stored = uint64_t(h) * (1 + uint64_t(png_get_rowbytes(png, info)));
@@ -166,12 +168,12 @@ bool zev_png_save_dc(HDC hdc, const RECT* area, const char* path)
     return save_pixels(*t.bm, in, path, false);
 }
 
-HBITMAP zev_png_decode(const void* data, size_t size)
+HBITMAP zev_png_decode(const void* data, size_t size, bool small)
 {
     if (!data || size == 0) return nullptr;
     Buffer buf{nullptr, static_cast<const uint8_t*>(data), size, 0};
     Decoded d;
-    if (!decode(&buf, &d)) return nullptr;
+    if (!decode(&buf, &d, small)) return nullptr;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = LONG(d.w);

@@ -14,6 +14,7 @@ bool zev_png_save_bitmap(HBITMAP bitmap, const char* path, bool with_alpha = fal
 bool zev_png_save_dc(HDC dc, const RECT* area, const char* path);
 
 // Reads a PNG into a new top-down 32-bit DIB section with straight alpha in the fourth byte.
-// Null for a missing, damaged or oversized file.
+// Null for a missing, damaged or oversized file; with `small`, also for a picture beyond the
+// budget of a picture shown small (platform/small_picture.h), refused before it is decoded.
 HBITMAP zev_png_load(const char* path);
-HBITMAP zev_png_decode(const void* data, size_t size);
+HBITMAP zev_png_decode(const void* data, size_t size, bool small = false);

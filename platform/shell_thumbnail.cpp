@@ -72,7 +72,7 @@ HBITMAP zev_extract_file_thumbnail(const char* path, int width, int height)
     size_t from = 0, at = 0, length = 0;
     // A PNG stream whose contents do not decode is passed over for the next one (a few times).
     for (int tries = 0; !picture && tries < 16 && find_png(bytes, file.size(), from, at, length); ++tries) {
-        picture = zev_png_decode(bytes + at, length);
+        picture = zev_png_decode(bytes + at, length, true);
         from = at + 1;
     }
     if (!picture) return nullptr;

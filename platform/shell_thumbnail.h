@@ -16,5 +16,6 @@ std::string zev_find_embedded_png(const void* data, size_t size);
 
 // The file's preview as a new top-down 32-bit DIB section, scaled down to fit within
 // width x height with its aspect kept (its own size when it fits, or when either is 0 or
-// less). Null when the file cannot be read or carries no readable picture.
+// less). Null when the file cannot be read or carries no readable picture; a preview beyond
+// the budget of a picture shown small is passed over undecoded.
 HBITMAP zev_extract_file_thumbnail(const char* path, int width, int height);

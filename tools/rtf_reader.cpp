@@ -17,9 +17,10 @@ const char* const k_skipped_destinations[] = {
 // Longest control word and parameter that are read; longer ones are cut.
 constexpr size_t RTF_MAX_WORD = 32;
 constexpr int RTF_MAX_DIGITS = 10;
-// Sizes of text a document may ask for (half points).
+// Sizes of text a document may ask for (half points): from 1 point to 1638 points, the largest
+// a word processor offers; a larger size would only make a picture of a few letters enormous.
 constexpr int RTF_MIN_HALF_POINTS = 2;
-constexpr int RTF_MAX_HALF_POINTS = 1638;
+constexpr int RTF_MAX_HALF_POINTS = 2 * 1638;
 
 struct char_state {
     bool bold = false;

@@ -181,10 +181,11 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         if (it->mask & LVIF_IMAGE) item.image = it->iImage;
         if (it->mask & LVIF_PARAM) item.param = it->lParam;
         if (it->mask & LVIF_STATE) item.state = it->state & it->stateMask;
-        if (w->style & LVS_SORTASCENDING) {
-            at = 0;
-            while (at < s->items.size() && s->items[at].texts[0] <= item.texts[0]) ++at;
-        }
+        // After the rows of the same text; rows given in order go to the end at once.
+        if (w->style & LVS_SORTASCENDING)
+            at = size_t(std::upper_bound(s->items.begin(), s->items.end(), item,
+                                         [](const LvItem& a, const LvItem& b) { return a.texts[0] < b.texts[0]; }) -
+                        s->items.begin());
         s->items.insert(s->items.begin() + long(at), item);
         InvalidateRect(h, nullptr, TRUE);
         return LRESULT(at);

@@ -211,10 +211,10 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         auto& kids = parent->kids;
         size_t at = kids.size();
         if (ins->hInsertAfter == TVI_FIRST) at = 0;
-        else if (ins->hInsertAfter == TVI_SORT) {
-            at = 0;
-            while (at < kids.size() && strcasecmp(kids[at]->text.c_str(), n->text.c_str()) <= 0) ++at;
-        } else if (ins->hInsertAfter != TVI_LAST && ins->hInsertAfter) {
+        else if (ins->hInsertAfter == TVI_SORT)
+            at = size_t(std::upper_bound(kids.begin(), kids.end(), n, [](const auto& a, const auto& b) {
+                            return strcasecmp(a->text.c_str(), b->text.c_str()) < 0;
+                        }) - kids.begin()); else if (ins->hInsertAfter != TVI_LAST && ins->hInsertAfter) {
             for (size_t i = 0; i < kids.size(); ++i)
                 if (handle(kids[i].get()) == ins->hInsertAfter) at = i + 1;
         }

@@ -35,6 +35,7 @@ void CRasterImage::PrepareCodec(CRasterImage& codec, bool guessing, bool frames)
 {
     if (guessing) codec.CopyInfo(*this);
     else if (frames) codec.SetFrame(GetFrame());
+    codec.decode_bounds = decode_bounds;
 }
 
 bool CRasterImage::FinishDecode(CRasterImage& codec, bool ok, bool guessing, bool frames)

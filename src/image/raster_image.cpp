@@ -2,6 +2,7 @@
 #include "image/raster_image.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,13 +71,30 @@ void CRasterImage::SetLastError(const char* text)
     info.szLastError[sizeof(info.szLastError) - 1] = 0;
 }
 
+bool CRasterImage::SizeAllowed(uint64_t width, uint64_t height)
+{
+    if (!rimg_size_allowed(width, height)) {
+        SetLastError("CRasterImage::Create: invalid image size");
+        return false;
+    }
+    const uint64_t most = decode_bounds.max_side;
+    if (most && (width > most || height > most)) {
+        char text[128];
+        snprintf(text, sizeof text, "Picture of %llu x %llu is larger than the %llu x %llu allowed here",
+                 (unsigned long long)width, (unsigned long long)height, (unsigned long long)most,
+                 (unsigned long long)most);
+        SetLastError(text);
+        return false;
+    }
+    return true;
+}
+
 void* CRasterImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype)
 {
     Destroy();
     // Sizes come from files: refuse what is empty, negative as a signed size, or too large,
     // before anything is allocated.
-    if (!rimg_size_allowed(width, height)) {
-        SetLastError("CRasterImage::Create: invalid image size");
+    if (!SizeAllowed(width, height)) {
         memset(&head, 0, sizeof(head));
         info.dwEffWidth = 0;
         info.pImage = nullptr;

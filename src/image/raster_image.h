@@ -42,6 +42,16 @@ constexpr bool rimg_size_allowed(uint64_t width, uint64_t height)
            width * height <= RIMG_MAX_PIXELS;
 }
 
+// What a caller wants of a decode, beyond the general limits: a picture whose header claims a
+// side above max_side (0: no such bound) is refused before its pixels are decoded, and a codec
+// that can decode at a reduced size (JPEG) takes the smallest that still covers
+// wanted_width x wanted_height (0 x 0: the full size).
+struct CRasterDecodeBounds {
+    DWORD max_side = 0;
+    DWORD wanted_width = 0;
+    DWORD wanted_height = 0;
+};
+
 // The attributes of an image that Copy, CopyInfo, Ghost and Transfer carry as a whole.
 struct CRasterInfo {
     DWORD dwEffWidth;          // bytes per pixel row
@@ -255,6 +265,14 @@ public:
     // Sets the last-error text (cut to 255 characters).
     void SetLastError(const char* text);
 
+    // The bounds of this image's decodes (see CRasterDecodeBounds); they stay until changed and
+    // are not copied with the image.
+    void SetDecodeBounds(const CRasterDecodeBounds& bounds) { decode_bounds = bounds; }
+    const CRasterDecodeBounds& GetDecodeBounds() const { return decode_bounds; }
+    // True for a size a picture may have here: the general limits and the decode bounds; the
+    // last-error text says why not.
+    bool SizeAllowed(uint64_t width, uint64_t height);
+
     // The dispatch's side of a decode (see raster_codec_table.h): before, a codec object takes
     // this image's attributes (guessing) or its frame (formats with frames); after, a decoded
     // codec object is moved into this image, or its error text (and frame count) is kept.
@@ -274,4 +292,5 @@ protected:
     BYTE* pSelection;
     BYTE* pAlpha;
     CRasterImage** pLayers;
+    CRasterDecodeBounds decode_bounds;
 };

@@ -180,9 +180,18 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     cinfo.src = &adapter.src;
 
     jpeg_read_header(&cinfo, TRUE);
-    if (!rimg_size_allowed(cinfo.image_width, cinfo.image_height)) {
-        strcpy(info.szLastError, "CRasterImage::Create: invalid image size");
-        longjmp(jerr.setjmp_buffer, 1);
+    if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) longjmp(jerr.setjmp_buffer, 1);
+    // A picture wanted smaller is decoded at the smallest eighth, quarter or half that covers it.
+    if (decode_bounds.wanted_width || decode_bounds.wanted_height) {
+        static const unsigned kReductions[] = {8, 4, 2};
+        for (unsigned denom : kReductions) {
+            if ((cinfo.image_width + denom - 1) / denom >= decode_bounds.wanted_width &&
+                (cinfo.image_height + denom - 1) / denom >= decode_bounds.wanted_height) {
+                cinfo.scale_num = 1;
+                cinfo.scale_denom = denom;
+                break;
+            }
+        }
     }
     // The decoder fills every block of the picture (and of a progressive file keeps them all),
     // data or not: the picture is allocated only when the data could fill it.

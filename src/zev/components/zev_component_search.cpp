@@ -140,7 +140,7 @@ cl_ext_image cl_skp_lib_select_dlg::get_component_thumbnail_image(bool in_model,
         run_script_function(zev_script::LIBRARY_SAVE_THUMBNAIL);
         CString file = store.get_global_String("sff_skp_thumbnail", true, 0);
         if (file.IsEmpty()) file = get_temporary_directory() + "/CV_TEMP_IMAGES\\" + name + ".png";
-        if (does_file_exist(file, "", 1)) image.Load(file, 0);
+        if (does_file_exist(file, "", 1)) image.load_small(file, 0, COMPONENT_THUMBNAIL_SIZE, COMPONENT_THUMBNAIL_SIZE);
         return image;
     }
     return component_file_thumbnail(path);

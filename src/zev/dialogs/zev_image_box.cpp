@@ -56,6 +56,21 @@ void cl_image_box::clear_images()
     loaded_image.Destroy();
 }
 
+// The box shows its picture fitted into the control: a larger one is never wanted.
+int cl_image_box::shown_width() const
+{
+    CRect r;
+    if (GetSafeHwnd()) GetClientRect(&r);
+    return r.Width() > 0 ? r.Width() : control_width;
+}
+
+int cl_image_box::shown_height() const
+{
+    CRect r;
+    if (GetSafeHwnd()) GetClientRect(&r);
+    return r.Height() > 0 ? r.Height() : control_height;
+}
+
 void cl_image_box::refresh()
 {
     if (GetSafeHwnd()) Invalidate();
@@ -115,7 +130,7 @@ bool cl_image_box::load_image(CString path)
         if (!ext.CompareNoCase("hdr"))
             convert_hdr_to_image(path, &loaded_image);
         else
-            loaded_image.Load(path, cl_ext_image::find_type(ext));
+            loaded_image.load_small(path, cl_ext_image::find_type(ext), shown_width(), shown_height());
         loaded = loaded_image.IsValid() && loaded_image.GetWidth() > 0;
         if (!loaded) {
             ZNOTE("Could not load image: %s", path.GetString());

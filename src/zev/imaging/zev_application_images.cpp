@@ -84,19 +84,19 @@ bool cl_ext_image::load_from_application(CString application, CString image, con
         if (loose_ok && loose_file_first(loose, archive)) {
             CString ext = last_three_lower(loose);
             int type = ext == "bmp" ? RIMG_FORMAT_BMP : ext == "png" ? RIMG_FORMAT_PNG : ext == "jpg" ? RIMG_FORMAT_JPG : 0;
-            return Load(loose, type);
+            return load_small(loose, type, 0, 0);
         }
         cl_zip_file& zip = zev_image_zip_file(current);
         keep_archive_open(zip, archive, "");
         if (zip.is_open() && zip.open_member(image, 1, "") == 0 && zip.m_length > 0) {
-            load_image_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, image);
+            load_small_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, image, 0, 0);
             zip.close_member();
             if (IsValid()) return true;
             ZNOTE("Image in zip file, but not loaded properly: %s %s", archive.GetString(), image.GetString());
             return false;
         }
         zip.close_member();
-        if (loose_ok && does_file_exist(loose, "", 1)) return Load(loose, 0);
+        if (loose_ok && does_file_exist(loose, "", 1)) return load_small(loose, 0, 0, 0);
         ZTRACE("IMAGE DOES NOT EXIST (yet): %s (%s)", loose.GetString(), current.GetString());
         if (current == "Varnock") {
             current = "VosTools";

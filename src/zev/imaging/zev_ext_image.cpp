@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/gdi.h"
+#include "platform/small_picture.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_trace.h"
@@ -122,6 +123,37 @@ void cl_ext_image::load_image_buffer(const BYTE* data, DWORD length, CString nam
     if (type != 0 && Decode(bytes, length, RIMG_FORMAT_UNKNOWN)) return;
     Destroy();
     ZNOTE("Cannot load image: %s", name.GetString());
+}
+
+namespace {
+
+// The small-picture bounds on an image for one load.
+struct small_picture_bounds {
+    small_picture_bounds(CRasterImage& image, int wanted_width, int wanted_height) : image(image), before(image.GetDecodeBounds())
+    {
+        image.SetDecodeBounds({ZEV_SMALL_PICTURE_MAX_SIDE, DWORD(std::clamp(wanted_width, 0, int(ZEV_SMALL_PICTURE_MAX_SIDE))),
+                               DWORD(std::clamp(wanted_height, 0, int(ZEV_SMALL_PICTURE_MAX_SIDE)))});
+    }
+    ~small_picture_bounds() { image.SetDecodeBounds(before); }
+    CRasterImage& image;
+    CRasterDecodeBounds before;
+};
+
+}  // namespace
+
+bool cl_ext_image::load_small(CString file, int type, int wanted_width, int wanted_height)
+{
+    small_picture_bounds bounds(*this, wanted_width, wanted_height);
+    if (Load(file, type)) return true;
+    ZNOTE("Picture not shown: %s: %s", file.GetString(), GetLastError());
+    return false;
+}
+
+void cl_ext_image::load_small_buffer(const BYTE* data, DWORD length, CString name, int wanted_width, int wanted_height)
+{
+    small_picture_bounds bounds(*this, wanted_width, wanted_height);
+    load_image_buffer(data, length, name);
+    if (!IsValid()) ZNOTE("Picture not shown: %s: %s", name.GetString(), GetLastError());
 }
 
 void cl_ext_image::fill_rect(int left, int top, int right, int bottom, COLORREF colour)

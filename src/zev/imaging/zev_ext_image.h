@@ -26,6 +26,12 @@ public:
     // Decodes a picture held in memory; the name gives only the type to try first. The image
     // is empty when nothing decodes it.
     void load_image_buffer(const BYTE* data, DWORD length, CString name);
+    // The same for a picture that is only shown small, at about wanted_width x wanted_height (a
+    // thumbnail, a button, a swatch): one whose header claims more than the budget of a picture
+    // shown small is refused with a trace before it is decoded, and a JPEG is decoded at the
+    // smallest reduction that still covers the wanted size.
+    bool load_small(CString file, int type, int wanted_width, int wanted_height);
+    void load_small_buffer(const BYTE* data, DWORD length, CString name, int wanted_width, int wanted_height);
 
     // Fills the rectangle (corners in any order, the larger ones exclusive) with the colour.
     void fill_rect(int left, int top, int right, int bottom, COLORREF colour);

@@ -3,8 +3,11 @@
 #include "zev_material_list.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <numeric>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "skp_ruby/skp_ruby.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
@@ -96,23 +99,70 @@ CString material_library_base()
     return base;
 }
 
-CString material_file_path(const cl_material_libtree_material& m)
+namespace {
+
+// The two answers are asked of the file system directly or of a finder's folders read once.
+template <class Exists, class Application>
+CString file_path_of(const cl_material_libtree_material& m, const CString& base, Exists exists, Application application)
 {
     if (is_absolute_folder(m.folder)) return m.folder + "\\" + m.file;
     // A folder of the index relative to the library's base folder; as before, one below the
     // application's folder is taken when the base does not hold the file.
-    CString base = material_library_base();
     if (!base.IsEmpty()) {
         CString in_library = base + "\\" + m.folder + "\\" + m.file;
-        if (does_file_exist(in_library, "Material file", 1)) return in_library;
+        if (exists(in_library)) return in_library;
     }
-    return get_application_folder() + "\\" + m.folder + "\\" + m.file;
+    return application() + "\\" + m.folder + "\\" + m.file;
+}
+
+bool file_exists(const CString& path) { return does_file_exist(path, "Material file", 1); }
+
+}  // namespace
+
+CString material_file_path(const cl_material_libtree_material& m)
+{
+    return file_path_of(m, material_library_base(), file_exists, get_application_folder);
 }
 
 CString material_image_file(const cl_material_libtree_material& m)
 {
     CString path = is_picture_name(m.file) ? m.file : material_file_path(m);
-    return does_file_exist(path, "Material image", 1) ? path : CString();
+    return file_exists(path) ? path : CString();
+}
+
+CString material_file_finder::file_path(const cl_material_libtree_material& m)
+{
+    if (!m_known) {
+        m_base = material_library_base();
+        m_known = true;
+    }
+    return file_path_of(m, m_base, [this](const CString& p) { return exists(p); }, [this] {
+        if (m_application.IsEmpty()) m_application = get_application_folder();
+        return m_application;
+    });
+}
+
+CString material_file_finder::image_file(const cl_material_libtree_material& m)
+{
+    CString path = is_picture_name(m.file) ? m.file : file_path(m);
+    return exists(path) ? path : CString();
+}
+
+bool material_file_finder::exists(const CString& path)
+{
+    int cut = std::max(path.ReverseFind('\\'), path.ReverseFind('/'));
+    if (cut <= 0 || cut == path.GetLength() - 1) return file_exists(path);
+    std::string folder = lower(path.Left(cut)).str();
+    auto it = m_folders.find(folder);
+    if (it == m_folders.end()) {
+        std::unordered_set<std::string> names;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(zev_os_path(path.Left(cut).GetString()), error), end;
+             !error && entry != end; entry.increment(error))
+            names.insert(lower(entry->path().filename().c_str()).str());
+        it = m_folders.emplace(std::move(folder), std::move(names)).first;
+    }
+    return it->second.count(lower(path.Mid(cut + 1)).str()) != 0;
 }
 
 CString material_row_text(const cl_material_libtree_material& m)
@@ -222,16 +272,29 @@ void cl_select_material_dlg::FillMyListCtrl(int category)
         m_list.InsertColumn(0, "Name", LVCFMT_LEFT, client.right - client.left - 1);
     }
 
-    int remembered = -1;
+    // A list that keeps its rows sorted takes them sorted once, each at its end: a row put
+    // anywhere else would move every row after it (and the rows before would change places).
+    std::vector<CString> texts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
+        texts[size_t(i)] = material_row_text(m_shown_materials[i]);
+        m_row_texts.Add(texts[size_t(i)]);
+    }
+    std::vector<int> order(static_cast<size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (!thumbnails && (m_list.GetStyle() & LVS_SORTASCENDING))
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return texts[size_t(a)].str() < texts[size_t(b)].str(); });
+    int remembered = -1, remembered_material = count;  // the row of the first material of the name
+    for (int i : order) {
         cl_material_libtree_material& m = m_shown_materials[i];
-        CString text = material_row_text(m);
-        int row = m_list.InsertItem(i, thumbnails ? "" : text.GetString(), i);
+        int row = m_list.InsertItem(m_list.GetItemCount(), thumbnails ? "" : texts[size_t(i)].GetString(), i);
         if (row < 0) continue;
         m_list.SetItemData(row, DWORD_PTR(i));
         m.list_image_index = row;
-        if (remembered < 0 && m.display_name == m_selected_display_name) remembered = row;
-        m_row_texts.Add(text);
+        if (m.display_name == m_selected_display_name && i < remembered_material) {
+            remembered = row;
+            remembered_material = i;
+        }
     }
     m_list.SetRedraw(TRUE);
     if (remembered < 0) {
@@ -243,6 +306,11 @@ void cl_select_material_dlg::FillMyListCtrl(int category)
         SetDlgItemText(IDC_MATL_INFO3, "");
     }
 
+    material_file_finder finder;
+    struct finder_in_use {
+        material_file_finder*& slot;
+        ~finder_in_use() { slot = nullptr; }
+    } in_use{m_file_finder = &finder};
     if (thumbnails) {
         for (int i = 0; i < count; ++i) {
             if (wait) {
@@ -279,10 +347,10 @@ void cl_select_material_dlg::draw_thumbnail_cell(int index)
     } else if (m.file.Find('.') < 0 && file_lower.Left(8) != "generic:" && file_lower.Left(5) != "mfgr:") {
         draw_swatch_cell(cell.dc, COLORREF(zev_atoi(m.file)), transparency, MATERIAL_THUMBNAIL_SIZE);
     } else {
-        CString path = material_image_file(m);
+        CString path = m_file_finder ? m_file_finder->image_file(m) : material_image_file(m);
         cl_ext_image picture;
         if (is_picture_name(path))
-            picture.Load(path, 0);
+            picture.load_small(path, 0, MATERIAL_THUMBNAIL_SIZE, MATERIAL_THUMBNAIL_SIZE);
         else if (!path.IsEmpty())
             picture = get_material_thumbnail(path, true, index);
         draw_image_cell(cell.dc, picture, MATERIAL_THUMBNAIL_SIZE);
@@ -324,9 +392,11 @@ void cl_select_material_dlg::show_current_list_ctrl_bitmap(int list_index, cl_sl
         coloured = true;
     } else if (is_picture_name(name)) {
         ZTRACE("DISPLAY: sfull:%s", m.file.GetString());
-        picture.Load(m.file, 0);
-    } else {
+        if (!m_file_finder || m_file_finder->exists(m.file)) picture.load_small(m.file, 0, MATERIAL_ICON_SIZE, MATERIAL_ICON_SIZE);
+    } else if (!m_file_finder) {
         picture = get_material_thumbnail(material_file_path(m), true, list_index);
+    } else if (CString path = m_file_finder->file_path(m); m_file_finder->exists(path)) {
+        picture = get_material_thumbnail(path, true, list_index);
     }
     if (picture.IsValid() && picture.GetWidth() > 0) {
         picture.Draw(cell.dc, 0, 0, MATERIAL_ICON_SIZE, MATERIAL_ICON_SIZE);

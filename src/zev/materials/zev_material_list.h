@@ -2,6 +2,10 @@
 // and the drawing of its 66 x 66 thumbnail cell.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "platform/cstring.h"
 #include "platform/gdi.h"
 
@@ -18,6 +22,24 @@ CString material_file_path(const cl_material_libtree_material& m);
 // The picture file of a material: the file itself when it is a ".jpg" or ".png", otherwise the
 // material's file; empty when it does not exist.
 CString material_image_file(const cl_material_libtree_material& m);
+
+// Where the files of many materials are, as material_file_path and material_image_file say,
+// with each folder read once and the application's folder found once: the rows of a category
+// share a folder or two, and asking the file system about every row (a missing name is looked
+// up again without regard to case, which reads the whole folder) makes a large category slow.
+// Made for one fill of the list, as the files may change between fills.
+class material_file_finder {
+public:
+    CString file_path(const cl_material_libtree_material& m);
+    CString image_file(const cl_material_libtree_material& m);
+    // Whether the file exists, its name compared without regard to case.
+    bool exists(const CString& path);
+
+private:
+    std::unordered_map<std::string, std::unordered_set<std::string>> m_folders;  // lower-case names
+    CString m_base, m_application;
+    bool m_known = false;
+};
 // The row text: the name without ".skm", else the display name.
 CString material_row_text(const cl_material_libtree_material& m);
 

@@ -140,7 +140,8 @@ bool load_zip_member_image(CString archive, CString member, CRasterImage* out, C
     }
     if (zip.open_member(member, 1, password, SKM_MEMBER_LIMIT) != 0) return false;
     cl_ext_image image;
-    image.load_image_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, member);
+    image.load_small_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, member, MATERIAL_THUMBNAIL_SIZE,
+                            MATERIAL_THUMBNAIL_SIZE);
     zip.close_member();
     if (!image.IsValid()) return false;
     *out = image;
@@ -203,7 +204,9 @@ cl_ext_image cl_select_material_dlg::get_material_thumbnail(CString reference, b
         if (zip.open_member(thumbnail_member, 1, "", SKM_MEMBER_LIMIT) == 0 && zip.m_length > 0) {
             CString thumbnail_file;
             thumbnail_file.Format("%s\\%s%s.png", folder.GetString(), THUMBNAIL_PREFIX, base_name(reference).GetString());
-            if (write_member_file(zip, thumbnail_file) && !picture.Load(thumbnail_file, RIMG_FORMAT_PNG))
+            // Shown in the list's cells and the preview: a picture larger than either is never wanted.
+            const int shown = std::max({MATERIAL_THUMBNAIL_SIZE, m_preview_width, m_preview_height});
+            if (write_member_file(zip, thumbnail_file) && !picture.load_small(thumbnail_file, RIMG_FORMAT_PNG, shown, shown))
                 ZTRACE("Thumbnail of %s cannot be read: %s", reference.GetString(), thumbnail_member.GetString());
             redraw_preview();
         }

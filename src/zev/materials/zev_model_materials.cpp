@@ -229,9 +229,9 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
             // A bare name is a file of the folder; anything else is taken as it stands.
             const bool bare = picture.FindOneOf("\\/:") < 0;
             if (bare && does_file_exist(folder + "\\" + picture, "Material thumbnail", 1)) picture = folder + "\\" + picture;
-            m.thumbnail.Load(picture, 0);
+            m.thumbnail.load_small(picture, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
         } else if (m.file.Right(3).CompareNoCase("jpg") == 0 || m.file.Right(3).CompareNoCase("png") == 0) {
-            m.thumbnail.Load(m.file, 0);
+            m.thumbnail.load_small(m.file, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
         }
         add_thumbnail_to_image_list(&dlg, &list, dlg.m_replace_small_images.GetSafeHandle(), m.replace_image_index, false,
                                     m.color, 0, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT, 0, 0, 0, 0, 0,

@@ -164,6 +164,8 @@ public:
     CStringArray m_row_texts;
     CStringArray m_replace_row_texts;
     int m_selected_row = -1;
+    // Where the materials' files are, while the list is filled.
+    class material_file_finder* m_file_finder = nullptr;
 
 protected:
     void OnTreeSelChanged(NMHDR* header, LRESULT* result);

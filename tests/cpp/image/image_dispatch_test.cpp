@@ -7,6 +7,7 @@
 
 #include "image/raster_file.h"
 #include "image/raster_image.h"
+#include "blank_png.h"
 #include "image_test_util.h"
 
 TEST(RasterDispatch, TypedLoadFallsBackToGuessingAndKeepsItsText)
@@ -112,4 +113,42 @@ TEST(RasterDispatch, FailedSaveLeavesTheOldFileAndMissingFolderSetsNoText)
     CRasterImage other(4, 4, 24);
     EXPECT_FALSE(other.Save("/nonexistent/folder/x.bmp", RIMG_FORMAT_BMP));
     EXPECT_STREQ(other.GetLastError(), "");
+}
+
+TEST(RasterDispatch, DecodeBoundsRefuseLargePicturesAndReduceJpegs)
+{
+    CRasterImage wide(4100, 8, 24), photo(400, 200, 24);
+    imgtest::fill_pattern(wide);
+    imgtest::fill_pattern(photo);
+    const std::string png = zev_test_blank_png(4100, 4100);
+    const std::vector<unsigned char> png_bytes(png.begin(), png.end()), wide_jpeg = imgtest::encode(wide, RIMG_FORMAT_JPG),
+                                     jpeg = imgtest::encode(photo, RIMG_FORMAT_JPG);
+    struct {
+        const char* what;
+        const std::vector<unsigned char>& bytes;
+        DWORD type;
+        CRasterDecodeBounds bounds;
+        DWORD width, height;  // 0 x 0: refused
+    } cases[] = {
+        {"PNG without bounds", png_bytes, RIMG_FORMAT_PNG, {0, 0, 0}, 4100, 4100},
+        {"PNG over the side", png_bytes, RIMG_FORMAT_PNG, {4096, 0, 0}, 0, 0},
+        {"PNG guessed", png_bytes, RIMG_FORMAT_UNKNOWN, {4096, 0, 0}, 0, 0},
+        {"JPEG over the side", wide_jpeg, RIMG_FORMAT_JPG, {4096, 0, 0}, 0, 0},
+        {"JPEG within", wide_jpeg, RIMG_FORMAT_JPG, {4100, 0, 0}, 4100, 8},
+        {"JPEG at its size", jpeg, RIMG_FORMAT_JPG, {0, 0, 0}, 400, 200},
+        {"a quarter covers 50 x 50", jpeg, RIMG_FORMAT_JPG, {0, 50, 50}, 100, 50},
+        {"an eighth covers 30 x 10", jpeg, RIMG_FORMAT_JPG, {0, 30, 10}, 50, 25},
+        {"a half covers 101 wide", jpeg, RIMG_FORMAT_JPG, {0, 101, 1}, 200, 100},
+        {"nothing smaller covers 300", jpeg, RIMG_FORMAT_JPG, {4096, 300, 100}, 400, 200},
+    };
+    for (const auto& c : cases) {
+        CRasterImage img;
+        img.SetDecodeBounds(c.bounds);
+        const bool ok = imgtest::decode(img, c.bytes, c.type);
+        EXPECT_EQ(ok, c.width != 0) << c.what << ": " << img.GetLastError();
+        EXPECT_EQ(img.GetWidth(), c.width) << c.what;
+        EXPECT_EQ(img.GetHeight(), c.height) << c.what;
+        if (!ok && c.type != RIMG_FORMAT_UNKNOWN)
+            EXPECT_NE(std::string(img.GetLastError()).find("allowed here"), std::string::npos) << img.GetLastError();
+    }
 }

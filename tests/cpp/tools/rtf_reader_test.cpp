@@ -60,7 +60,9 @@ TEST(RtfReader, RunsParagraphsAndEscapes)
         {R"({\rtf1 line\line two\par\par})", "[]line|[]two|"},
         {R"({\rtf1 \b\i\fs30\cf1 x\plain y})", "[bi30]x[]y"},
         {"{\\rtf1 a\r\nb}", "[]ab"},
-        {"{\\rtf1 \\fs-5 tiny\\fs99999999999 huge}", "[2]tiny[1638]huge"},
+        // Sizes are kept from 1 point to 1638 points (\\fs counts half points).
+        {"{\\rtf1 \\fs-5 tiny\\fs99999999999 huge}", "[2]tiny[3276]huge"},
+        {"{\\rtf1\\ansi\\fs65534 sign\\fs3276  most\\fs3277  over\\fs1638  half}", "[3276]sign most over[1638] half"},
     };
     for (const row& r : rows) EXPECT_EQ(read(r.rtf), r.expected) << r.rtf;
 }

@@ -5,6 +5,7 @@
 #include "gdi_fixture.h"
 #include "platform/gdi_png.h"
 #include "platform/shell_thumbnail.h"
+#include "blank_png.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,22 @@ TEST(Thumbnail, FittedWithinTheAskedSize)
         EXPECT_EQ(r.want_h, size_of(h).bmHeight) << r.w << "x" << r.h;
         DeleteObject(h);
     }
+}
+
+TEST(Thumbnail, PreviewsBeyondTheSmallPictureBudgetAreNotDecoded)
+{
+    zev_temp_root dir("thumb");
+    const std::string bomb = zev_test_blank_png(4100, 4100), fits = zev_test_blank_png(4096, 64);
+    HBITMAP whole = zev_png_decode(bomb.data(), bomb.size());
+    ASSERT_NE(nullptr, whole) << "the picture itself is sound";
+    DeleteObject(whole);
+    zev_test_write_file(dir / "bomb.skp", "head" + bomb);
+    EXPECT_EQ(nullptr, zev_extract_file_thumbnail((dir / "bomb.skp").c_str(), 64, 64));
+    zev_test_write_file(dir / "fits.skp", "head" + fits);
+    HBITMAP h = zev_extract_file_thumbnail((dir / "fits.skp").c_str(), 64, 64);
+    ASSERT_NE(nullptr, h);
+    EXPECT_EQ(64, size_of(h).bmWidth);
+    DeleteObject(h);
 }
 
 TEST(Thumbnail, FilesWithoutAPicture)

@@ -160,6 +160,30 @@ TEST(ImageLists, MasksKeysReplacementAndDrawing)
     EXPECT_EQ(ImageList_Create(16, 100000, ILC_COLOR24, 0, 1), nullptr);
 }
 
+TEST(ImageLists, ListsSizedInAdvanceHoldBlankImagesUntilDrawn)
+{
+    // 200,000 thumbnails of 66 x 66 would be 3.5 GB of pixels: the slots hold none until set.
+    HIMAGELIST list = ImageList_Create(66, 66, ILC_COLOR24, 0, 1);
+    ASSERT_TRUE(ImageList_SetImageCount(list, 200000));
+    EXPECT_EQ(ImageList_GetImageCount(list), 200000);
+    COLORREF col = kWhite;
+    BOOL transparent = TRUE;
+    ASSERT_TRUE(zev_imagelist_pixel(list, 123456, 65, 65, &col, &transparent));
+    EXPECT_EQ(col, kBlack);
+    EXPECT_FALSE(transparent);
+    Canvas pic(66, 66, kRed);
+    ASSERT_TRUE(ImageList_Replace(list, 123456, pic.bm, nullptr));
+    ASSERT_TRUE(zev_imagelist_pixel(list, 123456, 65, 65, &col, nullptr));
+    EXPECT_EQ(col, kRed);
+    Canvas d(70, 70, kGreen);
+    ASSERT_TRUE(ImageList_Draw(list, 7, d.dc, 1, 1, ILD_NORMAL));
+    EXPECT_EQ(d.At(1, 1), kBlack);
+    EXPECT_EQ(d.At(0, 0), kGreen);
+    // Pictures that are set still count against the list's bound.
+    EXPECT_FALSE(ImageList_SetImageCount(list, (1u << 20) + 1));
+    ImageList_Destroy(list);
+}
+
 namespace {
 
 // A stand-in window system: one window whose client area is a 20 x 10 area at (5, 4)

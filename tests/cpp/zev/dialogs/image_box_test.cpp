@@ -1,6 +1,7 @@
 // Image boxes: every way of naming a picture, loading by path, the owner drawing of each control
 // type, dc_load_image, the paned dialog's button pictures and the current tab's picture, and
 // a dialog of many pictures from one archive.
+#include "blank_png.h"
 #include "zev/dialogs/dialogs_fixture.h"
 
 #include "image/raster_image.h"
@@ -174,6 +175,11 @@ TEST_F(ImageBoxTest, LoadingByPathReportsWhatLoaded)
     EXPECT_TRUE(b->load_image(""));
     EXPECT_FALSE(b->loaded_image.IsValid());
     EXPECT_FALSE(b->display_image.IsValid());
+    // A box shows its picture small: one beyond the small-picture budget is not decoded.
+    zev_test_write_file(temp.c("pics/huge.png"), zev_test_blank_png(4100, 4100));
+    EXPECT_FALSE(b->load_image("C:\\pics\\huge.png"));
+    EXPECT_TRUE(traced("Picture of 4100 x 4100 is larger than the 4096 x 4096 allowed here"));
+    EXPECT_FALSE(b->loaded_image.IsValid());
 
     cl_fast_image fast(3, 2, 24);
     fast.set_pixel(0, 0, red);

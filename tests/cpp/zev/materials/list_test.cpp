@@ -123,10 +123,41 @@ TEST_F(ListTest, RowTextsAndFiles)
         m.folder = c.folder;
         m.file = c.file;
         EXPECT_EQ(std::string(material_image_file(m)), c.path) << c.folder << " " << c.file;
+        // The fill's finder, which reads each folder once, gives the same answers.
+        material_file_finder finder;
+        EXPECT_EQ(std::string(finder.image_file(m)), c.path) << c.folder << " " << c.file;
     }
     EXPECT_TRUE(is_absolute_folder("\\home\\u\\lib"));
     EXPECT_TRUE(is_absolute_folder("/home/u/lib"));
     EXPECT_FALSE(is_absolute_folder("Wood\\Oak"));
+}
+
+TEST_F(ListTest, SortedRowsKnowTheirMaterialsAndTheFirstOfTheSelectedName)
+{
+    auto* dlg = new cl_select_material_dlg(nullptr);
+    ASSERT_TRUE(dlg->Create(IDD_SELECT_MATERIAL, nullptr));
+    dlg->m_thumbnails = 0;
+    dlg->m_shown_materials.RemoveAll();
+    for (const char* name : {"Pine", "Ash", "Oak", "Ash", "Elm"}) {
+        cl_material_libtree_material m;
+        m.name = m.display_name = name;
+        m.file = "255";  // a colour: no file to look for
+        dlg->m_shown_materials.Add(m);
+    }
+    dlg->m_selected_display_name = "Ash";
+    dlg->FillMyListCtrl(-1);
+    ASSERT_EQ(dlg->m_list.GetItemCount(), 5);
+    std::vector<std::string> rows;
+    for (int row = 0; row < 5; ++row) rows.push_back(dlg->m_list.GetItemText(row, 0).GetString());
+    EXPECT_EQ(rows, std::vector<std::string>({"Ash", "Ash", "Elm", "Oak", "Pine"}));
+    for (int i = 0; i < 5; ++i) {
+        const cl_material_libtree_material& m = dlg->m_shown_materials[i];
+        EXPECT_EQ(int(dlg->m_list.GetItemData(m.list_image_index)), i) << m.name.GetString();
+        EXPECT_EQ(std::string(dlg->m_list.GetItemText(m.list_image_index, 0)), m.name.GetString());
+    }
+    EXPECT_EQ(dlg->m_selected_row, dlg->m_shown_materials[1].list_image_index);
+    EXPECT_EQ(int(dlg->m_list.GetItemData(dlg->m_selected_row)), 1);
+    dlg->DestroyWindow();
 }
 
 TEST_F(ListTest, DefaultMaterialSwatch)

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "image/raster_image.h"
+#include "blank_png.h"
 #include "materials_fixture.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/materials/zev_material_thumbnails.h"
@@ -98,6 +99,17 @@ TEST_F(ThumbnailsTest, ColourReferencesTakeTheRowsTransparency)
     EXPECT_FALSE(dlg.get_material_thumbnail("generic:3", false, -1).IsValid());
     EXPECT_FALSE(dlg.get_material_thumbnail("mfgr:3", false, -1).IsValid());
     EXPECT_EQ(ruby_calls("set_material_globals"), 0);  // colours publish nothing
+}
+
+TEST_F(ThumbnailsTest, AThumbnailBeyondTheSmallPictureBudgetIsNotDecoded)
+{
+    // A few kilobytes that claim a picture of 4100 x 4100 for a 66 x 66 cell.
+    fs::path file = skm("bomb.skm", {{"doc_thumbnail.png", zev_test_blank_png(4100, 4100)}});
+    cl_select_material_dlg dlg(nullptr);
+    EXPECT_FALSE(dlg.get_material_thumbnail(windows(file), true, -1).IsValid());
+    EXPECT_EQ(count_traced("is larger than the 4096 x 4096 allowed here"), 1);
+    fs::path fits = skm("fits.skm", {{"doc_thumbnail.png", zev_test_blank_png(4096, 66)}});
+    EXPECT_EQ(dlg.get_material_thumbnail(windows(fits), true, -1).GetWidth(), 4096u);
 }
 
 TEST_F(ThumbnailsTest, TheNamedThumbnailMemberWinsAndDecodesAsImageMagickDoes)
