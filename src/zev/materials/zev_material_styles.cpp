@@ -33,7 +33,6 @@ std::vector<cl_style_tree_item> material_style_tree_items;
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
 constexpr DWORD LIST_BORDER_SELECT = 0x8000;
 constexpr COLORREF CELL_GREY = 0xC0C0C0;
 constexpr COLORREF THUMBNAIL_FRAME = 0x808080;
