@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "skp_ruby/zev_ruby_unwind.h"
+#include "zev_math.h"
 #include "zev_settings_access.h"
 #include "zev_std_profile.h"
 #include "zev_std_strings.h"
@@ -18,15 +19,6 @@
 namespace {
 
 const char* const kGlobals = "Globals";
-
-// A double cut toward zero or rounded into an int; out of range gives the nearest int, NaN 0.
-int clamp_to_int(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    if (v <= double(INT_MIN)) return INT_MIN;
-    return int(v);
-}
 
 CString color_text(COLORREF c)
 {
@@ -163,7 +155,7 @@ cl_variable_double::cl_variable_double(const CString& n, UINT save, double initi
 {
 }
 
-int cl_variable_double::get_int_value() { return clamp_to_int(std::floor(value + 0.49999)); }
+int cl_variable_double::get_int_value() { return round_nearest_int(value); }
 
 const char* cl_variable_double::get_String_value()
 {

@@ -12,6 +12,7 @@
 
 #include "platform/locale.h"
 #include "zev_globals.h"
+#include "zev_math.h"
 
 double zev_atof(const char* text) { return text ? std::atof(text) : 0.0; }
 
@@ -308,12 +309,12 @@ CString format_feet_inches(double x)
     int feet = int(std::floor((x + 0.0001) / 12.0));
     double inches = x - 12.0 * feet;
     auto is_whole = [](double v) {
-        double r = std::floor(v + 0.49999);
+        double r = round_nearest(v);
         return std::fabs(v - r) < 0.0001 || std::fabs(v - r) < std::max(std::fabs(v), std::fabs(r)) * 0.0001 * 0.1;
     };
     // Inches shown as 12 (11.999 at two places) are a foot more.
     bool whole = is_whole(inches);
-    double shown = whole ? std::floor(inches + 0.49999) : std::floor(inches * 100.0 + 0.5) / 100.0;
+    double shown = whole ? round_nearest(inches) : std::floor(inches * 100.0 + 0.5) / 100.0;
     if (shown >= 12.0) {
         ++feet;
         inches = 0.0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "zev/base/zev_math.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_image_results.h"
@@ -26,7 +27,7 @@ double color_to_luminance(COLORREF colour, int mode)
     const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     switch (mode) {
     case 0:
-        return double(int(std::floor(g * 0.59 + r * 0.3 + b * 0.11 + 0.05 + 0.49999)));
+        return round_nearest(g * 0.59 + r * 0.3 + b * 0.11 + 0.05);
     case 1:
         return double(std::max({r, g, b}));
     case 2:
