@@ -1,12 +1,14 @@
 // Strings and numbers: conversions, the point reader and the numeric locale.
 #include "zev_std_strings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <string>
 
@@ -43,6 +45,18 @@ unsigned zev_strtoul32(const char* text, int base)
 }
 
 bool is_zero(double x) { return std::fabs(x) <= 1e-7; }
+
+bool ends_with_nocase(const CString& text, const char* suffix)
+{
+    const std::string& s = text.str();
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}
 
 fpt string_to_fpt(const char* text)
 {

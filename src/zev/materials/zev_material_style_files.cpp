@@ -521,9 +521,7 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
     // One listing of the folder gives both the count and the material files.
     std::vector<CString> materials;
     for (const CString& file : folder_files(work)) {
-        CString lowered = file;
-        lowered.MakeLower();
-        if (lowered.GetLength() >= 4 && lowered.Right(4) == ".skm") materials.push_back(file);
+        if (ends_with_nocase(file, ".skm")) materials.push_back(file);
     }
     int count = int(materials.size());
     int mode = store().get_global_int("ilx_material_load_mode", false, 0);

@@ -9,6 +9,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_guards.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_list_thumbnails.h"
 #include "zev_material_library_tree.h"
@@ -231,7 +232,7 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
                 if (bare && does_file_exist(folder + "\\" + picture, "Material thumbnail", 1)) picture = folder + "\\" + picture;
                 m.thumbnail.Load(picture, 0);
             }
-        } else if (m.file.Right(3).CompareNoCase("jpg") == 0 || m.file.Right(3).CompareNoCase("png") == 0) {
+        } else if (ends_with_nocase(m.file, "jpg") || ends_with_nocase(m.file, "png")) {
             m.thumbnail.Load(m.file, 0);
         }
         add_thumbnail_to_image_list(&dlg, &list, dlg.m_replace_small_images.GetSafeHandle(), m.replace_image_index, false,
