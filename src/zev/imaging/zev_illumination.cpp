@@ -41,6 +41,7 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
     cl_fast_image in;
     if (!zev_load_operation_image(in, input_file)) {
         ZERROR("Could not create load image : %s", input_file.GetString());
+        zev_note_load_reason(in);
         return false;
     }
     const int w = in.GetWidth(), h = in.GetHeight();

@@ -85,6 +85,7 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
         cl_fast_image picture;
         if (!zev_load_operation_image(picture, file)) {
             ZERROR("Could not load image: %s", file.GetString());
+            zev_note_load_reason(picture);
             return zev_image_result::failed;
         }
         if (i == 0) {
@@ -139,6 +140,7 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
     for (auto [image, file] : {std::pair{&first, &first_file}, {&second, &second_file}})
         if (!zev_load_operation_image(*image, *file)) {
             ZERROR("Could not load image: %s", file->GetString());
+            zev_note_load_reason(*image);
             return zev_image_result::failed;
         }
     if (first.GetWidth() != second.GetWidth() || first.GetHeight() != second.GetHeight()) {

@@ -32,6 +32,7 @@ bool load_or_trace(cl_fast_image& image, const CString& file, const char* messag
 {
     if (zev_load_operation_image(image, file)) return true;
     ZERROR(message, file.GetString());
+    zev_note_load_reason(image);
     return false;
 }
 
