@@ -462,6 +462,128 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
     skip_blocks(p, end);
 }
 
+struct CRasterImageGIF::RowSink {
+    CRasterImageGIF* self;
+    const Frame* fr;
+    int depth;
+    long stored;
+};
+
+// Stored rows to picture rows (interlaced frames: passes from rows 0, 4, 2, 1).
+void CRasterImageGIF::PutRow(void* ctx, const BYTE* src)
+{
+    RowSink& k = *static_cast<RowSink*>(ctx);
+    const Frame& fr = *k.fr;
+    const int depth = k.depth;
+    long prow = k.stored++;
+    if (fr.interlaced) {
+        static const int start_row[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        long n = prow;
+        prow = -1;
+        for (int pass = 0; pass < 4; ++pass) {
+            long in_pass = fr.height > start_row[pass] ? (fr.height - start_row[pass] + step[pass] - 1) / step[pass] : 0;
+            if (n < in_pass) {
+                prow = start_row[pass] + n * step[pass];
+                break;
+            }
+            n -= in_pass;
+        }
+        if (prow < 0) return;
+    }
+    long iy = fr.height - 1 - prow;
+    CRasterImageGIF* self = k.self;
+    BYTE* dst = self->GetBits(DWORD(iy));
+    if (depth == 8) {
+        memcpy(dst, src, size_t(fr.width));
+    } else {
+        memset(dst, 0, self->GetEffWidth());
+        for (long x = 0; x < fr.width; ++x) {
+            if (depth == 4) dst[x >> 1] |= BYTE((src[x] & 15) << ((x & 1) ? 0 : 4));
+            else if (src[x] & 1) dst[x >> 3] |= BYTE(0x80 >> (x & 7));
+        }
+    }
+}
+
+// Lays the frame just decoded (this picture) onto the kept picture of the frames before it,
+// which then becomes this picture; false when the true-colour copy cannot be made.
+bool CRasterImageGIF::LayOnBack(std::unique_ptr<CRasterImage>& back, const Frame& fr, long first_bkg)
+{
+    const long bh = long(back->GetHeight()), bw = long(back->GetWidth());
+    // Indices are copied only when both pictures share the palette; a frame with a
+    // table of its own is laid on by colour, onto a true-colour picture.
+    bool same = back->IsIndexed() && back->GetNumColors() >= GetNumColors();
+    for (DWORD i = 0; same && i < GetNumColors(); ++i) {
+        RGBQUAD a = back->GetPaletteColor(BYTE(i)), c = GetPaletteColor(BYTE(i));
+        same = a.rgbRed == c.rgbRed && a.rgbGreen == c.rgbGreen && a.rgbBlue == c.rgbBlue;
+    }
+    if (!same && back->IsIndexed()) {
+        std::unique_ptr<CRasterImage> rgb(new CRasterImage());
+        if (!rgb->Create(DWORD(bw), DWORD(bh), 24, RIMG_FORMAT_GIF)) {
+            SetLastError(rgb->GetLastError());
+            return false;
+        }
+        for (long y = 0; y < bh; ++y)
+            for (long x = 0; x < bw; ++x) rgb->SetPixelColor(x, y, back->GetPixelColor(x, y));
+        back = std::move(rgb);
+    }
+    for (long y = 0; y < fr.height; ++y)
+        for (long x = 0; x < fr.width; ++x) {
+            long tx = fr.left + x, ty = fr.top + y;
+            if (tx >= bw || ty >= bh) continue;
+            BYTE i = GetPixelIndex(x, fr.height - 1 - y);
+            if (info.nBkgndIndex >= 0 && i == info.nBkgndIndex) continue;
+            if (back->IsIndexed()) back->SetPixelIndex(tx, bh - 1 - ty, i);
+            else back->SetPixelColor(tx, bh - 1 - ty, GetPixelColor(x, fr.height - 1 - y));
+        }
+    back->SetTransIndex(first_bkg);
+    LONG nf = info.nNumFrames, fi = info.nFrame;
+    Transfer(*back);
+    info.nNumFrames = nf;
+    info.nFrame = fi;
+    info.dwType = RIMG_FORMAT_GIF;
+    back.reset();
+    return true;
+}
+
+namespace {
+
+// Counts the frames by walking the blocks without decoding them; `cut` names where the blocks
+// end early (null when they do not).
+long count_gif_frames(const BYTE* body, const BYTE* end, const char*& cut)
+{
+    long frames = 0;
+    cut = nullptr;
+    const BYTE* q = body;
+    while (q < end) {
+        BYTE b = *q++;
+        if (b == ';') break;
+        if (b == '!') {
+            if (q < end) ++q;
+            if (!skip_blocks(q, end)) {
+                cut = "GIF file truncated in an extension";
+                break;
+            }
+        } else if (b == ',') {
+            if (end - q < 9) {
+                cut = "GIF file truncated in an image descriptor";
+                break;
+            }
+            BYTE f = q[8];
+            q += 9;
+            if (f & 0x80) q += std::min<ptrdiff_t>(3 * (2 << (f & 7)), end - q);
+            if (q < end) ++q;  // code size
+            ++frames;
+            if (!skip_blocks(q, end)) {
+                cut = "GIF file truncated in the image data";
+                break;
+            }
+        }
+    }
+    return frames;
+}
+
+}  // namespace
+
 bool CRasterImageGIF::Decode(CRasterFile* hFile)
 {
     if (!hFile) {
@@ -503,36 +625,8 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
     const BYTE* body = p;
 
     // Count the frames: walk the blocks without decoding them.
-    long frames = 0;
     const char* cut = nullptr;  // where the blocks end early
-    {
-        const BYTE* q = body;
-        while (q < end) {
-            BYTE b = *q++;
-            if (b == ';') break;
-            if (b == '!') {
-                if (q < end) ++q;
-                if (!skip_blocks(q, end)) {
-                    cut = "GIF file truncated in an extension";
-                    break;
-                }
-            } else if (b == ',') {
-                if (end - q < 9) {
-                    cut = "GIF file truncated in an image descriptor";
-                    break;
-                }
-                BYTE f = q[8];
-                q += 9;
-                if (f & 0x80) q += std::min<ptrdiff_t>(3 * (2 << (f & 7)), end - q);
-                if (q < end) ++q;  // code size
-                ++frames;
-                if (!skip_blocks(q, end)) {
-                    cut = "GIF file truncated in the image data";
-                    break;
-                }
-            }
-        }
-    }
+    const long frames = count_gif_frames(body, end, cut);
     info.nNumFrames = LONG(frames);
     if (info.nFrame < 0 || info.nFrame >= frames) {
         if (cut) {
@@ -618,84 +712,11 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             std::copy(fr.pal, fr.pal + fr.ncolors, pal);
             SetPalette(pal, info.nBkgndIndex >= 0 ? 256 : DWORD(fr.ncolors));
         }
-        // Stored rows to picture rows (interlaced frames: passes from rows 0, 4, 2, 1).
-        struct RowSink {
-            CRasterImageGIF* self;
-            const Frame* fr;
-            int depth;
-            long stored;
-        } sink{this, &fr, depth, 0};
-        auto put_row = [](void* ctx, const BYTE* src) {
-            RowSink& k = *static_cast<RowSink*>(ctx);
-            const Frame& fr = *k.fr;
-            const int depth = k.depth;
-            long prow = k.stored++;
-            if (fr.interlaced) {
-                static const int start_row[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-                long n = prow;
-                prow = -1;
-                for (int pass = 0; pass < 4; ++pass) {
-                    long in_pass = fr.height > start_row[pass] ? (fr.height - start_row[pass] + step[pass] - 1) / step[pass] : 0;
-                    if (n < in_pass) {
-                        prow = start_row[pass] + n * step[pass];
-                        break;
-                    }
-                    n -= in_pass;
-                }
-                if (prow < 0) return;
-            }
-            long iy = fr.height - 1 - prow;
-            CRasterImageGIF* self = k.self;
-            BYTE* dst = self->GetBits(DWORD(iy));
-            if (depth == 8) {
-                memcpy(dst, src, size_t(fr.width));
-            } else {
-                memset(dst, 0, self->GetEffWidth());
-                for (long x = 0; x < fr.width; ++x) {
-                    if (depth == 4) dst[x >> 1] |= BYTE((src[x] & 15) << ((x & 1) ? 0 : 4));
-                    else if (src[x] & 1) dst[x >> 3] |= BYTE(0x80 >> (x & 7));
-                }
-            }
-        };
-        DecodeLZW(p, end, fr.width, fr.height, put_row, &sink);
+        RowSink sink{this, &fr, depth, 0};
+        DecodeLZW(p, end, fr.width, fr.height, PutRow, &sink);
         if (GetEscape()) return false;
 
-        if (keep && back) {
-            const long bh = long(back->GetHeight()), bw = long(back->GetWidth());
-            // Indices are copied only when both pictures share the palette; a frame with a
-            // table of its own is laid on by colour, onto a true-colour picture.
-            bool same = back->IsIndexed() && back->GetNumColors() >= GetNumColors();
-            for (DWORD i = 0; same && i < GetNumColors(); ++i) {
-                RGBQUAD a = back->GetPaletteColor(BYTE(i)), c = GetPaletteColor(BYTE(i));
-                same = a.rgbRed == c.rgbRed && a.rgbGreen == c.rgbGreen && a.rgbBlue == c.rgbBlue;
-            }
-            if (!same && back->IsIndexed()) {
-                std::unique_ptr<CRasterImage> rgb(new CRasterImage());
-                if (!rgb->Create(DWORD(bw), DWORD(bh), 24, RIMG_FORMAT_GIF)) {
-                    SetLastError(rgb->GetLastError());
-                    return false;
-                }
-                for (long y = 0; y < bh; ++y)
-                    for (long x = 0; x < bw; ++x) rgb->SetPixelColor(x, y, back->GetPixelColor(x, y));
-                back = std::move(rgb);
-            }
-            for (long y = 0; y < fr.height; ++y)
-                for (long x = 0; x < fr.width; ++x) {
-                    long tx = fr.left + x, ty = fr.top + y;
-                    if (tx >= bw || ty >= bh) continue;
-                    BYTE i = GetPixelIndex(x, fr.height - 1 - y);
-                    if (info.nBkgndIndex >= 0 && i == info.nBkgndIndex) continue;
-                    if (back->IsIndexed()) back->SetPixelIndex(tx, bh - 1 - ty, i);
-                    else back->SetPixelColor(tx, bh - 1 - ty, GetPixelColor(x, fr.height - 1 - y));
-                }
-            back->SetTransIndex(first_bkg);
-            LONG nf = info.nNumFrames, fi = info.nFrame;
-            Transfer(*back);
-            info.nNumFrames = nf;
-            info.nFrame = fi;
-            info.dwType = RIMG_FORMAT_GIF;
-            back.reset();
-        }
+        if (keep && back && !LayOnBack(back, fr, first_bkg)) return false;
         if (chunks >= 2) {
             // A true-colour picture made of tiles: every tile is read onto one 24-bit image.
             tiles = true;
