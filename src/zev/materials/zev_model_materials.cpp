@@ -12,6 +12,7 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_list_thumbnails.h"
+#include "zev_app_material_array.h"
 #include "zev_material_library_tree.h"
 #include "zev_material_picker_actions.h"
 #include "zev_material_thumbnails.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr const char* MODEL_IMAGES_FOLDER = "MODEL_MATERIAL_IMAGES";
 constexpr const char* REPLACE_THUMBNAIL_FOLDER = "ZEV_SKP_MATERIAL_THUMBNAIL";
-constexpr const char* MATERIAL_DICTIONARY = "Lumivex_material";
 // An index of refraction of 0 or less means the material has none of its own.
 constexpr double DEFAULT_IOR = 1.3;
 constexpr double LUMENS_PER_GLOW = 1700.0;
