@@ -55,7 +55,7 @@ Image blank(const List& l)
 
 bool room_for(const List& l, size_t more)
 {
-    return (l.images.size() + more) * size_t(l.cx) * size_t(l.cy) * 4 <= size_t(kMaxBitmapBytes);
+    return (l.images.size() + more) * size_t(l.cx) * size_t(l.cy) * 4 <= size_t(MAX_BITMAP_BYTES);
 }
 
 // The image at column `index` of `bm` (cx wide), with its mask from `mask` or from a key colour.

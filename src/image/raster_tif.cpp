@@ -67,9 +67,9 @@ struct Fail {
 };
 
 // Compressed strips may stand for at most this many bytes of picture a byte (fax pages and
-// flat pictures compress well), or any picture up to kSmallTiffBytes.
-constexpr uint64_t kMaxTiffBytesPerByte = 4096;
-constexpr uint64_t kSmallTiffBytes = uint64_t(4) << 20;
+// flat pictures compress well), or any picture up to SMALL_TIFF_BYTES.
+constexpr uint64_t MAX_TIFF_BYTES_PER_BYTE = 4096;
+constexpr uint64_t SMALL_TIFF_BYTES = uint64_t(4) << 20;
 
 // CIE L*a*b* (8-bit L, signed a and b) to sRGB.
 void lab_to_rgb(BYTE L, signed char a, signed char b, BYTE out[3])
@@ -250,7 +250,7 @@ bool CRasterImageTIF::Decode(CRasterFile* hFile)
             }
             const uint64_t band = uint64_t(TIFFScanlineSize64(tif.get())) * rows + tile;
             const uint64_t bytes = (uint64_t(width) * bpp + 31) / 32 * 4 * height + (rgba_route ? pixels * 4 : band);
-            if (!raster_data_can_fill(bytes, data_bytes, kMaxTiffBytesPerByte, kSmallTiffBytes))
+            if (!raster_data_can_fill(bytes, data_bytes, MAX_TIFF_BYTES_PER_BYTE, SMALL_TIFF_BYTES))
                 throw Fail{"TIFF data too short for the picture it claims"};
         }
         if (!Create(width, height, bpp, RIMG_FORMAT_TIF)) throw Fail{"CRasterImageTIF can't create image"};
