@@ -12,10 +12,10 @@
 #include <string>
 
 #include "platform/ui/uidriver.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
-#include "zev/dcl/dlg_commands.h"
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/commands/dlg_commands.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_list_boxes.h"
 #include "zev/dialogs/zev_tree_box.h"

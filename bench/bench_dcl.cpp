@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev/dcl/dlg_dcl_loader.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/ui/uidriver.h"
-#include "zev/dcl/dlg_commands.h"
-#include "zev/dcl/dlg_dcl_load.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/commands/dlg_commands.h"
+#include "zev/dialogs/dlg_dcl_load.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "zev/dcl/dlg_commands.h"
-#include "zev/dcl/dlg_dcl_load.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/commands/dlg_commands.h"
+#include "zev/dialogs/dlg_dcl_load.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dialog_tabs.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/ui/afxcmn.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/materials/zev_get_skp_files.h"
 #include "zev/materials/zev_material_index.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev/dcl/dlg_layout.h"
 #include "zev/dcl/dlg_dcl_loader.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "zev/dcl/dlg_commands.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/commands/dlg_commands.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_cmenu.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 

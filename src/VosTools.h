@@ -1,7 +1,7 @@
 // CVosToolsApp: the one application object of the module.
 #pragma once
 
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 
 class CVosToolsApp : public cl_skp_dll_app {
 public:

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "skp_ruby_packed.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"

@@ -13,7 +13,7 @@
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 #include "zev/base/zev_fpt.h"
-#include "zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 
 
 // ---- protected calls -------------------------------------------------------------------------

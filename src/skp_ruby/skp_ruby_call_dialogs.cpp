@@ -2,7 +2,7 @@
 // focus, the cursor's colour and the keyboard's Shift and Ctrl keys.
 #include "skp_ruby/skp_ruby_call.h"
 #include "platform/gdi.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "zev/base/zev_sleep_dialog.h"
 #include "zev/base/zev_trace.h"
 

@@ -1,9 +1,9 @@
 // Ruby methods that open, query, refresh and close the module's dialogs, set a dialog's title
 // and a control's text or state, and tell the cursor's place and a dialog's size.
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "skp_ruby/skp_ruby_call.h"
-#include "zev/dcl/dlg_commands.h"
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/commands/dlg_commands.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_trace.h"
 

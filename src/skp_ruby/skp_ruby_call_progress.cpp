@@ -3,7 +3,7 @@
 #include "skp_ruby/skp_ruby_call.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_small_controls.h"
 

@@ -4,7 +4,7 @@
 
 #include "skp_ruby_call.h"
 #include "skp_ruby_packed.h"
-#include "skp_ruby_settings.h"
+#include "zev/app/skp_ruby_settings.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_profile.h"
 #include "zev/base/zev_std_strings.h"

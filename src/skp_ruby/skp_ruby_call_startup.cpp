@@ -2,7 +2,7 @@
 // dll_call_get_application_string.
 #include "VosTools.h"
 #include "skp_ruby_call.h"
-#include "zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_folders.h"
 
 // call-seq: dll_call_init(prefix, unused, application_name, length_unit, host_version) -> true

@@ -1,9 +1,9 @@
 // Ruby methods for the module's folders and version, the install target folder, file guards
 // and launching a file with its program.
 #include "skp_ruby_call.h"
-#include "skp_dll_app.h"
-#include "skp_ruby_launch.h"
-#include "zev_application_data.h"
+#include "zev/app/skp_dll_app.h"
+#include "zev/app/skp_ruby_launch.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"

@@ -2,7 +2,7 @@
 // user's locale, UUIDs, and showing a long text in the text box.
 #include "platform/locale.h"
 #include "platform/uuid.h"
-#include "skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "skp_ruby_call.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_scramble.h"

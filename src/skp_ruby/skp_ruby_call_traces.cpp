@@ -1,6 +1,6 @@
 // Ruby methods that write the scripts' own trace and error lines into the module's trace.
 #include "skp_ruby_call.h"
-#include "zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_strings.h"

@@ -2,7 +2,7 @@
 #include "zev_error_dialog.h"
 
 #include "platform/ui/uidriver.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev_resources.h"
 #include "zev_std_folders.h"
 #include "zev_std_windows.h"

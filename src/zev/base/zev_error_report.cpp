@@ -1,8 +1,8 @@
 // The error output of the trace: error line, suppression list, error report dialog, fatal raise.
 #include "zev_error_report.h"
 
-#include "skp_ruby/skp_dll_app.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/skp_dll_app.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_trace.h"
 #include "zev_ui_hooks.h"
 

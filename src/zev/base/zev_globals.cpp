@@ -9,7 +9,7 @@
 #include <exception>
 #include <vector>
 
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_math.h"
 #include "zev_settings_access.h"
 #include "zev_std_profile.h"

@@ -4,7 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/fileapi.h"
 
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev_globals.h"
 #include "zev_std_csv.h"
 #include "zev_std_files.h"

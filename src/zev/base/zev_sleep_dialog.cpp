@@ -1,7 +1,7 @@
 // cl_sleep_dialog: the please-wait window.
 #include "zev_sleep_dialog.h"
 
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "zev_resources.h"
 #include "zev_trace.h"
 

@@ -9,13 +9,13 @@
 #include "platform/shell_paths.h"
 #include "platform/sysinfo.h"
 #include "platform/wintime.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 
 #include <ctime>
 #include <cstdlib>
 
-#include "skp_ruby/zev_application_data.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_application_data.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_settings_access.h"
 #include "zev_std_files.h"
 #include "zev_trace.h"

@@ -2,13 +2,13 @@
 // addresses and the batch program.
 #include "zev_std_launch.h"
 
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 
 #include "platform/exceptions.h"
 #include "platform/process.h"
 #include "platform/shell_execute.h"
 #include "zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_std_browse.h"
 #include "zev_std_files.h"
 #include "zev_std_folders.h"

@@ -3,7 +3,7 @@
 #include "zev_std_profile.h"
 
 #include "platform/profile.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev_std_folders.h"
 #include "zev_std_files.h"
 #include "zev_std_registry.h"

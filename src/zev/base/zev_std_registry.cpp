@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_settings_access.h"
 #include "zev_std_folders.h"
 #include "zev_std_profile.h"

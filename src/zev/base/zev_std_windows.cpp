@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/clipboard.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "zev_error_dialog.h"
 #include "zev_math.h"
 #include "zev_resources.h"

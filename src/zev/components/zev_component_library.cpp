@@ -7,7 +7,7 @@
 #include "platform/exceptions.h"
 #include "VosTools.h"
 #include "skp_ruby/skp_ruby.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_std_strings.h"

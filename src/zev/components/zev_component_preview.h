@@ -13,7 +13,7 @@
 //     get_component_preview_data().active_imager = nullptr; delete imager;  // when done
 #pragma once
 
-#include "platform/atl/atlimage.h"
+#include "atl/atlimage.h"
 #include "platform/ui/afxwin.h"
 #include "zev/base/zev_fpt.h"
 #include "zev/imaging/zev_ext_image.h"

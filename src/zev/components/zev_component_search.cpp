@@ -6,7 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/shell_thumbnail.h"
 #include "skp_ruby/skp_ruby.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_files.h"

@@ -2,10 +2,10 @@
 // attribute stores, value tables and command lists; and the resolution of included controls.
 #include <algorithm>
 
-#include "dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "dlg_dcl.h"
 #include "dlg_dcl_loader.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dialog_controls.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_trace.h"

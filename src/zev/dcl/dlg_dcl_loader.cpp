@@ -4,14 +4,14 @@
 
 #include <cstdarg>
 
-#include "dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "dlg_dcl.h"
 #include "dlg_yacc.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_trace.h"

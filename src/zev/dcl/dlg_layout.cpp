@@ -8,7 +8,7 @@
 #include "dlg_dcl_loader.h"
 #include "platform/gdi.h"
 #include "platform/sysinfo.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_math.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"

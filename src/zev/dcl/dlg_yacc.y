@@ -15,11 +15,11 @@ struct dlg_semantic_value {
 #include <cstdlib>
 #include <cstring>
 
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev/dcl/dlg_dcl.h"
 #include "zev/dcl/dlg_dcl_loader.h"
 #include "zev/dcl/dlg_yacc.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_trace.h"
 
 #define YYINITDEPTH DCL_PARSER_STACK_DEPTH

@@ -2,7 +2,7 @@
 // the choice into settings and running the entry's and the menu's commands; dc_set_color.
 #include "zev_cmenu.h"
 
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "platform/gdi.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/menu.h"

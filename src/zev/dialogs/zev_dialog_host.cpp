@@ -3,7 +3,7 @@
 // lookups through which the UI driver finds a dynamic dialog by its name and its controls (and
 // those of the pages shown inside it) by sid.
 #include "platform/ui/uidriver.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_value_box.h"

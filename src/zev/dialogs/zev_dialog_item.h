@@ -3,7 +3,7 @@
 // (creation, value transfer with its global, events).
 #pragma once
 
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/dcl/dlg_dcl.h"
 #include "zev/dcl/dlg_dcl_data.h"
 #include "platform/containers.h"

@@ -9,11 +9,11 @@
 
 #include "platform/exceptions.h"
 #include "platform/ui/uidriver.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev_cmenu.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_tip_wnd.h"
 #include "zev/base/zev_trace.h"
 

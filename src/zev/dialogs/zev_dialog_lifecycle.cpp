@@ -12,7 +12,7 @@
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_profile.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev_tip_wnd.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "zev/base/zev_progress.h"
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev_dynamic_dialog.h"
 
 namespace {

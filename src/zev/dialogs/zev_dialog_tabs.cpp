@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev/dcl/dlg_layout.h"
 #include "platform/exceptions.h"
 #include "platform/ui/afxcmn.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_image_box.h"
 #include "zev/base/zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_trace.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/ui/dlgtemplate.h"
 #include "zev_dialog_controls.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev_tip_wnd.h"
 #include "zev/base/zev_trace.h"
 

@@ -3,7 +3,7 @@
 #include "zev/dialogs/zev_image_box.h"
 
 #include "platform/gdi.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_std_windows.h"

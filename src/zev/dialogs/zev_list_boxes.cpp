@@ -7,7 +7,7 @@
 
 #include "platform/imagelist.h"
 #include "zev/dcl/dlg_layout.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
 #include "zev_dynamic_dialog.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev_dialog_tabs.h"
 #include "zev_dynamic_dialog.h"
 

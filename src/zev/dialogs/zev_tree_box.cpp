@@ -3,7 +3,7 @@
 // commands.
 #include "zev_tree_box.h"
 
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dcl/dlg_layout.h"
 #include "zev_control_resources.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/ui/uidriver.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_math.h"
 #include "zev/base/zev_trace.h"
 #include "zev_dynamic_dialog.h"

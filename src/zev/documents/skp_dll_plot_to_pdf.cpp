@@ -11,14 +11,14 @@
 #include "platform/ui/afxwin.h"
 #include "platform/ui/commdlg.h"
 #include "platform/ui/winuser.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_registry.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/winapp.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"

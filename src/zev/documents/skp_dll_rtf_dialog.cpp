@@ -14,7 +14,7 @@
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_image_box.h"
 #include "zev/imaging/zev_ext_image.h"

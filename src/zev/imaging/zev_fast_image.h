@@ -2,7 +2,7 @@
 // pixels are read and written through a one-row cache instead of the device context.
 #pragma once
 
-#include "platform/atl/atlimage.h"
+#include "atl/atlimage.h"
 #include "platform/cstring.h"
 #include "zev/imaging/zev_hsl.h"
 

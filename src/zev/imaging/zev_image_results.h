@@ -6,7 +6,7 @@
 // (size_mismatch: nothing written). Ruby sees true, false and nil.
 #pragma once
 
-#include "platform/atl/atlimage.h"
+#include "atl/atlimage.h"
 #include "platform/cstring.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev_mail_config.h"
 #include "zev_smtp.h"
 #include "zev_smtp_reply.h"

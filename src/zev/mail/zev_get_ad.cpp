@@ -1,10 +1,10 @@
 // The dialog command that shows the advertisement picture: the web script "get_ad.php" names the
 // picture for the running product, which is downloaded and shown in the dialog's image box.
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_command_line.h"
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_command_line.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev/dialogs/zev_image_box.h"
 #include "zev_http_download.h"
 #include "zev_php.h"

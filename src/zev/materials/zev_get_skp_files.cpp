@@ -10,7 +10,7 @@
 #include "platform/fileapi.h"
 #include "platform/filefind.h"
 #include "platform/folders.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_csv.h"

@@ -11,7 +11,7 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev/dialogs/zev_text_box.h"
 #include "zev/imaging/zev_list_thumbnails.h"
 #include "zev_material_library_tree.h"

@@ -7,7 +7,7 @@
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
-#include "skp_ruby/zev_app_records.h"
+#include "zev/app/zev_app_records.h"
 #include "zev/imaging/zev_ext_image.h"
 
 // One material.

@@ -10,7 +10,7 @@
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_profile.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev_script_functions.h"
 #include "zev_select_material_dlg.h"

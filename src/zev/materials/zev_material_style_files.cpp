@@ -25,7 +25,7 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev_app_material_array.h"
 #include "zev_material_styles.h"

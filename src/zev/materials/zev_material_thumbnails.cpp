@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_csv.h"

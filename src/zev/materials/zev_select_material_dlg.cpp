@@ -3,9 +3,9 @@
 #include "zev_select_material_dlg.h"
 
 #include "platform/gdi.h"
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 #include "skp_ruby/skp_ruby.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_files.h"

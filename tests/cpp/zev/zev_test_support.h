@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/debug.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_error_report.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"

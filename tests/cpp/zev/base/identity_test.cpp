@@ -1,7 +1,7 @@
 // The application identity table: selection by number and name, macro expansion.
 #include <gtest/gtest.h>
 
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_trace.h"
 

@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "zev/base/zev_error_report.h"
 #include "zev/base/zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_launch.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/debug.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_error_report.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 
@@ -308,7 +308,7 @@ TEST(TraceNames, QualifiedFunctionNames)
     for (const Case& c : cases) EXPECT_EQ(zev_qualified_function_name(c.pretty), c.name) << c.pretty;
 }
 
-#include "skp_ruby/skp_dll_app.h"
+#include "zev/app/skp_dll_app.h"
 
 TEST_F(Trace, WhileTheHostClosesNoDialogNoRaiseNoForcedConsole)
 {

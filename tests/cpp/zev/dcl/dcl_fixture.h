@@ -11,10 +11,10 @@
 #include <string>
 
 #include "platform/debug.h"
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev/dcl/dlg_dcl.h"
 #include "zev/dcl/dlg_dcl_loader.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
 #include "zev/dialog_files.h"

@@ -7,7 +7,7 @@
 #include "platform/paths.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_std_folders.h"
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev/dialogs/zev_dialog_tabs.h"
 #include "zev/dialogs/zev_image_box.h"
 #include "zev/imaging/zev_application_images.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "documents_fixture.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/documents/skp_dll_rtf.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "image/image_test_util.h"
 #include "image/raster_image.h"
 #include "platform/debug.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "test_support.h"
 #include "zev/base/zev_trace.h"

@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "zev/base/zev_error_dialog.h"
 #include "zev/base/zev_std_files.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/mail/zev_mail_config.h"
 #include "zev/mail/zev_smtp.h"
 

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "zev/base/zev_std_files.h"
-#include "zev/dcl/dlg_command_line.h"
+#include "zev/commands/dlg_command_line.h"
 #include "zev/dialogs/zev_image_box.h"
 #include "zev/mail/zev_http_download.h"
 #include "zev/mail/zev_php.h"

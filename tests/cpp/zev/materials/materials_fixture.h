@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "test_support.h"
 #include "zev/base/zev_globals.h"
 #include "zev/zev_test_support.h"

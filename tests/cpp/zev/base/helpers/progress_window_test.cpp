@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ui/uidriver.h"
-#include "skp_ruby/skp_ruby_launch.h"
+#include "zev/app/skp_ruby_launch.h"
 #include "test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/fault.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 #include "test_support.h"

@@ -7,8 +7,8 @@
 
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
-#include "dlg_dcl_load.h"
-#include "skp_ruby/zev_application_data.h"
+#include "zev/dialogs/dlg_dcl_load.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_cmenu.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_image_box.h"

@@ -2,7 +2,7 @@
 // there, the two handlers without effect, the error file and the support dialog.
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
-#include "dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"

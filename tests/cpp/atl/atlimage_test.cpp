@@ -12,7 +12,7 @@
 
 #include "image/image_test_util.h"
 #include "image/raster_image.h"
-#include "platform/atl/atlimage.h"
+#include "atl/atlimage.h"
 
 namespace {
 

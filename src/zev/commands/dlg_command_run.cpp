@@ -5,11 +5,11 @@
 
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
-#include "dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "platform/exceptions.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_trace.h"
 
 CString g_current_command_text;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "dlg_dcl_data.h"
-#include "dlg_dcl_loader.h"
+#include "zev/dcl/dlg_dcl_data.h"
+#include "zev/dcl/dlg_dcl_loader.h"
 #include "platform/exceptions.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_trace.h"
 

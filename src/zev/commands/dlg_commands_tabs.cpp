@@ -4,7 +4,7 @@
 
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
-#include "dlg_dcl_load.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "platform/fileapi.h"
 #include "zev/dialogs/zev_dialog_tabs.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"

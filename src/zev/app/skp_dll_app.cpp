@@ -5,7 +5,7 @@
 
 #include "platform/ui/afxwin.h"
 
-#include "zev/dcl/dlg_commands.h"
+#include "zev/commands/dlg_commands.h"
 #include "zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_length_units.h"

@@ -5,8 +5,8 @@
 #include "VosTools.h"
 #include "platform/debug.h"
 #include "platform/paths.h"
-#include "skp_ruby_call.h"
-#include "zev_application_data.h"
+#include "skp_ruby/skp_ruby_call.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/dialogs/zev_length_units.h"
 #include "zev/base/zev_trace.h"
 

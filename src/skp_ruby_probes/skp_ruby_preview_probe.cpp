@@ -1,7 +1,7 @@
 // ZEV_Bridge's hands on the component preview, for the tests, the demo and the benchmark: an
 // imager made active as the component library makes it, rendered at a chosen size and saved.
-#include "skp_ruby_call.h"
-#include "skp_ruby_packed.h"
+#include "skp_ruby/skp_ruby_call.h"
+#include "skp_ruby/skp_ruby_packed.h"
 #include "zev/components/zev_component_preview.h"
 #include "zev/components/zev_opengl_imager.h"
 

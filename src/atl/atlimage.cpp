@@ -1,6 +1,6 @@
 // CImage: the DIB section, its device context, pixel access and blits, and loading and saving
 // through the raster image library.
-#include "platform/atl/atlimage.h"
+#include "atl/atlimage.h"
 
 #include <strings.h>
 

@@ -5,7 +5,7 @@
 #include "skp_ruby/skp_ruby.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
-#include "skp_ruby/zev_ruby_unwind.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_browse.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_trace.h"
