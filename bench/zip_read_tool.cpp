@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr DWORD kLimit = 0xFFFFFFFF;
+constexpr DWORD LIMIT = 0xFFFFFFFF;
 
 bool extract(CZipperArchive& archive, const char* name)
 {
@@ -24,7 +24,7 @@ bool extract(CZipperArchive& archive, const char* name)
         return false;
     }
     CZipperMemFile mem;
-    if (!archive.ExtractFile(WORD(index), mem, true, 65536, kLimit)) return true;  // a folder
+    if (!archive.ExtractFile(WORD(index), mem, true, 65536, LIMIT)) return true;  // a folder
     if (mem.GetLength()) std::fwrite(mem.GetData(), 1, size_t(mem.GetLength()), stdout);
     return true;
 }

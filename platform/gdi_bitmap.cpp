@@ -66,11 +66,11 @@ int64_t stride_for(int width, int bpp) { return ((int64_t(width) * bpp + 31) / 3
 
 std::shared_ptr<Bitmap> make_bitmap(int width, int height, int bpp, bool top_down)
 {
-    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+    if (width <= 0 || height <= 0 || width > MAX_BITMAP_SIDE || height > MAX_BITMAP_SIDE) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     int64_t stride = stride_for(width, bpp);
     int64_t bytes = stride * height;
-    if (bytes > kMaxBitmapBytes) return nullptr;
+    if (bytes > MAX_BITMAP_BYTES) return nullptr;
     auto bm = std::make_shared<Bitmap>();
     bm->storage.reset(static_cast<uint8_t*>(big_block_alloc(size_t(bytes), true)));
     if (!bm->storage) return nullptr;
@@ -184,10 +184,10 @@ bool parse_dib(const BITMAPINFO* info, UINT usage, DibView& out, const std::vect
     if (!info) return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > 124) return false;
-    if (h.biWidth <= 0 || h.biWidth > kMaxBitmapSide) return false;
+    if (h.biWidth <= 0 || h.biWidth > MAX_BITMAP_SIDE) return false;
     if (h.biHeight == 0 || h.biHeight == INT32_MIN) return false;
     int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (height > kMaxBitmapSide) return false;
+    if (height > MAX_BITMAP_SIDE) return false;
     if (h.biPlanes != 1) return false;
     int bpp = h.biBitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
@@ -202,10 +202,10 @@ bool parse_dib(const BITMAPINFO* info, UINT usage, DibView& out, const std::vect
     }
     if (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS) return false;
     int64_t stride = stride_for(h.biWidth, bpp);
-    if (stride * height > kMaxBitmapBytes) return false;
-    if ((comp == BI_RLE8 || comp == BI_RLE4) && (h.biSizeImage == 0 || int64_t(h.biSizeImage) > kMaxBitmapBytes)) return false;
-    if ((comp == BI_RLE8 || comp == BI_RLE4) && int64_t(h.biWidth) * height > kSmallRlePixels &&
-        int64_t(h.biWidth) * height / kMaxRlePixelsPerByte > int64_t(h.biSizeImage))
+    if (stride * height > MAX_BITMAP_BYTES) return false;
+    if ((comp == BI_RLE8 || comp == BI_RLE4) && (h.biSizeImage == 0 || int64_t(h.biSizeImage) > MAX_BITMAP_BYTES)) return false;
+    if ((comp == BI_RLE8 || comp == BI_RLE4) && int64_t(h.biWidth) * height > SMALL_RLE_PIXELS &&
+        int64_t(h.biWidth) * height / MAX_RLE_PIXELS_PER_BYTE > int64_t(h.biSizeImage))
         return false;
 
     out = DibView{};
@@ -604,11 +604,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBIT
     if (h.biCompression == BI_BITFIELDS && h.biBitCount != 16 && h.biBitCount != 32) return 0;
     int bpp = h.biBitCount;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
-    if (h.biWidth <= 0 || h.biWidth > kMaxBitmapSide || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
+    if (h.biWidth <= 0 || h.biWidth > MAX_BITMAP_SIDE || h.biHeight == 0 || h.biHeight == INT32_MIN) return 0;
     int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (height > kMaxBitmapSide) return 0;
+    if (height > MAX_BITMAP_SIDE) return 0;
     int64_t stride = stride_for(h.biWidth, bpp);
-    if (stride * height > kMaxBitmapBytes) return 0;
+    if (stride * height > MAX_BITMAP_BYTES) return 0;
     h.biSizeImage = DWORD(stride * height);
 
     // The colour table (or masks) the caller receives.
@@ -840,7 +840,7 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT flags)
     if (flags & LR_LOADFROMFILE) {
         if (IS_INTRESOURCE(name)) return nullptr;
         std::string data;
-        if (!zev_read_file(name, data, size_t(kMaxBitmapBytes) + 4096)) return nullptr;
+        if (!zev_read_file(name, data, size_t(MAX_BITMAP_BYTES) + 4096)) return nullptr;
         return bitmap_from_blob(reinterpret_cast<const uint8_t*>(data.data()), data.size(), dib_section, mono, cx, cy);
     }
     auto it = resources().find(resource_key(name));

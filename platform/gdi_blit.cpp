@@ -443,7 +443,7 @@ int SetDIBitsToDevice(HDC hdest, int x, int y, DWORD width, DWORD height, int xs
 {
     auto dc = get_dc(hdest);
     if (!dc || !bits || lines == 0) return 0;
-    if (width > DWORD(kMaxBitmapSide) || height > DWORD(kMaxBitmapSide)) return 0;
+    if (width > DWORD(MAX_BITMAP_SIDE) || height > DWORD(MAX_BITMAP_SIDE)) return 0;
     std::vector<RGBQUAD> pal = palette_of(dc->st.palette.get());
     DibView dib;
     if (!parse_dib(info, usage, dib, &pal)) return 0;

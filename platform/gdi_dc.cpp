@@ -451,7 +451,7 @@ DC_ATTR(int, GetStretchBltMode, SetStretchBltMode, stretch_mode, 0, v >= BLACKON
 DC_ATTR(int, GetPolyFillMode, SetPolyFillMode, fill_mode, 0, v == ALTERNATE || v == WINDING)
 DC_ATTR(UINT, GetTextAlign, SetTextAlign, align, GDI_ERROR, true)
 DC_ATTR(int, GetArcDirection, SetArcDirection, arc_direction, 0, v == AD_COUNTERCLOCKWISE || v == AD_CLOCKWISE)
-DC_ATTR(int, GetTextCharacterExtra, SetTextCharacterExtra, char_extra, 0x80000000, v > -kCoordLimit && v < kCoordLimit)
+DC_ATTR(int, GetTextCharacterExtra, SetTextCharacterExtra, char_extra, 0x80000000, v > -COORD_LIMIT && v < COORD_LIMIT)
 
 COLORREF SetDCBrushColor(HDC hdc, COLORREF color)
 {
@@ -554,7 +554,7 @@ BOOL scale_extent(HDC hdc, SIZE DcState::*field, int xnum, int xden, int ynum, i
     if (old) *old = e;
     if (!free_mode(dc->st.map_mode)) return TRUE;
     long long x = (long long)e.cx * xnum / xden, y = (long long)e.cy * ynum / yden;
-    if (x == 0 || y == 0 || std::llabs(x) > kCoordLimit || std::llabs(y) > kCoordLimit) return FALSE;
+    if (x == 0 || y == 0 || std::llabs(x) > COORD_LIMIT || std::llabs(y) > COORD_LIMIT) return FALSE;
     e = {LONG(x), LONG(y)};
     fix_isotropic(dc->st);
     return TRUE;

@@ -9,7 +9,7 @@ namespace zgdi {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 struct PenInfo {
     bool null = true;
@@ -66,7 +66,7 @@ void add_disc(std::vector<std::vector<PointD>>& shapes, PointD c, double r)
     int n = std::clamp(int(std::ceil(r * 4)), 8, 256);
     std::vector<PointD> poly;
     for (int i = 0; i < n; ++i) {
-        double a = 2 * kPi * i / n;
+        double a = 2 * PI * i / n;
         poly.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
     }
     add_oriented(shapes, std::move(poly));
@@ -249,26 +249,26 @@ BOOL draw_shape(HDC hdc, int l, int t, int r, int b, int cw, int ch, Cut cut, in
         if (cut == Cut::none && dcw == 0 && dch == 0) {
             path_figure(dc, {{L, T}, {R, T}, {R, B}, {L, B}}, true);
         } else if (cut == Cut::none) {
-            if (dcw >= R - L && dch >= B - T) path_figure(dc, arc_points(L, T, R, B, 0, 2 * kPi), true);
+            if (dcw >= R - L && dch >= B - T) path_figure(dc, arc_points(L, T, R, B, 0, 2 * PI), true);
             else {
                 // Rounded rectangle: four quarter arcs joined by the straight sides.
                 double ew = std::min<double>(dcw, R - L), eh = std::min<double>(dch, B - T);
                 std::vector<PointD> pts;
                 auto q = [&](double ql, double qt, double a0) {
-                    auto arc = arc_points(ql, qt, ql + ew, qt + eh, a0, kPi / 2);
+                    auto arc = arc_points(ql, qt, ql + ew, qt + eh, a0, PI / 2);
                     pts.insert(pts.end(), arc.begin(), arc.end());
                 };
                 q(R - ew, T, 0);
-                q(L, T, kPi / 2);
-                q(L, B - eh, kPi);
-                q(R - ew, B - eh, 1.5 * kPi);
+                q(L, T, PI / 2);
+                q(L, B - eh, PI);
+                q(R - ew, B - eh, 1.5 * PI);
                 path_figure(dc, std::move(pts), true);
             }
         } else {
             double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
             double a0 = std::atan2(cy - (ps.y + 0.5), (ps.x + 0.5) - cx), a1 = std::atan2(cy - (pe.y + 0.5), (pe.x + 0.5) - cx);
             double sweep = a1 - a0;
-            while (sweep <= 1e-12) sweep += 2 * kPi;
+            while (sweep <= 1e-12) sweep += 2 * PI;
             auto pts = arc_points(L, T, R, B, a0, sweep);
             if (cut == Cut::arc) path_figure(dc, pts, false);
             else {
@@ -706,7 +706,7 @@ RectSet path_region(Dc& dc)
     std::vector<std::vector<PointD>> polys;
     for (const Figure& f : dc.path) polys.push_back(f.pts);
     Spans s;
-    fill_polygons(polys, dc.st.fill_mode, {-kRegionLimit, -kRegionLimit, kRegionLimit, kRegionLimit}, s);
+    fill_polygons(polys, dc.st.fill_mode, {-REGION_LIMIT, -REGION_LIMIT, REGION_LIMIT, REGION_LIMIT}, s);
     s.normalize();
     dc.path.clear();
     dc.path_ready = false;

@@ -20,7 +20,7 @@ namespace zgdi {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double PI = 3.14159265358979323846;
 
 // Windows-1252 code points 0x80..0x9F; the rest of the code page is Latin-1.
 const uint16_t kCp1252High[32] = {
@@ -269,7 +269,7 @@ std::shared_ptr<FontInstance> font_for_logfont(const LOGFONTA& lf, double hscale
     }
     FT_Activate_Size(f->size);
     if (FT_Set_Char_Size(face, FT_F26Dot6(key.ppem_x), FT_F26Dot6(key.ppem_y), 72, 72) != 0) return nullptr;
-    f->escapement = esc * kPi / 1800.0;
+    f->escapement = esc * PI / 1800.0;
     f->rotated = esc != 0;
     f->mono = key.mono;
     f->face_name = lf.lfFaceName[0] ? lf.lfFaceName : (std::string(face->family_name ? face->family_name : ""));

@@ -65,7 +65,7 @@ Image blank(const List& l)
 // Whether `more` images with pixels fit under the bound of what the list holds.
 bool room_for(const List& l, size_t more)
 {
-    return (l.pictures + more) * size_t(l.cx) * size_t(l.cy) * 4 <= size_t(kMaxBitmapBytes);
+    return (l.pictures + more) * size_t(l.cx) * size_t(l.cy) * 4 <= size_t(MAX_BITMAP_BYTES);
 }
 
 void count_pictures(List& l)

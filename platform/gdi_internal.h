@@ -24,22 +24,22 @@ struct Object {
 };
 
 // The largest bitmap we allocate, and the largest side: bigger requests fail cleanly.
-constexpr int64_t kMaxBitmapBytes = int64_t(512) << 20;
-constexpr int kMaxBitmapSide = 1 << 16;
+constexpr int64_t MAX_BITMAP_BYTES = int64_t(512) << 20;
+constexpr int MAX_BITMAP_SIDE = 1 << 16;
 // Run-length data can end a row or the whole picture in two bytes, so its size proves little
 // about the picture's. Coding every pixel takes at least two bytes for 255 of them; a compressed
 // bitmap may claim twice that many pixels per byte of its data (room for rows ended early), or
-// any size up to kSmallRlePixels.
-constexpr int64_t kMaxRlePixelsPerByte = 256;
-constexpr int64_t kSmallRlePixels = int64_t(1) << 18;
+// any size up to SMALL_RLE_PIXELS.
+constexpr int64_t MAX_RLE_PIXELS_PER_BYTE = 256;
+constexpr int64_t SMALL_RLE_PIXELS = int64_t(1) << 18;
 // Device coordinates are kept within this range so that no arithmetic on them overflows.
-constexpr int kCoordLimit = 1 << 26;
+constexpr int COORD_LIMIT = 1 << 26;
 
 inline int clamp_coord(double v)
 {
     if (!(v == v)) return 0;  // NaN
-    if (v > kCoordLimit) return kCoordLimit;
-    if (v < -kCoordLimit) return -kCoordLimit;
+    if (v > COORD_LIMIT) return COORD_LIMIT;
+    if (v < -COORD_LIMIT) return -COORD_LIMIT;
     return int(v >= 0 ? v + 0.5 : -(-v + 0.5)) ;
 }
 
@@ -326,7 +326,7 @@ RectSet effective_clip(const Dc& dc);
 // whose bounding box is `box` (right and bottom excluded), limited to the rows of `limit`.
 void ellipse_spans(const RECT& box, int corner_w, int corner_h, const RECT& limit, Spans& out);
 // Where region shapes are scan converted (a region may hold rectangles beyond it).
-constexpr int kRegionLimit = 1 << 16;
+constexpr int REGION_LIMIT = 1 << 16;
 
 struct Ink {
     enum Type { none, solid, pattern } type = none;

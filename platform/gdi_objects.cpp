@@ -10,7 +10,7 @@ namespace zgdi {
 namespace {
 
 // Handles are never reused: a destroyed object's handle stays invalid for good.
-constexpr uintptr_t kHandleBase = 0x10000;
+constexpr uintptr_t HANDLE_BASE = 0x10000;
 
 struct Table {
     std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
@@ -65,7 +65,7 @@ COLORREF g_sys_colors[31] = {
 uintptr_t make_handle(Kind kind)
 {
     Table& t = table();
-    return kHandleBase + (t.next_serial++ << 4) + uintptr_t(kind);
+    return HANDLE_BASE + (t.next_serial++ << 4) + uintptr_t(kind);
 }
 
 template <class T> std::shared_ptr<T> make_stock(Kind kind)
@@ -173,7 +173,7 @@ std::shared_ptr<Object> lookup(HGDIOBJ handle, Kind kind)
 {
     make_stock_objects();
     uintptr_t h = reinterpret_cast<uintptr_t>(handle);
-    if (h < kHandleBase) return nullptr;
+    if (h < HANDLE_BASE) return nullptr;
     if (kind != Kind::none && Kind(h & 0xF) != kind) return nullptr;
     Table& t = table();
     auto it = t.objects.find(h);
@@ -343,7 +343,7 @@ HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD style_c
     if (base > PS_ALTERNATE) return nullptr;
     if (!geometric && width != 1) return nullptr;
     if (base == PS_USERSTYLE && (style_count == 0 || style_count > 16 || !styles)) return nullptr;
-    if (width > DWORD(kCoordLimit)) return nullptr;
+    if (width > DWORD(COORD_LIMIT)) return nullptr;
     auto p = std::make_shared<Pen>();
     p->extended = true;
     p->width = int(width);

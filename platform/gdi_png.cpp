@@ -83,7 +83,7 @@ bool decode(Buffer* buf, Decoded* out, bool small)
         return false;
     }
     png_set_read_fn(png, buf, read_fn);
-    png_set_user_limits(png, png_uint_32(kMaxBitmapSide), png_uint_32(kMaxBitmapSide));
+    png_set_user_limits(png, png_uint_32(MAX_BITMAP_SIDE), png_uint_32(MAX_BITMAP_SIDE));
     // No chunk is read (or its text unpacked) into more memory than the data holds, beyond a
     // small one: a chunk's header may claim any length.
     png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<size_t>(buf->in_size, size_t(1) << 16)));
@@ -93,7 +93,7 @@ bool decode(Buffer* buf, Decoded* out, bool small)
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 8);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (uint64_t(w) * h * 4 > uint64_t(kMaxBitmapBytes)) png_error(png, "too large");
+    if (uint64_t(w) * h * 4 > uint64_t(MAX_BITMAP_BYTES)) png_error(png, "too large");
     if (small && !zev_small_picture_fits(w, h)) png_error(png, "too large for a picture shown small");
     // The rows (each with its filter byte) must fit in what the rest of the data can inflate
     // to, 1032 bytes a byte at the most, before the picture is allocated.
@@ -200,6 +200,6 @@ HBITMAP zev_png_load(const char* path)
 {
     if (!path) return nullptr;
     std::string data;
-    if (!zev_read_file(path, data, size_t(kMaxBitmapBytes))) return nullptr;
+    if (!zev_read_file(path, data, size_t(MAX_BITMAP_BYTES))) return nullptr;
     return zev_png_decode(data.data(), data.size());
 }

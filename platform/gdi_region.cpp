@@ -219,7 +219,7 @@ HRGN add_region(RectSet set)
     return reinterpret_cast<HRGN>(register_object(r));
 }
 
-RECT region_limit() { return {-kRegionLimit, -kRegionLimit, kRegionLimit, kRegionLimit}; }
+RECT region_limit() { return {-REGION_LIMIT, -REGION_LIMIT, REGION_LIMIT, REGION_LIMIT}; }
 
 // A region given in logical units, in device units.
 RectSet logical_to_device(const Dc& dc, const RectSet& s)

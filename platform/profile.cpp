@@ -25,8 +25,8 @@ namespace {
 
 // A profile larger than this is not read (it reads as missing) and not rewritten (writes fail),
 // so a runaway file can neither exhaust memory nor be clobbered.
-constexpr size_t kMaxProfileBytes = size_t(64) << 20;
-constexpr size_t kCachedFiles = 16;
+constexpr size_t MAX_PROFILE_BYTES = size_t(64) << 20;
+constexpr size_t CACHED_FILES = 16;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -182,9 +182,9 @@ std::unordered_map<std::string, cached_file> g_cache;
 std::shared_ptr<const ini_file> read_fresh(const std::string& os_path)
 {
     zev_file_stamp st;
-    if (zev_file_stamp_of(os_path, st) && size_t(st.size) > kMaxProfileBytes) return nullptr;
+    if (zev_file_stamp_of(os_path, st) && size_t(st.size) > MAX_PROFILE_BYTES) return nullptr;
     auto f = std::make_shared<ini_file>();
-    if (!zev_read_file(os_path.c_str(), f->content, kMaxProfileBytes)) return nullptr;
+    if (!zev_read_file(os_path.c_str(), f->content, MAX_PROFILE_BYTES)) return nullptr;
     parse(*f);
     return f;
 }
@@ -201,7 +201,7 @@ std::shared_ptr<const ini_file> load(const std::string& os_path)
     auto f = read_fresh(os_path);
     if (!f) return nullptr;
     std::lock_guard<std::mutex> lock(g_cache_mutex);
-    if (g_cache.size() >= kCachedFiles) g_cache.clear();
+    if (g_cache.size() >= CACHED_FILES) g_cache.clear();
     g_cache[os_path] = cached_file{st, f};
     return f;
 }
@@ -211,7 +211,7 @@ void remember(const std::string& os_path, std::shared_ptr<const ini_file> f)
     zev_file_stamp st;
     std::lock_guard<std::mutex> lock(g_cache_mutex);
     if (f && zev_file_stamp_of(os_path, st)) {
-        if (g_cache.size() >= kCachedFiles) g_cache.clear();
+        if (g_cache.size() >= CACHED_FILES) g_cache.clear();
         g_cache[os_path] = cached_file{st, std::move(f)};
     } else {
         g_cache.erase(os_path);

@@ -21,8 +21,8 @@
 namespace {
 
 // A larger hive file is not read (its keys are missing) and never replaced.
-constexpr size_t kMaxHiveBytes = size_t(64) << 20;
-constexpr const char* kMagic = "ZEV-REGISTRY 1";
+constexpr size_t MAX_HIVE_BYTES = size_t(64) << 20;
+constexpr const char* MAGIC = "ZEV-REGISTRY 1";
 
 std::string fold(std::string_view s)
 {
@@ -66,7 +66,7 @@ hive g_hives[] = {
     {"HKEY_CURRENT_USER", 0x80000001u, nullptr, {}, {}, false, false, false, false},
     {"HKEY_LOCAL_MACHINE", 0x80000002u, nullptr, {}, {}, false, false, false, false},
 };
-constexpr int kHives = int(sizeof g_hives / sizeof g_hives[0]);
+constexpr int HIVES = int(sizeof g_hives / sizeof g_hives[0]);
 
 struct reg_handle {
     int hive;
@@ -285,7 +285,7 @@ bool parse_hive(std::string_view text, reg_key& root)
         pos = e + 1;
         if (first) {
             first = false;
-            if (line == kMagic) continue;
+            if (line == MAGIC) continue;
             damaged = true;  // not our header: read what can be read, keep the original aside
         }
         if (line.empty() || line.front() == ';') continue;
@@ -363,7 +363,7 @@ void write_key(const reg_key& k, const std::string& path, std::string& out)
 
 std::string serialize(const hive& h)
 {
-    std::string out = std::string(kMagic) + "\n; registry hive " + h.name + "\n";
+    std::string out = std::string(MAGIC) + "\n; registry hive " + h.name + "\n";
     write_key(*h.root, "", out);
     return out;
 }
@@ -450,7 +450,7 @@ void refresh(int index)
     h.unreadable = false;
     if (present) {
         std::string text;
-        if (size_t(st.size) <= kMaxHiveBytes && zev_read_file(path.c_str(), text, kMaxHiveBytes))
+        if (size_t(st.size) <= MAX_HIVE_BYTES && zev_read_file(path.c_str(), text, MAX_HIVE_BYTES))
             h.damaged = parse_hive(text, *h.root);
         else h.unreadable = true;  // unreadable or too large: tried again on the next call
     }
@@ -478,7 +478,7 @@ LSTATUS mutate(int index, F&& change)
 
     if (h.damaged && h.present) {
         std::string original;
-        if (zev_read_file(h.os_path.c_str(), original, kMaxHiveBytes)) {
+        if (zev_read_file(h.os_path.c_str(), original, MAX_HIVE_BYTES)) {
             zev_write_file_atomic((h.os_path + ".damaged").c_str(), original);
         } else {
             std::filesystem::copy_file(h.os_path, h.os_path + ".damaged",
@@ -497,7 +497,7 @@ LSTATUS mutate(int index, F&& change)
 int predefined(HKEY key)
 {
     uintptr_t v = reinterpret_cast<uintptr_t>(key);
-    for (int i = 0; i < kHives; ++i)
+    for (int i = 0; i < HIVES; ++i)
         if (g_hives[i].id == v) return i;
     return -1;
 }

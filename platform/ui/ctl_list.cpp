@@ -2,6 +2,7 @@
 // selection, finding, the combo's edit field, and LBN_/CBN_ notifications as a user causes them.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "platform/ui/commctrl.h"
@@ -101,20 +102,16 @@ void paint(HWND h, HDC dc)
     }
 }
 
-LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
+constexpr LRESULT ERR = -1;
+
+bool valid(const ListState* s, WPARAM i) { return s && intptr_t(i) >= 0 && size_t(i) < s->items.size(); }
+
+LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo);
+
+// Adding, inserting, deleting and counting items.
+std::optional<LRESULT> list_item_edits(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, ListState* s, bool combo)
 {
-    Window* w = find(h);
-    if (!w) return 0;
-    auto* s = state_of<ListState>(h);
-    const LRESULT ERR = -1;
-    auto valid = [&](WPARAM i) { return s && intptr_t(i) >= 0 && size_t(i) < s->items.size(); };
     switch (m) {
-    case WM_NCCREATE: {
-        auto st = std::make_unique<ListState>();
-        st->combo = combo;
-        w->state = std::move(st);
-        return TRUE;
-    }
     case LB_ADDSTRING:
     case CB_ADDSTRING:
     case LB_INSERTSTRING:
@@ -134,7 +131,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case LB_DELETESTRING:
     case CB_DELETESTRING:
-        if (!valid(wp)) return ERR;
+        if (!valid(s, wp)) return ERR;
         s->items.erase(s->items.begin() + long(wp));
         if (s->cur == int(wp)) s->cur = -1;
         else if (s->cur > int(wp)) --s->cur;
@@ -152,13 +149,21 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
         return 0;
     case LB_GETCOUNT:
     case CB_GETCOUNT: return s ? LRESULT(s->items.size()) : 0;
+    }
+    return std::nullopt;
+}
+
+// The current item and, in a multiple-selection list, the selected ones.
+std::optional<LRESULT> list_selection(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, ListState* s, bool combo)
+{
+    switch (m) {
     case LB_GETCURSEL:
     case CB_GETCURSEL: return s ? s->cur : ERR;
     case LB_SETCURSEL:
     case CB_SETCURSEL:
         if (!s) return ERR;
         if (!combo && (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) return ERR;
-        if (!valid(wp)) {
+        if (!valid(s, wp)) {
             s->cur = -1;
             if (combo) set_combo_edit(h, *s);
             InvalidateRect(h, nullptr, TRUE);
@@ -172,7 +177,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
         if (!s || !(w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) return ERR;
         if (int(lp) == -1) {
             for (auto& it : s->items) it.selected = wp != 0;
-        } else if (valid(WPARAM(lp))) {
+        } else if (valid(s, WPARAM(lp))) {
             s->items[size_t(lp)].selected = wp != 0;
             s->cur = int(lp);
         } else {
@@ -181,7 +186,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case LB_GETSEL:
-        if (!valid(wp)) return ERR;
+        if (!valid(s, wp)) return ERR;
         return (w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? s->items[wp].selected : int(wp) == s->cur;
     case LB_GETSELCOUNT: {
         if (!s || !(w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) return ERR;
@@ -195,18 +200,26 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
             if (s->items[i].selected) out[n++] = int(i);
         return n;
     }
+    }
+    return std::nullopt;
+}
+
+// Item texts and data, finding by text, the top item and the item height and rectangle.
+std::optional<LRESULT> list_item_queries(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, ListState* s, bool combo)
+{
+    switch (m) {
     case LB_GETTEXT:
     case CB_GETLBTEXT:
-        if (!valid(wp) || !lp) return ERR;
+        if (!valid(s, wp) || !lp) return ERR;
         strcpy(reinterpret_cast<char*>(lp), s->items[wp].text.c_str());
         return LRESULT(s->items[wp].text.size());
     case LB_GETTEXTLEN:
-    case CB_GETLBTEXTLEN: return valid(wp) ? LRESULT(s->items[wp].text.size()) : ERR;
+    case CB_GETLBTEXTLEN: return valid(s, wp) ? LRESULT(s->items[wp].text.size()) : ERR;
     case LB_GETITEMDATA:
-    case CB_GETITEMDATA: return valid(wp) ? s->items[wp].data : ERR;
+    case CB_GETITEMDATA: return valid(s, wp) ? s->items[wp].data : ERR;
     case LB_SETITEMDATA:
     case CB_SETITEMDATA:
-        if (!valid(wp)) return ERR;
+        if (!valid(s, wp)) return ERR;
         s->items[wp].data = lp;
         return 0;
     case LB_FINDSTRING:
@@ -222,7 +235,7 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     }
     case LB_GETTOPINDEX: return s ? s->top : 0;
     case LB_SETTOPINDEX:
-        if (!valid(wp)) return ERR;
+        if (!valid(s, wp)) return ERR;
         s->top = int(wp);
         return 0;
     case LB_SETITEMHEIGHT:
@@ -232,13 +245,21 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     case LB_GETITEMHEIGHT:
     case CB_GETITEMHEIGHT: return s ? s->item_height : 0;
     case LB_GETITEMRECT: {
-        if (!valid(wp) || !lp) return ERR;
+        if (!valid(s, wp) || !lp) return ERR;
         RECT r;
         GetClientRect(h, &r);
         int y = (int(wp) - s->top) * s->item_height;
         *reinterpret_cast<RECT*>(lp) = RECT{0, y, r.right, y + s->item_height};
         return 0;
     }
+    }
+    return std::nullopt;
+}
+
+// The drop-down, the combo's text, the UI driver's messages, the keyboard and the focus.
+std::optional<LRESULT> list_user_messages(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, ListState* s, bool combo)
+{
+    switch (m) {
     case CB_SHOWDROPDOWN:
         if (s && s->dropped != (wp != 0)) {
             s->dropped = wp != 0;
@@ -306,6 +327,24 @@ LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
     case WM_SETFOCUS: notify(h, combo, LBN_SETFOCUS, CBN_SETFOCUS); return 0;
     case WM_KILLFOCUS: notify(h, combo, LBN_KILLFOCUS, CBN_KILLFOCUS); return 0;
     }
+    return std::nullopt;
+}
+
+LRESULT list_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool combo)
+{
+    Window* w = find(h);
+    if (!w) return 0;
+    auto* s = state_of<ListState>(h);
+    if (m == WM_NCCREATE) {
+        auto st = std::make_unique<ListState>();
+        st->combo = combo;
+        w->state = std::move(st);
+        return TRUE;
+    }
+    if (auto r = list_item_edits(h, m, wp, lp, w, s, combo)) return *r;
+    if (auto r = list_selection(h, m, wp, lp, w, s, combo)) return *r;
+    if (auto r = list_item_queries(h, m, wp, lp, w, s, combo)) return *r;
+    if (auto r = list_user_messages(h, m, wp, lp, w, s, combo)) return *r;
     return control_default(h, m, wp, lp, paint);
 }
 

@@ -2,6 +2,7 @@
 // columns, image lists, colours, selection with LVN_ITEMCHANGED, clicks and hit tests.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/ui/commctrl.h"
 #include "platform/ui/ui_internal.h"
@@ -157,21 +158,12 @@ void paint(HWND h, HDC dc)
     }
 }
 
-LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
+bool valid(const LvState* s, int i) { return s && i >= 0 && size_t(i) < s->items.size(); }
+
+// Inserting, setting, reading, deleting and counting items.
+std::optional<LRESULT> listview_item_edits(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, LvState* s)
 {
-    Window* w = find(h);
-    if (!w) return 0;
-    auto* s = state_of<LvState>(h);
-    auto valid = [&](int i) { return s && i >= 0 && size_t(i) < s->items.size(); };
     switch (m) {
-    case WM_NCCREATE: {
-        auto st = std::make_unique<LvState>();
-        st->background = GetSysColor(COLOR_WINDOW);
-        st->text = GetSysColor(COLOR_WINDOWTEXT);
-        st->text_background = GetSysColor(COLOR_WINDOW);
-        w->state = std::move(st);
-        return TRUE;
-    }
     case LVM_INSERTITEMA: {
         auto* it = reinterpret_cast<const LVITEMA*>(lp);
         if (!s || !it || it->iSubItem != 0 || s->items.size() >= (1u << 20)) return -1;
@@ -194,7 +186,7 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case LVM_SETITEMTEXTA: {
         auto* it = reinterpret_cast<const LVITEMA*>(lp);
         int i = m == LVM_SETITEMTEXTA ? int(wp) : (it ? it->iItem : -1);
-        if (!it || !valid(i) || it->iSubItem < 0 || it->iSubItem > 255) return FALSE;
+        if (!it || !valid(s, i) || it->iSubItem < 0 || it->iSubItem > 255) return FALSE;
         LvItem& item = s->items[size_t(i)];
         if (m == LVM_SETITEMTEXTA || (it->mask & LVIF_TEXT)) {
             if (size_t(it->iSubItem) >= item.texts.size()) item.texts.resize(size_t(it->iSubItem) + 1);
@@ -212,7 +204,7 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case LVM_GETITEMTEXTA: {
         auto* it = reinterpret_cast<LVITEMA*>(lp);
         int i = m == LVM_GETITEMTEXTA ? int(wp) : (it ? it->iItem : -1);
-        if (!it || !valid(i) || it->iSubItem < 0) return m == LVM_GETITEMA ? FALSE : 0;
+        if (!it || !valid(s, i) || it->iSubItem < 0) return m == LVM_GETITEMA ? FALSE : 0;
         const LvItem& item = s->items[size_t(i)];
         std::string t = size_t(it->iSubItem) < item.texts.size() ? item.texts[size_t(it->iSubItem)] : std::string();
         size_t n = 0;
@@ -228,7 +220,7 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         return TRUE;
     }
     case LVM_DELETEITEM:
-        if (!valid(int(wp))) return FALSE;
+        if (!valid(s, int(wp))) return FALSE;
         s->items.erase(s->items.begin() + long(wp));
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
@@ -237,6 +229,14 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     case LVM_GETITEMCOUNT: return s ? LRESULT(s->items.size()) : 0;
+    }
+    return std::nullopt;
+}
+
+// Walking and selecting items, item rectangles and hit tests.
+std::optional<LRESULT> listview_item_states(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, LvState* s)
+{
+    switch (m) {
     case LVM_GETNEXTITEM: {
         if (!s) return -1;
         UINT want = UINT(LOWORD(lp)) & (LVNI_SELECTED | LVNI_FOCUSED);
@@ -258,14 +258,14 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
             for (int i = 0; s && i < int(s->items.size()); ++i, s = state_of<LvState>(h)) change_state(h, i, it->state, it->stateMask);
             return TRUE;
         }
-        if (!valid(int(wp))) return FALSE;
+        if (!valid(s, int(wp))) return FALSE;
         change_state(h, int(wp), it->state, it->stateMask);
         return TRUE;
     }
-    case LVM_GETITEMSTATE: return valid(int(wp)) ? LRESULT(s->items[wp].state & UINT(lp)) : 0;
+    case LVM_GETITEMSTATE: return valid(s, int(wp)) ? LRESULT(s->items[wp].state & UINT(lp)) : 0;
     case LVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lp);
-        if (!valid(int(wp)) || !r) return FALSE;
+        if (!valid(s, int(wp)) || !r) return FALSE;
         RECT ir = item_rect(h, *s, int(wp));
         if (r->left == LVIR_LABEL) ir.top = report(*w) ? ir.top : ir.bottom - 16;
         else if (r->left == LVIR_ICON && !report(*w)) ir.bottom -= 16;
@@ -288,6 +288,14 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
     }
     case LVM_ENSUREVISIBLE:
     case LVM_ARRANGE: return TRUE;
+    }
+    return std::nullopt;
+}
+
+// Columns, image lists, colours, icon spacing and extended styles.
+std::optional<LRESULT> listview_looks(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, LvState* s)
+{
+    switch (m) {
     case LVM_INSERTCOLUMNA: {
         auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
         if (!s || !c || s->columns.size() >= 256) return -1;
@@ -341,6 +349,14 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         s->ex_style = (s->ex_style & ~mask) | (DWORD(lp) & mask);
         return old;
     }
+    }
+    return std::nullopt;
+}
+
+// The mouse and the UI driver's messages.
+std::optional<LRESULT> listview_user_messages(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, LvState* s)
+{
+    switch (m) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONUP: {
@@ -361,7 +377,7 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
                     break;
                 }
         }
-        if (!valid(i)) return 0;
+        if (!valid(s, i)) return 0;
         user_select(h, i);
         if (live(h)) {
             NMITEMACTIVATE nm{};
@@ -378,6 +394,26 @@ LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
+    return std::nullopt;
+}
+
+LRESULT CALLBACK_listview(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    Window* w = find(h);
+    if (!w) return 0;
+    auto* s = state_of<LvState>(h);
+    if (m == WM_NCCREATE) {
+        auto st = std::make_unique<LvState>();
+        st->background = GetSysColor(COLOR_WINDOW);
+        st->text = GetSysColor(COLOR_WINDOWTEXT);
+        st->text_background = GetSysColor(COLOR_WINDOW);
+        w->state = std::move(st);
+        return TRUE;
+    }
+    if (auto r = listview_item_edits(h, m, wp, lp, w, s)) return *r;
+    if (auto r = listview_item_states(h, m, wp, lp, w, s)) return *r;
+    if (auto r = listview_looks(h, m, wp, lp, w, s)) return *r;
+    if (auto r = listview_user_messages(h, m, wp, lp, w, s)) return *r;
     return control_default(h, m, wp, lp, paint);
 }
 

@@ -2,6 +2,7 @@
 // text, navigation, selection with TVN_SELCHANGING and TVN_SELCHANGED, expansion, hit tests.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "platform/ui/commctrl.h"
@@ -189,15 +190,10 @@ Node* find_by_text(Node* n, const std::string& path)
     return nullptr;
 }
 
-LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
+// Inserting, deleting, counting and walking items.
+std::optional<LRESULT> tree_item_edits(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, TreeState* s)
 {
-    Window* w = find(h);
-    if (!w) return 0;
-    auto* s = state_of<TreeState>(h);
     switch (m) {
-    case WM_NCCREATE:
-        w->state = std::make_unique<TreeState>();
-        return TRUE;
     case TVM_INSERTITEMA: {
         auto* ins = reinterpret_cast<const TVINSERTSTRUCTA*>(lp);
         if (!s || !ins || s->items.size() >= (1u << 20)) return 0;
@@ -277,6 +273,14 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         }
         return 0;
     }
+    }
+    return std::nullopt;
+}
+
+// Selection, item fields, expanding, scrolling into view, item rectangles and hit tests.
+std::optional<LRESULT> tree_item_states(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, TreeState* s)
+{
+    switch (m) {
     case TVM_SELECTITEM:
         if (!s) return FALSE;
         if (wp == TVGN_CARET || wp == TVGN_FIRSTVISIBLE || wp == TVGN_DROPHILITE) {
@@ -361,6 +365,14 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         else hit->flags = TVHT_ONITEMRIGHT;
         return reinterpret_cast<LRESULT>(hit->hItem);
     }
+    }
+    return std::nullopt;
+}
+
+// Image lists, the background colour and sorting.
+std::optional<LRESULT> tree_looks(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, TreeState* s)
+{
+    switch (m) {
     case TVM_SETIMAGELIST: {
         if (!s || wp > 2) return 0;
         HIMAGELIST old = s->images[wp];
@@ -381,6 +393,14 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
         std::stable_sort(p->kids.begin(), p->kids.end(), [](auto& a, auto& b) { return strcasecmp(a->text.c_str(), b->text.c_str()) < 0; });
         return TRUE;
     }
+    }
+    return std::nullopt;
+}
+
+// The keyboard, the mouse and the UI driver's messages.
+std::optional<LRESULT> tree_user_messages(HWND h, UINT m, WPARAM wp, LPARAM lp, Window* w, TreeState* s)
+{
+    switch (m) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN: {
         if (!s) return 0;
@@ -416,6 +436,22 @@ LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
             *out = std::to_string(s->items.size()) + " items" + (s->caret ? ", selected \"" + s->caret->text + "\"" : std::string());
         return 0;
     }
+    return std::nullopt;
+}
+
+LRESULT CALLBACK_tree(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    Window* w = find(h);
+    if (!w) return 0;
+    auto* s = state_of<TreeState>(h);
+    if (m == WM_NCCREATE) {
+        w->state = std::make_unique<TreeState>();
+        return TRUE;
+    }
+    if (auto r = tree_item_edits(h, m, wp, lp, w, s)) return *r;
+    if (auto r = tree_item_states(h, m, wp, lp, w, s)) return *r;
+    if (auto r = tree_looks(h, m, wp, lp, w, s)) return *r;
+    if (auto r = tree_user_messages(h, m, wp, lp, w, s)) return *r;
     return control_default(h, m, wp, lp, paint);
 }
 

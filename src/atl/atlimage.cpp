@@ -270,15 +270,24 @@ bool CImage::Decode(const char* file, CRasterImage& raster)
 
 HRESULT CImage::Load(const char* file)
 {
-    if (m_bitmap || !file || !*file) return E_FAIL;
+    m_load_error.clear();
+    if (m_bitmap) m_load_error = "the image is not empty";
+    else if (!file || !*file) m_load_error = "no file name";
+    if (!m_load_error.empty()) return E_FAIL;
     CRasterImage raster;
-    if (!Decode(file, raster)) return E_FAIL;
+    if (!Decode(file, raster)) {
+        m_load_error = *raster.GetLastError() ? raster.GetLastError() : "the file could not be decoded";
+        return E_FAIL;
+    }
     return Load(raster);
 }
 
 HRESULT CImage::Load(CRasterImage& raster)
 {
-    if (m_bitmap || !raster.IsValid()) return E_FAIL;
+    m_load_error.clear();
+    if (m_bitmap) m_load_error = "the image is not empty";
+    else if (!raster.IsValid()) m_load_error = *raster.GetLastError() ? raster.GetLastError() : "no picture";
+    if (!m_load_error.empty()) return E_FAIL;
     const int w = int(raster.GetWidth()), h = int(raster.GetHeight());
     const int src_bpp = raster.GetBpp();
     // Transparency the file keeps by palette (an alpha for each entry, or one transparent index)

@@ -14,6 +14,8 @@
 // its fourth byte. An extension none of these has fails and writes nothing.
 #pragma once
 
+#include <string>
+
 #include "platform/gdi.h"
 #include "platform/winerror.h"
 
@@ -93,6 +95,9 @@ public:
     static bool Decode(const char* file, CRasterImage& raster);
     // Takes the pixels of a picture Decode read, as Load does. The image must be empty.
     HRESULT Load(CRasterImage& raster);
+    // Why the last Load failed (the raster library's own text where it gave one); empty after
+    // a load that succeeded.
+    const std::string& GetLoadError() const { return m_load_error; }
     HRESULT Save(const char* file, zev_image_file_type type = GUID_NULL_IMAGE_TYPE) const;
 
 private:
@@ -110,4 +115,5 @@ private:
     mutable HDC m_dc = nullptr;
     mutable int m_dc_uses = 0;
     mutable HGDIOBJ m_dc_old = nullptr;
+    std::string m_load_error;
 };

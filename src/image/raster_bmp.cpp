@@ -16,9 +16,9 @@ void put32(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BY
 // Run-length data can end a row or the whole picture in two bytes, so its size proves little
 // about the picture's. Coding every pixel takes at least two bytes for 255 of them; a compressed
 // bitmap may claim twice that many pixels per byte of its data (room for rows ended early), or
-// any size up to kSmallRlePixels.
-constexpr uint64_t kMaxRlePixelsPerByte = 256;
-constexpr uint64_t kSmallRlePixels = uint64_t(1) << 18;
+// any size up to SMALL_RLE_PIXELS.
+constexpr uint64_t MAX_RLE_PIXELS_PER_BYTE = 256;
+constexpr uint64_t SMALL_RLE_PIXELS = uint64_t(1) << 18;
 
 // Reads one byte of run-length data; the end of the data ends the bitmap.
 bool next_byte(CRasterFile* f, BYTE* b)
@@ -112,7 +112,7 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
         const long rest = hFile->Size() - hFile->Tell();
         const uint64_t left = rest > 0 ? uint64_t(rest) : 0;
         if (compression == BI_RLE8 || compression == BI_RLE4) {
-            if (!raster_data_can_fill(pixels, left, kMaxRlePixelsPerByte, kSmallRlePixels))
+            if (!raster_data_can_fill(pixels, left, MAX_RLE_PIXELS_PER_BYTE, SMALL_RLE_PIXELS))
                 throw "BMP run-length data too short for the picture it claims";
         } else {
             const uint64_t bits = uint64_t(bh.biWidth) * bitcount;

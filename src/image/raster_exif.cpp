@@ -10,8 +10,8 @@
 namespace {
 
 const int kBytesPerFormat[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-constexpr int kNumFormats = 12;
-constexpr int kMaxDirDepth = 8;
+constexpr int NUM_FORMATS = 12;
+constexpr int MAX_DIR_DEPTH = 8;
 
 enum {
     FMT_BYTE = 1, FMT_STRING, FMT_USHORT, FMT_ULONG, FMT_URATIONAL, FMT_SBYTE, FMT_UNDEFINED,
@@ -309,7 +309,7 @@ bool CRasterExifReader::ProcessExifDir(unsigned char* DirStart, unsigned char* O
 {
     // A link that leads back to a directory already read, or too deep, ends the walk there.
     unsigned dir_offset = unsigned(DirStart - OffsetBase);
-    if (depth > kMaxDirDepth) return true;
+    if (depth > MAX_DIR_DEPTH) return true;
     for (int i = 0; i < visited_count; ++i)
         if (visited[i] == dir_offset) return true;
     if (visited_count < int(sizeof(visited) / sizeof(visited[0]))) visited[visited_count++] = dir_offset;
@@ -334,7 +334,7 @@ bool CRasterExifReader::ProcessExifDir(unsigned char* DirStart, unsigned char* O
         int Tag = Get16u(DirEntry);
         int Format = Get16u(DirEntry + 2);
         unsigned Components = Get32u(DirEntry + 4);
-        if (Format < 1 || Format > kNumFormats) {
+        if (Format < 1 || Format > NUM_FORMATS) {
             SetError("Illegal format code in EXIF dir");
             return false;
         }

@@ -10,9 +10,9 @@
 namespace {
 
 // LZW limits of the format: codes at most 12 bits wide, so a table of 4096 slots.
-constexpr int kLzwMaxBits = 12;
-constexpr unsigned kLzwTableSize = 1u << kLzwMaxBits;
-constexpr unsigned kLzwLastSlot = kLzwTableSize - 1;
+constexpr int LZW_MAX_BITS = 12;
+constexpr unsigned LZW_TABLE_SIZE = 1u << LZW_MAX_BITS;
+constexpr unsigned LZW_LAST_SLOT = LZW_TABLE_SIZE - 1;
 
 uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -22,15 +22,15 @@ uint16_t le16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 // codes start at three bits and widen as the table grows, as the decoder reads them.
 uint64_t lzw_pixel_capacity(uint64_t bytes)
 {
-    const uint64_t longest = kLzwTableSize + 1;  // the decoder's string stack
+    const uint64_t longest = LZW_TABLE_SIZE + 1;  // the decoder's string stack
     const unsigned min_code_size = 2;          // two-bit pixels: the narrowest codes
     uint64_t bits = bytes * 8, pixels = 0, i = 0;
     unsigned size = min_code_size + 1, next = (1u << min_code_size) + 2, top = 1u << size;
     while (bits >= size) {
-        if (next >= kLzwTableSize) return pixels + bits / size * longest;  // a full table: codes stay widest
+        if (next >= LZW_TABLE_SIZE) return pixels + bits / size * longest;  // a full table: codes stay widest
         bits -= size;
         pixels += std::min(++i, longest);
-        if (i > 1 && ++next >= top && size < kLzwMaxBits) {
+        if (i > 1 && ++next >= top && size < LZW_MAX_BITS) {
             ++size;
             top <<= 1;
         }
@@ -85,8 +85,8 @@ public:
         // The decoder adds a table entry for every code but the first after a clear, and widens
         // its codes when the next slot reaches 2^width.
         if (!m_first) {
-            if (m_next < kLzwTableSize) ++m_next;
-            if (m_next >= (1u << m_width) && m_width < kLzwMaxBits) ++m_width;
+            if (m_next < LZW_TABLE_SIZE) ++m_next;
+            if (m_next >= (1u << m_width) && m_width < LZW_MAX_BITS) ++m_width;
         }
         m_first = false;
     }
@@ -138,14 +138,14 @@ private:
 };
 
 // The highest slot the run-length encoder lets the decoder's table reach before a clear.
-constexpr unsigned kRunSlotLimit = kLzwLastSlot - 2;
+constexpr unsigned RUN_SLOT_LIMIT = LZW_LAST_SLOT - 2;
 
 // Every pixel as its own code.
 void encode_plain(CodeWriter& w, const BYTE* px, size_t n)
 {
     w.Clear();
     for (size_t i = 0; i < n; ++i) {
-        if (w.next_slot() >= kLzwLastSlot) w.Clear();
+        if (w.next_slot() >= LZW_LAST_SLOT) w.Clear();
         w.Send(px[i]);
     }
 }
@@ -153,10 +153,10 @@ void encode_plain(CodeWriter& w, const BYTE* px, size_t n)
 // LZW with a 5003-slot open-addressing hash of (pixel, prefix code) pairs.
 void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
 {
-    constexpr int kHash = 5003;
-    std::unique_ptr<int32_t[]> htab(new int32_t[kHash]);
-    std::unique_ptr<uint16_t[]> ctab(new uint16_t[kHash]);
-    std::fill(htab.get(), htab.get() + kHash, -1);
+    constexpr int HASH = 5003;
+    std::unique_ptr<int32_t[]> htab(new int32_t[HASH]);
+    std::unique_ptr<uint16_t[]> ctab(new uint16_t[HASH]);
+    std::fill(htab.get(), htab.get() + HASH, -1);
     const unsigned base = w.clear_code() + 2;
     unsigned free_ent = base;
     w.Clear();
@@ -164,18 +164,18 @@ void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
     unsigned ent = px[0];
     for (size_t i = 1; i < n; ++i) {
         unsigned c = px[i];
-        int32_t fcode = int32_t((c << kLzwMaxBits) + ent);
+        int32_t fcode = int32_t((c << LZW_MAX_BITS) + ent);
         int slot = int((c << 4) ^ ent);
         if (htab[slot] == fcode) {
             ent = ctab[slot];
             continue;
         }
         if (htab[slot] >= 0) {
-            int disp = slot == 0 ? 1 : kHash - slot;
+            int disp = slot == 0 ? 1 : HASH - slot;
             bool hit = false;
             for (;;) {
                 slot -= disp;
-                if (slot < 0) slot += kHash;
+                if (slot < 0) slot += HASH;
                 if (htab[slot] == fcode) {
                     hit = true;
                     break;
@@ -189,11 +189,11 @@ void encode_lzw(CodeWriter& w, const BYTE* px, size_t n)
         }
         w.Send(ent);
         ent = c;
-        if (free_ent < kLzwTableSize) {
+        if (free_ent < LZW_TABLE_SIZE) {
             ctab[slot] = uint16_t(free_ent++);
             htab[slot] = fcode;
         } else {
-            std::fill(htab.get(), htab.get() + kHash, -1);
+            std::fill(htab.get(), htab.get() + HASH, -1);
             free_ent = base;
             w.Clear();
         }
@@ -210,7 +210,7 @@ public:
     void Run(unsigned p, size_t n)
     {
         while (n > 0) {
-            if (m_w.next_slot() >= kRunSlotLimit) {
+            if (m_w.next_slot() >= RUN_SLOT_LIMIT) {
                 m_w.Clear();
                 m_run = 0;
                 m_building = false;
@@ -240,7 +240,7 @@ public:
                 continue;
             }
             for (; n > 0; --n) {
-                if (m_w.next_slot() >= kRunSlotLimit) {
+                if (m_w.next_slot() >= RUN_SLOT_LIMIT) {
                     m_w.Clear();
                     m_run = 0;
                 }
@@ -371,9 +371,9 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
         return;
     }
     const unsigned clear = 1u << min, eoi = clear + 1;
-    static thread_local uint16_t prefix[kLzwTableSize];
-    static thread_local BYTE suffix[kLzwTableSize];
-    static thread_local BYTE stack[kLzwTableSize + 1];
+    static thread_local uint16_t prefix[LZW_TABLE_SIZE];
+    static thread_local BYTE suffix[LZW_TABLE_SIZE];
+    static thread_local BYTE stack[LZW_TABLE_SIZE + 1];
     int size = min + 1;
     unsigned next = clear + 2, top = 1u << size;
     int oldcode = -1;
@@ -434,18 +434,18 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
             stack[sp++] = first;
             code = unsigned(oldcode);
         }
-        while (code >= clear + 2 && sp < int(kLzwTableSize)) {
+        while (code >= clear + 2 && sp < int(LZW_TABLE_SIZE)) {
             stack[sp++] = suffix[code];
             code = prefix[code];
         }
         if (code >= clear) code = 0;
         first = BYTE(code);
         stack[sp++] = first;
-        if (next < kLzwTableSize) {
+        if (next < LZW_TABLE_SIZE) {
             prefix[next] = uint16_t(oldcode);
             suffix[next] = first;
             ++next;
-            if (next >= top && size < kLzwMaxBits) {
+            if (next >= top && size < LZW_MAX_BITS) {
                 ++size;
                 top <<= 1;
             }
@@ -461,6 +461,128 @@ void CRasterImageGIF::DecodeLZW(const BYTE*& p, const BYTE* end, long width, lon
     if (left > 0) p += std::min<size_t>(left, size_t(end - p));
     skip_blocks(p, end);
 }
+
+struct CRasterImageGIF::RowSink {
+    CRasterImageGIF* self;
+    const Frame* fr;
+    int depth;
+    long stored;
+};
+
+// Stored rows to picture rows (interlaced frames: passes from rows 0, 4, 2, 1).
+void CRasterImageGIF::PutRow(void* ctx, const BYTE* src)
+{
+    RowSink& k = *static_cast<RowSink*>(ctx);
+    const Frame& fr = *k.fr;
+    const int depth = k.depth;
+    long prow = k.stored++;
+    if (fr.interlaced) {
+        static const int start_row[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+        long n = prow;
+        prow = -1;
+        for (int pass = 0; pass < 4; ++pass) {
+            long in_pass = fr.height > start_row[pass] ? (fr.height - start_row[pass] + step[pass] - 1) / step[pass] : 0;
+            if (n < in_pass) {
+                prow = start_row[pass] + n * step[pass];
+                break;
+            }
+            n -= in_pass;
+        }
+        if (prow < 0) return;
+    }
+    long iy = fr.height - 1 - prow;
+    CRasterImageGIF* self = k.self;
+    BYTE* dst = self->GetBits(DWORD(iy));
+    if (depth == 8) {
+        memcpy(dst, src, size_t(fr.width));
+    } else {
+        memset(dst, 0, self->GetEffWidth());
+        for (long x = 0; x < fr.width; ++x) {
+            if (depth == 4) dst[x >> 1] |= BYTE((src[x] & 15) << ((x & 1) ? 0 : 4));
+            else if (src[x] & 1) dst[x >> 3] |= BYTE(0x80 >> (x & 7));
+        }
+    }
+}
+
+// Lays the frame just decoded (this picture) onto the kept picture of the frames before it,
+// which then becomes this picture; false when the true-colour copy cannot be made.
+bool CRasterImageGIF::LayOnBack(std::unique_ptr<CRasterImage>& back, const Frame& fr, long first_bkg)
+{
+    const long bh = long(back->GetHeight()), bw = long(back->GetWidth());
+    // Indices are copied only when both pictures share the palette; a frame with a
+    // table of its own is laid on by colour, onto a true-colour picture.
+    bool same = back->IsIndexed() && back->GetNumColors() >= GetNumColors();
+    for (DWORD i = 0; same && i < GetNumColors(); ++i) {
+        RGBQUAD a = back->GetPaletteColor(BYTE(i)), c = GetPaletteColor(BYTE(i));
+        same = a.rgbRed == c.rgbRed && a.rgbGreen == c.rgbGreen && a.rgbBlue == c.rgbBlue;
+    }
+    if (!same && back->IsIndexed()) {
+        std::unique_ptr<CRasterImage> rgb(new CRasterImage());
+        if (!rgb->Create(DWORD(bw), DWORD(bh), 24, RIMG_FORMAT_GIF)) {
+            SetLastError(rgb->GetLastError());
+            return false;
+        }
+        for (long y = 0; y < bh; ++y)
+            for (long x = 0; x < bw; ++x) rgb->SetPixelColor(x, y, back->GetPixelColor(x, y));
+        back = std::move(rgb);
+    }
+    for (long y = 0; y < fr.height; ++y)
+        for (long x = 0; x < fr.width; ++x) {
+            long tx = fr.left + x, ty = fr.top + y;
+            if (tx >= bw || ty >= bh) continue;
+            BYTE i = GetPixelIndex(x, fr.height - 1 - y);
+            if (info.nBkgndIndex >= 0 && i == info.nBkgndIndex) continue;
+            if (back->IsIndexed()) back->SetPixelIndex(tx, bh - 1 - ty, i);
+            else back->SetPixelColor(tx, bh - 1 - ty, GetPixelColor(x, fr.height - 1 - y));
+        }
+    back->SetTransIndex(first_bkg);
+    LONG nf = info.nNumFrames, fi = info.nFrame;
+    Transfer(*back);
+    info.nNumFrames = nf;
+    info.nFrame = fi;
+    info.dwType = RIMG_FORMAT_GIF;
+    back.reset();
+    return true;
+}
+
+namespace {
+
+// Counts the frames by walking the blocks without decoding them; `cut` names where the blocks
+// end early (null when they do not).
+long count_gif_frames(const BYTE* body, const BYTE* end, const char*& cut)
+{
+    long frames = 0;
+    cut = nullptr;
+    const BYTE* q = body;
+    while (q < end) {
+        BYTE b = *q++;
+        if (b == ';') break;
+        if (b == '!') {
+            if (q < end) ++q;
+            if (!skip_blocks(q, end)) {
+                cut = "GIF file truncated in an extension";
+                break;
+            }
+        } else if (b == ',') {
+            if (end - q < 9) {
+                cut = "GIF file truncated in an image descriptor";
+                break;
+            }
+            BYTE f = q[8];
+            q += 9;
+            if (f & 0x80) q += std::min<ptrdiff_t>(3 * (2 << (f & 7)), end - q);
+            if (q < end) ++q;  // code size
+            ++frames;
+            if (!skip_blocks(q, end)) {
+                cut = "GIF file truncated in the image data";
+                break;
+            }
+        }
+    }
+    return frames;
+}
+
+}  // namespace
 
 bool CRasterImageGIF::Decode(CRasterFile* hFile)
 {
@@ -503,36 +625,8 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
     const BYTE* body = p;
 
     // Count the frames: walk the blocks without decoding them.
-    long frames = 0;
     const char* cut = nullptr;  // where the blocks end early
-    {
-        const BYTE* q = body;
-        while (q < end) {
-            BYTE b = *q++;
-            if (b == ';') break;
-            if (b == '!') {
-                if (q < end) ++q;
-                if (!skip_blocks(q, end)) {
-                    cut = "GIF file truncated in an extension";
-                    break;
-                }
-            } else if (b == ',') {
-                if (end - q < 9) {
-                    cut = "GIF file truncated in an image descriptor";
-                    break;
-                }
-                BYTE f = q[8];
-                q += 9;
-                if (f & 0x80) q += std::min<ptrdiff_t>(3 * (2 << (f & 7)), end - q);
-                if (q < end) ++q;  // code size
-                ++frames;
-                if (!skip_blocks(q, end)) {
-                    cut = "GIF file truncated in the image data";
-                    break;
-                }
-            }
-        }
-    }
+    const long frames = count_gif_frames(body, end, cut);
     info.nNumFrames = LONG(frames);
     if (info.nFrame < 0 || info.nFrame >= frames) {
         if (cut) {
@@ -618,84 +712,11 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             std::copy(fr.pal, fr.pal + fr.ncolors, pal);
             SetPalette(pal, info.nBkgndIndex >= 0 ? 256 : DWORD(fr.ncolors));
         }
-        // Stored rows to picture rows (interlaced frames: passes from rows 0, 4, 2, 1).
-        struct RowSink {
-            CRasterImageGIF* self;
-            const Frame* fr;
-            int depth;
-            long stored;
-        } sink{this, &fr, depth, 0};
-        auto put_row = [](void* ctx, const BYTE* src) {
-            RowSink& k = *static_cast<RowSink*>(ctx);
-            const Frame& fr = *k.fr;
-            const int depth = k.depth;
-            long prow = k.stored++;
-            if (fr.interlaced) {
-                static const int start_row[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-                long n = prow;
-                prow = -1;
-                for (int pass = 0; pass < 4; ++pass) {
-                    long in_pass = fr.height > start_row[pass] ? (fr.height - start_row[pass] + step[pass] - 1) / step[pass] : 0;
-                    if (n < in_pass) {
-                        prow = start_row[pass] + n * step[pass];
-                        break;
-                    }
-                    n -= in_pass;
-                }
-                if (prow < 0) return;
-            }
-            long iy = fr.height - 1 - prow;
-            CRasterImageGIF* self = k.self;
-            BYTE* dst = self->GetBits(DWORD(iy));
-            if (depth == 8) {
-                memcpy(dst, src, size_t(fr.width));
-            } else {
-                memset(dst, 0, self->GetEffWidth());
-                for (long x = 0; x < fr.width; ++x) {
-                    if (depth == 4) dst[x >> 1] |= BYTE((src[x] & 15) << ((x & 1) ? 0 : 4));
-                    else if (src[x] & 1) dst[x >> 3] |= BYTE(0x80 >> (x & 7));
-                }
-            }
-        };
-        DecodeLZW(p, end, fr.width, fr.height, put_row, &sink);
+        RowSink sink{this, &fr, depth, 0};
+        DecodeLZW(p, end, fr.width, fr.height, PutRow, &sink);
         if (GetEscape()) return false;
 
-        if (keep && back) {
-            const long bh = long(back->GetHeight()), bw = long(back->GetWidth());
-            // Indices are copied only when both pictures share the palette; a frame with a
-            // table of its own is laid on by colour, onto a true-colour picture.
-            bool same = back->IsIndexed() && back->GetNumColors() >= GetNumColors();
-            for (DWORD i = 0; same && i < GetNumColors(); ++i) {
-                RGBQUAD a = back->GetPaletteColor(BYTE(i)), c = GetPaletteColor(BYTE(i));
-                same = a.rgbRed == c.rgbRed && a.rgbGreen == c.rgbGreen && a.rgbBlue == c.rgbBlue;
-            }
-            if (!same && back->IsIndexed()) {
-                std::unique_ptr<CRasterImage> rgb(new CRasterImage());
-                if (!rgb->Create(DWORD(bw), DWORD(bh), 24, RIMG_FORMAT_GIF)) {
-                    SetLastError(rgb->GetLastError());
-                    return false;
-                }
-                for (long y = 0; y < bh; ++y)
-                    for (long x = 0; x < bw; ++x) rgb->SetPixelColor(x, y, back->GetPixelColor(x, y));
-                back = std::move(rgb);
-            }
-            for (long y = 0; y < fr.height; ++y)
-                for (long x = 0; x < fr.width; ++x) {
-                    long tx = fr.left + x, ty = fr.top + y;
-                    if (tx >= bw || ty >= bh) continue;
-                    BYTE i = GetPixelIndex(x, fr.height - 1 - y);
-                    if (info.nBkgndIndex >= 0 && i == info.nBkgndIndex) continue;
-                    if (back->IsIndexed()) back->SetPixelIndex(tx, bh - 1 - ty, i);
-                    else back->SetPixelColor(tx, bh - 1 - ty, GetPixelColor(x, fr.height - 1 - y));
-                }
-            back->SetTransIndex(first_bkg);
-            LONG nf = info.nNumFrames, fi = info.nFrame;
-            Transfer(*back);
-            info.nNumFrames = nf;
-            info.nFrame = fi;
-            info.dwType = RIMG_FORMAT_GIF;
-            back.reset();
-        }
+        if (keep && back && !LayOnBack(back, fr, first_bkg)) return false;
         if (chunks >= 2) {
             // A true-colour picture made of tiles: every tile is read onto one 24-bit image.
             tiles = true;

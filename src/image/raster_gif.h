@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "image/raster_file.h"
@@ -26,6 +27,11 @@ public:
 
 private:
     struct Frame;
+    struct RowSink;
+    // Writes one stored row of indices into the picture (a DecodeLZW row callback).
+    static void PutRow(void* ctx, const BYTE* src);
+    // Lays the frame just decoded onto the picture of the frames before it.
+    bool LayOnBack(std::unique_ptr<CRasterImage>& back, const Frame& fr, long first_bkg);
     // Reads one extension after its '!'; false with the reason in `why` when it is cut short or
     // malformed.
     bool ReadExtension(const BYTE*& p, const BYTE* end, const char*& why);

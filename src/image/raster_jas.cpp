@@ -117,12 +117,12 @@ void set_handlers(opj_codec_t* codec, OpjContext* ctx)
 
 // A flat picture compresses to next to nothing, so a code stream's size bounds its picture only
 // loosely; still, decoding costs memory and time for every sample claimed, so a stream may claim
-// at most this many samples per byte, or any number up to kSmallJpeg2000Samples.
-constexpr uint64_t kMaxJpeg2000SamplesPerByte = 4096;
-constexpr uint64_t kSmallJpeg2000Samples = uint64_t(1) << 20;
+// at most this many samples per byte, or any number up to SMALL_JPEG2000_SAMPLES.
+constexpr uint64_t MAX_JPEG2000_SAMPLES_PER_BYTE = 4096;
+constexpr uint64_t SMALL_JPEG2000_SAMPLES = uint64_t(1) << 20;
 
 // Every tile holds at least one tile-part: a start-of-tile segment and a start-of-data marker.
-constexpr uint64_t kMinTileBytes = 14;
+constexpr uint64_t MIN_TILE_BYTES = 14;
 
 uint32_t be32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 uint16_t be16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
@@ -173,14 +173,14 @@ void check_claimed_size(CRasterFile* f, bool jp2)
     if (x1 <= x0 || y1 <= y0 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0 || comps == 0) return;
     const uint64_t bytes = uint64_t(f->Size() - at);
     const uint64_t tiles = ((x1 - tx0 + tw - 1) / tw) * ((y1 - ty0 + th - 1) / th);
-    if (tiles > bytes / kMinTileBytes) throw Fail{"error: more tiles than the data can hold"};
+    if (tiles > bytes / MIN_TILE_BYTES) throw Fail{"error: more tiles than the data can hold"};
     uint64_t samples = 0;
     for (size_t i = 0; i < comps; ++i) {
         const uint64_t dx = siz[4 + 38 + 3 * i + 1], dy = siz[4 + 38 + 3 * i + 2];
         if (dx == 0 || dy == 0) return;
         samples += ((x1 + dx - 1) / dx - (x0 + dx - 1) / dx) * ((y1 + dy - 1) / dy - (y0 + dy - 1) / dy);
     }
-    if (!raster_data_can_fill(samples, bytes, kMaxJpeg2000SamplesPerByte, kSmallJpeg2000Samples))
+    if (!raster_data_can_fill(samples, bytes, MAX_JPEG2000_SAMPLES_PER_BYTE, SMALL_JPEG2000_SAMPLES))
         throw Fail{"error: image data too short for the size it claims"};
 }
 
@@ -227,8 +227,8 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
         samples += w * ht;
     }
     const long stream_bytes = f->Size() - ctx.base;
-    if (!raster_data_can_fill(samples, uint64_t(std::max(stream_bytes, 0L)), kMaxJpeg2000SamplesPerByte,
-                              kSmallJpeg2000Samples))
+    if (!raster_data_can_fill(samples, uint64_t(std::max(stream_bytes, 0L)), MAX_JPEG2000_SAMPLES_PER_BYTE,
+                              SMALL_JPEG2000_SAMPLES))
         throw Fail{"error: image data too short for the size it claims"};
     if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 4096;
+constexpr size_t BUFFER_SIZE = 4096;
 
 // Every block of eight by eight pixels takes at least one bit when Huffman-coded (its first DC
-// code); arithmetic coding can take less, so it gets a looser bound. Up to kSmallJpegPixels
+// code); arithmetic coding can take less, so it gets a looser bound. Up to SMALL_JPEG_PIXELS
 // a picture is taken whatever its data.
-constexpr uint64_t kMaxHuffmanPixelsPerByte = 8 * 64;
-constexpr uint64_t kMaxArithmeticPixelsPerByte = 4096;
-constexpr uint64_t kSmallJpegPixels = uint64_t(1) << 20;
+constexpr uint64_t MAX_HUFFMAN_PIXELS_PER_BYTE = 8 * 64;
+constexpr uint64_t MAX_ARITHMETIC_PIXELS_PER_BYTE = 4096;
+constexpr uint64_t SMALL_JPEG_PIXELS = uint64_t(1) << 20;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -62,7 +62,7 @@ void init_source(j_decompress_ptr cinfo)
 boolean fill_input_buffer(j_decompress_ptr cinfo)
 {
     FileAdapter* a = adapter_of(cinfo);
-    size_t n = a->file->Read(a->buffer, 1, kBufferSize);
+    size_t n = a->file->Read(a->buffer, 1, BUFFER_SIZE);
     if (n == 0) {
         if (a->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -94,22 +94,22 @@ void init_destination(j_compress_ptr cinfo)
 {
     FileAdapter* a = adapter_of(cinfo);
     a->dst.next_output_byte = a->buffer;
-    a->dst.free_in_buffer = kBufferSize;
+    a->dst.free_in_buffer = BUFFER_SIZE;
 }
 
 boolean empty_output_buffer(j_compress_ptr cinfo)
 {
     FileAdapter* a = adapter_of(cinfo);
-    if (a->file->Write(a->buffer, 1, kBufferSize) != kBufferSize) ERREXIT(cinfo, JERR_FILE_WRITE);
+    if (a->file->Write(a->buffer, 1, BUFFER_SIZE) != BUFFER_SIZE) ERREXIT(cinfo, JERR_FILE_WRITE);
     a->dst.next_output_byte = a->buffer;
-    a->dst.free_in_buffer = kBufferSize;
+    a->dst.free_in_buffer = BUFFER_SIZE;
     return TRUE;
 }
 
 void term_destination(j_compress_ptr cinfo)
 {
     FileAdapter* a = adapter_of(cinfo);
-    size_t used = kBufferSize - a->dst.free_in_buffer;
+    size_t used = BUFFER_SIZE - a->dst.free_in_buffer;
     if (used > 0 && a->file->Write(a->buffer, 1, used) != used) ERREXIT(cinfo, JERR_FILE_WRITE);
     a->file->Flush();
     if (a->file->Error()) ERREXIT(cinfo, JERR_FILE_WRITE);
@@ -120,7 +120,7 @@ bool open_adapter(FileAdapter& adapter, CRasterFile* file)
 {
     memset(&adapter, 0, sizeof(adapter));
     adapter.file = file;
-    adapter.buffer = static_cast<JOCTET*>(malloc(kBufferSize));
+    adapter.buffer = static_cast<JOCTET*>(malloc(BUFFER_SIZE));
     return adapter.buffer != nullptr;
 }
 
@@ -198,8 +198,8 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     const long rest = hFile->Size() - start;
     const uint64_t pixels = uint64_t(cinfo.image_width) * cinfo.image_height;
     if (!raster_data_can_fill(pixels, uint64_t(rest > 0 ? rest : 0),
-                              cinfo.arith_code ? kMaxArithmeticPixelsPerByte : kMaxHuffmanPixelsPerByte,
-                              kSmallJpegPixels)) {
+                              cinfo.arith_code ? MAX_ARITHMETIC_PIXELS_PER_BYTE : MAX_HUFFMAN_PIXELS_PER_BYTE,
+                              SMALL_JPEG_PIXELS)) {
         strcpy(info.szLastError, "JPEG data too short for the picture it claims");
         longjmp(jerr.setjmp_buffer, 1);
     }
@@ -242,15 +242,15 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     if (components != 4) {
         // Grey and colour rows go straight into the picture, the top row (the last in memory)
         // first, as many at a time as the library hands out.
-        constexpr JDIMENSION kRowsAtOnce = 16;
-        JSAMPROW rows[kRowsAtOnce];
+        constexpr JDIMENSION ROWS_AT_ONCE = 16;
+        JSAMPROW rows[ROWS_AT_ONCE];
         while (cinfo.output_scanline < h) {
             if (info.nEscape) {
                 strcpy(info.szLastError, "Cancelled");
                 longjmp(jerr.setjmp_buffer, 1);
             }
             const JDIMENSION first = cinfo.output_scanline;
-            const JDIMENSION n = h - first < kRowsAtOnce ? h - first : kRowsAtOnce;
+            const JDIMENSION n = h - first < ROWS_AT_ONCE ? h - first : ROWS_AT_ONCE;
             for (JDIMENSION i = 0; i < n; ++i) rows[i] = info.pImage + size_t(h - 1 - first - i) * eff;
             jpeg_read_scanlines(&cinfo, rows, n);
         }
@@ -324,12 +324,12 @@ bool CRasterImageJPG::Encode(CRasterFile* hFile)
 
     // The rows go from the picture itself, the top row (the last in memory) first, a group at a
     // time.
-    constexpr JDIMENSION kRowsAtOnce = 16;
-    JSAMPROW rows[kRowsAtOnce];
+    constexpr JDIMENSION ROWS_AT_ONCE = 16;
+    JSAMPROW rows[ROWS_AT_ONCE];
     const JDIMENSION h = cinfo.image_height;
     while (cinfo.next_scanline < h) {
         const JDIMENSION first = cinfo.next_scanline;
-        const JDIMENSION n = h - first < kRowsAtOnce ? h - first : kRowsAtOnce;
+        const JDIMENSION n = h - first < ROWS_AT_ONCE ? h - first : ROWS_AT_ONCE;
         for (JDIMENSION i = 0; i < n; ++i) rows[i] = info.pImage + size_t(h - 1 - first - i) * info.dwEffWidth;
         jpeg_write_scanlines(&cinfo, rows, n);
     }

@@ -275,12 +275,12 @@ struct EmfMapping {
         if (wx == 0 || wy == 0) return;
         const double sx = ow / bw, sy = oh / bh;
         // Logical extents at a fixed scale keep the integer extents of the context precise.
-        constexpr double kScale = 1 << 16;
+        constexpr double SCALE = 1 << 16;
         auto clampi = [](double v) { return int(v > 2e9 ? 2e9 : v < -2e9 ? -2e9 : v); };
         SetMapMode(dc, MM_ANISOTROPIC);
         SetWindowOrgEx(dc, clampi(wox), clampi(woy), nullptr);
-        SetWindowExtEx(dc, clampi(kScale), clampi(kScale), nullptr);
-        SetViewportExtEx(dc, clampi(kScale * vx / wx * sx), clampi(kScale * vy / wy * sy), nullptr);
+        SetWindowExtEx(dc, clampi(SCALE), clampi(SCALE), nullptr);
+        SetViewportExtEx(dc, clampi(SCALE * vx / wx * sx), clampi(SCALE * vy / wy * sy), nullptr);
         SetViewportOrgEx(dc, clampi((vox - bx) * sx), clampi((voy - by) * sy), nullptr);
     }
 };

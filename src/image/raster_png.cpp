@@ -14,10 +14,10 @@
 
 namespace {
 
-// Deflate stands for at most 1032 bytes a byte of its data; pictures up to kSmallPngBytes are
+// Deflate stands for at most 1032 bytes a byte of its data; pictures up to SMALL_PNG_BYTES are
 // taken whatever their data.
-constexpr uint64_t kMaxInflatePerByte = 1032;
-constexpr uint64_t kSmallPngBytes = uint64_t(1) << 16;
+constexpr uint64_t MAX_INFLATE_PER_BYTE = 1032;
+constexpr uint64_t SMALL_PNG_BYTES = uint64_t(1) << 16;
 
 void png_read_cb(png_structp png, png_bytep data, png_size_t length)
 {
@@ -88,7 +88,7 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     // No chunk is read (or its text unpacked) into more memory than the rest of the file holds,
     // beyond a small one: a chunk's header may claim any length.
     const long left = hFile->Size() - hFile->Tell();
-    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(kSmallPngBytes))));
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(SMALL_PNG_BYTES))));
     // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
     // the colour-space chunks are not read.
     static const png_byte kColourChunks[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
@@ -108,7 +108,7 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     // its filter byte), at the most that compressed data can stand for.
     const long rest = hFile->Size() - hFile->Tell();
     const uint64_t stored = uint64_t(height) * (1 + uint64_t(png_get_rowbytes(png, pinfo)));
-    if (!raster_data_can_fill(stored, uint64_t(rest > 0 ? rest : 0), kMaxInflatePerByte, kSmallPngBytes))
+    if (!raster_data_can_fill(stored, uint64_t(rest > 0 ? rest : 0), MAX_INFLATE_PER_BYTE, SMALL_PNG_BYTES))
         png_error(png, "PNG data too short for the picture it claims");
 
     png_color_16p bkgd = nullptr;

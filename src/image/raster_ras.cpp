@@ -17,7 +17,7 @@ void put32(unsigned char* p, uint32_t v)
     p[3] = (unsigned char)v;
 }
 
-constexpr uint32_t kMagic = 0x59A66A95;
+constexpr uint32_t MAGIC = 0x59A66A95;
 
 // The bytes of the picture, run-length coded (0x80 n v: n + 1 copies of v; 0x80 0: one 0x80).
 bool read_data(CRasterFile* f, bool rle, std::vector<unsigned char>& out)
@@ -53,7 +53,7 @@ bool raster_read_ras(CRasterFile* f, CRasterPlanes& out, std::string& error)
     auto fail = [&error](const char* why) { return raster_planes_fail(error, why); };
     unsigned char h[32];
     if (f->Read(h, 1, 32) != 32) return fail("Sun raster file truncated in its header");
-    if (be32(h) != kMagic) return fail("Not a Sun raster file");
+    if (be32(h) != MAGIC) return fail("Not a Sun raster file");
     const uint32_t w = be32(h + 4), ht = be32(h + 8), depth = be32(h + 12), type = be32(h + 20);
     const uint32_t maptype = be32(h + 24), maplen = be32(h + 28);
     if (depth != 1 && depth != 8 && depth != 24 && depth != 32) return fail("Sun raster depth not 1, 8, 24 or 32 bits");
@@ -116,7 +116,7 @@ bool raster_write_ras(CRasterFile* f, const CRasterPlanes& in)
     const uint32_t depth = rgb ? 24 : 8;
     const size_t stride = ((size_t(p0.width) * depth + 15) / 16) * 2;
     unsigned char h[32];
-    put32(h, kMagic);
+    put32(h, MAGIC);
     put32(h + 4, p0.width);
     put32(h + 8, p0.height);
     put32(h + 12, depth);

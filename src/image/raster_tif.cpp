@@ -67,9 +67,9 @@ struct Fail {
 };
 
 // Compressed strips may stand for at most this many bytes of picture a byte (fax pages and
-// flat pictures compress well), or any picture up to kSmallTiffBytes.
-constexpr uint64_t kMaxTiffBytesPerByte = 4096;
-constexpr uint64_t kSmallTiffBytes = uint64_t(4) << 20;
+// flat pictures compress well), or any picture up to SMALL_TIFF_BYTES.
+constexpr uint64_t MAX_TIFF_BYTES_PER_BYTE = 4096;
+constexpr uint64_t SMALL_TIFF_BYTES = uint64_t(4) << 20;
 
 // CIE L*a*b* (8-bit L, signed a and b) to sRGB.
 void lab_to_rgb(BYTE L, signed char a, signed char b, BYTE out[3])
@@ -87,6 +87,73 @@ void lab_to_rgb(BYTE L, signed char a, signed char b, BYTE out[3])
         long v = long(c * 255);
         out[i] = BYTE(v < 0 ? 0 : v > 255 ? 255 : v);
     }
+}
+
+// Reads the picture through libtiff's RGBA reader into the 24-bit image (and its alpha).
+void read_rgba(TIFF* tif, CRasterImage& img, uint32_t width, uint32_t height)
+{
+    std::vector<uint32_t> raster;
+    try {
+        raster.resize(size_t(width) * height);
+    } catch (...) {
+        throw Fail{"No space for raster buffer"};
+    }
+    if (!TIFFReadRGBAImage(tif, width, height, raster.data(), 1))
+        throw Fail{"Corrupted TIFF file!"};
+    // The RGBA reader premultiplies unassociated alpha; the image keeps colours as stored.
+    uint16_t nextra = 0;
+    uint16_t* extra = nullptr;
+    if (img.AlphaIsValid() && TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &nextra, &extra) && nextra > 0 &&
+        extra && extra[0] == EXTRASAMPLE_UNASSALPHA) {
+        for (uint32_t& v : raster) {
+            uint32_t a = TIFFGetA(v);
+            if (a == 0 || a == 255) continue;
+            auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            v = un(TIFFGetR(v)) | (un(TIFFGetG(v)) << 8) | (un(TIFFGetB(v)) << 16) | (a << 24);
+        }
+    }
+    // The raster's rows run from the bottom, as the image's do.
+    for (uint32_t y = 0; y < height; ++y) {
+        if (img.GetEscape()) throw Fail{"Cancelled"};
+        BYTE* dst = img.GetBits(y);
+        const uint32_t* src = &raster[size_t(y) * width];
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t v = src[x];
+            dst[3 * x] = BYTE(TIFFGetB(v));
+            dst[3 * x + 1] = BYTE(TIFFGetG(v));
+            dst[3 * x + 2] = BYTE(TIFFGetR(v));
+        }
+        if (img.AlphaIsValid())
+            for (uint32_t x = 0; x < width; ++x) img.AlphaSet(long(x), long(y), BYTE(TIFFGetA(src[x])));
+    }
+}
+
+// The palette of a grey or palette file of `ncolors` entries.
+void read_palette(TIFF* tif, CRasterImage& img, DWORD ncolors, uint16_t bps, uint16_t photometric)
+{
+    RGBQUAD pal[256];
+    memset(pal, 0, sizeof(pal));
+    const DWORD levels = bps == 1 ? 2 : bps == 2 ? 4 : bps == 4 ? 16 : 256;
+    if (photometric <= 1) {
+        for (DWORD i = 0; i < levels; ++i) {
+            BYTE v = BYTE((255 / (levels - 1)) * i);
+            if (photometric == 0) v = BYTE(255 - v);
+            pal[i] = RGBQUAD{v, v, v, 0};
+        }
+    } else if (photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+            throw Fail{"Unable to allocate TIFF palette"};
+        // A 16-bit map has its entries in [0, 65535] (libtiff gives 1 << bps entries).
+        DWORD n = bps >= 8 ? 256 : DWORD(1) << bps;
+        bool wide = false;
+        for (DWORD i = 0; i < n; ++i) wide = wide || r[i] >= 256 || g[i] >= 256 || b[i] >= 256;
+        for (DWORD i = 0; i < n; ++i) {
+            auto c = [wide](uint16_t v) { return BYTE(wide ? uint32_t(v) * 255 / 65535 : v); };
+            pal[i] = RGBQUAD{c(b[i]), c(g[i]), c(r[i]), 0};
+        }
+    }
+    img.SetPalette(pal, ncolors);
 }
 
 }  // namespace
@@ -183,7 +250,7 @@ bool CRasterImageTIF::Decode(CRasterFile* hFile)
             }
             const uint64_t band = uint64_t(TIFFScanlineSize64(tif.get())) * rows + tile;
             const uint64_t bytes = (uint64_t(width) * bpp + 31) / 32 * 4 * height + (rgba_route ? pixels * 4 : band);
-            if (!raster_data_can_fill(bytes, data_bytes, kMaxTiffBytesPerByte, kSmallTiffBytes))
+            if (!raster_data_can_fill(bytes, data_bytes, MAX_TIFF_BYTES_PER_BYTE, SMALL_TIFF_BYTES))
                 throw Fail{"TIFF data too short for the picture it claims"};
         }
         if (!Create(width, height, bpp, RIMG_FORMAT_TIF)) throw Fail{"CRasterImageTIF can't create image"};
@@ -193,70 +260,12 @@ bool CRasterImageTIF::Decode(CRasterFile* hFile)
         stream.error[0] = 0;
 
         if (rgba_route) {
-            std::vector<uint32_t> raster;
-            try {
-                raster.resize(size_t(width) * height);
-            } catch (...) {
-                throw Fail{"No space for raster buffer"};
-            }
-            if (!TIFFReadRGBAImage(tif.get(), width, height, raster.data(), 1))
-                throw Fail{"Corrupted TIFF file!"};
-            // The RGBA reader premultiplies unassociated alpha; the image keeps colours as stored.
-            uint16_t nextra = 0;
-            uint16_t* extra = nullptr;
-            if (AlphaIsValid() && TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &nextra, &extra) && nextra > 0 &&
-                extra && extra[0] == EXTRASAMPLE_UNASSALPHA) {
-                for (uint32_t& v : raster) {
-                    uint32_t a = TIFFGetA(v);
-                    if (a == 0 || a == 255) continue;
-                    auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-                    v = un(TIFFGetR(v)) | (un(TIFFGetG(v)) << 8) | (un(TIFFGetB(v)) << 16) | (a << 24);
-                }
-            }
-            // The raster's rows run from the bottom, as the image's do.
-            for (uint32_t y = 0; y < height; ++y) {
-                if (GetEscape()) throw Fail{"Cancelled"};
-                BYTE* dst = GetBits(y);
-                const uint32_t* src = &raster[size_t(y) * width];
-                for (uint32_t x = 0; x < width; ++x) {
-                    uint32_t v = src[x];
-                    dst[3 * x] = BYTE(TIFFGetB(v));
-                    dst[3 * x + 1] = BYTE(TIFFGetG(v));
-                    dst[3 * x + 2] = BYTE(TIFFGetR(v));
-                }
-                if (AlphaIsValid())
-                    for (uint32_t x = 0; x < width; ++x) AlphaSet(long(x), long(y), BYTE(TIFFGetA(src[x])));
-            }
+            read_rgba(tif.get(), *this, width, height);
             return true;
         }
 
         // Palette route: the palette first.
-        const DWORD ncolors = GetNumColors();
-        if (ncolors) {
-            RGBQUAD pal[256];
-            memset(pal, 0, sizeof(pal));
-            const DWORD levels = bps == 1 ? 2 : bps == 2 ? 4 : bps == 4 ? 16 : 256;
-            if (photometric <= 1) {
-                for (DWORD i = 0; i < levels; ++i) {
-                    BYTE v = BYTE((255 / (levels - 1)) * i);
-                    if (photometric == 0) v = BYTE(255 - v);
-                    pal[i] = RGBQUAD{v, v, v, 0};
-                }
-            } else if (photometric == PHOTOMETRIC_PALETTE) {
-                uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-                if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
-                    throw Fail{"Unable to allocate TIFF palette"};
-                // A 16-bit map has its entries in [0, 65535] (libtiff gives 1 << bps entries).
-                DWORD n = bps >= 8 ? 256 : DWORD(1) << bps;
-                bool wide = false;
-                for (DWORD i = 0; i < n; ++i) wide = wide || r[i] >= 256 || g[i] >= 256 || b[i] >= 256;
-                for (DWORD i = 0; i < n; ++i) {
-                    auto c = [wide](uint16_t v) { return BYTE(wide ? uint32_t(v) * 255 / 65535 : v); };
-                    pal[i] = RGBQUAD{c(b[i]), c(g[i]), c(r[i]), 0};
-                }
-            }
-            SetPalette(pal, ncolors);
-        }
+        if (const DWORD ncolors = GetNumColors()) read_palette(tif.get(), *this, ncolors, bps, photometric);
 
         const tmsize_t line = TIFFScanlineSize(tif.get());
         const bool tiled = TIFFIsTiled(tif.get());

@@ -14,8 +14,8 @@ uint16_t u16(const BYTE* p) { return uint16_t(p[0] | (p[1] << 8)); }
 int16_t s16(const BYTE* p) { return int16_t(u16(p)); }
 uint32_t u32(const BYTE* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-constexpr long kLimit = 4000;
+constexpr uint32_t PLACEABLE_KEY = 0x9AC6CDD7;
+constexpr long LIMIT = 4000;
 
 // A metafile read into memory, with the picture's size in screen pixels and what maps its
 // coordinates onto that size.
@@ -74,7 +74,7 @@ bool read_enhanced(CRasterFile* f, Metafile& m)
 
 bool CRasterImageWMF::CheckPlaceableHeader(const BYTE h[22])
 {
-    if (u32(h) != kPlaceableKey) return false;
+    if (u32(h) != PLACEABLE_KEY) return false;
     uint16_t sum = 0;
     for (int i = 0; i < 10; ++i) sum ^= u16(h + 2 * i);
     const uint16_t upi = u16(h + 14);
@@ -83,13 +83,13 @@ bool CRasterImageWMF::CheckPlaceableHeader(const BYTE h[22])
 
 void CRasterImageWMF::ShrinkToLimit(long& width, long& height)
 {
-    if (width > kLimit) {
-        height = height * kLimit / width;
-        width = kLimit;
+    if (width > LIMIT) {
+        height = height * LIMIT / width;
+        width = LIMIT;
     }
-    if (height > kLimit) {
-        width = width * kLimit / height;
-        height = kLimit;
+    if (height > LIMIT) {
+        width = width * LIMIT / height;
+        height = LIMIT;
     }
 }
 

@@ -12,13 +12,13 @@ namespace {
 
 // Deflate never expands data by more than this factor per byte of input, so the output of a
 // member cannot usefully be larger than this many times its compressed size.
-constexpr ULONGLONG kMaxInflateRatio = 1032;
+constexpr ULONGLONG MAX_INFLATE_RATIO = 1032;
 
 // With nobody watching the progress, extraction goes in steps of at least this size: each call
 // to inflate ends by copying up to 32 KB of its output into its own window, which in steps of
 // 64 KB doubles the memory traffic of a large member. A megabyte still fits in the cache when
 // the CRC runs over it right after.
-constexpr DWORD kUnwatchedStep = DWORD(1) << 20;
+constexpr DWORD UNWATCHED_STEP = DWORD(1) << 20;
 
 // A failure below the member's level (the storage, zlib) is named after the member too.
 void name_member(CZipperException* e, const CZipperFileHeader* header)
@@ -27,8 +27,8 @@ void name_member(CZipperException* e, const CZipperFileHeader* header)
 }
 
 // Systems that make members, as the high byte of "version made by" names them.
-constexpr int kSystemDos = 0;
-constexpr int kSystemUnix = 3;
+constexpr int SYSTEM_DOS = 0;
+constexpr int SYSTEM_UNIX = 3;
 
 // True when the text is well-formed UTF-8 (no overlong form, no surrogate, nothing above
 // U+10FFFF); `beyond_ascii` tells whether it holds anything but ASCII.
@@ -265,11 +265,11 @@ bool CZipperArchive::ExtractFile(WORD index, CZipperMemFile& out, bool rewind, D
         // Room for the whole member at once, as far as its compressed size can account for it.
         ULONGLONG expected = m_info.m_uUncomprLeft;
         bool deflated = header->m_uMethod == CZipperFileHeader::methodDeflated;
-        ULONGLONG bound = deflated ? ULONGLONG(m_info.m_uComprLeft) * kMaxInflateRatio + 65536
+        ULONGLONG bound = deflated ? ULONGLONG(m_info.m_uComprLeft) * MAX_INFLATE_RATIO + 65536
                                    : ULONGLONG(m_info.m_uComprLeft);
         start = out.SeekToEnd();
         out.Reserve(size_t(start + std::min(expected, bound)));
-        DWORD step = callback ? buffer_size : std::max(buffer_size, kUnwatchedStep);
+        DWORD step = callback ? buffer_size : std::max(buffer_size, UNWATCHED_STEP);
         char spare[1];
         for (;;) {
             DWORD room = std::min(step, m_info.m_uUncomprLeft);
@@ -472,11 +472,11 @@ bool CZipperArchive::BeginAdd(const CZipperFileHeader& header_template, int leve
     // Some readers take the name of a member made on MS-DOS through the DOS code page whatever
     // the flag says: a UTF-8 name is marked as made on Unix when the attributes carry a Unix
     // mode, as the defaults do, so that those readers see what the attributes mean alike.
-    if ((header->m_uFlag & CZipperFileHeader::flagUtf8) && m_iArchiveSystCompatib == kSystemDos &&
+    if ((header->m_uFlag & CZipperFileHeader::flagUtf8) && m_iArchiveSystCompatib == SYSTEM_DOS &&
         (header->m_uExternalAttr >> 16) != 0)
-        header->m_uVersionMadeBy = WORD((kSystemUnix << 8) | (header->m_uVersionMadeBy & 0xFF));
+        header->m_uVersionMadeBy = WORD((SYSTEM_UNIX << 8) | (header->m_uVersionMadeBy & 0xFF));
     header->m_bNameConverted = true;
-    header->m_bNameOem = m_iArchiveSystCompatib == kSystemDos && m_centralDir.m_bOemConversion &&
+    header->m_bNameOem = m_iArchiveSystCompatib == SYSTEM_DOS && m_centralDir.m_bOemConversion &&
                          !(header->m_uFlag & CZipperFileHeader::flagUtf8);
     std::string local = header->LocalRecord(m_centralDir.StoredName(*header));
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr ULONGLONG kMaxComment = 65535;
+constexpr ULONGLONG MAX_COMMENT = 65535;
 
 inline unsigned char fold(unsigned char c, bool case_sensitive)
 {
@@ -90,7 +90,7 @@ ULONGLONG CZipperCentralDir::Locate()
 {
     CZipperAbstractFile* file = m_pStorage->m_pFile;
     ULONGLONG length = file->GetLength();
-    ULONGLONG window = std::min<ULONGLONG>(length, kMaxComment + kEndSize);
+    ULONGLONG window = std::min<ULONGLONG>(length, MAX_COMMENT + kEndSize);
     if (window < 4) ThrowError(CZipperException::cdirNotFound);
     std::vector<BYTE> buffer(static_cast<size_t>(window));
     ULONGLONG start = length - window;

@@ -11,7 +11,7 @@
 #include "platform/winerror.h"
 
 namespace {
-constexpr UINT kWindowSize = 65536;
+constexpr UINT WINDOW_SIZE = 65536;
 }
 
 CZipperFile::~CZipperFile()
@@ -89,13 +89,13 @@ UINT CZipperFile::Read(void* buffer, UINT count)
     }
     if (done < count) {
         UINT rest = count - done;
-        if (rest >= kWindowSize) {
+        if (rest >= WINDOW_SIZE) {
             done += ReadDirect(out + done, rest, m_pos + done);
         } else {
-            if (!m_window) m_window.reset(new char[kWindowSize]);
+            if (!m_window) m_window.reset(new char[WINDOW_SIZE]);
             m_windowStart = m_pos + done;
             m_windowLength = 0;
-            m_windowLength = ReadDirect(m_window.get(), kWindowSize, m_windowStart);
+            m_windowLength = ReadDirect(m_window.get(), WINDOW_SIZE, m_windowStart);
             UINT n = std::min(rest, m_windowLength);
             std::memcpy(out + done, m_window.get(), n);
             done += n;

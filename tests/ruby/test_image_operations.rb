@@ -108,6 +108,32 @@ class TestImageOperations < Minitest::Test
     refute File.exist?(f('x.png'))
   end
 
+  def test_a_picture_cut_short_traces_why_it_did_not_load
+    png('whole.png', 16, 12) { |x, y| [x * 15, y * 20, 7] }
+    bytes = File.binread(f('whole.png'))
+    File.binwrite(f('cut.png'), bytes[0, bytes.bytesize - 30])
+    png('edge.png', 16, 12)
+    png('shadow.png', 16, 12)
+    calls = {
+      trim: -> { @z.dll_call_trim_image(f('cut.png'), f('x.png')) },
+      levels: -> { @z.dll_call_adjust_illumination(f('cut.png'), f('x.png')) },
+      alpha: -> { @z.dll_call_merge_alpha_image(f('whole.png'), f('cut.png'), f('x.png')) },
+      size: -> { size_of(f('cut.png')) },
+      shadows: -> { @z.dll_call_merge_shadows("#{@dir}/", shadow_options(base_image_name: f('cut.png')), f('x.png')) }
+    }
+    ZEV_Bridge.trace_switches(true, false, false, false, false)
+    calls.each do |name, call|
+      lines = debug_lines_during { call.call }
+      at = lines.index { |l| l.include?('load') && l.include?('cut.png') }
+      refute_nil at, "#{name}: #{lines.inspect}"
+      reason = lines[(at + 1)..].find { |l| l.include?('Reason: ') }
+      refute_nil reason, "#{name}: #{lines.inspect}"
+    end
+    refute File.exist?(f('x.png'))
+  ensure
+    ZEV_Bridge.trace_switches(false, false, false, false, false)
+  end
+
   def test_bump_map_at_the_size_of_the_last_trim
     png('pic.png', 12, 10) { |x, y| [x * 20, y * 20, 0] if x.between?(2, 9) && y.between?(1, 8) }
     assert_equal true, @z.dll_call_trim_image(f('pic.png'), f('pic_trimmed.png'))

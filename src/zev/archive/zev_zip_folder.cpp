@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr int kCommandLineLimit = 4095;
-constexpr int kFolderLimit = MAX_PATH - 1;
+constexpr int COMMAND_LINE_LIMIT = 4095;
+constexpr int FOLDER_LIMIT = MAX_PATH - 1;
 // Names tried for a new folder beside the target before giving up.
-constexpr int kSiblingFolderAttempts = 1000;
+constexpr int SIBLING_FOLDER_ATTEMPTS = 1000;
 
 // Runs one command line of the archiver from the application folder and waits for it in
 // half-second steps. True when the archiver ended with status 0; its own failures (a damaged
@@ -36,11 +36,11 @@ bool run_archiver(const CString& command_line)
 {
     CString folder = get_application_folder();
     // A longer line or folder would be cut short and could name another file: refused.
-    if (command_line.GetLength() > kCommandLineLimit || folder.GetLength() > kFolderLimit) {
+    if (command_line.GetLength() > COMMAND_LINE_LIMIT || folder.GetLength() > FOLDER_LIMIT) {
         ZERROR("7Zip failure. The command line or the working folder is too long.\n\nSEXEC: %s", command_line.GetString());
         return false;
     }
-    char command[kCommandLineLimit + 1];
+    char command[COMMAND_LINE_LIMIT + 1];
     char working_folder[MAX_PATH];
     std::strcpy(command, command_line.GetString());
     std::strcpy(working_folder, folder.GetString());
@@ -88,7 +88,7 @@ CString quoted(const CString& path)
 CString make_sibling_folder(const CString& folder, const char* what)
 {
     zev_remove_stale_temps(zev_os_path(folder.GetString()), what);
-    for (int n = 1; n <= kSiblingFolderAttempts; ++n) {
+    for (int n = 1; n <= SIBLING_FOLDER_ATTEMPTS; ++n) {
         CString name;
         name.Format("%s.%s-%lu-%d", folder.GetString(), what, static_cast<unsigned long>(GetCurrentProcessId()), n);
         if (CreateDirectoryA(name, nullptr)) return name;

@@ -11,6 +11,7 @@
 
 #include "zev/app/zev_ruby_unwind.h"
 #include "zev_checked_int.h"
+#include "zev_math.h"
 #include "zev_settings_access.h"
 #include "zev_std_profile.h"
 #include "zev_std_strings.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const char* const kGlobals = "Globals";
+const char* const GLOBALS_SECTION = "Globals";
 
 CString color_text(COLORREF c)
 {
@@ -110,10 +111,10 @@ void cl_variable_int::set_default_value_int(int v) { default_value = v; }
 
 void cl_variable_int::save_global()
 {
-    if (is_profile_saved(int(save_type))) write_profile_int(kGlobals, name, value);
+    if (is_profile_saved(int(save_type))) write_profile_int(GLOBALS_SECTION, name, value);
 }
 
-void cl_variable_int::load_global() { value = get_profile_int(kGlobals, name, 0, 0); }
+void cl_variable_int::load_global() { value = get_profile_int(GLOBALS_SECTION, name, 0, 0); }
 
 void cl_variable_int::reset_global_for_new_database()
 {
@@ -138,10 +139,10 @@ void cl_variable_string::set_default_value_String(CString v) { default_value = v
 
 void cl_variable_string::save_global()
 {
-    if (is_profile_saved(int(save_type))) write_profile_string(kGlobals, name, value);
+    if (is_profile_saved(int(save_type))) write_profile_string(GLOBALS_SECTION, name, value);
 }
 
-void cl_variable_string::load_global() { value = get_profile_string(kGlobals, name, "", 0); }
+void cl_variable_string::load_global() { value = get_profile_string(GLOBALS_SECTION, name, "", 0); }
 
 void cl_variable_string::reset_global_for_new_database()
 {
@@ -155,7 +156,7 @@ cl_variable_double::cl_variable_double(const CString& n, UINT save, double initi
 {
 }
 
-int cl_variable_double::get_int_value() { return zev_clamp_to_int(std::floor(value + 0.49999)); }
+int cl_variable_double::get_int_value() { return round_nearest_int(value); }
 
 const char* cl_variable_double::get_String_value()
 {
@@ -172,10 +173,10 @@ void cl_variable_double::set_default_value_double(double v) { default_value = v;
 
 void cl_variable_double::save_global()
 {
-    if (is_profile_saved(int(save_type))) write_profile_double(kGlobals, name, value);
+    if (is_profile_saved(int(save_type))) write_profile_double(GLOBALS_SECTION, name, value);
 }
 
-void cl_variable_double::load_global() { value = get_profile_double(kGlobals, name, 0.0, 0); }
+void cl_variable_double::load_global() { value = get_profile_double(GLOBALS_SECTION, name, 0.0, 0); }
 
 void cl_variable_double::reset_global_for_new_database()
 {
@@ -204,17 +205,17 @@ void cl_variable_fpt::set_default_value_fpt(const fpt& v) { default_value = v; }
 void cl_variable_fpt::save_global()
 {
     if (!is_profile_saved(int(save_type))) return;
-    write_profile_double(kGlobals, name + "_x", value.x);
-    write_profile_double(kGlobals, name + "_y", value.y);
-    write_profile_double(kGlobals, name + "_z", value.z);
+    write_profile_double(GLOBALS_SECTION, name + "_x", value.x);
+    write_profile_double(GLOBALS_SECTION, name + "_y", value.y);
+    write_profile_double(GLOBALS_SECTION, name + "_z", value.z);
 }
 
 void cl_variable_fpt::load_global()
 {
     value = fpt();
-    value.x = get_profile_double(kGlobals, name + "_x", 0.0, 0);
-    value.y = get_profile_double(kGlobals, name + "_y", 0.0, 0);
-    value.z = get_profile_double(kGlobals, name + "_z", 0.0, 0);
+    value.x = get_profile_double(GLOBALS_SECTION, name + "_x", 0.0, 0);
+    value.y = get_profile_double(GLOBALS_SECTION, name + "_y", 0.0, 0);
+    value.z = get_profile_double(GLOBALS_SECTION, name + "_z", 0.0, 0);
 }
 
 void cl_variable_fpt::reset_global_for_new_database()
@@ -238,10 +239,10 @@ void cl_variable_COLORREF::set_default_value_COLORREF(const COLORREF& v) { defau
 
 void cl_variable_COLORREF::save_global()
 {
-    if (is_profile_saved(int(save_type))) write_profile_string(kGlobals, name, color_text(value));
+    if (is_profile_saved(int(save_type))) write_profile_string(GLOBALS_SECTION, name, color_text(value));
 }
 
-void cl_variable_COLORREF::load_global() { value = string_to_COLORREF(get_profile_string(kGlobals, name, "", 0)); }
+void cl_variable_COLORREF::load_global() { value = string_to_COLORREF(get_profile_string(GLOBALS_SECTION, name, "", 0)); }
 
 void cl_variable_COLORREF::reset_global_for_new_database()
 {
@@ -562,14 +563,14 @@ void cl_global_variable_array::set_global_fpt(const CString& name, const fpt* va
 
 namespace {
 
-constexpr int kMissingInt = -99999;
+constexpr int MISSING_INT = -99999;
 const char* const kMissingText = "ZZZ";
 const char* const kMissingColor = "xxx";
 
 // The application's own INI file, for a declared setting the profile does not hold.
 bool application_ini_value(const CString& name, CString& value)
 {
-    value = get_ini_string(kGlobals, name, kMissingText, "");
+    value = get_ini_string(GLOBALS_SECTION, name, kMissingText, "");
     return value != kMissingText;
 }
 
@@ -588,9 +589,9 @@ void cl_global_variable_array::preset_int_like(const CString& name, int save_typ
     if (!skip_default) v->set_default_value_int(def);
     int value = def;
     if (is_profile_saved(save_type)) {
-        int stored = get_profile_int(kGlobals, name, kMissingInt, 1);
+        int stored = get_profile_int(GLOBALS_SECTION, name, MISSING_INT, 1);
         CString text;
-        if (stored != kMissingInt) value = stored;
+        if (stored != MISSING_INT) value = stored;
         else if (application_ini_value(name, text)) value = zev_atoi(text);
     }
     if (zero_means_default == 1 && value == 0) value = def;
@@ -638,7 +639,7 @@ void cl_global_variable_array::preset_global_double(const CString& name, int sav
     cl_variable_base* v = make_new_global(name, save_type);
     if (!skip_default) v->set_default_value_double(default_value);
     double value = default_value;
-    if (is_profile_saved(save_type)) value = get_profile_double(kGlobals, name, default_value, 1);
+    if (is_profile_saved(save_type)) value = get_profile_double(GLOBALS_SECTION, name, default_value, 1);
     if (zero_means_default == 1 && value == 0.0) value = default_value;
     v->set_variable_value_double(value);
 }
@@ -663,7 +664,7 @@ void cl_global_variable_array::preset_global_String(const CString& name, int sav
     if (!skip_default) v->set_default_value_String(def);
     CString value = def;
     if (is_profile_saved(save_type)) {
-        CString stored = get_profile_string(kGlobals, name, kMissingText, 1);
+        CString stored = get_profile_string(GLOBALS_SECTION, name, kMissingText, 1);
         CString text;
         if (stored != kMissingText) value = stored;
         else if (application_ini_value(name, text)) value = text;
@@ -692,7 +693,7 @@ void cl_global_variable_array::preset_global_COLORREF(const CString& name, int s
     if (!skip_default) v->set_default_value_COLORREF(def);
     CString value = color_text(def);
     if (is_profile_saved(save_type)) {
-        CString stored = get_profile_string(kGlobals, name, kMissingColor, 1);
+        CString stored = get_profile_string(GLOBALS_SECTION, name, kMissingColor, 1);
         CString text;
         if (stored != kMissingColor) value = stored;
         else if (application_ini_value(name, text)) value = text;

@@ -7,7 +7,8 @@
 #include "platform/wintypes.h"
 #include "zev_fpt.h"
 
-// Save types: where a variable lives. 0 is none given: not persisted, lives while the host runs.
+// Save types: where a variable lives.
+constexpr int SAVE_NONE = 0;                    // none given: not persisted, lives while the host runs
 constexpr int SAVE_PLAIN_GLOBAL = 1;            // bound by name only; not persisted, never noted as not preset
 constexpr int SAVE_PROFILE = 2;                 // section "Globals" of the INI profile
 constexpr int SAVE_DATABASE = 3;                // kept with the host's model through Ruby

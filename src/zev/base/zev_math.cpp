@@ -1,10 +1,23 @@
-// Vector helpers: cross product, horizontal perpendicular, up and in vectors at a corner.
+// Number helpers: the module's rounding, the int range, and vectors at a corner.
 #include "zev_math.h"
 
+#include <climits>
 #include <cmath>
 
 #include "zev_std_strings.h"
 #include "zev_trace.h"
+
+double round_nearest(double v) { return std::floor(v + 0.49999); }
+
+int clamp_to_int(double v)
+{
+    if (std::isnan(v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return int(v);
+}
+
+int round_nearest_int(double v) { return clamp_to_int(round_nearest(v)); }
 
 void cross_product(double out[3], const double a[3], const double b[3])
 {

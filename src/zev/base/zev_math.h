@@ -1,7 +1,14 @@
-// Vector helpers: the cross product of plain arrays and a horizontal perpendicular.
+// Number helpers: the module's rounding, doubles held to the int range, and vector helpers.
 #pragma once
 
 #include "zev_fpt.h"
+
+// The module's rounding to a whole number: floor(v + 0.49999), so an exact half goes down.
+double round_nearest(double v);
+// A double cut toward zero into an int; out of range gives the nearest int, NaN 0.
+int clamp_to_int(double v);
+// round_nearest held to the int range.
+int round_nearest_int(double v);
 
 // out := a x b.
 void cross_product(double out[3], const double a[3], const double b[3]);

@@ -12,6 +12,7 @@
 #include "zev_std_browse.h"
 #include "zev_std_files.h"
 #include "zev_std_folders.h"
+#include "zev_std_strings.h"
 #include "zev_trace.h"
 
 namespace {
@@ -106,9 +107,7 @@ CString get_launch_application(CString file)
         program = found;
         if (!program.IsEmpty() && !does_file_exist(program, "Launch File", 1)) program.Empty();
     }
-    CString lower = program;
-    lower.MakeLower();
-    if (lower.Right(4) != ".exe") program.Empty();
+    if (!ends_with_nocase(program, ".exe")) program.Empty();
     store.set_global_String(setting, program, 2);
     store.set_global_String("scomm_launch_application", program, 0);
     return program;

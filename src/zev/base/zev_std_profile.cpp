@@ -12,23 +12,23 @@
 
 namespace {
 
-const char* const kAbsent = "XX9999";
+const char* const ABSENT = "XX9999";
 const char* const kMainProfile = "Profile";
 
 // A profile file is read whole: longer values than the classic 4096-byte buffer are not cut.
-constexpr DWORD kFirstBuffer = 4096;
-constexpr DWORD kLargestBuffer = DWORD(64) << 20;
+constexpr DWORD FIRST_BUFFER = 4096;
+constexpr DWORD LARGEST_BUFFER = DWORD(64) << 20;
 
 CString read_whole_value(const CString& section, const CString& key, const CString& default_value,
                          const CString& file)
 {
-    DWORD size = kFirstBuffer;
+    DWORD size = FIRST_BUFFER;
     for (;;) {
         CString out;
         char* buf = out.GetBufferSetLength(int(size));
         DWORD n = GetPrivateProfileStringA(section, key, default_value, buf, size, file);
         out.ReleaseBuffer(int(n));
-        if (n + 1 < size || size >= kLargestBuffer) return decode_profile_text(out);
+        if (n + 1 < size || size >= LARGEST_BUFFER) return decode_profile_text(out);
         size *= 4;
     }
 }
@@ -49,7 +49,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Text marking a value whose line breaks are encoded ("%0d", "%0a", and "%25" for "%").
 const char kEncodedMark[] = "~zev~";
-constexpr int kEncodedMarkLength = int(sizeof kEncodedMark - 1);
+constexpr int ENCODED_MARK_LENGTH = int(sizeof kEncodedMark - 1);
 
 // Where a company-tree key lives: its entry and its profile file. One rule serves reading and
 // writing, so that what is written is read back.
@@ -82,7 +82,7 @@ bool is_profile_name_writable(const CString& name)
 CString encode_profile_text(const CString& text)
 {
     CString out = text;
-    if (out.FindOneOf("\r\n") >= 0 || out.Left(kEncodedMarkLength) == kEncodedMark) {
+    if (out.FindOneOf("\r\n") >= 0 || out.Left(ENCODED_MARK_LENGTH) == kEncodedMark) {
         CString body;
         for (char c : text.str()) {
             if (c == '%') body += "%25";
@@ -100,10 +100,10 @@ CString encode_profile_text(const CString& text)
 
 CString decode_profile_text(const CString& stored)
 {
-    if (stored.Left(kEncodedMarkLength) != kEncodedMark) return stored;
+    if (stored.Left(ENCODED_MARK_LENGTH) != kEncodedMark) return stored;
     const std::string& s = stored.str();
     CString out;
-    for (size_t i = size_t(kEncodedMarkLength); i < s.size(); ++i) {
+    for (size_t i = size_t(ENCODED_MARK_LENGTH); i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size()) {
             std::string code = s.substr(i + 1, 2);
             if (code == "25" || code == "0d" || code == "0a") {
@@ -157,22 +157,22 @@ CString profile_registry_string(const CString& section, const CString& entry)
 
 CString get_profile_string(const CString& section, const CString& entry, const CString& default_value, int quiet)
 {
-    CString v = read_profile_value(section, entry, kAbsent, kMainProfile);
-    if (v != kAbsent) return v;
+    CString v = read_profile_value(section, entry, ABSENT, kMainProfile);
+    if (v != ABSENT) return v;
     return get_string_from_registry(profile_registry_string(section, entry), default_value, quiet);
 }
 
 int get_profile_int(const CString& section, const CString& entry, int default_value, int quiet)
 {
-    CString v = read_profile_value(section, entry, kAbsent, kMainProfile);
-    if (v != kAbsent) return zev_atoi(v);
+    CString v = read_profile_value(section, entry, ABSENT, kMainProfile);
+    if (v != ABSENT) return zev_atoi(v);
     return get_int_from_registry(profile_registry_string(section, entry), default_value, quiet);
 }
 
 double get_profile_double(const CString& section, const CString& entry, double default_value, int quiet)
 {
-    CString v = read_profile_value(section, entry, kAbsent, kMainProfile);
-    if (v != kAbsent) return zev_atof(v);
+    CString v = read_profile_value(section, entry, ABSENT, kMainProfile);
+    if (v != ABSENT) return zev_atof(v);
     return get_double_from_registry(profile_registry_string(section, entry), default_value, quiet);
 }
 
@@ -222,8 +222,8 @@ bool read_maker_registry_value(const CString& key, CString& value)
 {
     CString entry, file;
     if (!maker_key_location(key, entry, file)) return false;
-    CString v = read_profile_value("Common", entry, kAbsent, file);
-    if (v == kAbsent) return false;
+    CString v = read_profile_value("Common", entry, ABSENT, file);
+    if (v == ABSENT) return false;
     value = v;
     return true;
 }

@@ -17,7 +17,7 @@
 namespace {
 
 // Values larger than the classic 4096-byte buffer are read whole, up to this size.
-constexpr DWORD kLargestValue = DWORD(16) << 20;
+constexpr DWORD LARGEST_VALUE = DWORD(16) << 20;
 
 // The flag of a reader's note: the caller's quiet flag, except that 1 (which silences the
 // not-found notes) shows the others on the usual route.
@@ -36,7 +36,7 @@ LSTATUS query_value(HKEY key, const CString& value_name, DWORD& type, CString& d
             data = CString(std::move(buf));
             return rc;
         }
-        if (rc != ERROR_MORE_DATA || got <= size || got > kLargestValue) return rc;
+        if (rc != ERROR_MORE_DATA || got <= size || got > LARGEST_VALUE) return rc;
         size = got;
     }
 }

@@ -1,17 +1,20 @@
 // Strings and numbers: conversions, the point reader and the numeric locale.
 #include "zev_std_strings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <string>
 
 #include "platform/locale.h"
 #include "zev_globals.h"
+#include "zev_math.h"
 
 double zev_atof(const char* text) { return text ? std::atof(text) : 0.0; }
 
@@ -42,6 +45,18 @@ unsigned zev_strtoul32(const char* text, int base)
 }
 
 bool is_zero(double x) { return std::fabs(x) <= 1e-7; }
+
+bool ends_with_nocase(const CString& text, const char* suffix)
+{
+    const std::string& s = text.str();
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
+            return false;
+    return true;
+}
 
 fpt string_to_fpt(const char* text)
 {
@@ -308,12 +323,12 @@ CString format_feet_inches(double x)
     int feet = int(std::floor((x + 0.0001) / 12.0));
     double inches = x - 12.0 * feet;
     auto is_whole = [](double v) {
-        double r = std::floor(v + 0.49999);
+        double r = round_nearest(v);
         return std::fabs(v - r) < 0.0001 || std::fabs(v - r) < std::max(std::fabs(v), std::fabs(r)) * 0.0001 * 0.1;
     };
     // Inches shown as 12 (11.999 at two places) are a foot more.
     bool whole = is_whole(inches);
-    double shown = whole ? std::floor(inches + 0.49999) : std::floor(inches * 100.0 + 0.5) / 100.0;
+    double shown = whole ? round_nearest(inches) : std::floor(inches * 100.0 + 0.5) / 100.0;
     if (shown >= 12.0) {
         ++feet;
         inches = 0.0;

@@ -10,6 +10,9 @@
 double zev_atof(const char* text);
 int zev_atoi(const char* text);
 inline double cstring_atof(const CString& text) { return zev_atof(text); }
+
+// True when the text ends with the suffix, letters compared case-blind ("A.PNG" ends with ".png").
+bool ends_with_nocase(const CString& text, const char* suffix);
 inline int cstring_atoi(const CString& text) { return zev_atoi(text); }
 
 // strtoul with a 32-bit unsigned long: leading blanks and one sign are taken, a value out of

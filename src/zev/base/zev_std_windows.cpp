@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "zev/app/skp_dll_app.h"
 #include "zev_error_dialog.h"
+#include "zev_math.h"
 #include "zev_resources.h"
 #include "zev_std_folders.h"
 #include "zev_ui_hooks.h"
@@ -157,13 +158,13 @@ bool fit_rect_to_aspect(RECT& target, RECT source, CString align)
     if (th == 0) return false;  // a flat target has no ratio to compare
     double a = double(sw) / sh, t = double(tw) / th;
     if (t > a) {
-        int nw = int(std::floor(th * a + 0.49999));
+        int nw = round_nearest_int(th * a);
         if (align != "left") target.left += (tw - nw) / 2;
         target.right = target.left + nw;
         return true;
     }
     if (a > t) {
-        int nh = int(std::floor(tw / a + 0.49999));
+        int nh = round_nearest_int(tw / a);
         target.top += (th - nh) / 2;
         target.bottom = target.top + nh;
         return true;

@@ -140,7 +140,7 @@ void cl_trace::print_v(const char* format, va_list args)
 CString cl_trace::source_position_text()
 {
     CString& path = m_source_file;
-    if (path.GetLength() >= 4 && path.Right(4) == ".rbs") path = path.Left(path.GetLength() - 1);
+    if (path.str().ends_with(".rbs")) path = path.Left(path.GetLength() - 1);
     int ruby_at = path.Find("\\ruby\\");
     if (path.Find("\\Quorvane Systems\\") >= 0 && ruby_at > 0)
         path = CString("c:\\devc_2005\\") + current_application_data.debug_folder + path.Mid(ruby_at);

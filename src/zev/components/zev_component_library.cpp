@@ -10,6 +10,7 @@
 #include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_csv.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/mail/zev_php.h"
 #include "zev/materials/zev_get_skp_files.h"
@@ -195,9 +196,7 @@ CString component_part_path(const cl_skp_cat_data& part, const CString& componen
 
 CString component_row_text(const CString& file)
 {
-    CString lower = file;
-    lower.MakeLower();
-    if (lower.GetLength() >= 4 && lower.Right(4) == ".skp") return file.Left(file.ReverseFind('.'));
+    if (ends_with_nocase(file, ".skp")) return file.Left(file.ReverseFind('.'));
     return file;
 }
 

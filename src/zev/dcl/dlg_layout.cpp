@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/sysinfo.h"
 #include "zev/app/zev_application_data.h"
+#include "zev/base/zev_math.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_globals.h"
@@ -68,7 +69,7 @@ char first_char(const CString& text) { return text.IsEmpty() ? '\0' : text[0]; }
 int trunc_int(double v) { return zev_clamp_to_int(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT); }
 int dlu_sum(long long v) { return int(std::clamp<long long>(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT)); }
 
-int lines_to_dlu(double lines) { return trunc_int(std::floor(lines * 8 + 0.49999)); }
+int lines_to_dlu(double lines) { return round_nearest_int(lines * 8); }
 
 // The skip rules of one item; the include rules can show it after all.
 bool skip_by_rules(const cl_dcl_data& d)

@@ -227,6 +227,71 @@ void dlg__scan::report_seam()
     dlg_report("Continued quoted string does not contain a new line or space on additional line.");
 }
 
+// One character inside a quoted or back-quoted string; true when it ends the string, with the
+// token in `token`.
+bool dlg__scan::scan_string_char(int c, int& token)
+{
+    switch (start) {
+    case QUOTED:
+        if (c == '\\' && peek(1) == '"') {
+            add_char('"');
+            consume(2);
+        } else if (c == '"') {
+            int n = match_quote_seam();
+            if (n > 0) {
+                check_seam();
+                consume(n);
+            } else {
+                consume(1);
+                m_seam_pending = false;
+                start = NORMAL;
+                token_value.set_text(CString(std::move(m_collected)));
+                m_collected.clear();
+                token = DCL_STRING_CONSTANT;
+                return true;
+            }
+        } else if (c == '\n') {
+            dlg_report("Unterminated quoted string - missing \"");
+            m_collected.clear();
+            start = NORMAL;
+            consume(1);
+        } else {
+            add_char(char(c));
+            consume(1);
+        }
+        return false;
+
+    case BACKQUOTED:
+        if (c == '\n') {
+            dlg_report("Unterminated quote - missing '");
+            m_collected.clear();
+            start = NORMAL;
+            consume(1);
+        } else if (c == '`') {
+            int n = match_backquote_seam();
+            if (n > 0) {
+                consume(n);
+            } else {
+                add_char('`');
+                consume(1);
+                m_seam_pending = false;
+                start = NORMAL;
+                token_value.set_text(CString(std::move(m_collected)));
+                m_collected.clear();
+                token = DCL_STRING_CONSTANT_SINGLE;
+                return true;
+            }
+        } else {
+            add_char(char(c));
+            consume(1);
+        }
+        return false;
+
+    default:
+        return false;
+    }
+}
+
 int dlg__scan::dlg_lex()
 {
     for (;;) {
@@ -279,57 +344,11 @@ int dlg__scan::dlg_lex()
             continue;
 
         case QUOTED:
-            if (c == '\\' && peek(1) == '"') {
-                add_char('"');
-                consume(2);
-            } else if (c == '"') {
-                int n = match_quote_seam();
-                if (n > 0) {
-                    check_seam();
-                    consume(n);
-                } else {
-                    consume(1);
-                    m_seam_pending = false;
-                    start = NORMAL;
-                    token_value.set_text(CString(std::move(m_collected)));
-                    m_collected.clear();
-                    return DCL_STRING_CONSTANT;
-                }
-            } else if (c == '\n') {
-                dlg_report("Unterminated quoted string - missing \"");
-                m_collected.clear();
-                start = NORMAL;
-                consume(1);
-            } else {
-                add_char(char(c));
-                consume(1);
-            }
+        case BACKQUOTED: {
+            int token = 0;
+            if (scan_string_char(c, token)) return token;
             continue;
-
-        case BACKQUOTED:
-            if (c == '\n') {
-                dlg_report("Unterminated quote - missing '");
-                m_collected.clear();
-                start = NORMAL;
-                consume(1);
-            } else if (c == '`') {
-                int n = match_backquote_seam();
-                if (n > 0) {
-                    consume(n);
-                } else {
-                    add_char('`');
-                    consume(1);
-                    m_seam_pending = false;
-                    start = NORMAL;
-                    token_value.set_text(CString(std::move(m_collected)));
-                    m_collected.clear();
-                    return DCL_STRING_CONSTANT_SINGLE;
-                }
-            } else {
-                add_char(char(c));
-                consume(1);
-            }
-            continue;
+        }
 
         default:
             break;

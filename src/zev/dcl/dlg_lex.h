@@ -82,6 +82,8 @@ private:
     CString token_text(int n);
     void add_char(char c);
     void check_seam();
+    // One character inside a quoted or back-quoted string; true when it ends the string.
+    bool scan_string_char(int c, int& token);
 
     int m_buffer_size;
     std::string m_ahead;    // characters read ahead, from m_first on

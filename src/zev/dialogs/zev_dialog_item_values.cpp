@@ -8,6 +8,7 @@
 #include "zev/dcl/dlg_layout.h"
 #include "platform/shell_paths.h"
 #include "platform/ui/afxcmn.h"
+#include "zev/base/zev_math.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
 #include "zev/base/zev_checked_int.h"
@@ -121,8 +122,8 @@ void cl_dialog_item::set_variable_from_int(int value)
     CString n = get_global_name();
     if (n.IsEmpty()) return;
     const cl_dcl_data& d = dcl_data;
-    if ((d.nozero && value == 0) || value < d.min_value) value = zev_clamp_to_int(std::floor(d.min_value + 0.49999));
-    if (value > d.max_value) value = zev_clamp_to_int(std::floor(d.max_value + 0.49999));
+    if ((d.nozero && value == 0) || value < d.min_value) value = round_nearest_int(d.min_value);
+    if (value > d.max_value) value = round_nearest_int(d.max_value);
     store().set_global_int(n, &value, get_global_save_type());
 }
 
@@ -332,7 +333,7 @@ void cl_dialog_item::set_item_value(double value)
     CString t;
     int places = dcl_data.decimal_places;
     if (places == 0)
-        t.Format("%d", static_cast<int>(std::floor(value + 0.49999)));
+        t.Format("%d", round_nearest_int(value));
     else if (places < 0)
         t.Format("%.9g", std::fabs(value) < 1e-7 ? 0.0 : value);
     else

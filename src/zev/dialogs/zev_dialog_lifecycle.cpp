@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "zev/base/zev_math.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
@@ -18,8 +19,6 @@
 #include "zev/base/zev_trace.h"
 
 namespace {
-
-int near_int(double v) { return static_cast<int>(std::floor(v + 0.49999)); }
 
 void fit_dialog_to_screen(CWnd* window, RECT r)
 {
@@ -440,20 +439,20 @@ void cl_dynamic_dialog::resize_controls(const RECT& client)
         if (d.moveable_x == 0 && d.moveable_y == 0 && d.sizeable_x == 0 && d.sizeable_y == 0) continue;
         const RECT& l = item->layout_window_rect;
         RECT n;
-        n.left = l.left + near_int(dx * d.moveable_x);
-        n.top = l.top + near_int(dy * d.moveable_y);
-        n.right = n.left + (l.right - l.left) + near_int(dx * d.sizeable_x);
-        n.bottom = n.top + (l.bottom - l.top) + near_int(dy * d.sizeable_y);
+        n.left = l.left + round_nearest_int(dx * d.moveable_x);
+        n.top = l.top + round_nearest_int(dy * d.moveable_y);
+        n.right = n.left + (l.right - l.left) + round_nearest_int(dx * d.sizeable_x);
+        n.bottom = n.top + (l.bottom - l.top) + round_nearest_int(dy * d.sizeable_y);
         item->MoveWindow(&n, TRUE);
         item->current_window_rect = n;
         item->InvalidateRect(nullptr, FALSE);
         if (item->label && item->label->GetSafeHwnd()) {
             RECT lr = item->label->rect_pixels;
-            lr.top += near_int(dy * d.moveable_y);
-            lr.bottom += near_int(dy * d.sizeable_y);
+            lr.top += round_nearest_int(dy * d.moveable_y);
+            lr.bottom += round_nearest_int(dy * d.sizeable_y);
             if (item->control_type != DCL_TYPE_EDIT_BOX && item->control_type != DCL_TYPE_VALUE_BOX) {
-                lr.left += near_int(dx * d.moveable_x);
-                lr.right += near_int(dx * d.sizeable_x);
+                lr.left += round_nearest_int(dx * d.moveable_x);
+                lr.right += round_nearest_int(dx * d.sizeable_x);
             }
             item->label->MoveWindow(&lr, TRUE);
             item->label->InvalidateRect(nullptr, TRUE);

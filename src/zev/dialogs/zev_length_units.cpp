@@ -131,12 +131,6 @@ double locale_number(CString part, bool* overflow)
     return 0.0;
 }
 
-bool ends_with(const CString& text, const char* suffix)
-{
-    int n = static_cast<int>(strlen(suffix));
-    return text.GetLength() >= n && text.Right(n) == suffix;
-}
-
 // The dash that parts feet from inches: the first one that is not the sign of a number's
 // exponent ("1e-05mm" is one number).
 int feet_inches_dash(const CString& text)
@@ -182,15 +176,15 @@ bool cl_length_units::read_length(CString text, int default_unit, double* inches
         double number = locale_number(text, &overflow);
         if (negative) number = -number;
         int unit;
-        if (ends_with(text, "'"))
+        if (text.str().ends_with("'"))
             unit = LENGTH_UNIT_FEET;
-        else if (ends_with(text, "\""))
+        else if (text.str().ends_with("\""))
             unit = LENGTH_UNIT_INCHES;
-        else if (ends_with(text, "cm"))
+        else if (text.str().ends_with("cm"))
             unit = LENGTH_UNIT_CENTIMETRES;
-        else if (ends_with(text, "mm"))
+        else if (text.str().ends_with("mm"))
             unit = LENGTH_UNIT_MILLIMETRES;
-        else if (ends_with(text, "m"))
+        else if (text.str().ends_with("m"))
             unit = LENGTH_UNIT_METRES;
         else if (default_unit == LENGTH_UNIT_INCHES_OR_MM)
             unit = is_metric() ? LENGTH_UNIT_MILLIMETRES : LENGTH_UNIT_INCHES;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/locale.h"
+#include "zev/base/zev_math.h"
 #include "zev/dcl/dlg_layout.h"
 #include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_std_strings.h"
@@ -17,9 +18,6 @@
 #include "zev_length_units.h"
 
 namespace {
-
-// The value rounded as the module rounds: floor(v + 0.49999).
-int near_int(double v) { return zev_clamp_to_int(std::floor(v + 0.49999)); }
 
 char format_letter(const cl_dcl_data& d) { return d.format.IsEmpty() ? '\0' : d.format[0]; }
 
@@ -124,7 +122,7 @@ CString value_box_format(double value, const cl_dcl_data& d, const cl_length_uni
     char letter = format_letter(d);
     switch (letter) {
     case 'I':
-        text.Format("%d", near_int(value));
+        text.Format("%d", round_nearest_int(value));
         break;
     case 'D':
         text = units ? units->format_length(value) : nine_digits(value);
@@ -492,7 +490,7 @@ void cl_value_box::get_item_value(int* value)
     if (!value) return;
     CString t = get_item_text();
     if (t == initial_text) {
-        *value = near_int(initial_value);
+        *value = round_nearest_int(initial_value);
         return;
     }
     if (format_letter(dcl_data) != 'I') {
@@ -507,7 +505,7 @@ void cl_value_box::get_item_value(int* value)
 void cl_value_box::set_item_value(double value)
 {
     const cl_dcl_data& d = dcl_data;
-    if (d.rounding != 0) value = std::floor(value / d.rounding + 0.49999) * d.rounding;
+    if (d.rounding != 0) value = round_nearest(value / d.rounding) * d.rounding;
     CString t = value_box_format(value, d, value_box_units(this));
     if (initial_text.IsEmpty()) {
         initial_value = last_value = value;
@@ -567,14 +565,14 @@ bool scaled_by_max_value(const cl_dcl_data& d)
 int cl_value_box::slider_position(double v) const
 {
     const cl_dcl_data& d = dcl_data;
-    if (d.rounding != 0) v = std::floor(v / d.rounding + 0.49999) * d.rounding;
+    if (d.rounding != 0) v = round_nearest(v / d.rounding) * d.rounding;
     int s = d.slider_bar_split_pos;
     double sv = d.slider_bar_split_value;
     if (s <= 0) {
         // The inverse of slider_value's scaling: a drag lands where it was dragged.
         if (scaled_by_max_value(d))
-            return near_int((v * (d.max_value - d.min_value)) / d.slider_bar_max_value + d.min_value);
-        return near_int(v);
+            return round_nearest_int((v * (d.max_value - d.min_value)) / d.slider_bar_max_value + d.min_value);
+        return round_nearest_int(v);
     }
     // A split value of 0 or a top value equal to it has no span: the split position stands.
     if (v <= sv) return sv != 0 ? zev_clamp_to_int(s * v / sv) : s;

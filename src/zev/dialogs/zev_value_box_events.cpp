@@ -6,6 +6,7 @@
 
 #include "platform/ui/uidriver.h"
 #include "zev/app/zev_ruby_unwind.h"
+#include "zev/base/zev_math.h"
 #include "zev/base/zev_trace.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_tip_wnd.h"
@@ -163,7 +164,7 @@ void cl_value_box::OnHScroll(UINT code, UINT, CScrollBar* bar)
             if (d.slider_bar_split_pos > 0) {
                 double x = slider_value(position);
                 ZTRACE("OnHScroll I POS: %d MAX: %g SPLIT: %d dpos: %g", position, d.max_value, d.slider_bar_split_pos, x);
-                value = static_cast<int>(std::clamp(std::floor(x + 0.49999), -2147483648.0, 2147483647.0));
+                value = round_nearest_int(x);
             }
             set_item_value(&value);
         }

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
 constexpr char AUTO_SIZE[] = "Auto Size";
 constexpr double MILLIMETRES_PER_INCH = 25.4;
 // A page side above this many units is taken as millimetres, at or below it as inches.

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
 // Room the first guess of a decompressed document gets beyond its stored length.
 constexpr size_t RTF_UNCOMPRESS_SLACK = 250000;
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
 // The editor is looked at this often while it runs (milliseconds).
 constexpr DWORD RTF_EDITOR_POLL_MS = 25;
 // Unit choices of the two unit lists: 0 inches, 1 feet, 2 millimetres, 3 centimetres, 4 metres.

@@ -27,7 +27,6 @@ bool first_selection_done = false;
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
 constexpr char NO_VIEW_TEXT[] =
     "No Saved View information was found in:\n\n%s\n\nView information is only saved in images rendered with Zyn.";
 

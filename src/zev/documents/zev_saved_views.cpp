@@ -21,8 +21,6 @@ namespace {
 constexpr double INCHES_PER_METRE = 39.37007874015748;
 constexpr double INCHES_PER_FOOT = 12.0;
 constexpr double METRES_PER_INCH = 0.0254;
-// Every setting of saved views is written without saving.
-constexpr int SAVE_NONE = 0;
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 

@@ -122,6 +122,7 @@ bool load_input(cl_fast_image& image, const CString& file)
 {
     if (zev_load_operation_image(image, file)) return true;
     ZERROR("Could not create load image : %s", file.GetString());
+    zev_note_load_reason(image);
     return false;
 }
 

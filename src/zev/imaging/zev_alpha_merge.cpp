@@ -14,10 +14,12 @@ bool merge_alpha_image(const CString& lower_file, const CString& upper_file, con
     cl_fast_image lower, upper;
     if (!zev_load_operation_image(lower, lower_file)) {
         ZERROR("Could not load image1: %s", lower_file.GetString());
+        zev_note_load_reason(lower);
         return false;
     }
     if (!zev_load_operation_image(upper, upper_file)) {
         ZERROR("Could not load image2: %s", upper_file.GetString());
+        zev_note_load_reason(upper);
         return false;
     }
     const int w = std::min(lower.GetWidth(), upper.GetWidth());

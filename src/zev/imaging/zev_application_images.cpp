@@ -12,6 +12,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_application_images.h"
 #include "zev/imaging/zev_ext_image.h"
@@ -113,9 +114,7 @@ bool cl_ext_image::load_from_application(CString application, CString image, con
 bool cl_fast_image::load_from_application(CString application, CString image, CString zip_file, CString password)
 {
     const bool loose_ok = loose_files_allowed(application);
-    CString lower_zip = zip_file;
-    lower_zip.MakeLower();
-    const bool style_archive = !zip_file.IsEmpty() && lower_zip.Right(10) == ".matlstyle";
+    const bool style_archive = ends_with_nocase(zip_file, ".matlstyle");
     CString current = application;
     for (;;) {
         CString loose = get_application_path("images", current, image);

@@ -14,10 +14,12 @@ zev_image_result merge_edges(const CString& image_file, const CString& edge_file
     cl_fast_image picture, edges;
     if (!zev_load_operation_image(picture, image_file)) {
         ZERROR("Could not load image1: %s", image_file.GetString());
+        zev_note_load_reason(picture);
         return zev_image_result::failed;
     }
     if (!zev_load_operation_image(edges, edge_file)) {
         ZERROR("Could not load edge: %s", edge_file.GetString());
+        zev_note_load_reason(edges);
         return zev_image_result::failed;
     }
     const int w = picture.GetWidth(), h = picture.GetHeight();

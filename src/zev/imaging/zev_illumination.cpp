@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "zev/base/zev_math.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_hsl.h"
@@ -40,6 +41,7 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
     cl_fast_image in;
     if (!zev_load_operation_image(in, input_file)) {
         ZERROR("Could not create load image : %s", input_file.GetString());
+        zev_note_load_reason(in);
         return false;
     }
     const int w = in.GetWidth(), h = in.GetHeight();
@@ -94,7 +96,7 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         levelled v;
         v.c = colour_at(x, y);
         v.lsh = rgb_to_hsl(&v.c);
-        v.lightness = std::floor(lightness_of(v.lsh) + xadd[size_t(x)] + 0.49999);
+        v.lightness = round_nearest(lightness_of(v.lsh) + xadd[size_t(x)]);
         if (v.lightness < 1) v.lightness = 0;
         if (v.lightness > 255) v.lightness = 255;
         // hsl_to_rgb takes hue, saturation, lightness from the low byte.

@@ -5,6 +5,7 @@
 
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
+#include "zev/imaging/zev_image_results.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ bool measure_image_content(const CString& file, zev_content_box& out)
     cl_fast_image image;
     if (FAILED(image.Load(file))) {
         ZERROR("Could not load image: %s", file.GetString());
+        zev_note_load_reason(image);
         return false;
     }
     if (image.GetWidth() <= 0 || image.GetHeight() <= 0) {

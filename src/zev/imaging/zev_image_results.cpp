@@ -69,6 +69,11 @@ bool zev_load_operation_image(cl_fast_image& image, const CString& file)
     return image.GetWidth() >= 1 && image.GetHeight() >= 1;
 }
 
+void zev_note_load_reason(const CImage& image)
+{
+    if (!image.GetLoadError().empty()) ZNOTE("Reason: %s", image.GetLoadError().c_str());
+}
+
 namespace {
 
 // Saves the picture; 0 when it is written, else the reason's error number (-1: no encoder).

@@ -17,6 +17,7 @@ bool add_alpha(const CString& input_file, const CString& output_file, COLORREF k
     cl_fast_image in;
     if (!zev_load_operation_image(in, input_file)) {
         ZERROR("Cannot load image: %s", input_file.GetString());
+        zev_note_load_reason(in);
         return false;
     }
     const int w = in.GetWidth(), h = in.GetHeight();

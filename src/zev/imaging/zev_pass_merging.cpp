@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/big_blocks.h"
+#include "zev/base/zev_math.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_image_results.h"
@@ -27,7 +28,7 @@ double color_to_luminance(COLORREF colour, int mode)
     const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
     switch (mode) {
     case 0:
-        return double(int(std::floor(g * 0.59 + r * 0.3 + b * 0.11 + 0.05 + 0.49999)));
+        return round_nearest(g * 0.59 + r * 0.3 + b * 0.11 + 0.05);
     case 1:
         return double(std::max({r, g, b}));
     case 2:
@@ -85,6 +86,7 @@ zev_image_result merge_images(const CString& folder, int count, const CString& o
         cl_fast_image picture;
         if (!zev_load_operation_image(picture, file)) {
             ZERROR("Could not load image: %s", file.GetString());
+            zev_note_load_reason(picture);
             return zev_image_result::failed;
         }
         if (i == 0) {
@@ -139,6 +141,7 @@ zev_image_result combine_images(const CString& rule_name, const CString& first_f
     for (auto [image, file] : {std::pair{&first, &first_file}, {&second, &second_file}})
         if (!zev_load_operation_image(*image, *file)) {
             ZERROR("Could not load image: %s", file->GetString());
+            zev_note_load_reason(*image);
             return zev_image_result::failed;
         }
     if (first.GetWidth() != second.GetWidth() || first.GetHeight() != second.GetHeight()) {

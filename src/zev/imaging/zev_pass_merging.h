@@ -7,8 +7,8 @@
 #include "platform/wintypes.h"
 #include "zev/imaging/zev_image_results.h"
 
-// Brightness 0 to 255 of a colour, always a whole number. Mode 0: floor(G 0.59 + R 0.3 +
-// B 0.11 + 0.05 + 0.49999); 1: the largest channel; 2: the smallest; any other mode: 0.
+// Brightness 0 to 255 of a colour, always a whole number. Mode 0: round_nearest(G 0.59 +
+// R 0.3 + B 0.11 + 0.05); 1: the largest channel; 2: the smallest; any other mode: 0.
 double color_to_luminance(COLORREF colour, int mode);
 
 // The rules of combine_images, by name (compared with case).

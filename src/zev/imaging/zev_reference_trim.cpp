@@ -16,6 +16,7 @@ zev_image_result trim_image2(const CString& image_file, const CString& reference
     for (auto [image, file] : {std::pair{&picture, &image_file}, {&reference, &reference_file}})
         if (!zev_load_operation_image(*image, *file)) {
             ZERROR("Could not load image: %s", file->GetString());
+            zev_note_load_reason(*image);
             return zev_image_result::failed;
         }
     const COLORREF ground = reference.GetPixel(0, 0);
@@ -73,6 +74,7 @@ bool test_image(const CString& input_file, const CString& output_file, int mode)
     cl_fast_image input;
     if (!zev_load_operation_image(input, input_file)) {
         ZERROR("Could not load image: %s", input_file.GetString());
+        zev_note_load_reason(input);
         return false;
     }
     const int w = input.GetWidth(), h = input.GetHeight();

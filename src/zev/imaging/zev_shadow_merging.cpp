@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zev/base/zev_globals.h"
+#include "zev/base/zev_math.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_image_results.h"
@@ -31,6 +32,7 @@ bool load_or_trace(cl_fast_image& image, const CString& file, const char* messag
 {
     if (zev_load_operation_image(image, file)) return true;
     ZERROR(message, file.GetString());
+    zev_note_load_reason(image);
     return false;
 }
 
@@ -72,8 +74,8 @@ void paint_shadow_pixel(int x, int y, BYTE* out, int rw, int rh, const cl_fast_i
         double fx = 0, fy = 0;
         switch (repeat_mode) {
         case repeat_tiled:
-            fx = std::fmod(std::floor(x / scale + 0.49999), pw);
-            fy = std::fmod(std::floor(y / scale + 0.49999), ph);
+            fx = std::fmod(round_nearest(x / scale), pw);
+            fy = std::fmod(round_nearest(y / scale), ph);
             break;
         case repeat_stretched:
             fx = double(static_cast<long long>(pw) * x / rw);

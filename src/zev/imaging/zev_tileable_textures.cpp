@@ -34,6 +34,7 @@ bool make_tileable(const CString& input_file, const CString& output_file, const 
     cl_fast_image in;
     if (!zev_load_operation_image(in, input_file)) {
         ZERROR("Could not load image: %s", input_file.GetString());
+        zev_note_load_reason(in);
         return false;
     }
     const int w = in.GetWidth() & ~1, h = in.GetHeight() & ~1;

@@ -64,6 +64,7 @@ bool trim_image(const CString& input_file, const CString& output_file)
     cl_fast_image in;
     if (FAILED(in.Load(input_file.GetString()))) {
         ZERROR("Could not load image: %s", input_file.GetString());
+        zev_note_load_reason(in);
         return false;
     }
     const int w = in.GetWidth(), h = in.GetHeight();

@@ -29,10 +29,10 @@ cl_material_info read_material(cl_ruby& ruby, VALUE material)
     VALUE texture = ruby.run_func0(material, "texture");
     VALUE use_alpha = ruby.run_func0(material, "use_alpha?");
 
-    bool daylight = ruby.get_skp_attribute_bool(material, LUMIVEX_MATERIAL_DICTIONARY, "set_daylight", false);
-    double glow = ruby.get_skp_attribute_double(material, LUMIVEX_MATERIAL_DICTIONARY, "Glow_intensity", 0.0);
+    bool daylight = ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "set_daylight", false);
+    double glow = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Glow_intensity", 0.0);
     ZTRACE("illumination_factor: %g", glow);
-    double highlight = ruby.get_skp_attribute_double(material, LUMIVEX_MATERIAL_DICTIONARY, "Highlight_intensity", 0.0);
+    double highlight = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Highlight_intensity", 0.0);
 
     COLORREF average = 0xFFFFFF;
     double width = 0, height = 0;
@@ -54,7 +54,7 @@ cl_material_info read_material(cl_ruby& ruby, VALUE material)
     // Truncated toward zero; a width no int holds is taken as 0.
     r.texture_width_int = width > -2147483648.0 && width < 2147483648.0 ? int(width) : 0;
     r.saved_by_renderer = !daylight && glow == 0.0 &&
-                          ruby.get_skp_attribute_bool(material, LUMIVEX_MATERIAL_DICTIONARY, "KWOZyn Material Saved", false);
+                          ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "KWOZyn Material Saved", false);
     r.size_text.Format("Width: %g Height: %g", width, height);
     r.flag = true;
     r.text.Empty();

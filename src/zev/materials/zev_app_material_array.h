@@ -12,7 +12,7 @@ struct cl_material_info;
 // The folder below the temporary folder that the wizard's material pictures go to.
 constexpr char MODEL_MATERIAL_IMAGES_FOLDER[] = "MODEL_MATERIAL_IMAGES";
 // The attribute dictionary of a material that carries the renderer's values.
-constexpr char LUMIVEX_MATERIAL_DICTIONARY[] = "Lumivex_material";
+constexpr char MATERIAL_DICTIONARY[] = "Lumivex_material";
 
 // Rebuilds the application's array from the active model's materials (records and name index;
 // the TLK cross reference stays). No model, no materials or none at all leave it empty.

@@ -12,6 +12,7 @@
 #include "platform/folders.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_csv.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
@@ -31,16 +32,6 @@ CString g_component_library_folder;
 void upper_first(CString& text)
 {
     if (!text.IsEmpty()) text.SetAt(0, char(std::toupper(static_cast<unsigned char>(text[0]))));
-}
-
-bool ends_with_lower(const CString& name, const char* ext)
-{
-    const size_t n = std::char_traits<char>::length(ext);
-    const std::string& s = name.str();
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != ext[i]) return false;
-    return true;
 }
 
 // A name that a Windows path can address and a text line can hold: no "\" (a Linux name may
@@ -117,7 +108,7 @@ void scan_folder(int root_index, CArray<cl_skm_folder>& subfolders, CArray<cl_sk
             scan_folder(root_index, subfolders, files, sub, root, root_length, components);
             continue;
         }
-        if (!ends_with_lower(name, extension)) continue;
+        if (!ends_with_nocase(name, extension)) continue;
         if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && zev_access(join_path(folder.path, name), 0) != 0) {
             ZTRACE("Link that leads nowhere skipped: %s", join_path(folder.path, name).GetString());
             continue;

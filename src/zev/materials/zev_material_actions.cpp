@@ -8,6 +8,7 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_progress.h"
 #include "zev/base/zev_std_files.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dialogs/dlg_dcl_load.h"
@@ -252,7 +253,7 @@ void material_edit(cl_select_material_dlg& dlg)
         }
         return;
     }
-    if (lower(m.file).Right(12) == ".kwomaterial" && !m.folder.IsEmpty() &&
+    if (ends_with_nocase(m.file, ".kwomaterial") && !m.folder.IsEmpty() &&
         does_file_exist(m.folder + "\\" + m.file, "Material file", 1)) {
         place_selected_library_material(dlg, false);
         return;
@@ -343,14 +344,14 @@ void material_apply(cl_select_material_dlg& dlg)
         text.Format("%d/%d. Replacing %s with %s", k, n, m.name.GetString(), m.assigned_material.GetString());
         zev_show_progress(k * 100 / n, "Replacing Materials", text);
         const CString path = lower(m.assigned_full_path);
-        if (path.Right(4) == ".skm") {
+        if (path.str().ends_with(".skm")) {
             // The first backup of a material is kept, so Undo goes back to before the first Apply.
             if (!does_file_exist(backup_file(m), "Material backup", 1))
                 run_script_function(zev_script::SAVE_MODEL_MATERIAL_TO_FOLDER, {m.name, with_slashes(undo_folder)});
             const CString file = with_slashes(whole_library_path(m.assigned_full_path));
             ZTRACE("Load %s", file.GetString());
             run_script_function(zev_script::IMPORT_SKM, {file, m.name});
-        } else if (path.Right(12) == ".kwomaterial") {
+        } else if (path.str().ends_with(".kwomaterial")) {
             store().set_global_String("slx_kwomaterial_override_base_name", "", 0);
             run_script_function(zev_script::APPLY_LIBRARY_MATERIAL,
                                 {m.name, with_slashes(whole_library_path(m.assigned_full_path))});

@@ -167,7 +167,7 @@ bool material_file_finder::exists(const CString& path)
 
 CString material_row_text(const cl_material_libtree_material& m)
 {
-    if (lower(m.name.Right(4)) == ".skm") {
+    if (ends_with_nocase(m.name, ".skm")) {
         int dot = m.name.ReverseFind('.');
         return m.name.Left(dot);
     }
@@ -241,7 +241,7 @@ void cl_select_material_dlg::FillMyListCtrl(int category)
     if (count > 0) {
         const cl_material_libtree_material& last = m_shown_materials[count - 1];
         CString path = last.folder + "\\" + last.file;
-        if (lower(path.Right(12)) == ".kwomaterial") {
+        if (ends_with_nocase(path, ".kwomaterial")) {
             CString cache = get_appdata_product_folder() + "\\Thumbnail Cache";
             make_folder(cache, "ZEV_Cache folder");
             make_folder(cache + "\\helvane libraries", "ZEV_Cache folder");

@@ -35,7 +35,7 @@ CString lower(CString text)
 
 CString without_kwomaterial(const CString& text)
 {
-    return lower(text.Right(12)) == ".kwomaterial" ? text.Left(text.GetLength() - 12) : text;
+    return ends_with_nocase(text, ".kwomaterial") ? text.Left(text.GetLength() - 12) : text;
 }
 
 // The record's colour, size, opacity, reflectivity and sandpaper flag.
@@ -146,7 +146,7 @@ bool material_selection_changed(cl_select_material_dlg& dlg, int row)
         const bool partner = file_lower.Left(8) == "generic:" || file_lower.Left(5) == "mfgr:";
         if (!partner) {
             CString path = m.folder + "\\" + m.file;
-            const bool kwo = file_lower.Right(12) == ".kwomaterial" && !m.folder.IsEmpty() &&
+            const bool kwo = file_lower.str().ends_with(".kwomaterial") && !m.folder.IsEmpty() &&
                              does_file_exist(path, "Material file", 1);
             set_string("sff_material_path", kwo ? path : CString());
             set_bool("bff_is_model_material", !kwo);

@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
-constexpr int SAVE_GLOBAL = 1;
 constexpr UINT MENU_DELETE = 1;
 constexpr UINT MENU_RENAME = 2;
 constexpr char BLANK_NAME_TEXT[] = "Could not use blank Style name.";
@@ -466,8 +464,8 @@ void save_material_style(cl_dialog_command* c)
 {
     cl_dynamic_dialog* dialog = c->dialog;
     cl_global_variable_array& s = store();
-    s.preset_global_String("slx_material_style_name", SAVE_GLOBAL, "", 0, 0, false, 0);
-    s.preset_global_String("slx_material_style_category", SAVE_GLOBAL, "", 0, 0, false, 0);
+    s.preset_global_String("slx_material_style_name", SAVE_PLAIN_GLOBAL, "", 0, 0, false, 0);
+    s.preset_global_String("slx_material_style_category", SAVE_PLAIN_GLOBAL, "", 0, 0, false, 0);
     CString category = get_text("slx_material_style_category");
     CString name = get_text("slx_material_style_name");
     CString selected = get_text("slx_selected_style_name");
@@ -486,8 +484,8 @@ void save_material_style(cl_dialog_command* c)
         if (name.IsEmpty()) name = "Untitled";
     }
     CString proposal = name;
-    set_text("slx_material_style_name", name, SAVE_GLOBAL);
-    set_text("slx_material_style_category", category, SAVE_GLOBAL);
+    set_text("slx_material_style_name", name, SAVE_PLAIN_GLOBAL);
+    set_text("slx_material_style_category", category, SAVE_PLAIN_GLOBAL);
 
     if (c->load_dialog(SAVE_MATERIAL_STYLE_DIALOG_NAME, dialog) != IDCANCEL) {
         CString work = get_material_style_work_folder();
@@ -523,7 +521,7 @@ void save_material_style(cl_dialog_command* c)
             }
         }
     }
-    set_text("slx_material_style_name", proposal, SAVE_GLOBAL);
+    set_text("slx_material_style_name", proposal, SAVE_PLAIN_GLOBAL);
 }
 
 void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
@@ -549,9 +547,7 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
     // One listing of the folder gives both the count and the material files.
     std::vector<CString> materials;
     for (const CString& file : folder_files(work)) {
-        CString lowered = file;
-        lowered.MakeLower();
-        if (lowered.GetLength() >= 4 && lowered.Right(4) == ".skm") materials.push_back(file);
+        if (ends_with_nocase(file, ".skm")) materials.push_back(file);
     }
     int count = int(materials.size());
     int mode = store().get_global_int("ilx_material_load_mode", false, 0);

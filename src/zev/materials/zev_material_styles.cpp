@@ -33,7 +33,6 @@ std::vector<cl_style_tree_item> material_style_tree_items;
 
 namespace {
 
-constexpr int SAVE_NONE = 0;
 constexpr DWORD LIST_BORDER_SELECT = 0x8000;
 constexpr COLORREF CELL_GREY = 0xC0C0C0;
 constexpr COLORREF THUMBNAIL_FRAME = 0x808080;
@@ -117,12 +116,6 @@ void clear_thumbnails(cl_dynamic_dialog* dialog)
     ::SendMessageA(box->GetSafeHwnd(), LVM_DELETEALLITEMS, 0, 0);
 }
 
-bool ends_with(const CString& text, const char* tail)
-{
-    int n = int(strlen(tail));
-    return text.GetLength() >= n && text.Right(n) == tail;
-}
-
 CString lower(CString text)
 {
     text.MakeLower();
@@ -159,7 +152,7 @@ void scan_folder(const CString& folder, int depth)
             if (!(dir.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) folders.push_back(path);
             continue;
         }
-        if (lower(dir.name).Right(10) != ".matlstyle" || dir.name.GetLength() < 10) continue;
+        if (!ends_with_nocase(dir.name, ".matlstyle")) continue;
         // A pipe or a device of that name would hold up every reader and copier of it.
         struct stat st;
         if (::stat(zev_os_path(path.GetString()).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -373,7 +366,7 @@ void display_materials(cl_dynamic_dialog* dialog, HWND window, const CString& st
                         have_picture = picture.load_from_application("", member, style_path, "");
                         continue;
                     }
-                    if (!ends_with(member, ".png") && !ends_with(member, ".jpg")) continue;
+                    if (!member.str().ends_with(".png") && !member.str().ends_with(".jpg")) continue;
                     CString stem = lower(member.Left(member.GetLength() - 4));
                     if (std::find(stems.begin(), stems.end(), stem) != stems.end()) continue;
                     if (load_mode == 0 && !model_has_material(unescape_bad_chars(member_title(member)))) continue;
@@ -431,8 +424,7 @@ void draw_material_thumbnail(int index, int image_index, const CString& style_pa
     ::FillRect(dc, &all, grey);
     ::DeleteObject(grey);
 
-    CString lowered = lower(member_name);
-    if (!ends_with(lowered, ".png") && !ends_with(lowered, ".jpg")) member_name += ".png";
+    if (!ends_with_nocase(member_name, ".png") && !ends_with_nocase(member_name, ".jpg")) member_name += ".png";
     cl_fast_image image;
     if (!image.load_from_application("", member_name, style_path, "") || image.GetWidth() < 1 || image.GetHeight() < 1) {
         ZDEVERROR("Cannot get bitmap, sfile_name: %s ", member_name.GetString());

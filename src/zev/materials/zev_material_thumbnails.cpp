@@ -294,9 +294,7 @@ void cl_select_material_dlg::publish_skm_values(cl_zip_file& zip, const CString&
                     format_feet_inches(n.y_scale).GetString());
     else
         line.Format("Color - RGB: %s, %s, %s", values.red.GetString(), values.green.GetString(), values.blue.GetString());
-    CString lower = line;
-    lower.MakeLower();
-    if (lower.Right(11) == ".armaterial") line = line.Left(line.GetLength() - 11);
+    if (ends_with_nocase(line, ".armaterial")) line = line.Left(line.GetLength() - 11);
     m_info_line = line;
     SetDlgItemText(IDC_MATL_INFO1, line);
     SetDlgItemText(IDC_MATL_INFO2, reflectivity);

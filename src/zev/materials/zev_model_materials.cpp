@@ -9,8 +9,10 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_guards.h"
+#include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_list_thumbnails.h"
+#include "zev_app_material_array.h"
 #include "zev_material_library_tree.h"
 #include "zev_material_picker_actions.h"
 #include "zev_material_thumbnails.h"
@@ -21,7 +23,6 @@ namespace {
 
 constexpr const char* MODEL_IMAGES_FOLDER = "MODEL_MATERIAL_IMAGES";
 constexpr const char* REPLACE_THUMBNAIL_FOLDER = "ZEV_SKP_MATERIAL_THUMBNAIL";
-constexpr const char* MATERIAL_DICTIONARY = "Lumivex_material";
 // An index of refraction of 0 or less means the material has none of its own.
 constexpr double DEFAULT_IOR = 1.3;
 constexpr double LUMENS_PER_GLOW = 1700.0;
@@ -230,7 +231,7 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
             const bool bare = picture.FindOneOf("\\/:") < 0;
             if (bare && does_file_exist(folder + "\\" + picture, "Material thumbnail", 1)) picture = folder + "\\" + picture;
             m.thumbnail.load_small(picture, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
-        } else if (m.file.Right(3).CompareNoCase("jpg") == 0 || m.file.Right(3).CompareNoCase("png") == 0) {
+        } else if (ends_with_nocase(m.file, "jpg") || ends_with_nocase(m.file, "png")) {
             m.thumbnail.load_small(m.file, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
         }
         add_thumbnail_to_image_list(&dlg, &list, dlg.m_replace_small_images.GetSafeHandle(), m.replace_image_index, false,

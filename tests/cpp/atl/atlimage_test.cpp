@@ -131,6 +131,28 @@ TEST(AtlImage, LoadKeepsIndexedDepthsAndRefusesWhatIsNoPicture)
     }
 }
 
+TEST(AtlImage, FailedLoadsKeepTheDecodersReason)
+{
+    const std::string good = zev_test_data("image/pal8_red_blue_dot.png").string();
+    std::vector<unsigned char> bytes = imgtest::read_bytes(good);
+    ASSERT_GT(bytes.size(), 60u);
+    bytes.resize(bytes.size() - 20);  // the image data cut short
+    const std::string truncated = scratch("truncated.png");
+    imgtest::write_bytes(truncated, bytes);
+    const std::string junk = scratch("junk_reason.png");
+    imgtest::write_bytes(junk, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+
+    for (const std::string& bad : {truncated, junk, scratch("missing_reason.png"), std::string()}) {
+        CImage img;
+        EXPECT_TRUE(FAILED(img.Load(bad.c_str()))) << bad;
+        EXPECT_FALSE(img.GetLoadError().empty()) << bad;
+    }
+    CImage img;
+    ASSERT_TRUE(FAILED(img.Load(truncated.c_str())));
+    ASSERT_EQ(img.Load(good.c_str()), S_OK);
+    EXPECT_TRUE(img.GetLoadError().empty()) << "a load that succeeds clears the reason";
+}
+
 TEST(AtlImage, UnknownExtensionWritesNothing)
 {
     CImage img;

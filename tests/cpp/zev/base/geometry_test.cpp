@@ -2,6 +2,7 @@
 // corner for the worked examples.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "VosTools_curves.h"
@@ -102,6 +103,25 @@ TEST(Vectors, UpAndInAtACorner)
     get_up_and_in_vectors(fpt{-1, 0, -1}, fpt{0, 0, 0}, fpt{1, 0, 0}, in, up);
     EXPECT_GT(up.z, 0);
     EXPECT_LT(std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z), 1.0);
+}
+
+TEST(Rounding, HalvesGoDownAndIntsAreClamped)
+{
+    struct {
+        double v;
+        double rounded;
+        int as_int;
+    } cases[] = {
+        {0.5, 0.0, 0},          {0.50001, 1.0, 1},     {-0.5, -1.0, -1},     {2.4, 2.0, 2},
+        {-2.6, -3.0, -3},       {1e12, 1e12, INT_MAX}, {-1e12, -1e12, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.rounded, round_nearest(c.v)) << c.v;
+        EXPECT_EQ(c.as_int, round_nearest_int(c.v)) << c.v;
+    }
+    EXPECT_EQ(0, round_nearest_int(std::nan("")));
+    EXPECT_EQ(7, clamp_to_int(7.9));
+    EXPECT_EQ(-7, clamp_to_int(-7.9));
 }
 
 }  // namespace

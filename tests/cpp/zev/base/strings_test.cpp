@@ -226,4 +226,20 @@ TEST_F(Strings, MacrosColoursAndDebugTexts)
     EXPECT_EQ("a+b+c", t.str());
 }
 
+TEST(Suffix, CaseBlindTable)
+{
+    struct {
+        const char* text;
+        const char* suffix;
+        bool expected;
+    } cases[] = {
+        {"wood.SKM", ".skm", true},   {"Wood.kwoMaterial", ".kwomaterial", true},
+        {"a.png", ".PNG", true},      {"", "", true},
+        {"x.jpg", "", true},          {"skm", ".skm", false},
+        {"", ".skm", false},          {"wood.skm.bak", ".skm", false},
+        {"\xC9.SKM", ".skm", true},   {"a.pn", ".png", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, ends_with_nocase(c.text, c.suffix)) << c.text << " " << c.suffix;
+}
+
 }  // namespace
