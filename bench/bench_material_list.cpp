@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "skp_ruby/zev_application_data.h"
+#include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/materials/zev_material_index.h"
 #include "zev/materials/zev_material_library_tree.h"
