@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "skp_ruby/skp_ruby.h"
 #include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"

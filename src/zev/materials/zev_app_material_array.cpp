@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "skp_ruby/skp_ruby.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "platform/ui/menu.h"

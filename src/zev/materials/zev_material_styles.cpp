@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "platform/fileapi.h"
 #include "platform/gdi.h"
 #include "platform/imagelist.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "VosTools_curves.h"
+#include "zev/base/VosTools_curves.h"
 #include "zev/base/zev_math.h"
 
 namespace {
