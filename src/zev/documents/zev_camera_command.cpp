@@ -6,7 +6,7 @@
 #include "platform/fileapi.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/winuser.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_browse.h"
@@ -193,7 +193,7 @@ int thumb_select(cl_dynamic_dialog* dialog)
 bool save_view_picture(const CString& picture)
 {
     zev_remove(picture);
-    if (cl_ruby* ruby = get_cl_ruby()) ruby->save_model_image(picture);
+    if (cl_zev_host* ruby = zev_host()) ruby->save_model_image(picture);
     if (zev_access(picture, 0) != 0) {
         ZERROR("The view was not saved as a picture: %s", picture.GetString());
         return false;
@@ -269,7 +269,7 @@ int load_camera()
     set_double("rlx_camera_fov", fov);
     set_double("rlx_camera_height", height);
     set_bool("blx_camera_is_persp", perspective);
-    if (get_cl_ruby()) run_rb_command("rb_set_view2");
+    if (cl_zev_host* host = zev_host()) host->run_script_text("rb_set_view2");
     return 1;
 }
 

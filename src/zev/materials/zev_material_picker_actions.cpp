@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_profile.h"
@@ -252,8 +252,8 @@ void place_selected_library_material(cl_select_material_dlg& dlg, bool place)
 
 CString unique_model_material_name(const CString& name)
 {
-    cl_ruby* ruby = get_cl_ruby();
-    auto taken = [&](const CString& n) { return ruby && !NIL_P(ruby->get_model_material(n)); };
+    cl_zev_host* ruby = zev_host();
+    auto taken = [&](const CString& n) { return ruby && !zev_host_is_nil(ruby->get_model_material(n)); };
     if (!taken(name)) return name;
     // Only a trailing number is the counter: "Wood 12" and "Wood2" count on from "Wood", while
     // "2x4 Oak" keeps its text.
