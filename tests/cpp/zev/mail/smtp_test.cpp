@@ -510,6 +510,8 @@ TEST(SmtpPeer, AttachmentsAreBase64PartsAndTheirLimits)
         scripted_smtp_peer p(happy_script());
         CSmtp c;
         fill(c, p.port());
+        // Megabytes through a loaded machine: the short test wait is for the tests that time waits.
+        c.SetWaitMilliseconds(SMTP_WAIT_MILLISECONDS);
         for (const auto& f : files) c.AddAttachment(f.c_str());
         return send(c);
     };
