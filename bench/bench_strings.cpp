@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "VosTools_curves.h"
+#include "zev/base/VosTools_curves.h"
 #include "zev/base/zev_std_scramble.h"
 #include "zev/base/zev_std_strings.h"
 

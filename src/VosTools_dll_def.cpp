@@ -2,7 +2,7 @@
 // own methods.
 #include <ruby.h>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "skp_ruby/skp_ruby_call.h"
 #include "zev/base/zev_trace.h"
 

@@ -13,42 +13,6 @@
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 
-// ---- the value types -------------------------------------------------------------------------
-
-void fpt::make_unit(double length)
-{
-    double l = std::sqrt(x * x + y * y + z * z);
-    if (l == 0.0 || !std::isfinite(l)) return;
-    double f = length / l;
-    x *= f;
-    y *= f;
-    z *= f;
-}
-
-fpt fpt_scaled(const fpt& v, double length)
-{
-    fpt r = v;
-    r.make_unit(length);
-    return r;
-}
-
-fpt fpt_cross(const fpt& a, const fpt& b)
-{
-    return fpt{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double fpt_dot(const fpt& a, const fpt& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-int side_of_line_xy(const fpt& a, const fpt& b, const fpt& p)
-{
-    double d = (p.y - a.y) * (b.x - a.x) - (p.x - a.x) * (b.y - a.y);
-    double len = std::hypot(b.x - a.x, b.y - a.y);
-    double tol = (len > 0.0 && len < 1.0) ? 1e-6 * len : 1e-6;
-    if (d < -tol) return -1;
-    if (d > tol) return 1;
-    return 0;
-}
-
 // ---- protected calls -------------------------------------------------------------------------
 
 struct zev_ruby_exception::holder {
@@ -115,6 +79,7 @@ cl_ruby* zev_start_ruby_access()
 {
     if (!g_cl_ruby) {
         g_cl_ruby = new cl_ruby();
+        zev_install_host(g_cl_ruby, Qnil);
         g_trace_console = console_puts;
         g_log_model_path = log_model_path;
     }
@@ -230,6 +195,29 @@ VALUE cl_ruby::get_array_item(VALUE array, int index)
     VALUE arg = INT2NUM(index);
     return zev_funcall(array, at, 1, &arg);
 }
+
+bool cl_ruby::is_string(VALUE value) { return RB_TYPE_P(value, T_STRING); }
+
+bool cl_ruby::is_array(VALUE value) { return RB_TYPE_P(value, T_ARRAY); }
+
+VALUE cl_ruby::call_method(VALUE receiver, const char* method, int argc, const VALUE* argv)
+{
+    return zev_funcall(receiver, rb_intern(method), argc, argv);
+}
+
+bool cl_ruby::has_method(VALUE receiver, const char* method) { return responds_to(receiver, rb_intern(method)); }
+
+VALUE cl_ruby::host_bytes(const char* data, size_t size) { return zev_protect([&]() { return rb_str_new(data, long(size)); }); }
+
+long cl_ruby::array_length(VALUE array) { return RB_TYPE_P(array, T_ARRAY) ? RARRAY_LEN(array) : 0; }
+
+std::string cl_ruby::string_bytes(VALUE value)
+{
+    if (!RB_TYPE_P(value, T_STRING)) return std::string();
+    return std::string(RSTRING_PTR(value), size_t(RSTRING_LEN(value)));
+}
+
+VALUE cl_ruby::run_script_text(const CString& text) { return run_rb_command2(text); }
 
 VALUE cl_ruby::puts(const CString& text)
 {
@@ -516,26 +504,6 @@ CString get_ruby_caller()
     return get_cl_ruby() ? get_cl_ruby()->value_to_string(stack) : CString();
 }
 
-CString zev_ruby_single_quoted_body(const CString& text)
-{
-    CString out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\\' || *p == '\'') out += '\\';
-        out += *p;
-    }
-    return out;
-}
-
-CString zev_ruby_double_quoted_body(const CString& text)
-{
-    CString out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '\\' || *p == '"' || *p == '#') out += '\\';
-        out += *p;
-    }
-    return out;
-}
-
 bool eval_ruby_text(const CString& text, VALUE& result)
 {
     result = Qnil;
@@ -574,15 +542,6 @@ VALUE run_rb_command(const CString& text) { return run_rb_command2(text); }
 
 VALUE RUN_RB_COMMAND(const CString& text, const char* source_file, int line, const char* function_name)
 {
-    if (zev_trace_gate(0))
-        cl_trace(source_file, line, function_name, 0, 2)("RUN_RB_COMMAND(\"%s\")", text.GetString());
-    return run_rb_command2(text);
+    return zev_run_script(text, source_file, line, function_name);
 }
 
-CString build_rb_command_call(const CString& name, const CStringArray& parameters)
-{
-    if (parameters.GetSize() == 0) return name;
-    CString call = name + "('" + zev_ruby_single_quoted_body(parameters[0]) + "'";
-    for (int i = 1; i < parameters.GetSize(); ++i) call += ", '" + zev_ruby_single_quoted_body(parameters[i]) + "'";
-    return call + ")";
-}

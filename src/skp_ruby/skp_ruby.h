@@ -7,13 +7,18 @@
 #pragma once
 
 #include <exception>
+#include <type_traits>
 #include <ruby.h>
 
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 #include "zev/base/zev_fpt.h"
+#include "zev/app/zev_host.h"
 #include "zev/app/zev_ruby_unwind.h"
+
+// The core holds host objects as opaque handles of the same type.
+static_assert(std::is_same_v<VALUE, zev_host_value>);
 
 
 // ---- protected calls -------------------------------------------------------------------------
@@ -60,38 +65,39 @@ VALUE zev_funcall0(VALUE receiver, const char* method);
 
 // ---- cl_ruby ---------------------------------------------------------------------------------
 
-class cl_ruby {
+// The Ruby bridge's access object, which is also the host the core calls.
+class cl_ruby : public cl_zev_host {
 public:
     cl_ruby();
-    ~cl_ruby();
+    ~cl_ruby() override;
     cl_ruby(const cl_ruby&) = delete;
     cl_ruby& operator=(const cl_ruby&) = delete;
 
     static VALUE find_class(const char* path);
 
-    VALUE run_func0(VALUE receiver, const char* method);
+    VALUE run_func0(VALUE receiver, const char* method) override;
     VALUE get_class_member(VALUE object, const char* member);
     COLORREF get_class_member_COLORREF(VALUE object, const char* member);
-    CString get_class_member_CString(VALUE object, const char* member);
-    bool get_class_member_bool(VALUE object, const char* member);
+    CString get_class_member_CString(VALUE object, const char* member) override;
+    bool get_class_member_bool(VALUE object, const char* member) override;
     double get_class_member_double(VALUE object, const char* member);
     int get_class_member_int(VALUE object, const char* member);
-    VALUE get_array_item(VALUE array, int index);
+    VALUE get_array_item(VALUE array, int index) override;
 
     VALUE puts(const CString& text);
     CString get_class_name(VALUE value);
     CString describe_value(VALUE value);
     void rb_p_trace(const char* label, VALUE value, const char* source_file, int line);
-    void save_model_image(CString path);
+    void save_model_image(CString path) override;
 
     // Ruby to module.
-    CString value_to_string(VALUE value);
+    CString value_to_string(VALUE value) override;
     void value_to_CString(CString& out, VALUE value) { out = value_to_string(value); }
     const char* value_to_cstr(VALUE& value);
-    int value_to_int(VALUE value);
-    bool value_to_bool(VALUE value);
-    double value_to_double(VALUE value);
-    COLORREF value_to_COLORREF(VALUE value);
+    int value_to_int(VALUE value) override;
+    bool value_to_bool(VALUE value) override;
+    double value_to_double(VALUE value) override;
+    COLORREF value_to_COLORREF(VALUE value) override;
     void value_to_fpt(fpt& out, VALUE value);
     void value_to_fpt32(fpt32& out, VALUE value);
 
@@ -114,24 +120,38 @@ public:
     VALUE fpt_to_value(const fpt& p);
 
     // Host model access.
-    VALUE get_active_model();
-    fpt32 get_sketchup_camera_eye();
-    fpt32 get_sketchup_camera_up();
-    fpt32 get_sketchup_camera_direction();
-    double get_sketchup_view_fov();
+    VALUE get_active_model() override;
+    fpt32 get_sketchup_camera_eye() override;
+    fpt32 get_sketchup_camera_up() override;
+    fpt32 get_sketchup_camera_direction() override;
+    double get_sketchup_view_fov() override;
     void get_sketchup_viewport_size(int& width, int& height);
-    CString get_sketchup_model_path();
-    VALUE get_model_definition(const CString& name);
-    VALUE get_model_material(const CString& name);
+    CString get_sketchup_model_path() override;
+    VALUE get_model_definition(const CString& name) override;
+    VALUE get_model_material(const CString& name) override;
     VALUE get_rendering_options();
-    COLORREF get_rendering_option_COLORREF(const CString& key, COLORREF default_value);
-    VALUE get_skp_attribute_value(VALUE entity, const CString& dictionary, const CString& key, VALUE default_value);
+    COLORREF get_rendering_option_COLORREF(const CString& key, COLORREF default_value) override;
+    VALUE get_skp_attribute_value(VALUE entity, const CString& dictionary, const CString& key, VALUE default_value) override;
     CString get_skp_attribute_String(VALUE entity, const CString& dictionary, const CString& key,
                                      const CString& default_value);
-    bool get_skp_attribute_bool(VALUE entity, const CString& dictionary, const CString& key, bool default_value);
+    bool get_skp_attribute_bool(VALUE entity, const CString& dictionary, const CString& key, bool default_value) override;
     double get_skp_attribute_double(VALUE entity, const CString& dictionary, const CString& key,
-                                    double default_value);
-    int get_skp_attribute_int(VALUE entity, const CString& dictionary, const CString& key, int default_value);
+                                    double default_value) override;
+    int get_skp_attribute_int(VALUE entity, const CString& dictionary, const CString& key, int default_value) override;
+
+    // The host's other calls.
+    bool is_string(VALUE value) override;
+    bool is_array(VALUE value) override;
+    VALUE call_method(VALUE receiver, const char* method, int argc, const VALUE* argv) override;
+    bool has_method(VALUE receiver, const char* method) override;
+    VALUE host_text(const CString& text) override { return CString_to_value(text); }
+    VALUE host_bytes(const char* data, size_t size) override;
+    long array_length(VALUE array) override;
+    std::string string_bytes(VALUE value) override;
+    VALUE host_int(int value) override { return int_to_value(value); }
+    VALUE host_bool(bool value) override { return bool_to_value(value); }
+    VALUE host_application() override { return m_sketchup; }
+    VALUE run_script_text(const CString& text) override;
 
     // Found at construction; nil when missing. Kept safe from the collector.
     VALUE m_sketchup = Qnil;
@@ -153,9 +173,6 @@ cl_ruby* get_cl_ruby();
 // Builds it (once) and connects the trace's Ruby console and log header to it.
 cl_ruby* zev_start_ruby_access();
 
-COLORREF get_sketchup_face_front_color();
-COLORREF get_sketchup_face_back_color();
-
 // The Ruby call stack as one text (the caller array in its literal form).
 CString get_ruby_caller();
 
@@ -165,12 +182,6 @@ VALUE run_rb_command2(const CString& text);
 bool eval_ruby_text(const CString& text, VALUE& result);
 VALUE RUN_RB_COMMAND(const CString& text, const char* source_file, int line, const char* function_name);
 
-// The Ruby call text of a dialog's "rb_" command: name('p1', 'p2', ...), each parameter quoted
-// so that it arrives as written; the bare name when there are no parameters.
-CString build_rb_command_call(const CString& name, const CStringArray& parameters);
-// A text as the body of a Ruby single-quoted literal, or of a double-quoted one.
-CString zev_ruby_single_quoted_body(const CString& text);
-CString zev_ruby_double_quoted_body(const CString& text);
 
 // Save type of a global from its save-type text ("g" 1, "p" 2, "d" 3, "o" 4, "n" 5; else 2).
 int get_save_type(const CString& global_name, const char* save_type_text);

@@ -1,6 +1,6 @@
 // Ruby methods for geometry: Bezier points of a curve, and the up and in vectors at a corner of
 // a path given as packed points.
-#include "VosTools_curves.h"
+#include "zev/base/VosTools_curves.h"
 #include "skp_ruby_call.h"
 #include "skp_ruby_packed.h"
 #include "zev/base/zev_math.h"

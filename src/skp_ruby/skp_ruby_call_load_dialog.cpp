@@ -7,22 +7,6 @@
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_trace.h"
 
-int cl_skp_dll_app::do_load_dialog(const CString& dialog_name, const CString& file_path, const CString& parent_name)
-{
-    CString option;
-    if (!file_path.IsEmpty()) option.Format("-f %s", file_path.GetString());
-    if (!parent_name.IsEmpty()) ZNOTE("DO LOAD DIALOG: PARENT: %s", parent_name.GetString());
-    long long result = dlg_load_dialog_or_sub(dialog_name, nullptr, option, 0, 0, true);
-    if (result == 1) {
-        get_global_variable_array().save_all_globals();
-        return 1;
-    }
-    // A dialog that could not be loaded is no cancel by the user: it answers 0, as a dialog
-    // that stays open does.
-    if (result == 2) return 2;
-    return 0;
-}
-
 // call-seq: dll_call_load_dialog(dialog_name) -> Integer
 //
 // Opens the dialog "<application>_<name>" and, for a modal dialog, waits until it closes:

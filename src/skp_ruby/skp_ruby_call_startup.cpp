@@ -1,6 +1,6 @@
 // Ruby methods of start-up and identity: dll_call_init, dll_call_is_debug, the memory checks and
 // dll_call_get_application_string.
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "skp_ruby_call.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_folders.h"

@@ -65,18 +65,6 @@ COLORREF cl_ruby::get_rendering_option_COLORREF(const CString& key, COLORREF def
     return NIL_P(option) ? default_value : value_to_COLORREF(option);
 }
 
-COLORREF get_sketchup_face_front_color()
-{
-    cl_ruby* ruby = get_cl_ruby();
-    return ruby ? ruby->get_rendering_option_COLORREF("FaceFrontColor", 0xFFFFFF) : 0xFFFFFF;
-}
-
-COLORREF get_sketchup_face_back_color()
-{
-    cl_ruby* ruby = get_cl_ruby();
-    return ruby ? ruby->get_rendering_option_COLORREF("FaceBackColor", 0xFFFFFF) : 0xFFFFFF;
-}
-
 VALUE cl_ruby::get_skp_attribute_value(VALUE entity, const CString& dictionary, const CString& key,
                                        VALUE default_value)
 {

@@ -2,7 +2,7 @@
 // Ruby text evaluation, host model reads, the trace and the application identity.
 #include <stdexcept>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "platform/debug.h"
 #include "platform/paths.h"
 #include "skp_ruby/skp_ruby_call.h"

@@ -1,4 +1,5 @@
-// cl_skp_dll_app: start-up of the application object and its initialisation for a named application.
+// cl_skp_dll_app: start-up of the application object, its initialisation for a named application,
+// and the opening of a dialog by name for the Ruby methods and the dialog commands.
 #include "skp_dll_app.h"
 
 #include <unistd.h>
@@ -6,10 +7,12 @@
 #include "platform/ui/afxwin.h"
 
 #include "zev/commands/dlg_commands.h"
+#include "zev/dialogs/dlg_dcl_load.h"
 #include "zev_application_data.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_length_units.h"
 #include "zev_ruby_unwind.h"
+#include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_std_windows.h"
 #include "zev/base/zev_trace.h"
@@ -123,4 +126,20 @@ CWnd* cl_skp_dll_app::get_sketchup_window()
     ZTRACE("after while(pwndChild)");
     ZDEVERROR("GET SKETCHUP WINDOW: return null");
     return CWnd::GetForegroundWindow();
+}
+
+int cl_skp_dll_app::do_load_dialog(const CString& dialog_name, const CString& file_path, const CString& parent_name)
+{
+    CString option;
+    if (!file_path.IsEmpty()) option.Format("-f %s", file_path.GetString());
+    if (!parent_name.IsEmpty()) ZNOTE("DO LOAD DIALOG: PARENT: %s", parent_name.GetString());
+    long long result = dlg_load_dialog_or_sub(dialog_name, nullptr, option, 0, 0, true);
+    if (result == 1) {
+        get_global_variable_array().save_all_globals();
+        return 1;
+    }
+    // A dialog that could not be loaded is no cancel by the user: it answers 0, as a dialog
+    // that stays open does.
+    if (result == 2) return 2;
+    return 0;
 }

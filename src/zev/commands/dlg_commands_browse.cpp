@@ -2,7 +2,7 @@
 // Ruby) and the folder picker, with the choice shown in a control and kept in a setting.
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
 #include "zev/app/zev_ruby_unwind.h"
@@ -49,11 +49,11 @@ int dlg_do_browse_file(cl_dynamic_dialog* dialog, const CString& title, const CS
     CString type = file_type == "image" ? CString("*.jpg") : file_type;
     CString text = browse_file_ruby_text(title, type, current_path, kind);
     ZTRACE("SCOMMAND: %s", text.GetString());
-    if (!get_cl_ruby()) return -1;
-    VALUE result = run_rb_command(text);
-    CString result_text = NIL_P(result) ? CString() : get_cl_ruby()->value_to_string(result);
+    if (!zev_host()) return -1;
+    zev_host_value result = zev_host()->run_script_text(text);
+    CString result_text = zev_host_is_nil(result) ? CString() : zev_host()->value_to_string(result);
     ZTRACE("result: %s", result_text.GetString());
-    if (NIL_P(result)) return -1;
+    if (zev_host_is_nil(result)) return -1;
     out_path = result_text;
     return 0;
 }

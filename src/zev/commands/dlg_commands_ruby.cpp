@@ -1,7 +1,7 @@
 // The command of every "rb_" name in a dialog file: the command line run as a Ruby call.
 #include "dlg_command_line.h"
 #include "dlg_commands.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_trace.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/exceptions.h"
-#include "VosTools.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/VosTools.h"
+#include "zev/app/zev_host.h"
 #include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_csv.h"
@@ -142,13 +142,13 @@ void fill_component_libtree_data(cl_component_libtree_data& data, const CString&
 
 void add_model_definitions(cl_component_libtree_data& data)
 {
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return;
-    VALUE list = Qnil;
+    zev_host_value list = zev_host_nil();
     try {
-        VALUE model = ruby->get_active_model();
-        VALUE definitions = NIL_P(model) ? Qnil : ruby->run_func0(model, "definitions");
-        if (NIL_P(definitions)) return;
+        zev_host_value model = ruby->get_active_model();
+        zev_host_value definitions = zev_host_is_nil(model) ? zev_host_nil() : ruby->run_func0(model, "definitions");
+        if (zev_host_is_nil(definitions)) return;
         list = ruby->run_func0(definitions, "to_a");
     } catch (const zev_ruby_unwind&) {
         throw;
@@ -156,7 +156,7 @@ void add_model_definitions(cl_component_libtree_data& data)
         ZTRACE("The model's definitions cannot be read");
         return;
     }
-    if (!RB_TYPE_P(list, T_ARRAY)) return;
+    if (!ruby->is_array(list)) return;
     int model_category = -1;
     for (int i = 0; i < data.items.GetSize(); ++i)
         if (data.items[i].name == MODEL_CATEGORY_NAME) model_category = i;
@@ -168,9 +168,9 @@ void add_model_definitions(cl_component_libtree_data& data)
         model_category = int(data.items.Add(model));
     }
     const CString last_part = get_global_variable_array().get_global_String("sff_skp_spartno", true, 0);
-    const long count = RARRAY_LEN(list);
+    const long count = ruby->array_length(list);
     for (long i = 0; i < count; ++i) {
-        VALUE definition = rb_ary_entry(list, i);
+        zev_host_value definition = ruby->get_array_item(list, int(i));
         if (ruby->get_class_member_bool(definition, "hidden?")) continue;
         cl_skp_cat_data part;
         part.display_text = part.part_number = part.description = part.file =

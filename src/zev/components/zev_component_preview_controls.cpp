@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "platform/gdi.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 #include "zev/dialogs/zev_button_drawing.h"
@@ -123,10 +124,10 @@ void cl_skp_lib_select_dlg::refresh_selection_geometry()
 
 void cl_skp_lib_select_dlg::set_view_from_camera()
 {
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return;
     try {
-        if (NIL_P(ruby->get_active_model())) return;
+        if (zev_host_is_nil(ruby->get_active_model())) return;
         fpt32 d = ruby->get_sketchup_camera_direction(), up = ruby->get_sketchup_camera_up();
         cl_component_preview_view& view = component_view_state();
         view_angles_from_camera(d.x, d.y, d.z, up.x, up.y, view.azimuth, view.elevation);
@@ -365,7 +366,7 @@ void cl_skp_lib_select_dlg::draw_wheel(HDC dc, const RECT& r)
     MoveToEx(dc, cx, cy, nullptr);
     LineTo(dc, cx, r.top + 6);
     // One marker a side; the current one in the highlight colour.
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     const COLORREF highlight = ruby ? ruby->get_rendering_option_COLORREF("HighlightColor", 0x00FFFF) : 0x00FFFF;
     const int radius = std::max(3, (w - 8) / 16);
     const double reach = (w - 8) / 2.0 - radius - 2;

@@ -5,7 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/shell_thumbnail.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"

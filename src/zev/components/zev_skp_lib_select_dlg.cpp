@@ -3,6 +3,7 @@
 #include "zev_skp_lib_select_dlg.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi.h"
 #include "platform/registry.h"
@@ -10,7 +11,7 @@
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "platform/ui/menu.h"
 #include "zev/app/skp_dll_app.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
@@ -433,8 +434,8 @@ void cl_skp_lib_select_dlg::OnPartListCheckbox(int row)
         set_string("sff_skp_fullpath", m_full_path);
         set_string("sff_skp_scomponent", component_base_name(part.file));
     } else {
-        cl_ruby* ruby = get_cl_ruby();
-        if (!ruby || NIL_P(ruby->get_model_definition(part.file))) {
+        cl_zev_host* ruby = zev_host();
+        if (!ruby || zev_host_is_nil(ruby->get_model_definition(part.file))) {
             m_selection_name.Empty();
             return;
         }
@@ -508,9 +509,10 @@ void cl_skp_lib_select_dlg::OnPlace()
 
 void cl_skp_lib_select_dlg::OnSpray()
 {
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     CString version;
-    if (ruby && !NIL_P(ruby->m_sketchup)) version = ruby->value_to_string(ruby->run_func0(ruby->m_sketchup, "version"));
+    if (ruby && !zev_host_is_nil(ruby->host_application()))
+        version = ruby->value_to_string(ruby->run_func0(ruby->host_application(), "version"));
     if (version.Left(1) == "8") {
         do_message_box(translate("Component Spray tool not yet implemented for SketchUp 8"), translate("Component Spray"), MB_OK,
                        this);

@@ -4,7 +4,7 @@
 // those of the pages shown inside it) by sid.
 #include "platform/ui/uidriver.h"
 #include "zev/app/skp_dll_app.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev_dynamic_dialog.h"
 #include "zev_value_box.h"
 #include "zev/base/zev_trace.h"
@@ -34,11 +34,11 @@ void zev_dialog_run_ruby(const CString& text)
         g_zev_dialog_ruby_hook(text);
         return;
     }
-    if (!get_cl_ruby()) {
+    if (!zev_host()) {
         ZTRACE("No Ruby to run: %s", text.GetString());
         return;
     }
-    RUN_RB_COMMAND(text, __FILE__, __LINE__, "zev_dialog_run_ruby");
+    zev_run_script(text, __FILE__, __LINE__, "zev_dialog_run_ruby");
 }
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/profile.h"
 #include "platform/winapp.h"
 #include "zev/app/skp_dll_app.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_strings.h"
@@ -30,11 +30,10 @@ void set_double(const char* name, double value) { store().set_global_double(name
 void set_text(const char* name, const CString& value) { store().set_global_String(name, value, SAVE_NONE); }
 void set_colour(const char* name, COLORREF value) { store().set_global_COLORREF(name, &value, SAVE_NONE); }
 
-void set_attribute(VALUE entity, const char* key, VALUE value)
+void set_attribute(cl_zev_host& host, zev_host_value entity, const char* key, zev_host_value value)
 {
-    static ID set = rb_intern("set_attribute");
-    VALUE args[3] = {cl_ruby::CString_to_value(RTF_DICTIONARY), cl_ruby::CString_to_value(key), value};
-    zev_funcall(entity, set, 3, args);
+    zev_host_value args[3] = {host.host_text(RTF_DICTIONARY), host.host_text(key), value};
+    host.call_method(entity, "set_attribute", 3, args);
 }
 
 // Inflates a zlib stream into a text that grows as needed, up to the document limit.
@@ -121,10 +120,10 @@ bool cl_rtf_data::set_from_stored_text(const std::string& stored, int length, bo
     return true;
 }
 
-bool cl_rtf_data::get_chunks_from_sketchup(VALUE entity)
+bool cl_rtf_data::get_chunks_from_sketchup(zev_host_value entity)
 {
     clear();
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return false;
     int count = ruby->get_skp_attribute_int(entity, RTF_DICTIONARY, "irtf_chunks", 0);
     int length = ruby->get_skp_attribute_int(entity, RTF_DICTIONARY, "irtf_String_length", 0);
@@ -138,18 +137,19 @@ bool cl_rtf_data::get_chunks_from_sketchup(VALUE entity)
     for (int i = 0; i < count; ++i) {
         CString key;
         key.Format("srtf_chunk_%d", i);
-        VALUE chunk = ruby->get_skp_attribute_value(entity, RTF_DICTIONARY, key, Qnil);
-        if (!RB_TYPE_P(chunk, T_STRING)) {
+        zev_host_value chunk = ruby->get_skp_attribute_value(entity, RTF_DICTIONARY, key, zev_host_nil());
+        if (!ruby->is_string(chunk)) {
             ZERROR("The sign's chunk %d of %d is missing", i, count);
             return false;
         }
-        long size = RSTRING_LEN(chunk);
+        const std::string bytes = ruby->string_bytes(chunk);
+        long size = long(bytes.size());
         // Every chunk but the last is whole.
         if (size > RTF_CHUNK_SIZE || (i + 1 < count && size != RTF_CHUNK_SIZE)) {
             ZERROR("The sign's chunk %d of %d holds %ld characters", i, count, size);
             return false;
         }
-        stored.append(RSTRING_PTR(chunk), size_t(size));
+        stored.append(bytes);
     }
     chunks = count;
     return set_from_stored_text(stored, length, is_compressed);
@@ -165,19 +165,21 @@ std::string cl_rtf_data::get_chunk_from_buffer(int index) const
     return stored_text.substr(start, RTF_CHUNK_SIZE);
 }
 
-bool cl_rtf_data::store_chunks_in_sketchup(VALUE entity)
+bool cl_rtf_data::store_chunks_in_sketchup(zev_host_value entity)
 {
     chunks = chunk_count();
     ZTRACE("irtf_String_length: %d stored_string_length: %d CHUNK_SIZE: %d irtf_chunks: %d", string_length,
            int(stored_text.size()), RTF_CHUNK_SIZE, chunks);
-    set_attribute(entity, "irtf_chunks", cl_ruby::int_to_value(chunks));
-    set_attribute(entity, "irtf_String_length", cl_ruby::int_to_value(string_length));
-    set_attribute(entity, "brtf_compressed", cl_ruby::bool_to_value(compressed));
+    cl_zev_host* host = zev_host();
+    if (!host) return false;
+    set_attribute(*host, entity, "irtf_chunks", host->host_int(chunks));
+    set_attribute(*host, entity, "irtf_String_length", host->host_int(string_length));
+    set_attribute(*host, entity, "brtf_compressed", host->host_bool(compressed));
     for (int i = 0; i < chunks; ++i) {
         CString key;
         key.Format("srtf_chunk_%d", i);
         std::string chunk = get_chunk_from_buffer(i);
-        set_attribute(entity, key, rb_str_new(chunk.data(), long(chunk.size())));
+        set_attribute(*host, entity, key, host->host_bytes(chunk.data(), chunk.size()));
     }
     return true;
 }

@@ -3,12 +3,11 @@
 // through the rich-text dialog and its outside editor, and the sign's size from its picture.
 #pragma once
 
-#include <ruby.h>
-
 #include <string>
 
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
+#include "zev/app/zev_host.h"
 
 class cl_dialog_command;
 class cl_dynamic_dialog;
@@ -34,9 +33,9 @@ public:
     void clear();
     // Reads the sign stored in the entity's attributes. False (with an error report) when a
     // chunk is missing, the stored text does not agree with its counts or does not decompress.
-    bool get_chunks_from_sketchup(VALUE entity);
+    bool get_chunks_from_sketchup(zev_host_value entity);
     // Stores the sign in the entity's attributes.
-    bool store_chunks_in_sketchup(VALUE entity);
+    bool store_chunks_in_sketchup(zev_host_value entity);
     // Takes a stored text as the entity holds it and makes the document from it; the part of
     // get_chunks_from_sketchup that does not speak to Ruby.
     bool set_from_stored_text(const std::string& stored, int string_length, bool is_compressed);

@@ -9,7 +9,7 @@
 #include "platform/stale_temps.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/winuser.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_browse.h"
@@ -201,7 +201,7 @@ bool save_view_picture(const CString& picture)
     CString written;
     written.Format("%s.zev-tmp-%lu-view.jpg", picture.GetString(), static_cast<unsigned long>(GetCurrentProcessId()));
     zev_remove(written);
-    if (cl_ruby* ruby = get_cl_ruby()) ruby->save_model_image(written);
+    if (cl_zev_host* ruby = zev_host()) ruby->save_model_image(written);
     bool saved = false;
     if (zev_access(written, 0) != 0) ZERROR("The view was not saved as a picture: %s", picture.GetString());
     else if (!write_view_comment(written)) ZERROR("Cannot write the view's camera into the picture: %s", picture.GetString());
@@ -276,7 +276,7 @@ int load_camera()
     set_double("rlx_camera_fov", fov);
     set_double("rlx_camera_height", height);
     set_bool("blx_camera_is_persp", perspective);
-    if (get_cl_ruby()) run_rb_command("rb_set_view2");
+    if (cl_zev_host* host = zev_host()) host->run_script_text("rb_set_view2");
     return 1;
 }
 

@@ -4,7 +4,7 @@
 
 #include "jpeg_comments.h"
 #include "platform/fileapi.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_folders.h"
@@ -84,12 +84,12 @@ CString make_view_comment(const saved_view_camera& c)
 
 bool write_view_comment(const CString& jpeg_file)
 {
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) {
         ZERROR("Cannot read the view's camera without Ruby: %s", jpeg_file.GetString());
         return false;
     }
-    VALUE camera = ruby->run_func0(ruby->run_func0(ruby->get_active_model(), "active_view"), "camera");
+    zev_host_value camera = ruby->run_func0(ruby->run_func0(ruby->get_active_model(), "active_view"), "camera");
     saved_view_camera c;
     c.perspective = ruby->value_to_bool(ruby->run_func0(camera, "perspective?"));
     c.field_of_view = ruby->get_sketchup_view_fov();
@@ -292,7 +292,7 @@ CString make_saved_view_folder(CString category)
 CString get_model_title()
 {
     CString path;
-    if (cl_ruby* ruby = get_cl_ruby()) path = ruby->get_sketchup_model_path();
+    if (cl_zev_host* ruby = zev_host()) path = ruby->get_sketchup_model_path();
     path.Replace('/', '\\');
     int slash = path.ReverseFind('\\');
     CString name = slash >= 0 ? path.Mid(slash + 1) : path;

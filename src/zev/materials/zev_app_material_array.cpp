@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "VosTools.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/VosTools.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_strings.h"
@@ -19,15 +19,15 @@ namespace {
 constexpr const char* ADD_APP_MATERIAL_CALLER = "add_app_material";
 
 // The material's values as the record keeps them.
-cl_material_info read_material(cl_ruby& ruby, VALUE material)
+cl_material_info read_material(cl_zev_host& ruby, zev_host_value material)
 {
-    VALUE color = ruby.run_func0(material, "color");
-    VALUE alpha = ruby.run_func0(material, "alpha");
-    VALUE name = ruby.run_func0(material, "name");
-    VALUE type = ruby.run_func0(material, "materialType");
-    VALUE display_name = ruby.run_func0(material, "display_name");
-    VALUE texture = ruby.run_func0(material, "texture");
-    VALUE use_alpha = ruby.run_func0(material, "use_alpha?");
+    zev_host_value color = ruby.run_func0(material, "color");
+    zev_host_value alpha = ruby.run_func0(material, "alpha");
+    zev_host_value name = ruby.run_func0(material, "name");
+    zev_host_value type = ruby.run_func0(material, "materialType");
+    zev_host_value display_name = ruby.run_func0(material, "display_name");
+    zev_host_value texture = ruby.run_func0(material, "texture");
+    zev_host_value use_alpha = ruby.run_func0(material, "use_alpha?");
 
     bool daylight = ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "set_daylight", false);
     double glow = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Glow_intensity", 0.0);
@@ -36,7 +36,7 @@ cl_material_info read_material(cl_ruby& ruby, VALUE material)
 
     COLORREF average = 0xFFFFFF;
     double width = 0, height = 0;
-    if (!NIL_P(texture)) {
+    if (!zev_host_is_nil(texture)) {
         average = ruby.value_to_COLORREF(ruby.run_func0(texture, "average_color"));
         height = ruby.value_to_double(ruby.run_func0(texture, "height"));
         width = ruby.value_to_double(ruby.run_func0(texture, "width"));
@@ -119,17 +119,16 @@ void fill_wizard_app_materials_array()
     array.RemoveAll();
     array.name_index.RemoveAll();
 
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return;
-    VALUE model = ruby->get_active_model();
-    if (NIL_P(model)) return;
-    static ID materials_id = rb_intern("materials");
-    VALUE materials = zev_funcall(model, materials_id, 0, nullptr);
-    if (NIL_P(materials)) return;
+    zev_host_value model = ruby->get_active_model();
+    if (zev_host_is_nil(model)) return;
+    zev_host_value materials = ruby->call_method(model, "materials", 0, nullptr);
+    if (zev_host_is_nil(materials)) return;
     int count = ruby->value_to_int(ruby->run_func0(materials, "length"));
     for (int i = 0; i < count; ++i) {
-        VALUE material = ruby->get_array_item(materials, i);
-        if (NIL_P(material)) continue;
+        zev_host_value material = ruby->get_array_item(materials, i);
+        if (zev_host_is_nil(material)) continue;
         array.add_app_material(read_material(*ruby, material));
     }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/ui/menu.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_progress.h"
 #include "zev/base/zev_std_files.h"
@@ -48,19 +48,19 @@ CString with_slashes(CString path)
 
 bool model_has_material(const CString& name)
 {
-    cl_ruby* ruby = get_cl_ruby();
-    return ruby && !NIL_P(ruby->get_model_material(name));
+    cl_zev_host* ruby = zev_host();
+    return ruby && !zev_host_is_nil(ruby->get_model_material(name));
 }
 
 // start_operation(text) or commit_operation on the active model; nothing without one.
 void model_operation(const char* method, const CString* text)
 {
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return;
-    VALUE model = ruby->get_active_model();
-    if (NIL_P(model)) return;
-    VALUE argument = text ? cl_ruby::CString_to_value(*text) : Qnil;
-    zev_funcall(model, rb_intern(method), text ? 1 : 0, text ? &argument : nullptr);
+    zev_host_value model = ruby->get_active_model();
+    if (zev_host_is_nil(model)) return;
+    zev_host_value argument = text ? ruby->host_text(*text) : zev_host_nil();
+    ruby->call_method(model, method, text ? 1 : 0, text ? &argument : nullptr);
 }
 
 // The selected rows of a list, in order.

@@ -2,7 +2,8 @@
 // material index, the tree control built from them, and the materials of the chosen category.
 #include "zev_material_library_tree.h"
 
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
+#include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_sleep_dialog.h"
@@ -20,17 +21,17 @@ CString translate(const char* text) { return get_language_handler().translate(te
 
 CString current_model_material_display_name()
 {
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return CString();
     try {
-        VALUE model = ruby->get_active_model();
-        if (NIL_P(model)) return CString();
-        VALUE materials = ruby->run_func0(model, "materials");
-        if (NIL_P(materials)) return CString();
-        VALUE current = ruby->run_func0(materials, "current");
-        if (NIL_P(current)) return CString();
-        VALUE name = ruby->run_func0(current, "display_name");
-        return NIL_P(name) ? CString() : ruby->value_to_string(name);
+        zev_host_value model = ruby->get_active_model();
+        if (zev_host_is_nil(model)) return CString();
+        zev_host_value materials = ruby->run_func0(model, "materials");
+        if (zev_host_is_nil(materials)) return CString();
+        zev_host_value current = ruby->run_func0(materials, "current");
+        if (zev_host_is_nil(current)) return CString();
+        zev_host_value name = ruby->run_func0(current, "display_name");
+        return zev_host_is_nil(name) ? CString() : ruby->value_to_string(name);
     } catch (const zev_ruby_unwind&) {
         throw;
     } catch (...) {

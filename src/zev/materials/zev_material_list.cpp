@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_sleep_dialog.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_language_handler.h"
 #include "zev/base/zev_std_profile.h"
@@ -256,8 +256,8 @@ void place_selected_library_material(cl_select_material_dlg& dlg, bool place)
 
 CString unique_model_material_name(const CString& name)
 {
-    cl_ruby* ruby = get_cl_ruby();
-    auto taken = [&](const CString& n) { return ruby && !NIL_P(ruby->get_model_material(n)); };
+    cl_zev_host* ruby = zev_host();
+    auto taken = [&](const CString& n) { return ruby && !zev_host_is_nil(ruby->get_model_material(n)); };
     if (!taken(name)) return name;
     // The counter is the first rest of the name, two characters or more, that is wholly a number
     // above 0 ("Wood 12" counts on from "Wood"); a lone last digit is never one ("Wood2" gives

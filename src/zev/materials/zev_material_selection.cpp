@@ -3,7 +3,7 @@
 // scripts told to take the values over and, once the picker is up, to place the material.
 #include "zev_material_selection.h"
 
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_strings.h"
@@ -58,10 +58,10 @@ void publish(const cl_select_material_dlg& dlg)
 }
 
 // The model's material of that name (nil without Ruby, a model or the material).
-VALUE model_material(const CString& name)
+zev_host_value model_material(const CString& name)
 {
-    cl_ruby* ruby = get_cl_ruby();
-    if (!ruby || NIL_P(ruby->get_active_model())) return Qnil;
+    cl_zev_host* ruby = zev_host();
+    if (!ruby || zev_host_is_nil(ruby->get_active_model())) return zev_host_nil();
     return ruby->get_model_material(name);
 }
 
@@ -70,8 +70,8 @@ VALUE model_material(const CString& name)
 void picture_of_model_texture(cl_select_material_dlg& dlg, int index)
 {
     cl_material_libtree_material& record = dlg.m_shown_materials[index];
-    VALUE material = model_material(record.name);
-    if (NIL_P(material) || NIL_P(get_cl_ruby()->run_func0(material, "texture"))) return;
+    zev_host_value material = model_material(record.name);
+    if (zev_host_is_nil(material) || zev_host_is_nil(zev_host()->run_func0(material, "texture"))) return;
     CString folder;
     folder.Format("%s\\%s", get_temporary_directory().GetString(), MODEL_IMAGES_FOLDER);
     make_folder(folder, "Model material images folder");
@@ -205,11 +205,11 @@ bool material_selection_changed(cl_select_material_dlg& dlg, int row)
     }
 
     if (dlg.m_current_category == IN_MODEL_CATEGORY) {
-        VALUE material = model_material(m.name);
-        VALUE model = NIL_P(material) ? Qnil : get_cl_ruby()->get_active_model();
-        if (!NIL_P(model)) {
-            VALUE materials = get_cl_ruby()->run_func0(model, "materials");
-            zev_funcall(materials, rb_intern("current="), 1, &material);
+        zev_host_value material = model_material(m.name);
+        zev_host_value model = zev_host_is_nil(material) ? zev_host_nil() : zev_host()->get_active_model();
+        if (!zev_host_is_nil(model)) {
+            zev_host_value materials = zev_host()->run_func0(model, "materials");
+            zev_host()->call_method(materials, "current=", 1, &material);
         }
     }
     return true;

@@ -4,17 +4,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "platform/fileapi.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/winuser.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/archive/zev_zip_folder.h"
 #include "zev/base/zev_globals.h"
@@ -300,18 +301,17 @@ void rename_style(cl_dialog_command* c, HWND tree, HTREEITEM node, CString old_p
 }
 
 // Runs a method of the active model with its arguments; nil without a model.
-VALUE call_model(const char* method, const CString* argument)
+zev_host_value call_model(const char* method, const CString* argument)
 {
-    cl_ruby* ruby = get_cl_ruby();
-    VALUE model = ruby ? ruby->get_active_model() : Qnil;
-    if (NIL_P(model)) return Qnil;
-    ID id = rb_intern(method);
-    if (!rb_respond_to(model, id)) {
+    cl_zev_host* ruby = zev_host();
+    zev_host_value model = ruby ? ruby->get_active_model() : zev_host_nil();
+    if (zev_host_is_nil(model)) return zev_host_nil();
+    if (!ruby->has_method(model, method)) {
         ZNOTE("The model has no %s", method);
-        return Qnil;
+        return zev_host_nil();
     }
-    VALUE arg = argument ? cl_ruby::CString_to_value(*argument) : Qnil;
-    return zev_funcall(model, id, argument ? 1 : 0, argument ? &arg : nullptr);
+    zev_host_value arg = argument ? ruby->host_text(*argument) : zev_host_nil();
+    return ruby->call_method(model, method, argument ? 1 : 0, argument ? &arg : nullptr);
 }
 
 }  // namespace
@@ -476,7 +476,7 @@ void save_material_style(cl_dialog_command* c)
     }
     if (name.IsEmpty()) {
         CString path;
-        if (cl_ruby* ruby = get_cl_ruby()) path = ruby->get_sketchup_model_path();
+        if (cl_zev_host* ruby = zev_host()) path = ruby->get_sketchup_model_path();
         path.Replace('/', '\\');
         CString file = path.Mid(path.ReverseFind('\\') + 1);
         int dot = file.ReverseFind('.');
@@ -501,7 +501,7 @@ void save_material_style(cl_dialog_command* c)
                     zev_show_progress(99, title, "Saving Material Image");
                     CString picture = work + "\\" + MODEL_STYLE_IMAGE_MEMBER;
                     zev_remove(picture);
-                    if (cl_ruby* ruby = get_cl_ruby()) ruby->save_model_image(picture);
+                    if (cl_zev_host* ruby = zev_host()) ruby->save_model_image(picture);
                     // The archive layer packs beside the old style file and replaces it only
                     // once the new archive is complete.
                     release_style_archives();
@@ -560,8 +560,8 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
             ZTRACE("smat: %s", title_part.GetString());
             CString material = unescape_bad_chars(title_part);
             if (mode == 0) {
-                cl_ruby* ruby = get_cl_ruby();
-                if (!ruby || NIL_P(ruby->get_model_material(material))) continue;
+                cl_zev_host* ruby = zev_host();
+                if (!ruby || zev_host_is_nil(ruby->get_model_material(material))) continue;
             }
             ++k;
             ZTRACE("Load %s", path.GetString());

@@ -5,15 +5,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "platform/fileapi.h"
 #include "platform/gdi.h"
 #include "platform/imagelist.h"
 #include "platform/paths.h"
 #include "platform/ui/afxcmn.h"
 #include "platform/ui/winuser.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
@@ -134,8 +135,8 @@ CString member_title(const CString& member)
 
 bool model_has_material(const CString& name)
 {
-    cl_ruby* ruby = get_cl_ruby();
-    return ruby && !NIL_P(ruby->get_model_material(name));
+    cl_zev_host* ruby = zev_host();
+    return ruby && !zev_host_is_nil(ruby->get_model_material(name));
 }
 
 void scan_folder(const CString& folder, int depth)

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
-#include "skp_ruby/skp_ruby.h"
+#include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
 #include "zev/base/zev_std_guards.h"
@@ -70,13 +70,13 @@ CString save_model_material_thumbnail(const CString& name, const CString& folder
 }
 
 // One material of the host into a record: names, colour, alpha, texture and light values.
-cl_material_libtree_material read_model_material(cl_ruby& ruby, VALUE material)
+cl_material_libtree_material read_model_material(cl_zev_host& ruby, zev_host_value material)
 {
     cl_material_libtree_material m;
     m.in_model = m.model_flag = 1;
     m.color = ruby.value_to_COLORREF(ruby.run_func0(material, "color"));
     // A value the material does not give keeps the record's own (opaque, for alpha).
-    if (VALUE alpha = ruby.run_func0(material, "alpha"); !NIL_P(alpha)) m.opacity = ruby.value_to_double(alpha);
+    if (zev_host_value alpha = ruby.run_func0(material, "alpha"); !zev_host_is_nil(alpha)) m.opacity = ruby.value_to_double(alpha);
     m.name = ruby.value_to_string(ruby.run_func0(material, "name"));
     ruby.run_func0(material, "materialType");  // asked for, not used
     m.display_name = ruby.value_to_string(ruby.run_func0(material, "display_name"));
@@ -88,21 +88,21 @@ cl_material_libtree_material read_model_material(cl_ruby& ruby, VALUE material)
     m.light_channel = ruby.get_skp_attribute_int(material, MATERIAL_DICTIONARY, "LightChannel", 0);
     m.daylight = ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "set_daylight", false);
     m.settings_saved = ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "KWOZyn Material Saved", false);
-    VALUE edited = ruby.get_skp_attribute_value(material, MATERIAL_DICTIONARY, "KWOZyn Material Settings", Qnil);
-    m.edited_settings = NIL_P(edited) ? CString() : ruby.value_to_string(edited);
+    zev_host_value edited = ruby.get_skp_attribute_value(material, MATERIAL_DICTIONARY, "KWOZyn Material Settings", zev_host_nil());
+    m.edited_settings = zev_host_is_nil(edited) ? CString() : ruby.value_to_string(edited);
     const double ior = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Ior", 0.0);
     m.factor1 = ior <= 0 ? DEFAULT_IOR : ior;
     // A plain colour is known by its number; a texture by its picture once one is made.
     m.file.Format("%lu", static_cast<unsigned long>(m.color & 0xFFFFFF));
     double x = 1.0, y = 1.0;
-    VALUE texture = ruby.run_func0(material, "texture");
-    if (!NIL_P(texture)) {
+    zev_host_value texture = ruby.run_func0(material, "texture");
+    if (!zev_host_is_nil(texture)) {
         ruby.run_func0(texture, "average_color");
         ruby.run_func0(texture, "filename");
         ruby.run_func0(texture, "image_height");
         ruby.run_func0(texture, "image_width");
-        if (VALUE w = ruby.run_func0(texture, "width"); !NIL_P(w)) x = ruby.value_to_double(w);
-        if (VALUE h = ruby.run_func0(texture, "height"); !NIL_P(h)) y = ruby.value_to_double(h);
+        if (zev_host_value w = ruby.run_func0(texture, "width"); !zev_host_is_nil(w)) x = ruby.value_to_double(w);
+        if (zev_host_value h = ruby.run_func0(texture, "height"); !zev_host_is_nil(h)) y = ruby.value_to_double(h);
         m.width = x;
         m.height = y;
         m.draw_flag1 = 1;  // textured
@@ -132,17 +132,17 @@ void fill_material_array(CArray<cl_material_libtree_material>& materials, int th
     const CString images = temporary_subfolder(MODEL_IMAGES_FOLDER);
     make_folder(images, "Model material images folder");
     materials.RemoveAll();
-    cl_ruby* ruby = get_cl_ruby();
+    cl_zev_host* ruby = zev_host();
     if (!ruby) return;
-    VALUE model = ruby->get_active_model();
-    if (NIL_P(model)) return;
-    VALUE collection = ruby->run_func0(model, "materials");
-    if (NIL_P(collection)) return;
+    zev_host_value model = ruby->get_active_model();
+    if (zev_host_is_nil(model)) return;
+    zev_host_value collection = ruby->run_func0(model, "materials");
+    if (zev_host_is_nil(collection)) return;
     const int count = ruby->value_to_int(ruby->run_func0(collection, "length"));
     if (category.IsEmpty() || category == "All") materials.Add(default_material_record());
     for (int i = 0; i < count; ++i) {
-        VALUE material = ruby->get_array_item(collection, i);
-        if (NIL_P(material)) continue;
+        zev_host_value material = ruby->get_array_item(collection, i);
+        if (zev_host_is_nil(material)) continue;
         cl_material_libtree_material m = read_model_material(*ruby, material);
         if (!model_material_in_category(m, category)) continue;
         if (thumbnails == 1 && has_texture(m)) {
@@ -222,9 +222,9 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
         make_folder(folder, "Material thumbnail folder");
         clear_folder(folder, false, "");
         m.thumbnail = cl_ext_image();
-        cl_ruby* ruby = get_cl_ruby();
-        VALUE answer = run_script_function(zev_script::SAVE_COLORIZED_TEXTURE_THUMBNAIL, {m.name, script_folder});
-        CString picture = ruby && !NIL_P(answer) && RB_TYPE_P(answer, T_STRING) ? ruby->value_to_string(answer) : CString();
+        cl_zev_host* ruby = zev_host();
+        zev_host_value answer = run_script_function(zev_script::SAVE_COLORIZED_TEXTURE_THUMBNAIL, {m.name, script_folder});
+        CString picture = ruby && !zev_host_is_nil(answer) && ruby->is_string(answer) ? ruby->value_to_string(answer) : CString();
         if (!picture.IsEmpty()) {
             ZTRACE("Save a textured imaged");
             // A bare name is a file of the folder; anything else is taken as it stands.

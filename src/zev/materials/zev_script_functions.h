@@ -32,11 +32,10 @@
 // A Ruby error inside one of them is traced and goes no further.
 #pragma once
 
-#include <ruby.h>
-
 #include <initializer_list>
 
 #include "platform/cstring.h"
+#include "zev/app/zev_host.h"
 
 namespace zev_script {
 constexpr const char* SET_MATERIAL_GLOBALS = "set_material_globals";
@@ -74,4 +73,4 @@ constexpr const char* DELETE_DEFINITION_INSTANCES = "delete_definition_instances
 // argument a Ruby string literal, escaped so that a quote or a backslash in a name arrives as
 // data and never as code. The function's result; nil when Ruby is not there or the call failed
 // (traced).
-VALUE run_script_function(const char* name, std::initializer_list<CString> arguments = {});
+zev_host_value run_script_function(const char* name, std::initializer_list<CString> arguments = {});

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "VosTools_curves.h"
+#include "zev/base/VosTools_curves.h"
 #include "zev/base/zev_math.h"
 
 namespace {

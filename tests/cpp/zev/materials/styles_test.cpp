@@ -7,7 +7,7 @@
 #include <functional>
 #include <iterator>
 
-#include "VosTools.h"
+#include "zev/app/VosTools.h"
 #include "materials_fixture.h"
 #include "platform/fault.h"
 #include "platform/paths.h"
