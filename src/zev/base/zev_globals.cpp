@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "zev/app/zev_ruby_unwind.h"
-#include "zev_checked_int.h"
 #include "zev_math.h"
 #include "zev_settings_access.h"
 #include "zev_std_profile.h"
@@ -106,7 +105,7 @@ const char* cl_variable_int::get_String_value()
 double cl_variable_int::get_double_value() { return double(value); }
 void cl_variable_int::set_variable_value_int(int v) { value = v; }
 void cl_variable_int::set_variable_value_String(CString v) { value = int(zev_strtoul32(v, 10)); }
-void cl_variable_int::set_variable_value_double(double v) { value = zev_clamp_to_int(v); }
+void cl_variable_int::set_variable_value_double(double v) { value = clamp_to_int(v); }
 void cl_variable_int::set_default_value_int(int v) { default_value = v; }
 
 void cl_variable_int::save_global()

@@ -1,6 +1,7 @@
 // Number helpers: the module's rounding, the int range, and vectors at a corner.
 #include "zev_math.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -9,11 +10,11 @@
 
 double round_nearest(double v) { return std::floor(v + 0.49999); }
 
-int clamp_to_int(double v)
+int clamp_to_int(double v, int low, int high)
 {
-    if (std::isnan(v)) return 0;
-    if (v >= double(INT_MAX)) return INT_MAX;
-    if (v <= double(INT_MIN)) return INT_MIN;
+    if (std::isnan(v)) return std::clamp(0, low, high);
+    if (v >= double(high)) return high;
+    if (v <= double(low)) return low;
     return int(v);
 }
 

@@ -1,12 +1,15 @@
 // Number helpers: the module's rounding, doubles held to the int range, and vector helpers.
 #pragma once
 
+#include <climits>
+
 #include "zev_fpt.h"
 
 // The module's rounding to a whole number: floor(v + 0.49999), so an exact half goes down.
 double round_nearest(double v);
-// A double cut toward zero into an int; out of range gives the nearest int, NaN 0.
-int clamp_to_int(double v);
+// A double cut toward zero into an int held to [low, high]; out of range gives the nearest bound,
+// NaN 0 held to the range. Every double read from outside data becomes an int through this.
+int clamp_to_int(double v, int low = INT_MIN, int high = INT_MAX);
 // round_nearest held to the int range.
 int round_nearest_int(double v);
 

@@ -11,7 +11,6 @@
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_math.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
-#include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 
@@ -66,10 +65,10 @@ char first_char(const CString& text) { return text.IsEmpty() ? '\0' : text[0]; }
 
 // A length in dialog units, cut toward zero and held to what a dialog can hold: the file's sizes
 // may be any real, and sums over many children any size.
-int trunc_int(double v) { return zev_clamp_to_int(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT); }
+int trunc_int(double v) { return clamp_to_int(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT); }
 int dlu_sum(long long v) { return int(std::clamp<long long>(v, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT)); }
 
-int lines_to_dlu(double lines) { return round_nearest_int(lines * 8); }
+int lines_to_dlu(double lines) { return trunc_int(round_nearest(lines * 8)); }
 
 // The skip rules of one item; the include rules can show it after all.
 bool skip_by_rules(const cl_dcl_data& d)

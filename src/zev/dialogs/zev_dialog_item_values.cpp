@@ -11,7 +11,6 @@
 #include "zev/base/zev_math.h"
 #include "zev_dialog_controls.h"
 #include "zev_dynamic_dialog.h"
-#include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"

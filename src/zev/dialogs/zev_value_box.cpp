@@ -11,7 +11,6 @@
 #include "platform/locale.h"
 #include "zev/base/zev_math.h"
 #include "zev/dcl/dlg_layout.h"
-#include "zev/base/zev_checked_int.h"
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 #include "zev_dynamic_dialog.h"
@@ -375,7 +374,7 @@ int cl_value_box::create_value_box(cl_dynamic_dialog* dialog)
     for (int k = 0; k < VALUE_BOX_SPINNERS; ++k) spinners[k].step = increments[k];
 
     auto dlu_width = [&](double dlu) {
-        RECT r{0, 0, zev_clamp_to_int(dlu, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT), 0};
+        RECT r{0, 0, clamp_to_int(dlu, -DIALOG_UNITS_LIMIT, DIALOG_UNITS_LIMIT), 0};
         dialog->MapDialogRect(&r);
         return static_cast<int>(r.right - r.left);
     };
@@ -439,8 +438,8 @@ int cl_value_box::create_value_box(cl_dynamic_dialog* dialog)
             d.max_value = 100;
         }
         if (slider.CreateEx(0, TRACKBAR_CLASSA, "", slider_style, slider_rect, this, control_id + 5)) {
-            slider.SetRange(zev_clamp_to_int(d.min_value), zev_clamp_to_int(d.max_value), FALSE);
-            if (d.tics >= 2) slider.SetTicFreq(zev_clamp_to_int((d.max_value - d.min_value + d.tics / 2) / d.tics));
+            slider.SetRange(clamp_to_int(d.min_value), clamp_to_int(d.max_value), FALSE);
+            if (d.tics >= 2) slider.SetTicFreq(clamp_to_int((d.max_value - d.min_value + d.tics / 2) / d.tics));
         }
     }
     return 1;
@@ -499,7 +498,7 @@ void cl_value_box::get_item_value(int* value)
     }
     double v = 0;
     get_item_value(&v);
-    *value = zev_clamp_to_int(v);
+    *value = clamp_to_int(v);
 }
 
 void cl_value_box::set_item_value(double value)
@@ -522,7 +521,7 @@ void cl_value_box::set_item_value(const int* value)
     if (!value) return;
     int v = *value;
     const cl_dcl_data& d = dcl_data;
-    int r = zev_clamp_to_int(d.rounding);
+    int r = clamp_to_int(d.rounding);
     if (r != 0) {
         long long half = static_cast<long long>(v) + r / 2;
         v = static_cast<int>(std::clamp<long long>(half - half % r, INT_MIN, INT_MAX));
@@ -575,9 +574,9 @@ int cl_value_box::slider_position(double v) const
         return round_nearest_int(v);
     }
     // A split value of 0 or a top value equal to it has no span: the split position stands.
-    if (v <= sv) return sv != 0 ? zev_clamp_to_int(s * v / sv) : s;
+    if (v <= sv) return sv != 0 ? clamp_to_int(s * v / sv) : s;
     double span = d.slider_bar_max_value - sv;
-    return span != 0 ? zev_clamp_to_int((d.max_value - s) * (v - sv) / span + s) : s;
+    return span != 0 ? clamp_to_int((d.max_value - s) * (v - sv) / span + s) : s;
 }
 
 double cl_value_box::slider_value(int position) const
