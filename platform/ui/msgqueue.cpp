@@ -177,6 +177,18 @@ LRESULT DefWindowProcA(HWND h, UINT message, WPARAM wp, LPARAM lp)
         if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+    case WM_SETICON: {
+        if (wp != ICON_BIG && wp != ICON_SMALL) return 0;
+        HICON& slot = wp == ICON_BIG ? w->icon_big : w->icon_small;
+        HICON old = slot;
+        slot = reinterpret_cast<HICON>(lp);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+        if (wp == ICON_BIG) return reinterpret_cast<LRESULT>(w->icon_big);
+        if (wp == ICON_SMALL) return reinterpret_cast<LRESULT>(w->icon_small);
+        // The small icon, else the big one shrunk.
+        return reinterpret_cast<LRESULT>(w->icon_small ? w->icon_small : w->icon_big);
     case WM_CLOSE: DestroyWindow(h); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -357,7 +369,9 @@ void zev_set_cursor_pos(POINT point)
     if (under) {
         POINT c = point;
         ScreenToClient(under, &c);
-        SendMessageA(under, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(c.x), WORD(c.y)));
+        // A queued input message: the framework's PreTranslateMessage sees it (tool tips relay it).
+        MSG move{under, WM_MOUSEMOVE, 0, MAKELPARAM(WORD(c.x), WORD(c.y)), q.now, point};
+        zev_pump_one(move);
     }
 }
 

@@ -32,6 +32,7 @@ struct Window {
     LONG_PTR user_data = 0;
     std::map<int, LONG_PTR> dlg_longs;  // DWLP_ values of dialogs
     HFONT font = nullptr;
+    HICON icon_big = nullptr, icon_small = nullptr;  // WM_SETICON
     bool maximized = false, minimized = false;
     RECT invalid{};           // pending update rectangle, client coordinates
     bool erase = false;

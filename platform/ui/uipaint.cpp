@@ -223,6 +223,22 @@ bool zev_ui_snapshot(HWND h, const char* png_path)
     return ok;
 }
 
+namespace {
+
+// "WxH" of an icon, "none" without one.
+std::string icon_size(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return "none";
+    BITMAP b{};
+    GetObjectA(info.hbmColor, sizeof b, &b);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return std::to_string(b.bmWidth) + "x" + std::to_string(b.bmHeight < 0 ? -b.bmHeight : b.bmHeight);
+}
+
+}  // namespace
+
 std::string zev_ui_dump(HWND dialog)
 {
     Window* d = find(dialog);
@@ -231,6 +247,7 @@ std::string zev_ui_dump(HWND dialog)
     GetWindowRect(dialog, &wr);
     std::string out = "dialog \"" + d->text + "\" " + std::string(d->cls) + " " + std::to_string(wr.right - wr.left) + "x" +
                       std::to_string(wr.bottom - wr.top) + "\n";
+    if (d->icon_big || d->icon_small) out += "icon big " + icon_size(d->icon_big) + ", small " + icon_size(d->icon_small) + "\n";
     dump_tree(dialog, dialog, out);
     return out;
 }

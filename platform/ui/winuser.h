@@ -40,6 +40,8 @@ typedef intptr_t LONG_PTR;
 #define WM_NOTIFY 0x004E
 #define WM_HELP 0x0053
 #define WM_CONTEXTMENU 0x007B
+#define WM_GETICON 0x007F
+#define WM_SETICON 0x0080
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_GETDLGCODE 0x0087
@@ -558,6 +560,30 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
+// ---- icons -------------------------------------------------------------------------------------
+
+#define ICON_SMALL 0
+#define ICON_BIG 1
+#define ICON_SMALL2 2
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;   // 1 bit a pixel: 1 where the icon shows nothing
+    HBITMAP hbmColor;
+};
+typedef ICONINFO* PICONINFO;
+
+// An icon the application registered under the number or name (zev_register_painted_icon).
+// The handle is shared: every load gives the same one, and it lives as long as the process.
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+#define LoadIcon LoadIconA
+// New bitmaps of the icon's picture and mask (the caller deletes them).
+BOOL GetIconInfo(HICON icon, PICONINFO info);
+// Shared icons stay; FALSE for a handle that is no icon.
+BOOL DestroyIcon(HICON icon);
+
 // ---- our own calls ----------------------------------------------------------------------------
 
 // The virtual clock of timers and hover, in milliseconds (GetTickCount keeps the real one). Advancing it fires due timers and
@@ -567,6 +593,11 @@ void zev_clock_advance(DWORD milliseconds);
 // Holds Shift or Ctrl down (GetKeyState) for the driver's key presses.
 void zev_set_key_state(int key, bool down);
 void zev_set_cursor_pos(POINT point);
+
+// Registers an icon of `width` x `height` drawn by `pixel(x, y)` (y = 0 the top row); pixels
+// of the colour `transparent` show nothing. How the module authors its window icons.
+bool zev_register_painted_icon(LPCSTR name_or_id, int width, int height, COLORREF transparent,
+                               const std::function<COLORREF(int x, int y)>& pixel);
 
 // Tips for a window's child controls (the framework's EnableToolTips): when the pointer comes
 // to rest on a child, the window is asked for the text with TTN_NEEDTEXTA (then W).

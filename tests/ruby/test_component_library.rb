@@ -163,6 +163,29 @@ class TestComponentLibrary < Minitest::Test
     end
   end
 
+  def test_both_windows_carry_the_library_icon_and_the_search_buttons_their_tips
+    library
+    @z.dll_call_select_component
+    assert_includes ZEV_Headless.dump(CAPTION).lines, "icon big 32x32, small 32x32\n"
+    { '31015' => 'Find part', '31014' => 'Search for part...', '31007' => 'Expand selection',
+      '31010' => 'Collapse selection tree', '31037' => nil, '31046' => nil }.each do |button, tip|
+      ZEV_Headless.clear
+      ZEV_Headless.queue(:hover, button)
+      ZEV_Headless.queue(:advance, 5)
+      ZEV_Headless.drive(CAPTION)
+      tips = ZEV_Headless.events.grep(/\Atip: /)
+      assert_equal(tip ? ["tip: #{tip}"] : [], tips, button)
+    end
+    # The part search window shows the same icon.
+    ZEV_Headless.queue(:click, '31014')
+    ZEV_Headless.queue(:dump)
+    ZEV_Headless.queue(:click, 'Cancel')
+    ZEV_Headless.drive(CAPTION)
+    dump = ZEV_Headless.events.reverse.find { |e| e.start_with?('dump: dialog "Part Search"') }
+    refute_nil dump, ZEV_Headless.events.last(10).inspect
+    assert_includes dump.lines, "icon big 32x32, small 32x32\n"
+  end
+
   def test_the_web_search_opens_the_encoded_address
     opened = File.join(ZEV_TEST_ROOT, 'opened.txt')
     opener = File.join(ZEV_TEST_ROOT, 'opener.sh')

@@ -448,7 +448,8 @@ void cl_skp_lib_select_dlg::OnDrawItem(int id, LPDRAWITEMSTRUCT draw)
     }
     FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
     if (picture->IsValid())
-        draw_cbutton_image(dc, button, nullptr, draw->itemState | (selected ? ODS_SELECTED : 0), *picture, false, false, "", "");
+        draw_cbutton_image(dc, button, hover_button(id), draw->itemState | (selected ? ODS_SELECTED : 0), *picture, false, false,
+                           "", "");
     else
         DrawEdge(dc, &button, selected ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
 }

@@ -1,4 +1,5 @@
-// The component library's dialog templates, authored here and registered by number.
+// The component library's dialog templates and window icon, authored here and registered by
+// number.
 #include "zev_component_resources.h"
 
 #include "platform/ui/afxwin.h"
@@ -7,6 +8,28 @@
 #include "zev/materials/zev_material_resources.h"
 
 namespace {
+
+constexpr COLORREF ICON_CLEAR = RGB(255, 0, 255);
+
+// The window icon: a box seen from above a corner, its top lit, its sides in shade, outlined.
+int box_face(int x, int y)
+{
+    const int dx = x < 16 ? 16 - x : x - 16;
+    if (2 * dx + 4 * (y < 10 ? 10 - y : y - 10) <= 24) return 1;  // the top: a rhombus
+    if (x >= 4 && x < 16 && 2 * y >= 20 + (x - 4) && 2 * y <= 48 + (x - 4)) return 2;
+    if (x >= 16 && x <= 28 && 2 * y >= 32 - (x - 16) && 2 * y <= 60 - (x - 16)) return 3;
+    return 0;
+}
+
+COLORREF box_icon(int x, int y)
+{
+    const int face = box_face(x, y);
+    if (!face) return ICON_CLEAR;
+    const bool edge = !box_face(x - 1, y) || !box_face(x + 1, y) || !box_face(x, y - 1) || !box_face(x, y + 1);
+    if (edge) return RGB(24, 40, 80);
+    static const COLORREF faces[] = {0, RGB(200, 222, 255), RGB(92, 140, 212), RGB(52, 92, 164)};
+    return faces[face];
+}
 
 void register_library_dialog()
 {
@@ -83,4 +106,6 @@ void zev_register_component_resources()
     zev_register_material_resources();  // the tree's icon strip
     register_library_dialog();
     register_part_search_dialog();
+    zev_register_painted_icon(MAKEINTRESOURCEA(IDI_COMPONENT_LIBRARY), COMPONENT_ICON_PIXELS, COMPONENT_ICON_PIXELS,
+                              ICON_CLEAR, box_icon);
 }

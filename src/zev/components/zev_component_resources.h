@@ -1,6 +1,6 @@
 // The component library's resources, authored by the module: the library dialog (31022) and the
-// part search dialog (31029), with their control numbers. The tree's icon strip (31027) is the
-// one the material picker registers.
+// part search dialog (31029), with their control numbers, and the window icon of both (31022).
+// The tree's icon strip (31027) is the one the material picker registers.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -8,6 +8,8 @@
 constexpr UINT IDD_SKP_LIB_SELECT = 31022;
 constexpr UINT IDD_SKP_PART_SEARCH = 31029;
 constexpr UINT IDB_COMPONENT_TREE_ICONS = 31027;
+constexpr UINT IDI_COMPONENT_LIBRARY = 31022;
+constexpr int COMPONENT_ICON_PIXELS = 32;
 
 // The library dialog.
 constexpr int IDC_CL_TREE = 31009;

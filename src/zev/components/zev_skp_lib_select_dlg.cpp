@@ -51,6 +51,18 @@ CString registry_value(const char* name) { return CString(COMPONENT_DIALOG_REGIS
 
 }  // namespace
 
+const int component_hover_button_ids[COMPONENT_HOVER_BUTTON_COUNT] = {
+    IDC_CL_EXPAND,        IDC_CL_COLLAPSE,      IDC_CL_REFRESH,      IDC_CL_WEB_SEARCH,       IDC_CL_PART_SEARCH,
+    IDC_CL_VIEW_ISO,      IDC_CL_VIEW_TOP,      IDC_CL_VIEW_FRONT,   IDC_CL_VIEW_RIGHT,       IDC_CL_VIEW_BACK,
+    IDC_CL_VIEW_LEFT,     IDC_CL_VIEW_ISO2,     IDC_CL_PLACE,        IDC_CL_PLACE_ADJACENT,   IDC_CL_ROTATE_MINUS,
+    IDC_CL_ROTATE_PLUS,   IDC_CL_CAMERA,        IDC_CL_PLACE_ADJACENT2, IDC_CL_WIREFRAME,     IDC_CL_ZOOM,
+    IDC_CL_HEIGHT_TB,     IDC_CL_HEIGHT_TT,     IDC_CL_HEIGHT_BB,    IDC_CL_HEIGHT_BT,        IDC_CL_SPRAY};
+
+const cl_component_button_tip component_button_tips[4] = {{IDC_CL_WEB_SEARCH, "Find part"},
+                                                          {IDC_CL_PART_SEARCH, "Search for part..."},
+                                                          {IDC_CL_EXPAND, "Expand selection"},
+                                                          {IDC_CL_COLLAPSE, "Collapse selection tree"}};
+
 BEGIN_MESSAGE_MAP(cl_skp_lib_select_dlg, CDialog)
     ON_NOTIFY(TVN_SELCHANGED, IDC_CL_TREE, &cl_skp_lib_select_dlg::OnTreeSelChanged)
     ON_NOTIFY(LVN_ITEMCHANGED, IDC_CL_LIST, &cl_skp_lib_select_dlg::OnListItemChanged)
@@ -141,6 +153,9 @@ void cl_skp_lib_select_dlg::OnCancel()
 BOOL cl_skp_lib_select_dlg::OnInitDialog()
 {
     BOOL result = CDialog::OnInitDialog();
+    HICON icon = ::LoadIconA(nullptr, MAKEINTRESOURCEA(IDI_COMPONENT_LIBRARY));
+    SetIcon(icon, TRUE);
+    SetIcon(icon, FALSE);
     SetWindowText(current_application_data.name + " - Select SketchUp Component to Place");
 
     static const char* const pictures[] = {
@@ -151,6 +166,12 @@ BOOL cl_skp_lib_select_dlg::OnInitDialog()
         "z-bb.png",      "z-bbs.png",     "z-bt.png",         "z-bts.png"};
     for (size_t i = 0; i < std::size(pictures); ++i)
         m_images[i].load_from_application(i == 13 ? "VosTools" : "comm", pictures[i], nullptr);
+    for (int i = 0; i < COMPONENT_HOVER_BUTTON_COUNT; ++i)
+        if (GetDlgItem(component_hover_button_ids[i])) m_hover_buttons[i].SubclassDlgItem(UINT(component_hover_button_ids[i]), this);
+    for (const cl_component_button_tip& tip : component_button_tips) {
+        const CString text = tip.text;
+        if (CHoverButton* button = hover_button(tip.id)) button->SetToolTipText(&text);
+    }
 
     // The window where it was last, kept on the screen.
     m_view_mode = get_int_from_registry(registry_value("Thumbnails"), 0, 1) == 1 ? 1 : 0;
@@ -225,6 +246,13 @@ BOOL cl_skp_lib_select_dlg::OnInitDialog()
     m_initialised = true;
     UpdateData(FALSE);
     return result;
+}
+
+CHoverButton* cl_skp_lib_select_dlg::hover_button(int id)
+{
+    for (int i = 0; i < COMPONENT_HOVER_BUTTON_COUNT; ++i)
+        if (component_hover_button_ids[i] == id) return m_hover_buttons[i].GetSafeHwnd() ? &m_hover_buttons[i] : nullptr;
+    return nullptr;
 }
 
 // ---- the tree ----

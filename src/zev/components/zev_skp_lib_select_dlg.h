@@ -10,6 +10,7 @@
 #include "platform/cstring.h"
 #include "platform/gdi_mfc.h"
 #include "platform/ui/afxcmn.h"
+#include "zev/dialogs/zev_hover_button.h"
 #include "zev/dialogs/zev_my_list_ctrl.h"
 #include "zev/imaging/zev_ext_image.h"
 #include "zev_component_library.h"
@@ -23,6 +24,14 @@ constexpr int COMPONENT_THUMBNAIL_SIZE = 66;
 constexpr int COMPONENT_ICON_SIZE = 16;
 // Where the window's placement and view mode are kept.
 constexpr const char* COMPONENT_DIALOG_REGISTRY_KEY = "HKEY_CURRENT_USER\\Software\\Quorvane Systems\\SkpLibSelectDlg";
+// The image buttons that track the pointer, and the four that carry tips with their texts.
+constexpr int COMPONENT_HOVER_BUTTON_COUNT = 25;
+extern const int component_hover_button_ids[COMPONENT_HOVER_BUTTON_COUNT];
+struct cl_component_button_tip {
+    int id;
+    const char* text;
+};
+extern const cl_component_button_tip component_button_tips[4];
 // The texts of sff_adjacent_cmd for the placement sides 0 to 8.
 const char* adjacent_command_text(int direction);
 // The side a click on the direction wheel chooses: the click's offset (dx, dy) from the wheel's
@@ -89,6 +98,9 @@ public:
     double m_footprint_half_width = 0, m_footprint_half_depth = 0;
     cl_ext_image m_component_image;  // drawn on Place Adj
     cl_ext_image m_images[40];
+    CHoverButton m_hover_buttons[COMPONENT_HOVER_BUTTON_COUNT];
+    // The hover button over the control (null for the others).
+    CHoverButton* hover_button(int id);
     CString m_component_folder;
 
 protected:

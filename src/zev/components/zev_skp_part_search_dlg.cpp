@@ -42,6 +42,9 @@ void cl_skp_part_search_dlg::DoDataExchange(CDataExchange* dx)
 BOOL cl_skp_part_search_dlg::OnInitDialog()
 {
     BOOL result = CDialog::OnInitDialog();
+    m_icon = ::LoadIconA(nullptr, MAKEINTRESOURCEA(IDI_COMPONENT_LIBRARY));
+    SetIcon(m_icon, TRUE);
+    SetIcon(m_icon, FALSE);
     m_data = &get_component_libtree_data();
     const int left = store().get_global_int("i_comm_part_left", true, 0);
     const int top = store().get_global_int("i_comm_part_top", true, 0);

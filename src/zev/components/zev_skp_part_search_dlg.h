@@ -16,6 +16,7 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
 
+    HICON m_icon = nullptr;  // the library's window icon
     CString m_thumbnail_file;
     cl_ext_image m_thumbnail;
     CString m_status;

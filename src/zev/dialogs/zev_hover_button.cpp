@@ -66,6 +66,12 @@ BOOL CHoverButton::PreTranslateMessage(MSG* msg)
     return CBitmapButton::PreTranslateMessage(msg);
 }
 
+BOOL CHoverButton::OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result)
+{
+    if (message == WM_DRAWITEM && !strip.GetSafeHandle()) return FALSE;
+    return CBitmapButton::OnChildNotify(message, wp, lp, result);
+}
+
 void CHoverButton::OnMouseMove(UINT, CPoint)
 {
     if (!tracking) {

@@ -23,6 +23,8 @@ public:
     // a null text or before the button's window exists.
     void SetToolTipText(const CString* text, BOOL activate = TRUE);
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Without a strip the owner draws the button (with this button's look).
+    BOOL OnChildNotify(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) override;
     void OnMouseMove(UINT flags, CPoint point);
     void OnMouseHover(UINT flags, CPoint point);
     void OnMouseLeave();

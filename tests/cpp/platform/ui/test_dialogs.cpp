@@ -500,3 +500,68 @@ TEST_F(UiTest, ARunTimeDialogMakesEveryStandardControlItself)
     EXPECT_NE(std::find(d.notes.begin(), d.notes.end(), "command 2000 0"), d.notes.end());
     for (auto& c : d.controls) EXPECT_EQ(c.m_hWnd, nullptr);  // the wrappers let go with the window
 }
+
+namespace {
+
+struct MoveWatcher : CWnd {
+    int moves = 0;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_MOUSEMOVE) ++moves;
+        return FALSE;
+    }
+};
+
+}  // namespace
+
+TEST_F(UiTest, WindowIconsAreSharedPicturesThatTheWindowKeeps)
+{
+    const COLORREF clear = RGB(255, 0, 255);
+    ASSERT_TRUE(zev_register_painted_icon(MAKEINTRESOURCEA(52100), 20, 10, clear,
+                                          [&](int x, int) { return x < 5 ? clear : RGB(10, 20, 30); }));
+    HICON icon = LoadIconA(nullptr, MAKEINTRESOURCEA(52100));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(52100)), icon);  // one shared handle
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(52101)), nullptr);
+    EXPECT_FALSE(zev_register_painted_icon(MAKEINTRESOURCEA(52100), 4, 4, clear, [](int, int) { return 0; }));
+
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info.hbmColor);
+    EXPECT_EQ(GetPixel(dc, 12, 5), RGB(10, 20, 30));
+    SelectObject(dc, info.hbmMask);
+    EXPECT_NE(GetPixel(dc, 2, 5), RGB(0, 0, 0));  // clear pixels are set in the mask
+    EXPECT_EQ(GetPixel(dc, 12, 5), RGB(0, 0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    EXPECT_FALSE(GetIconInfo(reinterpret_cast<HICON>(0x1234), &info));
+
+    CDialog d;
+    zev_dialog_template t = small_dialog("Icons");
+    ASSERT_TRUE(d.CreateIndirect(t.get()));
+    EXPECT_EQ(zev_ui_dump(d.m_hWnd).find("icon "), std::string::npos);
+    EXPECT_EQ(d.SetIcon(icon, TRUE), nullptr);
+    EXPECT_EQ(d.GetIcon(TRUE), icon);
+    EXPECT_EQ(d.GetIcon(FALSE), nullptr);
+    EXPECT_EQ(HICON(d.SendMessage(WM_GETICON, ICON_SMALL2)), icon);  // the big one stands in
+    EXPECT_EQ(d.SetIcon(nullptr, TRUE), icon);                         // the old one comes back
+    d.SetIcon(icon, FALSE);
+    EXPECT_NE(zev_ui_dump(d.m_hWnd).find("\nicon big none, small 20x10\n"), std::string::npos);
+}
+
+TEST_F(UiTest, ThePointerMovesThroughTheFrameworksPreTranslateChain)
+{
+    CDialog d;
+    zev_dialog_template t = small_dialog("Moves");
+    ASSERT_TRUE(d.CreateIndirect(t.get()));
+    d.ShowWindow(SW_SHOW);
+    MoveWatcher check;
+    ASSERT_TRUE(check.SubclassDlgItem(101, &d));
+    queue("hover", "Check");
+    zui::driver_step(d.m_hWnd, false);
+    EXPECT_EQ(check.moves, 1);
+    check.UnsubclassWindow();
+}

@@ -111,7 +111,13 @@ TEST_F(ButtonsTest, TheStripShowsThePictureOfTheState)
 {
     register_strip(52001);
     CHoverButton* b = make_button();
+    // Without a strip its owner draws it; with one it draws itself.
+    canvas blank(20, 20, RGB(255, 255, 255));
+    DRAWITEMSTRUCT item{ODT_BUTTON, 1234, 0, ODA_DRAWENTIRE, 0, b->GetSafeHwnd(), blank.dc, RECT{0, 0, 10, 8}, 0};
+    LRESULT drawn = 0;
+    EXPECT_FALSE(b->OnChildNotify(WM_DRAWITEM, 1234, reinterpret_cast<LPARAM>(&item), &drawn));
     ASSERT_TRUE(b->LoadStrip(52001));
+    EXPECT_TRUE(b->OnChildNotify(WM_DRAWITEM, 1234, reinterpret_cast<LPARAM>(&item), &drawn));
     EXPECT_EQ(b->button_width, 10);
     EXPECT_EQ(b->button_height, 8);
     struct row {
