@@ -2,9 +2,6 @@
 // resetting them, and reading and writing any INI file.
 #include <ruby.h>
 
-#include <string>
-#include <utility>
-
 #include "skp_ruby_call.h"
 #include "skp_ruby_packed.h"
 #include "zev/app/skp_ruby_settings.h"
@@ -175,15 +172,9 @@ const kind_by_letter_row* find_kind(const CString& name)
 
 // ---- the same-shaped methods, one row each -----------------------------------------------------
 
-template <class Body>
-struct setting_method_row {
-    const char* method;
-    Body* body;
-};
-
-using getter_row = setting_method_row<VALUE(VALUE)>;
-using setter_row = setting_method_row<VALUE(VALUE, VALUE)>;
-using preset_row = setting_method_row<VALUE(VALUE, VALUE, VALUE, VALUE)>;
+using getter_row = zev_method_row<VALUE(VALUE)>;
+using setter_row = zev_method_row<VALUE(VALUE, VALUE)>;
+using preset_row = zev_method_row<VALUE(VALUE, VALUE, VALUE, VALUE)>;
 
 // call-seq: dll_call_get_global_<kind>(name) -> the value (a colour as an Integer, red in the low byte)
 constexpr getter_row getter_rows[] = {
@@ -214,32 +205,9 @@ constexpr preset_row preset_rows[] = {
     {"dll_call_preset_global_COLORREF", &preset_setting<colour_kind>},
 };
 
-// The Ruby handler of rows[I]: the row's body inside the method frame, under the row's name.
-template <auto& Rows, std::size_t I, class... Args>
-VALUE row_handler(VALUE /*self*/, Args... args)
-{
-    static const std::string frame_name = std::string("ZUZE_calls::") + Rows[I].method;
-    return zev_dll_call(frame_name.c_str(), ZUZE_CALLS_FILE, __LINE__, [&] { return Rows[I].body(args...); });
-}
-
-template <auto& Rows, class... Args, std::size_t... I>
-bool register_rows(std::index_sequence<I...>)
-{
-    (zev_register_ruby_method(Rows[I].method, int(sizeof...(Args)),
-                              reinterpret_cast<zev_ruby_method_func>(&row_handler<Rows, I, Args...>)),
-     ...);
-    return true;
-}
-
-template <auto& Rows, class... Args>
-bool register_rows()
-{
-    return register_rows<Rows, Args...>(std::make_index_sequence<std::size(Rows)>());
-}
-
-[[maybe_unused]] const bool getters_registered = register_rows<getter_rows, VALUE>();
-[[maybe_unused]] const bool setters_registered = register_rows<setter_rows, VALUE, VALUE>();
-[[maybe_unused]] const bool presets_registered = register_rows<preset_rows, VALUE, VALUE, VALUE, VALUE>();
+[[maybe_unused]] const bool getters_registered = zev_register_rows<getter_rows, VALUE>();
+[[maybe_unused]] const bool setters_registered = zev_register_rows<setter_rows, VALUE, VALUE>();
+[[maybe_unused]] const bool presets_registered = zev_register_rows<preset_rows, VALUE, VALUE, VALUE, VALUE>();
 
 }  // namespace
 
