@@ -12,10 +12,8 @@
 #include "image/raster_png_bands.h"
 #include "platform/paths.h"
 
-namespace {
-
 // The raster library's type for a file extension that Save writes; 0 for any other.
-int save_type_of(const char* file)
+int atl_save_type_of(const char* file)
 {
     std::string name = file ? file : "";
     size_t slash = name.find_last_of("\\/");
@@ -34,10 +32,9 @@ int save_type_of(const char* file)
     return 0;
 }
 
-// The type to try first when loading: the one the extension names, else every decoder.
-DWORD load_type_of(const char* file)
+DWORD atl_load_type_of(const char* file)
 {
-    int t = save_type_of(file);
+    int t = atl_save_type_of(file);
     if (t) return DWORD(t);
     std::string name = file;
     size_t dot = name.rfind('.');
@@ -52,6 +49,8 @@ DWORD load_type_of(const char* file)
         if (!strcasecmp(ext.c_str(), t.ext)) return t.type;
     return RIMG_FORMAT_UNKNOWN;
 }
+
+namespace {
 
 constexpr DWORD tiff_lzw_compression = 5;
 constexpr BYTE default_jpeg_quality = 75;
@@ -265,7 +264,7 @@ BOOL CImage::Draw(HDC dest, int x, int y, int width, int height) const
 bool CImage::Decode(const char* file, CRasterImage& raster)
 {
     if (!file || !*file) return false;
-    return raster.Load(file, load_type_of(file)) && raster.IsValid();
+    return raster.Load(file, atl_load_type_of(file)) && raster.IsValid();
 }
 
 HRESULT CImage::Load(const char* file)
@@ -360,7 +359,7 @@ HRESULT CImage::Load(CRasterImage& raster)
 HRESULT CImage::Save(const char* file, zev_image_file_type type) const
 {
     if (!m_bitmap || !m_bits || !file) return E_FAIL;
-    int code = type.code ? type.code : save_type_of(file);
+    int code = type.code ? type.code : atl_save_type_of(file);
     if (!code) return E_FAIL;
     const int w = m_width, h = m_height;
     if (code == RIMG_FORMAT_PNG && (m_bpp == 24 || m_bpp == 32)) {

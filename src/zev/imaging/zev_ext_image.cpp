@@ -88,35 +88,47 @@ bool cl_ext_image::Load(CString file, int type)
 {
     // The extension is told without regard to case; the file itself is opened by the name as
     // given (the platform's file names already match without regard to case).
+    if (type == 0) {
+        CString lower = file;
+        lower.MakeLower();
+        if (lower.Right(4) == ".hdr") return convert_hdr_to_image(file, this);
+        type = load_type_of(file);
+        if (type == 0) ZNOTE("ext_image.unknown image file type: %s", file.GetString());
+    }
+    return CRasterImage::Load(file, DWORD(type));
+}
+
+int cl_ext_image::load_type_of(const CString& file)
+{
     CString lower = file;
     lower.MakeLower();
     CString ext = lower.Right(4);
-    if (type == 0) {
-        if (ext == ".tga") type = RIMG_FORMAT_TGA;
-        else if (ext == ".jpg" || ext == "jpeg") type = RIMG_FORMAT_JPG;
-        else if (ext == ".bmp") type = RIMG_FORMAT_BMP;
-        else if (ext == ".gif") type = RIMG_FORMAT_GIF;
-        else if (ext == ".png") type = RIMG_FORMAT_PNG;
-        else if (ext == ".hdr") return convert_hdr_to_image(file, this);
-        else ZNOTE("ext_image.unknown image file type: %s", file.GetString());
-    }
-    return CRasterImage::Load(file, DWORD(type));
+    if (ext == ".tga") return RIMG_FORMAT_TGA;
+    if (ext == ".jpg" || ext == "jpeg") return RIMG_FORMAT_JPG;
+    if (ext == ".bmp") return RIMG_FORMAT_BMP;
+    if (ext == ".gif") return RIMG_FORMAT_GIF;
+    if (ext == ".png") return RIMG_FORMAT_PNG;
+    return 0;
+}
+
+int cl_ext_image::buffer_type_of(const CString& name)
+{
+    int dot = name.ReverseFind('.');
+    if (dot <= 0) return 0;
+    CString ext = name.Mid(dot);
+    if (!ext.CompareNoCase(".PNG")) return RIMG_FORMAT_PNG;
+    if (!ext.CompareNoCase(".JPG") || !ext.CompareNoCase(".JPEG")) return RIMG_FORMAT_JPG;
+    if (!ext.CompareNoCase(".BMP")) return RIMG_FORMAT_BMP;
+    if (!ext.CompareNoCase(".GIF")) return RIMG_FORMAT_GIF;
+    if (!ext.CompareNoCase(".TIF") || !ext.CompareNoCase(".TIFF")) return RIMG_FORMAT_TIF;
+    return 0;
 }
 
 void cl_ext_image::load_image_buffer(const BYTE* data, DWORD length, CString name)
 {
     Destroy();
     if (!data) return;
-    int type = 0;
-    int dot = name.ReverseFind('.');
-    if (dot > 0) {
-        CString ext = name.Mid(dot);
-        if (!ext.CompareNoCase(".PNG")) type = RIMG_FORMAT_PNG;
-        else if (!ext.CompareNoCase(".JPG") || !ext.CompareNoCase(".JPEG")) type = RIMG_FORMAT_JPG;
-        else if (!ext.CompareNoCase(".BMP")) type = RIMG_FORMAT_BMP;
-        else if (!ext.CompareNoCase(".GIF")) type = RIMG_FORMAT_GIF;
-        else if (!ext.CompareNoCase(".TIF") || !ext.CompareNoCase(".TIFF")) type = RIMG_FORMAT_TIF;
-    }
+    int type = buffer_type_of(name);
     // The decoders read the buffer and never write to it.
     BYTE* bytes = const_cast<BYTE*>(data);
     if (Decode(bytes, length, DWORD(type))) return;
