@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "image/raster_codec_table.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "zev/app/skp_dll_app.h"
@@ -74,8 +75,10 @@ cl_zip_file& zev_image_zip_file(const CString& application)
 
 int cl_ext_image::loose_type_of(const CString& path)
 {
+    // The last three letters name it; GIF goes to the guess.
     CString ext = last_three_lower(path);
-    return ext == "bmp" ? RIMG_FORMAT_BMP : ext == "png" ? RIMG_FORMAT_PNG : ext == "jpg" ? RIMG_FORMAT_JPG : 0;
+    if (ext == "gif") return 0;
+    return int(raster_type_of_extension(ext.GetString(), RIMG_NAME_COMMON));
 }
 
 bool cl_ext_image::load_from_application(CString application, CString image, const char* zip_file)

@@ -26,7 +26,7 @@ const NameCase kNames[] = {
     {"a.ras", 0, 0, 15, 0, 0, 0},     {"a.hdr", 0, 0, 0, 0, 0, 0},      {"a.txt", 0, 0, 0, 0, 0, 0},
     {"noext", 0, 0, 0, 0, 0, 0},      {"xpng", 0, 0, 0, 0, 0, 4},       {"xjpeg", 0, 0, 0, 3, 0, 0},
     {"dir.png/file", 0, 0, 0, 0, 0, 0}, {"dir\\x.Png", 4, 4, 4, 4, 4, 4}, {".png", 4, 4, 4, 4, 0, 4},
-    {"a.", 0, 0, 0, 0, 0, 0},         {"a.png.txt", 0, 0, 0, 0, 0, 0},
+    {"png", 0, 0, 0, 0, 0, 4},        {"jpeg", 0, 0, 0, 3, 0, 0},       {"a.", 0, 0, 0, 0, 0, 0},         {"a.png.txt", 0, 0, 0, 0, 0, 0},
 };
 
 TEST(ImageTypeNames, EachCallerKeepsItsOwnSetOfNames)
