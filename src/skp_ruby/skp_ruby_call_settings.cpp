@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kIntegerMessage = "Integer variable names should start with 'i': %s";
+const char* const INTEGER_MESSAGE = "Integer variable names should start with 'i': %s";
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 
@@ -93,7 +93,7 @@ static VALUE dll_call_set_global_int(VALUE self, VALUE name, VALUE value)
         cl_ruby& r = *get_cl_ruby();
         CString n = setting_name(name);
         int v = r.value_to_setting_int(value);
-        check_ruby_global_name(n, 'i', kIntegerMessage);
+        check_ruby_global_name(n, 'i', INTEGER_MESSAGE);
         store().set_global_int(n, &v, 0);
         return Qnil;
     });
@@ -280,7 +280,7 @@ static VALUE dll_call_preset_global_int(VALUE self, VALUE name, VALUE save_type,
         CString type_text = r.value_to_string(save_type);
         int d = r.value_to_setting_int(def);
         int only = r.value_to_int(set_only);
-        check_ruby_global_name(n, 'i', kIntegerMessage);
+        check_ruby_global_name(n, 'i', INTEGER_MESSAGE);
         store().preset_global_int(n, get_save_type(n, type_text), &d, 0, 0, false, only);
         return Qnil;
     });
