@@ -21,6 +21,12 @@
 
 #include <ruby.h>
 
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include "skp_ruby.h"
 
 // The frame: runs body(data) and returns its value, or raises the failure into Ruby.
@@ -57,6 +63,40 @@ bool zev_register_ruby_method(const char* name, int argc, zev_ruby_method_func f
 #define ZEV_RUBY_METHOD(name, argc)                                                                            \
     [[maybe_unused]] static const bool name##_registered =                                                     \
         zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&name))
+
+// Same-shaped methods registered from a table: each row names a method once and the body that
+// serves it, a function of the method's arguments (without self) answering its Ruby result.
+template <class Body>
+struct zev_method_row {
+    const char* method;
+    Body* body;
+};
+
+namespace zev_detail {
+// The Ruby handler of Rows[I]: the row's body inside the method frame, under the row's name.
+template <auto& Rows, std::size_t I, class... Args>
+VALUE row_handler(VALUE /*self*/, Args... args)
+{
+    static const std::string frame_name = std::string("ZUZE_calls::") + Rows[I].method;
+    return zev_dll_call(frame_name.c_str(), ZUZE_CALLS_FILE, __LINE__, [&] { return Rows[I].body(args...); });
+}
+
+template <auto& Rows, class... Args, std::size_t... I>
+bool register_rows(std::index_sequence<I...>)
+{
+    (zev_register_ruby_method(Rows[I].method, int(sizeof...(Args)),
+                              reinterpret_cast<zev_ruby_method_func>(&row_handler<Rows, I, Args...>)),
+     ...);
+    return true;
+}
+}  // namespace zev_detail
+
+// Registers a handler for every row of Rows, whose bodies take the VALUEs Args.
+template <auto& Rows, class... Args>
+bool zev_register_rows()
+{
+    return zev_detail::register_rows<Rows, Args...>(std::make_index_sequence<std::size(Rows)>());
+}
 
 
 // One row of a method table: the Ruby name and its fixed argument count.

@@ -55,20 +55,6 @@ constexpr shadow_row shadow_option_rows[] = {
 
 }  // namespace
 
-// call-seq: dll_call_merge_alpha_image(lower_file, upper_file, output_file) -> true or false
-//
-// Lays the upper picture over the lower one by the upper one's alpha, in the area they share
-// from their top left corners, and writes the result in the format of the output's extension.
-static VALUE dll_call_merge_alpha_image(VALUE self, VALUE lower_file, VALUE upper_file, VALUE output_file)
-{
-    return ZUZE_CALL(dll_call_merge_alpha_image, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        return cl_ruby::bool_to_value(
-            merge_alpha_image(r.value_to_string(lower_file), r.value_to_string(upper_file), r.value_to_string(output_file)));
-    });
-}
-ZEV_RUBY_METHOD(dll_call_merge_alpha_image, 3);
-
 // call-seq: dll_call_merge_images(folder, count, unused, output_file) -> true, false or nil
 //
 // Averages the series "<folder>/Shadow000.png" ... (count pictures) into the output; nil when
@@ -207,68 +193,56 @@ static VALUE dll_call_add_alpha(VALUE self, VALUE input_file, VALUE output_file,
 }
 ZEV_RUBY_METHOD(dll_call_add_alpha, 5);
 
-// call-seq: dll_call_make_tileable(input_file, output_file, mode) -> true or false
-//
-// A texture that tiles without seams, at the picture's size rounded down to even numbers; mode
-// "r" blends through the radial mask, any other text through the linear one. The shifted copy,
-// the mask and the two weighted pictures are written to the temporary folder beside.
-static VALUE dll_call_make_tileable(VALUE self, VALUE input_file, VALUE output_file, VALUE mode)
-{
-    return ZUZE_CALL(dll_call_make_tileable, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        return cl_ruby::bool_to_value(
-            make_tileable(r.value_to_string(input_file), r.value_to_string(output_file), r.value_to_string(mode)));
-    });
-}
-ZEV_RUBY_METHOD(dll_call_make_tileable, 3);
+// ---- the operations that take only texts and answer true or false, one row each -----------------
 
-// call-seq: dll_call_make_bump_map(input_file, bump_map_file) -> true or false
-//
-// Runs the bump-map tool on the picture at the size of the last trimmed picture and waits for
-// it; false when no picture has been trimmed yet or the tool cannot be started.
-static VALUE dll_call_make_bump_map(VALUE self, VALUE input_file, VALUE bump_map_file)
-{
-    return ZUZE_CALL(dll_call_make_bump_map, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        return cl_ruby::bool_to_value(make_bump_map(r.value_to_string(input_file), r.value_to_string(bump_map_file)));
-    });
-}
-ZEV_RUBY_METHOD(dll_call_make_bump_map, 2);
+namespace {
 
-// call-seq: dll_call_trim_alpha(input_file, output_file) -> true or false
-//
-// Cuts the picture to the box of its pixels that are not fully transparent; a PNG with alpha.
-static VALUE dll_call_trim_alpha(VALUE self, VALUE input_file, VALUE output_file)
+// Every argument is a text (a file name or a mode); the answer is whether the operation wrote
+// its output.
+template <auto Operation, class... Texts>
+VALUE texts_to_bool(Texts... texts)
 {
-    return ZUZE_CALL(dll_call_trim_alpha, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        return cl_ruby::bool_to_value(trim_alpha(r.value_to_string(input_file), r.value_to_string(output_file)));
-    });
+    cl_ruby& r = *get_cl_ruby();
+    return cl_ruby::bool_to_value(Operation(r.value_to_string(texts)...));
 }
-ZEV_RUBY_METHOD(dll_call_trim_alpha, 2);
 
-// call-seq: dll_call_trim_image(input_file, output_file) -> true or false
-//
-// Cuts the picture to the box of its pixels that are not pure white, in the format of the
-// output's extension.
-static VALUE dll_call_trim_image(VALUE self, VALUE input_file, VALUE output_file)
-{
-    return ZUZE_CALL(dll_call_trim_image, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        return cl_ruby::bool_to_value(trim_image(r.value_to_string(input_file), r.value_to_string(output_file)));
-    });
-}
-ZEV_RUBY_METHOD(dll_call_trim_image, 2);
+constexpr zev_method_row<VALUE(VALUE, VALUE, VALUE)> three_text_rows[] = {
+    // call-seq: dll_call_merge_alpha_image(lower_file, upper_file, output_file) -> true or false
+    //
+    // Lays the upper picture over the lower one by the upper one's alpha, in the area they share
+    // from their top left corners, and writes the result in the format of the output's extension.
+    {"dll_call_merge_alpha_image", &texts_to_bool<merge_alpha_image>},
+    // call-seq: dll_call_make_tileable(input_file, output_file, mode) -> true or false
+    //
+    // A texture that tiles without seams, at the picture's size rounded down to even numbers; mode
+    // "r" blends through the radial mask, any other text through the linear one. The shifted copy,
+    // the mask and the two weighted pictures are written to the temporary folder beside.
+    {"dll_call_make_tileable", &texts_to_bool<make_tileable>},
+};
 
-// call-seq: dll_call_adjust_illumination(input_file, output_file) -> true or false
-//
-// Levels light that falls off from left to right: the straight line through the columns' mean
-// lightness is taken out of every pixel, hue and saturation kept; written as PNG.
-static VALUE dll_call_adjust_illumination(VALUE self, VALUE input_file, VALUE output_file)
-{
-    return ZUZE_CALL(dll_call_adjust_illumination, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        return cl_ruby::bool_to_value(adjust_illumination(r.value_to_string(input_file), r.value_to_string(output_file)));
-    });
-}
-ZEV_RUBY_METHOD(dll_call_adjust_illumination, 2);
+constexpr zev_method_row<VALUE(VALUE, VALUE)> two_text_rows[] = {
+    // call-seq: dll_call_make_bump_map(input_file, bump_map_file) -> true or false
+    //
+    // Runs the bump-map tool on the picture at the size of the last trimmed picture and waits for
+    // it; false when no picture has been trimmed yet or the tool cannot be started.
+    {"dll_call_make_bump_map", &texts_to_bool<make_bump_map>},
+    // call-seq: dll_call_trim_alpha(input_file, output_file) -> true or false
+    //
+    // Cuts the picture to the box of its pixels that are not fully transparent; a PNG with alpha.
+    {"dll_call_trim_alpha", &texts_to_bool<trim_alpha>},
+    // call-seq: dll_call_trim_image(input_file, output_file) -> true or false
+    //
+    // Cuts the picture to the box of its pixels that are not pure white, in the format of the
+    // output's extension.
+    {"dll_call_trim_image", &texts_to_bool<trim_image>},
+    // call-seq: dll_call_adjust_illumination(input_file, output_file) -> true or false
+    //
+    // Levels light that falls off from left to right: the straight line through the columns' mean
+    // lightness is taken out of every pixel, hue and saturation kept; written as PNG.
+    {"dll_call_adjust_illumination", &texts_to_bool<adjust_illumination>},
+};
+
+[[maybe_unused]] const bool three_text_registered = zev_register_rows<three_text_rows, VALUE, VALUE, VALUE>();
+[[maybe_unused]] const bool two_text_registered = zev_register_rows<two_text_rows, VALUE, VALUE>();
+
+}  // namespace

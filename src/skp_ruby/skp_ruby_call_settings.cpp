@@ -10,15 +10,15 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/base/zev_trace.h"
 
-// Handlers whose names are also the typed access functions are registered under the method's
-// name with a handler of their own.
+// A handler whose name is also a typed access function is registered under the method's name
+// with a handler of its own.
 #define ZEV_SETTINGS_METHOD(name, argc)                                                                        \
     [[maybe_unused]] static const bool name##_registered =                                                     \
         zev_register_ruby_method(#name, argc, reinterpret_cast<zev_ruby_method_func>(&ruby_##name))
 
 namespace {
 
-const char* const INTEGER_MESSAGE = "Integer variable names should start with 'i': %s";
+constexpr const char* INTEGER_MESSAGE = "Integer variable names should start with 'i': %s";
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 
@@ -27,19 +27,191 @@ cl_global_variable_array& store() { return get_global_variable_array(); }
 CString setting_name(VALUE name) { return get_cl_ruby()->value_to_setting_text(name, "the setting name"); }
 CString setting_text(VALUE text, const char* what) { return get_cl_ruby()->value_to_setting_text(text, what); }
 
+// ---- the kinds of setting ----------------------------------------------------------------------
+//
+// One kind per type letter: how a Ruby value becomes the setting's value and back, and the
+// store calls that declare, set and read it. A name message, where there is one, is the line a
+// wrong type letter traces when the setting is declared.
+
+struct string_kind {
+    static constexpr char letter = 's';
+    static constexpr const char* name_message = nullptr;
+    static CString from_value(cl_ruby&, VALUE v, const char* what) { return setting_text(v, what); }
+    static VALUE to_value(const CString& v) { return cl_ruby::text_to_value(v); }
+    static CString of(cl_variable_base& v) { return v.get_String_value(); }
+    static CString get(const CString& n) { return store().get_global_String(n, true, 0); }
+    static void set(const CString& n, const CString& v) { dll_call_set_global_String(n, v); }
+    static void store_value(const CString& n, const CString& v) { store().set_global_String(n, v, 0); }
+    static void preset(const CString& n, int type, const CString& d, int only)
+    {
+        store().preset_global_String(n, type, d, 0, 0, false, only);
+    }
+};
+
+struct int_kind {
+    static constexpr char letter = 'i';
+    static constexpr const char* name_message = INTEGER_MESSAGE;
+    static int from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_int(v); }
+    static VALUE to_value(int v) { return cl_ruby::int_to_value(v); }
+    static int of(cl_variable_base& v) { return v.get_int_value(); }
+    static void store_value(const CString& n, int v) { store().set_global_int(n, &v, 0); }
+    static void preset(const CString& n, int type, int d, int only)
+    {
+        store().preset_global_int(n, type, &d, 0, 0, false, only);
+    }
+};
+
+struct bool_kind {
+    static constexpr char letter = 'b';
+    static constexpr const char* name_message = "Boolean variable names should start with 'b': '%s'";
+    static bool from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_bool(v); }
+    static VALUE to_value(bool v) { return cl_ruby::bool_to_value(v); }
+    static bool of(cl_variable_base& v) { return v.get_int_value() != 0; }
+    static bool get(const CString& n) { return dll_call_get_global_bool(n); }
+    static void set(const CString& n, bool v) { dll_call_set_global_bool(n, v); }
+    static void store_value(const CString& n, bool v)
+    {
+        BYTE b = v ? 1 : 0;
+        store().set_global_bool(n, &b, 0);
+    }
+    static void preset(const CString& n, int type, bool d, int only)
+    {
+        BYTE b = d ? 1 : 0;
+        store().preset_global_bool(n, type, &b, 0, 0, false, only);
+    }
+};
+
+struct double_kind {
+    static constexpr char letter = 'r';
+    static constexpr const char* name_message = nullptr;
+    static double from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_double(v); }
+    static VALUE to_value(double v) { return cl_ruby::double_to_value(v); }
+    static double of(cl_variable_base& v) { return v.get_double_value(); }
+    static double get(const CString& n) { return dll_call_get_global_double(n); }
+    static void set(const CString& n, double v) { dll_call_set_global_double(n, v); }
+    static void store_value(const CString& n, double v) { store().set_global_double(n, &v, 0); }
+    static void preset(const CString& n, int type, double d, int only)
+    {
+        store().preset_global_double(n, type, d, 0, 0, false, only);
+    }
+};
+
+// The colour may be an Integer (red in the low byte), a colour object or a text ("#rrggbb",
+// "rgb(r,g,b)" or a decimal number); it goes back to Ruby as an Integer.
+struct colour_kind {
+    static constexpr char letter = 'c';
+    static constexpr const char* name_message = "COLORREF variable names should start with 'c': %s";
+    static COLORREF from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_COLORREF(v); }
+    static VALUE to_value(COLORREF v) { return cl_ruby::int_to_value(int(v)); }
+    static COLORREF of(cl_variable_base& v) { return v.get_COLORREF_value(); }
+    static COLORREF get(const CString& n) { return dll_call_get_global_COLORREF(n); }
+    static void set(const CString& n, COLORREF v) { dll_call_set_global_COLORREF(n, v); }
+    static void store_value(const CString& n, COLORREF v) { store().set_global_COLORREF(n, &v, 0); }
+    static void preset(const CString& n, int type, COLORREF d, int only)
+    {
+        store().preset_global_COLORREF(n, type, &d, 0, 0, false, only);
+    }
+};
+
+// The bodies the same-shaped methods share, one per shape and kind.
+template <class Kind>
+VALUE get_setting(VALUE name)
+{
+    return Kind::to_value(Kind::get(setting_name(name)));
+}
+
+template <class Kind>
+VALUE set_setting(VALUE name, VALUE value)
+{
+    CString n = setting_name(name);
+    Kind::set(n, Kind::from_value(*get_cl_ruby(), value, "the value"));
+    return Qtrue;
+}
+
+template <class Kind>
+VALUE preset_setting(VALUE name, VALUE save_type, VALUE def, VALUE set_only)
+{
+    cl_ruby& r = *get_cl_ruby();
+    CString n = setting_name(name);
+    CString type_text = r.value_to_string(save_type);
+    auto d = Kind::from_value(r, def, "the default");
+    int only = r.value_to_int(set_only);
+    if (Kind::name_message) check_ruby_global_name(n, Kind::letter, Kind::name_message);
+    Kind::preset(n, get_save_type(n, type_text), d, only);
+    return Qnil;
+}
+
+// By the name's first letter: stores the value, or answers the variable's value; a letter of no
+// kind does nothing and answers nil.
+struct kind_by_letter_row {
+    char letter;
+    void (*store_value)(const CString& n, VALUE value);
+    VALUE (*value_of)(cl_variable_base& v);
+};
+
+template <class Kind>
+constexpr kind_by_letter_row kind_by_letter()
+{
+    return {Kind::letter,
+            [](const CString& n, VALUE value) { Kind::store_value(n, Kind::from_value(*get_cl_ruby(), value, "the value")); },
+            [](cl_variable_base& v) { return Kind::to_value(Kind::of(v)); }};
+}
+
+constexpr kind_by_letter_row kinds_by_letter[] = {
+    kind_by_letter<bool_kind>(),   kind_by_letter<colour_kind>(), kind_by_letter<int_kind>(),
+    kind_by_letter<double_kind>(), kind_by_letter<string_kind>(),
+};
+
+const kind_by_letter_row* find_kind(const CString& name)
+{
+    char first = name.IsEmpty() ? '\0' : name[0];
+    for (const kind_by_letter_row& row : kinds_by_letter)
+        if (row.letter == first) return &row;
+    return nullptr;
+}
+
+// ---- the same-shaped methods, one row each -----------------------------------------------------
+
+using getter_row = zev_method_row<VALUE(VALUE)>;
+using setter_row = zev_method_row<VALUE(VALUE, VALUE)>;
+using preset_row = zev_method_row<VALUE(VALUE, VALUE, VALUE, VALUE)>;
+
+// call-seq: dll_call_get_global_<kind>(name) -> the value (a colour as an Integer, red in the low byte)
+constexpr getter_row getter_rows[] = {
+    {"dll_call_get_global_String", &get_setting<string_kind>},
+    {"dll_call_get_global_bool", &get_setting<bool_kind>},
+    {"dll_call_get_global_double", &get_setting<double_kind>},
+    {"dll_call_get_global_COLORREF", &get_setting<colour_kind>},
+};
+
+// call-seq: dll_call_set_global_<kind>(name, value) -> true
+constexpr setter_row setter_rows[] = {
+    {"dll_call_set_global_String", &set_setting<string_kind>},
+    {"dll_call_set_global_bool", &set_setting<bool_kind>},
+    {"dll_call_set_global_double", &set_setting<double_kind>},
+    {"dll_call_set_global_COLORREF", &set_setting<colour_kind>},
+};
+
+// call-seq: dll_call_preset_global_<kind>(name, save_type, default, set_only) -> nil
+//
+// Each preset takes the name, a save-type text ("g" plain, "p" profile, "d" model, "o" model
+// option, "n" persisted option; anything else the profile), the default, and a set-only flag
+// (1: set the value instead of declaring it).
+constexpr preset_row preset_rows[] = {
+    {"dll_call_preset_global_String", &preset_setting<string_kind>},
+    {"dll_call_preset_global_int", &preset_setting<int_kind>},
+    {"dll_call_preset_global_bool", &preset_setting<bool_kind>},
+    {"dll_call_preset_global_double", &preset_setting<double_kind>},
+    {"dll_call_preset_global_COLORREF", &preset_setting<colour_kind>},
+};
+
+[[maybe_unused]] const bool getters_registered = zev_register_rows<getter_rows, VALUE>();
+[[maybe_unused]] const bool setters_registered = zev_register_rows<setter_rows, VALUE, VALUE>();
+[[maybe_unused]] const bool presets_registered = zev_register_rows<preset_rows, VALUE, VALUE, VALUE, VALUE>();
+
 }  // namespace
 
 // ---- reading and writing one setting -----------------------------------------------------------
-
-// call-seq: dll_call_get_global_String(name) -> String
-static VALUE dll_call_get_global_String(VALUE self, VALUE name)
-{
-    return ZUZE_CALL(dll_call_get_global_String, [&] {
-        CString n = setting_name(name);
-        return cl_ruby::text_to_value(store().get_global_String(n, true, 0));
-    });
-}
-ZEV_RUBY_METHOD(dll_call_get_global_String, 1);
 
 // call-seq: dll_call_get_global_int(name) -> Integer
 static VALUE dll_call_get_global_int(VALUE self, VALUE name)
@@ -51,108 +223,23 @@ static VALUE dll_call_get_global_int(VALUE self, VALUE name)
             ZDEVERROR("Integer variable names should start with 'i': '%s'\n\nCalled from: %s", n.GetString(),
                       caller.GetString());
         }
-        return cl_ruby::int_to_value(store().get_global_int(n, true, 0));
+        return int_kind::to_value(store().get_global_int(n, true, 0));
     });
 }
 ZEV_RUBY_METHOD(dll_call_get_global_int, 1);
-
-// call-seq: dll_call_get_global_bool(name) -> true or false
-static VALUE ruby_dll_call_get_global_bool(VALUE self, VALUE name)
-{
-    return ZUZE_CALL(dll_call_get_global_bool, [&] {
-        CString n = setting_name(name);
-        return cl_ruby::bool_to_value(dll_call_get_global_bool(n));
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_get_global_bool, 1);
-
-// call-seq: dll_call_get_global_double(name) -> Float
-static VALUE ruby_dll_call_get_global_double(VALUE self, VALUE name)
-{
-    return ZUZE_CALL(dll_call_get_global_double, [&] {
-        CString n = setting_name(name);
-        return cl_ruby::double_to_value(dll_call_get_global_double(n));
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_get_global_double, 1);
-
-// call-seq: dll_call_get_global_COLORREF(name) -> Integer (red in the low byte)
-static VALUE ruby_dll_call_get_global_COLORREF(VALUE self, VALUE name)
-{
-    return ZUZE_CALL(dll_call_get_global_COLORREF, [&] {
-        CString n = setting_name(name);
-        return cl_ruby::int_to_value(int(dll_call_get_global_COLORREF(n)));
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_get_global_COLORREF, 1);
 
 // call-seq: dll_call_set_global_int(name, value) -> nil
 static VALUE dll_call_set_global_int(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_int, [&] {
-        cl_ruby& r = *get_cl_ruby();
         CString n = setting_name(name);
-        int v = r.value_to_setting_int(value);
-        check_ruby_global_name(n, 'i', INTEGER_MESSAGE);
-        store().set_global_int(n, &v, 0);
+        int v = int_kind::from_value(*get_cl_ruby(), value, "the value");
+        check_ruby_global_name(n, int_kind::letter, int_kind::name_message);
+        int_kind::store_value(n, v);
         return Qnil;
     });
 }
 ZEV_RUBY_METHOD(dll_call_set_global_int, 2);
-
-// call-seq: dll_call_set_global_String(name, value) -> true
-static VALUE ruby_dll_call_set_global_String(VALUE self, VALUE name, VALUE value)
-{
-    return ZUZE_CALL(dll_call_set_global_String, [&] {
-        CString n = setting_name(name);
-        CString v = setting_text(value, "the value");
-        dll_call_set_global_String(n, v);
-        return Qtrue;
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_set_global_String, 2);
-
-// call-seq: dll_call_set_global_bool(name, value) -> true
-static VALUE ruby_dll_call_set_global_bool(VALUE self, VALUE name, VALUE value)
-{
-    return ZUZE_CALL(dll_call_set_global_bool, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        bool v = r.value_to_setting_bool(value);
-        dll_call_set_global_bool(n, v);
-        return Qtrue;
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_set_global_bool, 2);
-
-// call-seq: dll_call_set_global_double(name, value) -> true
-static VALUE ruby_dll_call_set_global_double(VALUE self, VALUE name, VALUE value)
-{
-    return ZUZE_CALL(dll_call_set_global_double, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        double v = r.value_to_double(value);
-        dll_call_set_global_double(n, v);
-        return Qtrue;
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_set_global_double, 2);
-
-// call-seq: dll_call_set_global_COLORREF(name, colour) -> true
-//
-// The colour may be an Integer (red in the low byte), a colour object or a text
-// ("#rrggbb", "rgb(r,g,b)" or a decimal number).
-static VALUE ruby_dll_call_set_global_COLORREF(VALUE self, VALUE name, VALUE value)
-{
-    return ZUZE_CALL(dll_call_set_global_COLORREF, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        COLORREF v = r.value_to_setting_COLORREF(value);
-        dll_call_set_global_COLORREF(n, v);
-        return Qtrue;
-    });
-}
-ZEV_SETTINGS_METHOD(dll_call_set_global_COLORREF, 2);
 
 // call-seq: dll_call_set_global_value(name, value) -> nil
 //
@@ -160,33 +247,8 @@ ZEV_SETTINGS_METHOD(dll_call_set_global_COLORREF, 2);
 static VALUE dll_call_set_global_value(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_value, [&] {
-        cl_ruby& r = *get_cl_ruby();
         CString n = setting_name(name);
-        char first = n.IsEmpty() ? '\0' : n[0];
-        switch (first) {
-        case 'b': {
-            BYTE v = r.value_to_setting_bool(value) ? 1 : 0;
-            store().set_global_bool(n, &v, 0);
-            break;
-        }
-        case 'c': {
-            COLORREF v = r.value_to_setting_COLORREF(value);
-            store().set_global_COLORREF(n, &v, 0);
-            break;
-        }
-        case 'i': {
-            int v = r.value_to_setting_int(value);
-            store().set_global_int(n, &v, 0);
-            break;
-        }
-        case 'r': {
-            double v = r.value_to_double(value);
-            store().set_global_double(n, &v, 0);
-            break;
-        }
-        case 's': store().set_global_String(n, setting_text(value, "the value"), 0); break;
-        default: break;
-        }
+        if (const kind_by_letter_row* kind = find_kind(n)) kind->store_value(n, value);
         return Qnil;
     });
 }
@@ -250,90 +312,6 @@ static VALUE dll_call_is_name_for_traces(VALUE self, VALUE name)
 }
 ZEV_RUBY_METHOD(dll_call_is_name_for_traces, 1);
 
-// ---- declaring settings ------------------------------------------------------------------------
-//
-// Each preset takes the name, a save-type text ("g" plain, "p" profile, "d" model, "o" model
-// option, "n" persisted option; anything else the profile), the default, and a set-only flag
-// (1: set the value instead of declaring it).
-
-// call-seq: dll_call_preset_global_String(name, save_type, default, set_only) -> nil
-static VALUE dll_call_preset_global_String(VALUE self, VALUE name, VALUE save_type, VALUE def, VALUE set_only)
-{
-    return ZUZE_CALL(dll_call_preset_global_String, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        CString type_text = r.value_to_string(save_type);
-        CString d = setting_text(def, "the default");
-        int only = r.value_to_int(set_only);
-        store().preset_global_String(n, get_save_type(n, type_text), d, 0, 0, false, only);
-        return Qnil;
-    });
-}
-ZEV_RUBY_METHOD(dll_call_preset_global_String, 4);
-
-// call-seq: dll_call_preset_global_int(name, save_type, default, set_only) -> nil
-static VALUE dll_call_preset_global_int(VALUE self, VALUE name, VALUE save_type, VALUE def, VALUE set_only)
-{
-    return ZUZE_CALL(dll_call_preset_global_int, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        CString type_text = r.value_to_string(save_type);
-        int d = r.value_to_setting_int(def);
-        int only = r.value_to_int(set_only);
-        check_ruby_global_name(n, 'i', INTEGER_MESSAGE);
-        store().preset_global_int(n, get_save_type(n, type_text), &d, 0, 0, false, only);
-        return Qnil;
-    });
-}
-ZEV_RUBY_METHOD(dll_call_preset_global_int, 4);
-
-// call-seq: dll_call_preset_global_bool(name, save_type, default, set_only) -> nil
-static VALUE dll_call_preset_global_bool(VALUE self, VALUE name, VALUE save_type, VALUE def, VALUE set_only)
-{
-    return ZUZE_CALL(dll_call_preset_global_bool, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        CString type_text = r.value_to_string(save_type);
-        BYTE d = r.value_to_setting_bool(def) ? 1 : 0;
-        int only = r.value_to_int(set_only);
-        check_ruby_global_name(n, 'b', "Boolean variable names should start with 'b': '%s'");
-        store().preset_global_bool(n, get_save_type(n, type_text), &d, 0, 0, false, only);
-        return Qnil;
-    });
-}
-ZEV_RUBY_METHOD(dll_call_preset_global_bool, 4);
-
-// call-seq: dll_call_preset_global_double(name, save_type, default, set_only) -> nil
-static VALUE dll_call_preset_global_double(VALUE self, VALUE name, VALUE save_type, VALUE def, VALUE set_only)
-{
-    return ZUZE_CALL(dll_call_preset_global_double, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        CString type_text = r.value_to_string(save_type);
-        double d = r.value_to_double(def);
-        int only = r.value_to_int(set_only);
-        store().preset_global_double(n, get_save_type(n, type_text), d, 0, 0, false, only);
-        return Qnil;
-    });
-}
-ZEV_RUBY_METHOD(dll_call_preset_global_double, 4);
-
-// call-seq: dll_call_preset_global_COLORREF(name, save_type, default, set_only) -> nil
-static VALUE dll_call_preset_global_COLORREF(VALUE self, VALUE name, VALUE save_type, VALUE def, VALUE set_only)
-{
-    return ZUZE_CALL(dll_call_preset_global_COLORREF, [&] {
-        cl_ruby& r = *get_cl_ruby();
-        CString n = setting_name(name);
-        CString type_text = r.value_to_string(save_type);
-        COLORREF d = r.value_to_setting_COLORREF(def);
-        int only = r.value_to_int(set_only);
-        check_ruby_global_name(n, 'c', "COLORREF variable names should start with 'c': %s");
-        store().preset_global_COLORREF(n, get_save_type(n, type_text), &d, 0, 0, false, only);
-        return Qnil;
-    });
-}
-ZEV_RUBY_METHOD(dll_call_preset_global_COLORREF, 4);
-
 // ---- all settings at once ----------------------------------------------------------------------
 
 // call-seq: dll_call_get_globals(model_only, set_only) -> Hash of name => value
@@ -354,15 +332,8 @@ static VALUE dll_call_get_globals(VALUE self, VALUE model_only, VALUE set_only)
             cl_variable_base* v = store().find_global(name, 0, false);
             if (only_model && v->save_type != UINT(SAVE_DATABASE) && v->save_type != UINT(OPTION_GLOBAL)) continue;
             if (only_set && !v->set_flag) continue;
-            VALUE value = Qnil;
-            switch (v->name.IsEmpty() ? '\0' : v->name[0]) {
-            case 'b': value = cl_ruby::bool_to_value(v->get_int_value() != 0); break;
-            case 'c': value = cl_ruby::int_to_value(int(v->get_COLORREF_value())); break;
-            case 'i': value = cl_ruby::int_to_value(v->get_int_value()); break;
-            case 'r': value = cl_ruby::double_to_value(v->get_double_value()); break;
-            case 's': value = cl_ruby::text_to_value(v->get_String_value()); break;
-            default: break;
-            }
+            const kind_by_letter_row* kind = find_kind(v->name);
+            VALUE value = kind ? kind->value_of(*v) : Qnil;
             VALUE key = cl_ruby::text_to_value(v->name);
             VALUE h = hash;
             zev_protect([&] {

@@ -69,8 +69,6 @@ void add_dialog_commands()
 {
     g_dialog_command_table_initialized = true;
     cl_dialog_command_table& t = get_dialog_command_table();
-    // Bodies of other families answer through dc_command_not_found until they are built.
-    dialog_command_handler not_built = dc_command_not_found;
     struct row {
         UINT category;
         const char* name;
