@@ -8,50 +8,37 @@
 #include <string>
 #include <vector>
 
+#include "image/raster_codec_table.h"
 #include "image/raster_image.h"
 #include "image/raster_png_bands.h"
 #include "platform/paths.h"
 
 namespace {
 
-// The raster library's type for a file extension that Save writes; 0 for any other.
-int save_type_of(const char* file)
+// The extension after the last dot of the file's own name; empty when it has none.
+std::string extension_of(const char* file)
 {
     std::string name = file ? file : "";
     size_t slash = name.find_last_of("\\/");
     size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
-    std::string ext = name.substr(dot + 1);
-    static const struct {
-        const char* ext;
-        int type;
-    } types[] = {{"bmp", RIMG_FORMAT_BMP}, {"dib", RIMG_FORMAT_BMP},  {"jpg", RIMG_FORMAT_JPG},
-                 {"jpeg", RIMG_FORMAT_JPG}, {"jpe", RIMG_FORMAT_JPG}, {"jfif", RIMG_FORMAT_JPG},
-                 {"gif", RIMG_FORMAT_GIF},  {"tif", RIMG_FORMAT_TIF}, {"tiff", RIMG_FORMAT_TIF},
-                 {"png", RIMG_FORMAT_PNG}};
-    for (const auto& t : types)
-        if (!strcasecmp(ext.c_str(), t.ext)) return t.type;
-    return 0;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return name.substr(dot + 1);
 }
 
-// The type to try first when loading: the one the extension names, else every decoder.
-DWORD load_type_of(const char* file)
+}  // namespace
+
+int atl_save_type_of(const char* file)
 {
-    int t = save_type_of(file);
-    if (t) return DWORD(t);
-    std::string name = file;
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return RIMG_FORMAT_UNKNOWN;
-    std::string ext = name.substr(dot + 1);
-    static const struct {
-        const char* ext;
-        DWORD type;
-    } more[] = {{"ico", RIMG_FORMAT_ICO}, {"tga", RIMG_FORMAT_TGA}, {"pcx", RIMG_FORMAT_PCX},
-                {"wbmp", RIMG_FORMAT_WBMP}, {"wmf", RIMG_FORMAT_WMF}, {"emf", RIMG_FORMAT_WMF}};
-    for (const auto& t : more)
-        if (!strcasecmp(ext.c_str(), t.ext)) return t.type;
-    return RIMG_FORMAT_UNKNOWN;
+    return int(raster_type_of_extension(extension_of(file).c_str(), RIMG_NAME_SAVED));
 }
+
+// Every type the codec table names, but the JPEG-2000 family, which the guess finds.
+DWORD atl_load_type_of(const char* file)
+{
+    return raster_type_of_extension(extension_of(file).c_str(), 0, RIMG_NAME_JAS);
+}
+
+namespace {
 
 constexpr DWORD tiff_lzw_compression = 5;
 constexpr BYTE default_jpeg_quality = 75;
@@ -265,7 +252,7 @@ BOOL CImage::Draw(HDC dest, int x, int y, int width, int height) const
 bool CImage::Decode(const char* file, CRasterImage& raster)
 {
     if (!file || !*file) return false;
-    return raster.Load(file, load_type_of(file)) && raster.IsValid();
+    return raster.Load(file, atl_load_type_of(file)) && raster.IsValid();
 }
 
 HRESULT CImage::Load(const char* file)
@@ -360,7 +347,7 @@ HRESULT CImage::Load(CRasterImage& raster)
 HRESULT CImage::Save(const char* file, zev_image_file_type type) const
 {
     if (!m_bitmap || !m_bits || !file) return E_FAIL;
-    int code = type.code ? type.code : save_type_of(file);
+    int code = type.code ? type.code : atl_save_type_of(file);
     if (!code) return E_FAIL;
     const int w = m_width, h = m_height;
     if (code == RIMG_FORMAT_PNG && (m_bpp == 24 || m_bpp == 32)) {

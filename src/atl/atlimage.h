@@ -21,6 +21,11 @@
 
 class CRasterImage;
 
+// The raster library's type Save writes for the file's extension; 0 for any other.
+int atl_save_type_of(const char* file);
+// The type Load tries first for the file's extension; 0 (every decoder) for one it does not name.
+DWORD atl_load_type_of(const char* file);
+
 // The file type Save can be asked for in place of the file's extension.
 struct zev_image_file_type {
     int code;  // 0 by extension; else the raster library's type number

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kIntegerMessage = "Integer variable names should start with 'i': %s";
+constexpr const char* INTEGER_MESSAGE = "Integer variable names should start with 'i': %s";
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 
@@ -50,7 +50,7 @@ struct string_kind {
 
 struct int_kind {
     static constexpr char letter = 'i';
-    static constexpr const char* name_message = kIntegerMessage;
+    static constexpr const char* name_message = INTEGER_MESSAGE;
     static int from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_int(v); }
     static VALUE to_value(int v) { return cl_ruby::int_to_value(v); }
     static int of(cl_variable_base& v) { return v.get_int_value(); }

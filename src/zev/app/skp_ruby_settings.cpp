@@ -28,19 +28,19 @@ const char* global_save_type_text(int save_type)
 }
 
 namespace {
-const char* const kColourMessage = "COLORREF variable names should start with 'c': %s";
-const char* const kBoolMessage = "Boolean variable names should start with 'b': %s";
+const char* const COLOUR_MESSAGE = "COLORREF variable names should start with 'c': %s";
+const char* const BOOL_MESSAGE = "Boolean variable names should start with 'b': %s";
 }  // namespace
 
 COLORREF dll_call_get_global_COLORREF(const char* name)
 {
-    check_ruby_global_name(name, 'c', kColourMessage);
+    check_ruby_global_name(name, 'c', COLOUR_MESSAGE);
     return get_global_variable_array().get_global_COLORREF(name, true, 0);
 }
 
 bool dll_call_get_global_bool(const char* name)
 {
-    if (!check_ruby_global_name(name, 'b', kBoolMessage)) return false;
+    if (!check_ruby_global_name(name, 'b', BOOL_MESSAGE)) return false;
     return get_global_variable_array().get_global_bool(name, true, 0) != 0;
 }
 
@@ -51,7 +51,7 @@ double dll_call_get_global_double(const char* name)
 
 void dll_call_set_global_COLORREF(const char* name, COLORREF value)
 {
-    check_ruby_global_name(name, 'c', kColourMessage);
+    check_ruby_global_name(name, 'c', COLOUR_MESSAGE);
     get_global_variable_array().set_global_COLORREF(name, &value, 0);
 }
 
@@ -62,7 +62,7 @@ void dll_call_set_global_String(const char* name, const char* value)
 
 void dll_call_set_global_bool(const char* name, bool value)
 {
-    check_ruby_global_name(name, 'b', kBoolMessage);
+    check_ruby_global_name(name, 'b', BOOL_MESSAGE);
     BYTE b = value ? 1 : 0;
     get_global_variable_array().set_global_bool(name, &b, 0);
 }

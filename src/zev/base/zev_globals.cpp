@@ -563,14 +563,14 @@ void cl_global_variable_array::set_global_fpt(const CString& name, const fpt* va
 namespace {
 
 constexpr int MISSING_INT = -99999;
-const char* const kMissingText = "ZZZ";
-const char* const kMissingColor = "xxx";
+const char* const MISSING_TEXT = "ZZZ";
+const char* const MISSING_COLOR = "xxx";
 
 // The application's own INI file, for a declared setting the profile does not hold.
 bool application_ini_value(const CString& name, CString& value)
 {
-    value = get_ini_string(GLOBALS_SECTION, name, kMissingText, "");
-    return value != kMissingText;
+    value = get_ini_string(GLOBALS_SECTION, name, MISSING_TEXT, "");
+    return value != MISSING_TEXT;
 }
 
 }  // namespace
@@ -663,9 +663,9 @@ void cl_global_variable_array::preset_global_String(const CString& name, int sav
     if (!skip_default) v->set_default_value_String(def);
     CString value = def;
     if (is_profile_saved(save_type)) {
-        CString stored = get_profile_string(GLOBALS_SECTION, name, kMissingText, 1);
+        CString stored = get_profile_string(GLOBALS_SECTION, name, MISSING_TEXT, 1);
         CString text;
-        if (stored != kMissingText) value = stored;
+        if (stored != MISSING_TEXT) value = stored;
         else if (application_ini_value(name, text)) value = text;
     }
     if (zero_means_default == 1 && value.IsEmpty()) value = def;
@@ -692,9 +692,9 @@ void cl_global_variable_array::preset_global_COLORREF(const CString& name, int s
     if (!skip_default) v->set_default_value_COLORREF(def);
     CString value = color_text(def);
     if (is_profile_saved(save_type)) {
-        CString stored = get_profile_string(GLOBALS_SECTION, name, kMissingColor, 1);
+        CString stored = get_profile_string(GLOBALS_SECTION, name, MISSING_COLOR, 1);
         CString text;
-        if (stored != kMissingColor) value = stored;
+        if (stored != MISSING_COLOR) value = stored;
         else if (application_ini_value(name, text)) value = text;
     }
     v->set_variable_value_String(value);

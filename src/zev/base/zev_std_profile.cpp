@@ -13,7 +13,7 @@
 namespace {
 
 const char* const ABSENT = "XX9999";
-const char* const kMainProfile = "Profile";
+const char* const MAIN_PROFILE = "Profile";
 
 // A profile file is read whole: longer values than the classic 4096-byte buffer are not cut.
 constexpr DWORD FIRST_BUFFER = 4096;
@@ -48,8 +48,8 @@ bool write_value(const CString& section, const CString& key, const CString& valu
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Text marking a value whose line breaks are encoded ("%0d", "%0a", and "%25" for "%").
-const char kEncodedMark[] = "~zev~";
-constexpr int ENCODED_MARK_LENGTH = int(sizeof kEncodedMark - 1);
+const char ENCODED_MARK[] = "~zev~";
+constexpr int ENCODED_MARK_LENGTH = int(sizeof ENCODED_MARK - 1);
 
 // Where a company-tree key lives: its entry and its profile file. One rule serves reading and
 // writing, so that what is written is read back.
@@ -62,7 +62,7 @@ bool maker_key_location(const CString& key, CString& entry, CString& file)
     static const char* const in_main_profile[] = {"Phone", "Email", "User Name", "Company"};
     for (const char* n : in_main_profile) {
         if (entry.CompareNoCase(n) == 0) {
-            file = kMainProfile;
+            file = MAIN_PROFILE;
             return true;
         }
     }
@@ -82,7 +82,7 @@ bool is_profile_name_writable(const CString& name)
 CString encode_profile_text(const CString& text)
 {
     CString out = text;
-    if (out.FindOneOf("\r\n") >= 0 || out.Left(ENCODED_MARK_LENGTH) == kEncodedMark) {
+    if (out.FindOneOf("\r\n") >= 0 || out.Left(ENCODED_MARK_LENGTH) == ENCODED_MARK) {
         CString body;
         for (char c : text.str()) {
             if (c == '%') body += "%25";
@@ -90,7 +90,7 @@ CString encode_profile_text(const CString& text)
             else if (c == '\n') body += "%0a";
             else body += c;
         }
-        out = CString(kEncodedMark) + body;
+        out = CString(ENCODED_MARK) + body;
     }
     int n = out.GetLength();
     bool quoted_pair = n >= 2 && (out[0] == '"' || out[0] == '\'') && out[n - 1] == out[0];
@@ -100,7 +100,7 @@ CString encode_profile_text(const CString& text)
 
 CString decode_profile_text(const CString& stored)
 {
-    if (stored.Left(ENCODED_MARK_LENGTH) != kEncodedMark) return stored;
+    if (stored.Left(ENCODED_MARK_LENGTH) != ENCODED_MARK) return stored;
     const std::string& s = stored.str();
     CString out;
     for (size_t i = size_t(ENCODED_MARK_LENGTH); i < s.size(); ++i) {
@@ -128,7 +128,7 @@ CString get_profile_file_name(const CString& file)
 {
     CString name = file;
     if (name.IsEmpty()) name = current_application_data.product_name;
-    if (name.IsEmpty()) name = kMainProfile;
+    if (name.IsEmpty()) name = MAIN_PROFILE;
     return get_profile_folder() + name + ".ini";
 }
 
@@ -148,7 +148,7 @@ namespace {
 CString profile_registry_string(const CString& section, const CString& entry)
 {
     CString s;
-    s.Format("HKEY_CURRENT_USER\\Software\\%s\\%s\\%s\\%s", current_application_data.company.GetString(), kMainProfile,
+    s.Format("HKEY_CURRENT_USER\\Software\\%s\\%s\\%s\\%s", current_application_data.company.GetString(), MAIN_PROFILE,
              section.GetString(), entry.GetString());
     return s;
 }
@@ -157,28 +157,28 @@ CString profile_registry_string(const CString& section, const CString& entry)
 
 CString get_profile_string(const CString& section, const CString& entry, const CString& default_value, int quiet)
 {
-    CString v = read_profile_value(section, entry, ABSENT, kMainProfile);
+    CString v = read_profile_value(section, entry, ABSENT, MAIN_PROFILE);
     if (v != ABSENT) return v;
     return get_string_from_registry(profile_registry_string(section, entry), default_value, quiet);
 }
 
 int get_profile_int(const CString& section, const CString& entry, int default_value, int quiet)
 {
-    CString v = read_profile_value(section, entry, ABSENT, kMainProfile);
+    CString v = read_profile_value(section, entry, ABSENT, MAIN_PROFILE);
     if (v != ABSENT) return zev_atoi(v);
     return get_int_from_registry(profile_registry_string(section, entry), default_value, quiet);
 }
 
 double get_profile_double(const CString& section, const CString& entry, double default_value, int quiet)
 {
-    CString v = read_profile_value(section, entry, ABSENT, kMainProfile);
+    CString v = read_profile_value(section, entry, ABSENT, MAIN_PROFILE);
     if (v != ABSENT) return zev_atof(v);
     return get_double_from_registry(profile_registry_string(section, entry), default_value, quiet);
 }
 
 void write_profile_string(const CString& section, const CString& entry, const CString& value)
 {
-    write_profile_value(section, entry, value, kMainProfile);
+    write_profile_value(section, entry, value, MAIN_PROFILE);
 }
 
 void write_profile_int(const CString& section, const CString& entry, int value)
@@ -186,14 +186,14 @@ void write_profile_int(const CString& section, const CString& entry, int value)
     CString text;
     text.Format("%d", value);
     ZTRACE("WRITE PROFILE INT: %s %s %s", section.GetString(), entry.GetString(), text.GetString());
-    write_profile_value(section, entry, text, kMainProfile);
+    write_profile_value(section, entry, text, MAIN_PROFILE);
 }
 
 void write_profile_double(const CString& section, const CString& entry, double value)
 {
     CString text;
     text.Format("%.9g", value);
-    write_profile_value(section, entry, text, kMainProfile);
+    write_profile_value(section, entry, text, MAIN_PROFILE);
 }
 
 // The reader and the writer take the same file for an empty name, so that a value put without

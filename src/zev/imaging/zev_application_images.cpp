@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "image/raster_codec_table.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "zev/app/skp_dll_app.h"
@@ -72,6 +73,14 @@ cl_zip_file& zev_image_zip_file(const CString& application)
     return common ? comm : appl;
 }
 
+int cl_ext_image::loose_type_of(const CString& path)
+{
+    // The last three letters name it; GIF goes to the guess.
+    CString ext = last_three_lower(path);
+    if (ext == "gif") return 0;
+    return int(raster_type_of_extension(ext.GetString(), RIMG_NAME_COMMON));
+}
+
 bool cl_ext_image::load_from_application(CString application, CString image, const char* zip_file)
 {
     if (image.Find(".hdr") >= 0) ZTRACE("load_from_application: %s: %s", application.GetString(), image.GetString());
@@ -83,9 +92,7 @@ bool cl_ext_image::load_from_application(CString application, CString image, con
         CString archive = zip_file && *zip_file ? CString(zip_file)
                                                 : get_application_path("zip", current, current + "_images.zpl");
         if (loose_ok && loose_file_first(loose, archive)) {
-            CString ext = last_three_lower(loose);
-            int type = ext == "bmp" ? RIMG_FORMAT_BMP : ext == "png" ? RIMG_FORMAT_PNG : ext == "jpg" ? RIMG_FORMAT_JPG : 0;
-            return load_small(loose, type, 0, 0);
+            return load_small(loose, loose_type_of(loose), 0, 0);
         }
         cl_zip_file& zip = zev_image_zip_file(current);
         keep_archive_open(zip, archive, "");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/raster_codec_table.h"
 #include "platform/gdi.h"
 #include "platform/small_picture.h"
 #include "zev/base/zev_globals.h"
@@ -66,15 +67,7 @@ cl_ext_image& cl_ext_image::operator=(const cl_ext_image& other)
 
 int cl_ext_image::find_type(const CString& extension)
 {
-    static const struct {
-        const char* extension;
-        int type;
-    } types[] = {{"bmp", 1}, {"gif", 2}, {"jpg", 3},  {"jpeg", 3}, {"png", 4},  {"ico", 5},
-                 {"tif", 6}, {"tiff", 6}, {"tga", 7}, {"pcx", 8},  {"wbmp", 9}, {"wmf", 10},
-                 {"jp2", 11}, {"jpc", 12}, {"pgx", 13}, {"pnm", 14}, {"ras", 15}};
-    for (const auto& t : types)
-        if (extension.CompareNoCase(t.extension) == 0) return t.type;
-    return 0;
+    return int(raster_type_of_extension(extension.GetString(), 0, RIMG_NAME_ALIAS));
 }
 
 bool cl_ext_image::save_typed(const char* file, int type)
@@ -88,35 +81,39 @@ bool cl_ext_image::Load(CString file, int type)
 {
     // The extension is told without regard to case; the file itself is opened by the name as
     // given (the platform's file names already match without regard to case).
-    CString lower = file;
-    lower.MakeLower();
-    CString ext = lower.Right(4);
     if (type == 0) {
-        if (ext == ".tga") type = RIMG_FORMAT_TGA;
-        else if (ext == ".jpg" || ext == "jpeg") type = RIMG_FORMAT_JPG;
-        else if (ext == ".bmp") type = RIMG_FORMAT_BMP;
-        else if (ext == ".gif") type = RIMG_FORMAT_GIF;
-        else if (ext == ".png") type = RIMG_FORMAT_PNG;
-        else if (ext == ".hdr") return convert_hdr_to_image(file, this);
-        else ZNOTE("ext_image.unknown image file type: %s", file.GetString());
+        CString lower = file;
+        lower.MakeLower();
+        if (lower.Right(4) == ".hdr") return convert_hdr_to_image(file, this);
+        type = load_type_of(file);
+        if (type == 0) ZNOTE("ext_image.unknown image file type: %s", file.GetString());
     }
     return CRasterImage::Load(file, DWORD(type));
+}
+
+// The last four letters name it: a dot and three letters, or "jpeg" (the only four-letter
+// everyday name); TGA besides the everyday names.
+int cl_ext_image::load_type_of(const CString& file)
+{
+    if (file.GetLength() < 4) return 0;
+    CString ext = file.Right(4);
+    if (ext[0] == '.') ext = ext.Mid(1);
+    if (!ext.CompareNoCase("tga")) return RIMG_FORMAT_TGA;
+    return int(raster_type_of_extension(ext.GetString(), RIMG_NAME_COMMON));
+}
+
+int cl_ext_image::buffer_type_of(const CString& name)
+{
+    int dot = name.ReverseFind('.');
+    if (dot <= 0) return 0;
+    return int(raster_type_of_extension(name.Mid(dot + 1).GetString(), RIMG_NAME_SAVED, RIMG_NAME_ALIAS));
 }
 
 void cl_ext_image::load_image_buffer(const BYTE* data, DWORD length, CString name)
 {
     Destroy();
     if (!data) return;
-    int type = 0;
-    int dot = name.ReverseFind('.');
-    if (dot > 0) {
-        CString ext = name.Mid(dot);
-        if (!ext.CompareNoCase(".PNG")) type = RIMG_FORMAT_PNG;
-        else if (!ext.CompareNoCase(".JPG") || !ext.CompareNoCase(".JPEG")) type = RIMG_FORMAT_JPG;
-        else if (!ext.CompareNoCase(".BMP")) type = RIMG_FORMAT_BMP;
-        else if (!ext.CompareNoCase(".GIF")) type = RIMG_FORMAT_GIF;
-        else if (!ext.CompareNoCase(".TIF") || !ext.CompareNoCase(".TIFF")) type = RIMG_FORMAT_TIF;
-    }
+    int type = buffer_type_of(name);
     // The decoders read the buffer and never write to it.
     BYTE* bytes = const_cast<BYTE*>(data);
     if (Decode(bytes, length, DWORD(type))) return;

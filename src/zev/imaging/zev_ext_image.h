@@ -23,6 +23,12 @@ public:
     bool save_typed(const char* file, int type);
     // The image type of a file extension (without the dot, any case); 0 for one it does not know.
     static int find_type(const CString& extension);
+    // The type Load tries for a file with type 0 (".hdr" aside); 0 lets every decoder try.
+    static int load_type_of(const CString& file);
+    // The type load_image_buffer tries first for the picture's name; 0 for none.
+    static int buffer_type_of(const CString& name);
+    // The type a loose application picture is loaded with; 0 lets every decoder try.
+    static int loose_type_of(const CString& path);
     // Decodes a picture held in memory; the name gives only the type to try first. The image
     // is empty when nothing decodes it.
     void load_image_buffer(const BYTE* data, DWORD length, CString name);
