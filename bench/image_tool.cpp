@@ -108,10 +108,10 @@ bool write_ppm(const std::string& name, CRasterImage& img)
     fprintf(f, "P6\n%u %u\n255\n", w, h);
     const size_t row = size_t(w) * 3;
     // Blocks of about 256 KiB: larger writes are no quicker, smaller ones are.
-    const unsigned kBlockRows = std::max(1u, unsigned((size_t(256) << 10) / row));
-    // Block b holds file rows [b * kBlockRows, ...): picture rows from the top.
+    const unsigned BLOCK_ROWS = std::max(1u, unsigned((size_t(256) << 10) / row));
+    // Block b holds file rows [b * BLOCK_ROWS, ...): picture rows from the top.
     auto convert = [&](unsigned b, BYTE* out) {
-        const unsigned y0 = b * kBlockRows, y1 = std::min(h, y0 + kBlockRows);
+        const unsigned y0 = b * BLOCK_ROWS, y1 = std::min(h, y0 + BLOCK_ROWS);
         for (unsigned y = y0; y < y1; ++y) {
             BYTE* d = out + size_t(y - y0) * row;
             const long dib = long(h) - 1 - long(y);
@@ -128,8 +128,8 @@ bool write_ppm(const std::string& name, CRasterImage& img)
         }
         return size_t(y1 - y0) * row;
     };
-    const unsigned blocks = (h + kBlockRows - 1) / kBlockRows;
-    std::vector<BYTE> buf(row * kBlockRows);
+    const unsigned blocks = (h + BLOCK_ROWS - 1) / BLOCK_ROWS;
+    std::vector<BYTE> buf(row * BLOCK_ROWS);
     bool ok = fflush(f) == 0;
     for (unsigned b = 0; ok && b < blocks; ++b) {
         const BYTE* p = buf.data();

@@ -38,7 +38,7 @@ std::string probe(const char* key, const char* name)
     return out;
 }
 
-const char* const kProbes[][2] = {
+const char* const PROBES[][2] = {
     {"Software\\A", "a"}, {"Software\\A", ""}, {"software\\a\\b", "x"}, {"A", "a"}, {"", ""}, {"x", "y"},
 };
 
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::remove(file + ".damaged");
     fuzz_write_file(file, data, size);
     zev_registry_reload();
-    std::string before[sizeof kProbes / sizeof kProbes[0]];
-    for (size_t i = 0; i < sizeof kProbes / sizeof kProbes[0]; ++i) before[i] = probe(kProbes[i][0], kProbes[i][1]);
+    std::string before[sizeof PROBES / sizeof PROBES[0]];
+    for (size_t i = 0; i < sizeof PROBES / sizeof PROBES[0]; ++i) before[i] = probe(PROBES[i][0], PROBES[i][1]);
 
     HKEY k = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Fuzz\\Key", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     zev_registry_reload();  // read back what was written
     if (probe("fuzz\\KEY", "V") != std::string("4:") + std::string(reinterpret_cast<const char*>(&v), 4)) std::abort();
-    for (size_t i = 0; i < sizeof kProbes / sizeof kProbes[0]; ++i)
-        if (probe(kProbes[i][0], kProbes[i][1]) != before[i]) std::abort();
+    for (size_t i = 0; i < sizeof PROBES / sizeof PROBES[0]; ++i)
+        if (probe(PROBES[i][0], PROBES[i][1]) != before[i]) std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Replays every file of a corpus folder through a fuzz target, so that saved
 // reproducers run as ordinary regression tests in builds without libFuzzer. A small input
-// must also cost little: one under kSmallInput bytes that takes more than kMaxSeconds of
-// processor time or needs more than kMaxGrowthKb fails the run. What it needs is the growth of
+// must also cost little: one under SMALL_INPUT bytes that takes more than MAX_SECONDS of
+// processor time or needs more than MAX_GROWTH_KB fails the run. What it needs is the growth of
 // the resident size, or under the sanitizer (which sees every allocation) the peak of the
 // memory allocated, untouched pages included.
 #include <atomic>
@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-constexpr size_t kSmallInput = 1024;
+constexpr size_t SMALL_INPUT = 1024;
 #ifdef ZEV_REPLAY_SANITIZED
-constexpr double kMaxSeconds = 3.0;  // the sanitizers slow everything down about threefold
+constexpr double MAX_SECONDS = 3.0;  // the sanitizers slow everything down about threefold
 #else
-constexpr double kMaxSeconds = 1.0;
+constexpr double MAX_SECONDS = 1.0;
 #endif
-constexpr long kMaxGrowthKb = 100 * 1024;
+constexpr long MAX_GROWTH_KB = 100 * 1024;
 
 #ifdef ZEV_REPLAY_SANITIZED
 std::atomic<long long> g_live{0}, g_peak{0};
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 #endif
             ++replayed;
             if (verbose) std::printf("%s: %zu bytes, %.3f s, %ld kB\n", f.c_str(), bytes.size(), seconds, growth);
-            if (bytes.size() < kSmallInput && (seconds > kMaxSeconds || growth > kMaxGrowthKb)) {
+            if (bytes.size() < SMALL_INPUT && (seconds > MAX_SECONDS || growth > MAX_GROWTH_KB)) {
                 std::printf("%s: %zu bytes cost %.2f s and %ld MB\n", f.c_str(), bytes.size(), seconds, growth / 1024);
                 ++too_costly;
             }

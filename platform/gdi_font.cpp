@@ -23,18 +23,18 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 
 // Windows-1252 code points 0x80..0x9F; the rest of the code page is Latin-1.
-const uint16_t kCp1252High[32] = {
+const uint16_t CP1252_HIGH[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-uint32_t to_unicode(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c; }
+uint32_t to_unicode(unsigned char c) { return (c >= 0x80 && c < 0xA0) ? CP1252_HIGH[c - 0x80] : c; }
 
 enum class Family { sans, serif, mono, narrow };
 
 struct FaceRule { const char* name; Family family; };
 // The faces callers name; any other face goes by its pitch and family (fixed pitch or modern:
 // mono, roman: serif, else sans).
-const FaceRule kFaces[] = {
+const FaceRule FACES[] = {
     {"ms shell dlg", Family::sans}, {"ms shell dlg 2", Family::sans}, {"ms sans serif", Family::sans},
     {"tahoma", Family::sans}, {"segoe ui", Family::sans}, {"arial", Family::sans}, {"system", Family::sans},
     {"liberation sans", Family::sans}, {"liberation sans narrow", Family::narrow},
@@ -46,7 +46,7 @@ Family family_of(const LOGFONTA& lf)
 {
     std::string n(lf.lfFaceName);
     for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const FaceRule& r : kFaces)
+    for (const FaceRule& r : FACES)
         if (n == r.name) return r.family;
     int pitch = lf.lfPitchAndFamily & 3, fam = lf.lfPitchAndFamily & 0xF0;
     if (pitch == FIXED_PITCH || fam == FF_MODERN) return Family::mono;

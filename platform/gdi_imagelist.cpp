@@ -34,9 +34,9 @@ struct List {
     bool alpha() const { return (flags & 0xFE) == ILC_COLOR32; }
 };
 
-constexpr int kMaxSide = 4096;
+constexpr int MAX_SIDE = 4096;
 // The most images a list holds (blank ones included).
-constexpr size_t kMaxImages = size_t(1) << 20;
+constexpr size_t MAX_IMAGES = size_t(1) << 20;
 
 struct Lists {
     std::map<uintptr_t, std::unique_ptr<List>> all;
@@ -122,7 +122,7 @@ int add(HIMAGELIST h, HBITMAP image, HBITMAP mask, const COLORREF* key)
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow)
 {
-    if (cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide) return nullptr;
+    if (cx <= 0 || cy <= 0 || cx > MAX_SIDE || cy > MAX_SIDE) return nullptr;
     auto l = std::make_unique<List>();
     l->cx = cx;
     l->cy = cy;
@@ -150,7 +150,7 @@ BOOL ImageList_SetImageCount(HIMAGELIST list, UINT count)
 {
     List* l = list_of(list);
     if (!l) return FALSE;
-    if (count > kMaxImages) return FALSE;
+    if (count > MAX_IMAGES) return FALSE;
     l->images.resize(count);
     count_pictures(*l);
     return TRUE;
@@ -168,7 +168,7 @@ BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
 BOOL ImageList_SetIconSize(HIMAGELIST list, int cx, int cy)
 {
     List* l = list_of(list);
-    if (!l || cx <= 0 || cy <= 0 || cx > kMaxSide || cy > kMaxSide) return FALSE;
+    if (!l || cx <= 0 || cy <= 0 || cx > MAX_SIDE || cy > MAX_SIDE) return FALSE;
     l->cx = cx;
     l->cy = cy;
     l->images.clear();  // as documented: the images are removed

@@ -89,8 +89,8 @@ bool decode(Buffer* buf, Decoded* out, bool small)
     png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<size_t>(buf->in_size, size_t(1) << 16)));
     // Texts and other chunks of any length the picture does not use are passed over unread:
     // the library would allocate whatever length their header claims before reading them.
-    static const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0iCCP\0";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 8);
+    static const png_byte UNUSED_CHUNKS[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0iCCP\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, UNUSED_CHUNKS, 8);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (uint64_t(w) * h * 4 > uint64_t(MAX_BITMAP_BYTES)) png_error(png, "too large");

@@ -290,9 +290,9 @@ BOOL zev_font_base_units(HFONT font, SIZE* units)
     if (!fo || !units) return FALSE;
     auto f = font_for_logfont(fo->lf, 1.0, 1.0);
     if (!f) return FALSE;
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     int sum = 0;
-    for (const char* p = kAlphabet; *p; ++p) sum += font_advance(*f, static_cast<unsigned char>(*p));
+    for (const char* p = ALPHABET; *p; ++p) sum += font_advance(*f, static_cast<unsigned char>(*p));
     units->cx = (sum / 26 + 1) / 2;
     units->cy = font_metrics(*f).height;
     return TRUE;

@@ -258,7 +258,7 @@ DWORD copy_list(const std::vector<std::string_view>& names, LPSTR out, DWORD siz
     return size - 2;
 }
 
-const char kCrLf[] = "\r\n";
+const char CR_LF[] = "\r\n";
 
 // What a value reads back as once written: blanks trimmed, one pair of quotes removed.
 std::string_view read_form(std::string_view v)
@@ -307,19 +307,19 @@ bool edit(const ini_file* f, const char* section, const char* key, const char* v
         out = s.substr(0, entry->begin) + line + s.substr(entry->end);
         return true;
     }
-    std::string line = std::string(key) + "=" + value + kCrLf;
+    std::string line = std::string(key) + "=" + value + CR_LF;
     if (sec) {  // append after the section's last line that is not blank
         const ini_line& after = f->lines[sec->last_content];
-        std::string insert = (after.next == after.end) ? kCrLf + line : line;
+        std::string insert = (after.next == after.end) ? CR_LF + line : line;
         out = s.substr(0, after.next) + insert + s.substr(after.next);
         return true;
     }
     out = s;
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += kCrLf;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += CR_LF;
     out += "[";
     out += section;
     out += "]";
-    out += kCrLf;
+    out += CR_LF;
     out += line;
     return true;
 }

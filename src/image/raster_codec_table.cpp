@@ -13,7 +13,7 @@ namespace {
 
 // A type code without an entry here is reported as not available by the dispatch. Formats with
 // several images in a file take the image's frame: raster_decode_with<Codec, true>.
-const CRasterCodecEntry kCodecs[] = {
+const CRasterCodecEntry CODECS[] = {
     {RIMG_FORMAT_BMP, raster_decode_with<CRasterImageBMP>, raster_encode_with<CRasterImageBMP>,
      {{"bmp", RIMG_NAME_SAVED | RIMG_NAME_COMMON}, {"dib", RIMG_NAME_SAVED | RIMG_NAME_ALIAS}}},
     {RIMG_FORMAT_JPG, raster_decode_with<CRasterImageJPG>, raster_encode_with<CRasterImageJPG>,
@@ -26,7 +26,7 @@ const CRasterCodecEntry kCodecs[] = {
 };
 
 // BMP, JPEG, ICO, GIF, PNG, TIFF, TGA, PCX, WBMP, WMF, then the JPEG-2000 family with type 0.
-const CRasterGuess kGuessOrder[] = {
+const CRasterGuess GUESS_ORDER[] = {
     {raster_decode_with<CRasterImageBMP>, RIMG_FORMAT_BMP},
     {raster_decode_with<CRasterImageJPG>, RIMG_FORMAT_JPG},
     {raster_decode_with<CRasterImageICO, true>, RIMG_FORMAT_ICO},
@@ -39,7 +39,7 @@ const CRasterGuess kGuessOrder[] = {
 
 const CRasterCodecEntry* raster_codec_entry(DWORD type)
 {
-    for (const CRasterCodecEntry& e : kCodecs)
+    for (const CRasterCodecEntry& e : CODECS)
         if (e.type == type) return &e;
     return nullptr;
 }
@@ -47,7 +47,7 @@ const CRasterCodecEntry* raster_codec_entry(DWORD type)
 DWORD raster_type_of_extension(const char* extension, unsigned required, unsigned excluded)
 {
     if (!extension) return 0;
-    for (const CRasterCodecEntry& e : kCodecs)
+    for (const CRasterCodecEntry& e : CODECS)
         for (const CRasterExtension& x : e.extensions) {
             if (!x.name) break;
             if ((x.flags & required) == required && !(x.flags & excluded) && !strcasecmp(x.name, extension)) return e.type;
@@ -57,6 +57,6 @@ DWORD raster_type_of_extension(const char* extension, unsigned required, unsigne
 
 const CRasterGuess* raster_guess_order(size_t* count)
 {
-    *count = sizeof(kGuessOrder) / sizeof(kGuessOrder[0]);
-    return kGuessOrder;
+    *count = sizeof(GUESS_ORDER) / sizeof(GUESS_ORDER[0]);
+    return GUESS_ORDER;
 }

@@ -8,10 +8,10 @@
 #include "platform/paths.h"
 
 namespace {
-const char kDecodeUnknown[] = "Decode: Unknown or wrong format";
-const char kDecodeNotAvailable[] = "Decode: Format not available";
-const char kEncodeUnknown[] = "Encode: Unknown format";
-const char kEncodeNotAvailable[] = "Encode: Format not available";
+const char DECODE_UNKNOWN[] = "Decode: Unknown or wrong format";
+const char DECODE_NOT_AVAILABLE[] = "Decode: Format not available";
+const char ENCODE_UNKNOWN[] = "Encode: Unknown format";
+const char ENCODE_NOT_AVAILABLE[] = "Encode: Format not available";
 }  // namespace
 
 bool CRasterImage::IsKnownType(DWORD imagetype)
@@ -45,7 +45,7 @@ bool CRasterImage::FinishDecode(CRasterImage& codec, bool ok, bool guessing, boo
         return true;
     }
     if (!guessing) {
-        SetLastError(codec.GetLastError()[0] ? codec.GetLastError() : kDecodeUnknown);
+        SetLastError(codec.GetLastError()[0] ? codec.GetLastError() : DECODE_UNKNOWN);
         if (frames) info.nNumFrames = codec.info.nNumFrames;
     }
     return false;
@@ -79,16 +79,16 @@ bool CRasterImage::Decode(CRasterFile* stream, DWORD imagetype)
             if (order[i].decode(*this, stream, order[i].type, true)) return true;
             stream->Seek(pos, 0);
         }
-        SetLastError(kDecodeUnknown);
+        SetLastError(DECODE_UNKNOWN);
         return false;
     }
     if (!IsKnownType(imagetype)) {
-        SetLastError(kDecodeUnknown);
+        SetLastError(DECODE_UNKNOWN);
         return false;
     }
     const CRasterCodecEntry* e = raster_codec_entry(imagetype);
     if (!e || !e->decode) {
-        SetLastError(kDecodeNotAvailable);
+        SetLastError(DECODE_NOT_AVAILABLE);
         return false;
     }
     return e->decode(*this, stream, imagetype, false);
@@ -103,12 +103,12 @@ bool CRasterImage::Encode(FILE* stream, DWORD imagetype)
 bool CRasterImage::Encode(CRasterFile* stream, DWORD imagetype)
 {
     if (!IsKnownType(imagetype)) {
-        SetLastError(kEncodeUnknown);
+        SetLastError(ENCODE_UNKNOWN);
         return false;
     }
     const CRasterCodecEntry* e = raster_codec_entry(imagetype);
     if (!e || !e->encode) {
-        SetLastError(kEncodeNotAvailable);
+        SetLastError(ENCODE_NOT_AVAILABLE);
         return false;
     }
     return e->encode(*this, stream, imagetype);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const int kBytesPerFormat[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
+const int BYTES_PER_FORMAT[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 constexpr int NUM_FORMATS = 12;
 constexpr int MAX_DIR_DEPTH = 8;
 
@@ -338,7 +338,7 @@ bool CRasterExifReader::ProcessExifDir(unsigned char* DirStart, unsigned char* O
             SetError("Illegal format code in EXIF dir");
             return false;
         }
-        uint64_t ByteCount = uint64_t(Components) * unsigned(kBytesPerFormat[Format]);
+        uint64_t ByteCount = uint64_t(Components) * unsigned(BYTES_PER_FORMAT[Format]);
         unsigned char* ValuePtr;
         if (ByteCount > 4) {
             unsigned OffsetVal = Get32u(DirEntry + 8);
@@ -351,7 +351,7 @@ bool CRasterExifReader::ProcessExifDir(unsigned char* DirStart, unsigned char* O
             ValuePtr = DirEntry + 8;
         }
         // A number needs at least one whole value.
-        const bool numeric = ByteCount >= uint64_t(kBytesPerFormat[Format]) && Format != FMT_STRING &&
+        const bool numeric = ByteCount >= uint64_t(BYTES_PER_FORMAT[Format]) && Format != FMT_STRING &&
                              Format != FMT_UNDEFINED;
         auto number = [&]() { return numeric ? ValueToDouble(ValuePtr, Format, MotorolaOrder) : 0.0; };
         auto as_int = [&]() {

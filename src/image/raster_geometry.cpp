@@ -119,14 +119,14 @@ namespace {
 
 // Threads worth starting for `work` pixels: each must have at least this many, or starting it
 // costs more than it saves.
-constexpr uint64_t kPixelsPerThread = uint64_t(1) << 18;
+constexpr uint64_t PIXELS_PER_THREAD = uint64_t(1) << 18;
 
 // Runs body(first row, end row, is the calling thread) over bands of rows, on as many threads as
 // the process may run on and the work is worth; the bands write disjoint rows.
 template <class F>
 void for_row_bands(long rows, uint64_t work, F&& body)
 {
-    const int bands = row_band_count(rows, 2, int64_t(work / kPixelsPerThread));
+    const int bands = row_band_count(rows, 2, int64_t(work / PIXELS_PER_THREAD));
     run_row_bands(rows, bands, [&body](int band, int64_t first, int64_t end) { body(long(first), long(end), band == 0); });
 }
 
@@ -579,13 +579,13 @@ void CRasterImage::rotate24(CRasterImage& dest, bool left)
     const BYTE* src = info.pImage;
     BYTE* dst = dest.info.pImage;
     const size_t seff = info.dwEffWidth, deff = dest.info.dwEffWidth;
-    constexpr long kTileRows = 64, kTileColumns = 256;
+    constexpr long TILE_ROWS = 64, TILE_COLUMNS = 256;
     for_row_bands(dh, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
-        for (long yb = y0; yb < y1; yb += kTileRows) {
+        for (long yb = y0; yb < y1; yb += TILE_ROWS) {
             if (main) info.nProgress = LONG((yb - y0) * 100 / (y1 - y0));
-            const long ye = std::min(y1, yb + kTileRows);
-            for (long xb = 0; xb < dw; xb += kTileColumns) {
-                const long xe = std::min(dw, xb + kTileColumns);
+            const long ye = std::min(y1, yb + TILE_ROWS);
+            for (long xb = 0; xb < dw; xb += TILE_COLUMNS) {
+                const long xe = std::min(dw, xb + TILE_COLUMNS);
                 for (long yd = yb; yd < ye; ++yd) {
                     BYTE* d = dst + size_t(yd) * deff + size_t(xb) * 3;
                     const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);

@@ -183,8 +183,8 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     if (!SizeAllowed(cinfo.image_width, cinfo.image_height)) longjmp(jerr.setjmp_buffer, 1);
     // A picture wanted smaller is decoded at the smallest eighth, quarter or half that covers it.
     if (decode_bounds.wanted_width || decode_bounds.wanted_height) {
-        static const unsigned kReductions[] = {8, 4, 2};
-        for (unsigned denom : kReductions) {
+        static const unsigned REDUCTIONS[] = {8, 4, 2};
+        for (unsigned denom : REDUCTIONS) {
             if ((cinfo.image_width + denom - 1) / denom >= decode_bounds.wanted_width &&
                 (cinfo.image_height + denom - 1) / denom >= decode_bounds.wanted_height) {
                 cinfo.scale_num = 1;

@@ -91,12 +91,12 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(SMALL_PNG_BYTES))));
     // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
     // the colour-space chunks are not read.
-    static const png_byte kColourChunks[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kColourChunks, 4);
+    static const png_byte COLOUR_CHUNKS[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, COLOUR_CHUNKS, 4);
     // Nor are texts and other chunks of any length the picture does not use: the library would
     // allocate whatever length their header claims before reading them.
-    static const png_byte kUnusedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks, 7);
+    static const png_byte UNUSED_CHUNKS[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, UNUSED_CHUNKS, 7);
     png_read_info(png, pinfo);
 
     png_uint_32 width = 0, height = 0;

@@ -18,14 +18,14 @@ namespace {
 // and takes out most of what rendered pictures repeat from row to row: on a rendered view it
 // gave smaller files, faster, than None, Sub or Paeth. At level 1 deflate is several times
 // faster than at the usual 6, for files some ten per cent larger.
-constexpr uint8_t kUpFilter = 2;
-constexpr int kLevel = 1;
+constexpr uint8_t UP_FILTER = 2;
+constexpr int LEVEL = 1;
 // Rows of one band at the least: fewer and the threads cost more than they save.
-constexpr int kMinBandRows = 64;
-constexpr int kMaxBands = 8;
-constexpr uint32_t kMaxSide = 0x7FFFFFFF;
+constexpr int MIN_BAND_ROWS = 64;
+constexpr int MAX_BANDS = 8;
+constexpr uint32_t MAX_SIDE = 0x7FFFFFFF;
 // The largest IDAT chunk written; a band's stream beyond it is split.
-constexpr size_t kMaxChunk = size_t(1) << 30;
+constexpr size_t MAX_CHUNK = size_t(1) << 30;
 
 void put32(uint8_t* p, uint32_t v)
 {
@@ -68,7 +68,7 @@ bool write_small_chunk(FILE* f, const char* type, const uint8_t* data, size_t si
 // the top row of the picture, where the Up filter leaves the bytes as they are).
 void filter_row(uint8_t* out, const uint8_t* cur, const uint8_t* prev, size_t n)
 {
-    out[0] = kUpFilter;
+    out[0] = UP_FILTER;
     uint8_t* o = out + 1;
     if (!prev) {
         std::memcpy(o, cur, n);
@@ -91,7 +91,7 @@ void deflate_band(const raster_png_picture& pic, Band& band, bool first, bool la
     const size_t bpp = pic.alpha ? 4 : 3;
     const size_t n = size_t(pic.width) * bpp;
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    if (deflateInit2(&z, LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     try {
         std::vector<uint8_t> rows(2 * n), filtered(n + 1);
         uint8_t* cur = rows.data();
@@ -131,7 +131,7 @@ void deflate_band(const raster_png_picture& pic, Band& band, bool first, bool la
         band.data.resize(used);
         band.adler = uint32_t(adler);
         band.raw_size = raw;
-        if (band.data.size() <= kMaxChunk) band.crc = chunk_crc("IDAT", band.data.data(), band.data.size());
+        if (band.data.size() <= MAX_CHUNK) band.crc = chunk_crc("IDAT", band.data.data(), band.data.size());
         band.ok = true;
     } catch (const std::bad_alloc&) {
         band.ok = false;
@@ -144,11 +144,11 @@ void deflate_band(const raster_png_picture& pic, Band& band, bool first, bool la
 bool raster_png_write_bands(FILE* f, const raster_png_picture& pic)
 {
     if (!f || !pic.row || pic.width < 1 || pic.height < 1 || pic.width > (1 << 28) ||
-        uint32_t(pic.height) > kMaxSide) {
+        uint32_t(pic.height) > MAX_SIDE) {
         errno = EINVAL;
         return false;
     }
-    const int bands_n = row_band_count(pic.height, kMinBandRows, kMaxBands);
+    const int bands_n = row_band_count(pic.height, MIN_BAND_ROWS, MAX_BANDS);
     std::vector<Band> bands(static_cast<size_t>(bands_n));
     run_row_bands(pic.height, bands_n, [&pic, &bands, bands_n](int i, int64_t first, int64_t end) {
         Band& band = bands[size_t(i)];
@@ -181,12 +181,12 @@ bool raster_png_write_bands(FILE* f, const raster_png_picture& pic)
     for (size_t i = 0; i < bands.size(); ++i) {
         if (i > 0) adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].raw_size));
         const std::vector<uint8_t>& d = bands[i].data;
-        if (d.size() <= kMaxChunk) {
+        if (d.size() <= MAX_CHUNK) {
             if (!write_chunk(f, "IDAT", d.data(), d.size(), bands[i].crc)) return false;
             continue;
         }
-        for (size_t at = 0; at < d.size(); at += kMaxChunk)
-            if (!write_small_chunk(f, "IDAT", d.data() + at, std::min(kMaxChunk, d.size() - at))) return false;
+        for (size_t at = 0; at < d.size(); at += MAX_CHUNK)
+            if (!write_small_chunk(f, "IDAT", d.data() + at, std::min(MAX_CHUNK, d.size() - at))) return false;
     }
     uint8_t check[4];
     put32(check, uint32_t(adler));

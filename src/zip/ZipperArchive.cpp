@@ -315,14 +315,14 @@ bool CZipperArchive::BeginExtract(WORD index)
         m_bEncrypting = header->IsEncrypted();
         if (m_bEncrypting) {
             if (m_pszPassword.empty()) ThrowError(CZipperException::badPassword);
-            if (compressed < DWORD(CZipperCrypt::kHeaderSize)) ThrowError(CZipperException::badZipFile);
+            if (compressed < DWORD(CZipperCrypt::HEADER_SIZE)) ThrowError(CZipperException::badZipFile);
             m_crypt.Init(m_pszPassword.data(), m_pszPassword.size());
-            char head[CZipperCrypt::kHeaderSize];
-            m_storage.Read(head, CZipperCrypt::kHeaderSize, false);
-            m_crypt.Decode(head, CZipperCrypt::kHeaderSize);
+            char head[CZipperCrypt::HEADER_SIZE];
+            m_storage.Read(head, CZipperCrypt::HEADER_SIZE, false);
+            m_crypt.Decode(head, CZipperCrypt::HEADER_SIZE);
             BYTE check = header->IsDataDescriptor() ? BYTE(header->m_uModTime >> 8) : BYTE(header->m_uCrc32 >> 24);
-            if (BYTE(head[CZipperCrypt::kHeaderSize - 1]) != check) ThrowError(CZipperException::badPassword);
-            compressed -= CZipperCrypt::kHeaderSize;
+            if (BYTE(head[CZipperCrypt::HEADER_SIZE - 1]) != check) ThrowError(CZipperException::badPassword);
+            compressed -= CZipperCrypt::HEADER_SIZE;
         }
         if (header->m_uMethod == CZipperFileHeader::methodDeflated) {
             int err;
@@ -489,15 +489,15 @@ bool CZipperArchive::BeginAdd(const CZipperFileHeader& header_template, int leve
     m_bEncrypting = encrypt;
     if (encrypt) {
         m_crypt.Init(m_pszPassword.data(), m_pszPassword.size());
-        char head[CZipperCrypt::kHeaderSize];
+        char head[CZipperCrypt::HEADER_SIZE];
         std::random_device random;
         for (char& c : head) c = char(random() & 0xFF);
         // The last byte lets a reader check the password; with the sizes in a descriptor it
         // comes from the time.
-        head[CZipperCrypt::kHeaderSize - 1] = char(header->m_uModTime >> 8);
-        m_crypt.Encode(head, CZipperCrypt::kHeaderSize);
-        m_storage.Write(head, CZipperCrypt::kHeaderSize, false);
-        header->m_uComprSize = CZipperCrypt::kHeaderSize;
+        head[CZipperCrypt::HEADER_SIZE - 1] = char(header->m_uModTime >> 8);
+        m_crypt.Encode(head, CZipperCrypt::HEADER_SIZE);
+        m_storage.Write(head, CZipperCrypt::HEADER_SIZE, false);
+        header->m_uComprSize = CZipperCrypt::HEADER_SIZE;
     }
     m_info.m_bStored = stored;
     if (!stored) {
@@ -591,7 +591,7 @@ void CZipperArchive::FinishAdd()
         file->Seek(LONGLONG(end), CZipperAbstractFile::begin);
     } else {
         std::string descriptor;
-        if (m_storage.IsSpanMode() || header->IsEncrypted()) zip_put32(descriptor, CZipperCentralDir::kDescriptorSignature);
+        if (m_storage.IsSpanMode() || header->IsEncrypted()) zip_put32(descriptor, CZipperCentralDir::DESCRIPTOR_SIGNATURE);
         zip_put32(descriptor, header->m_uCrc32);
         zip_put32(descriptor, header->m_uComprSize);
         zip_put32(descriptor, header->m_uUncomprSize);

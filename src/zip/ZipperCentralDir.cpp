@@ -90,7 +90,7 @@ ULONGLONG CZipperCentralDir::Locate()
 {
     CZipperAbstractFile* file = m_pStorage->m_pFile;
     ULONGLONG length = file->GetLength();
-    ULONGLONG window = std::min<ULONGLONG>(length, MAX_COMMENT + kEndSize);
+    ULONGLONG window = std::min<ULONGLONG>(length, MAX_COMMENT + END_SIZE);
     if (window < 4) ThrowError(CZipperException::cdirNotFound);
     std::vector<BYTE> buffer(static_cast<size_t>(window));
     ULONGLONG start = length - window;
@@ -99,12 +99,12 @@ ULONGLONG CZipperCentralDir::Locate()
     bool found = false;
     ULONGLONG nearest = 0;
     for (size_t i = size_t(window) - 4 + 1; i-- > 0;) {
-        if (zip_get32(&buffer[i]) != kEndSignature) continue;
+        if (zip_get32(&buffer[i]) != END_SIGNATURE) continue;
         if (!found) {
             found = true;
             nearest = start + i;
         }
-        if (i + kEndSize <= window && i + kEndSize + zip_get16(&buffer[i + 20]) == window) return start + i;
+        if (i + END_SIZE <= window && i + END_SIZE + zip_get16(&buffer[i + 20]) == window) return start + i;
     }
     if (!found) ThrowError(CZipperException::cdirNotFound);
     return nearest;
@@ -115,15 +115,15 @@ void CZipperCentralDir::Read()
     Clear();
     ULONGLONG position = Locate();
     CZipperAbstractFile* file = m_pStorage->m_pFile;
-    if (position >= ULONGLONG(kZip64LocatorSize)) {
+    if (position >= ULONGLONG(ZIP64_LOCATOR_SIZE)) {
         BYTE signature[4];
-        file->Seek(LONGLONG(position - kZip64LocatorSize), CZipperAbstractFile::begin);
-        if (file->Read(signature, 4) == 4 && zip_get32(signature) == kZip64LocatorSignature)
+        file->Seek(LONGLONG(position - ZIP64_LOCATOR_SIZE), CZipperAbstractFile::begin);
+        if (file->Read(signature, 4) == 4 && zip_get32(signature) == ZIP64_LOCATOR_SIGNATURE)
             ThrowUnsupported("the archive is in the Zip64 form, which is not supported");
     }
     file->Seek(LONGLONG(position), CZipperAbstractFile::begin);
-    BYTE end[kEndSize];
-    m_pStorage->Read(end, kEndSize, true);
+    BYTE end[END_SIZE];
+    m_pStorage->Read(end, END_SIZE, true);
     m_info.m_uThisDisk = zip_get16(end + 4);
     m_info.m_uDiskWithCD = zip_get16(end + 6);
     m_info.m_uDiskEntriesNo = zip_get16(end + 8);
@@ -154,14 +154,14 @@ void CZipperCentralDir::Read()
 
 void CZipperCentralDir::ParseRecord(const BYTE* record, size_t available, size_t& used)
 {
-    if (available < size_t(CZipperFileHeader::kCentralSize) || zip_get32(record) != CZipperFileHeader::kCentralSignature)
+    if (available < size_t(CZipperFileHeader::CENTRAL_SIZE) || zip_get32(record) != CZipperFileHeader::CENTRAL_SIGNATURE)
         ThrowError(CZipperException::badZipFile);
     auto header = std::make_unique<CZipperFileHeader>();
     WORD name_length, extra_length, comment_length;
     header->ReadFixedCentral(record, name_length, extra_length, comment_length);
-    size_t total = size_t(CZipperFileHeader::kCentralSize) + name_length + extra_length + comment_length;
+    size_t total = size_t(CZipperFileHeader::CENTRAL_SIZE) + name_length + extra_length + comment_length;
     if (total > available) ThrowError(CZipperException::badZipFile);
-    const char* p = reinterpret_cast<const char*>(record) + CZipperFileHeader::kCentralSize;
+    const char* p = reinterpret_cast<const char*>(record) + CZipperFileHeader::CENTRAL_SIZE;
     header->m_pszFileName.assign(p, name_length);
     header->m_pExtraField.assign(p + name_length, extra_length);
     header->m_pszComment.assign(p + name_length + extra_length, comment_length);
@@ -192,14 +192,14 @@ void CZipperCentralDir::ReadHeaders()
         // Volumes: record by record; no record may cross from one volume into the next.
         std::vector<BYTE> record;
         for (WORD i = 0; i < m_info.m_uEntriesNumber; ++i) {
-            record.resize(CZipperFileHeader::kCentralSize);
-            m_pStorage->Read(record.data(), CZipperFileHeader::kCentralSize, true);
-            if (zip_get32(record.data()) != CZipperFileHeader::kCentralSignature) ThrowError(CZipperException::badZipFile);
+            record.resize(CZipperFileHeader::CENTRAL_SIZE);
+            m_pStorage->Read(record.data(), CZipperFileHeader::CENTRAL_SIZE, true);
+            if (zip_get32(record.data()) != CZipperFileHeader::CENTRAL_SIGNATURE) ThrowError(CZipperException::badZipFile);
             size_t rest = size_t(zip_get16(&record[28])) + zip_get16(&record[30]) + zip_get16(&record[32]);
-            record.resize(CZipperFileHeader::kCentralSize + rest);
+            record.resize(CZipperFileHeader::CENTRAL_SIZE + rest);
             if (rest) {
                 int disk = m_pStorage->GetCurrentDisk();
-                m_pStorage->Read(record.data() + CZipperFileHeader::kCentralSize, DWORD(rest), true);
+                m_pStorage->Read(record.data() + CZipperFileHeader::CENTRAL_SIZE, DWORD(rest), true);
                 if (m_pStorage->GetCurrentDisk() != disk) ThrowError(CZipperException::badZipFile);
             }
             size_t used = 0;
@@ -309,15 +309,15 @@ CZipperFileHeader* CZipperCentralDir::OpenFile(WORD index)
     CZipperFileHeader* header = m_headers[index].get();
     bool zip64_fields = header->m_uComprSize == 0xFFFFFFFF || header->m_uUncomprSize == 0xFFFFFFFF ||
                         header->m_uOffset == 0xFFFFFFFF || header->m_uDiskStart == 0xFFFF;
-    if (zip64_fields && has_extra_record(header->m_pExtraField, kZip64ExtraId))
+    if (zip64_fields && has_extra_record(header->m_pExtraField, ZIP64_EXTRA_ID))
         ThrowUnsupported("the member is in the Zip64 form, which is not supported", header);
-    if (header->m_uMethod == kAesMethod)
+    if (header->m_uMethod == AES_METHOD)
         ThrowUnsupported("the member is encrypted with AES, which is not supported", header);
     m_pStorage->ChangeDisk(header->m_uDiskStart);
     m_pStorage->m_pFile->Seek(LONGLONG(m_info.m_uBytesBeforeZip + header->m_uOffset), CZipperAbstractFile::begin);
-    BYTE local[CZipperFileHeader::kLocalSize];
-    m_pStorage->Read(local, CZipperFileHeader::kLocalSize, true);
-    if (zip_get32(local) != CZipperFileHeader::kLocalSignature) ThrowError(CZipperException::badZipFile, header);
+    BYTE local[CZipperFileHeader::LOCAL_SIZE];
+    m_pStorage->Read(local, CZipperFileHeader::LOCAL_SIZE, true);
+    if (zip_get32(local) != CZipperFileHeader::LOCAL_SIGNATURE) ThrowError(CZipperException::badZipFile, header);
     WORD flag = zip_get16(local + 6);
     if ((flag & 0xF) != (header->m_uFlag & 0xF)) header->m_uFlag = flag;
     WORD method = zip_get16(local + 8);
@@ -361,7 +361,7 @@ void CZipperCentralDir::CloseFile(bool after_exception, bool data_fully_read)
     BYTE d[16];
     m_pStorage->Read(d, 4, false);
     const BYTE* fields = d;
-    if (zip_get32(d) == kDescriptorSignature) {
+    if (zip_get32(d) == DESCRIPTOR_SIGNATURE) {
         m_pStorage->Read(d + 4, 12, false);
         fields = d + 4;
     } else {
@@ -394,12 +394,12 @@ void CZipperCentralDir::RemoveDataDescr()
     bool damaged = false;
     for (auto& h : m_headers) {
         ULONGLONG src = h->m_uOffset;
-        if (src + CZipperFileHeader::kLocalSize > length) {
+        if (src + CZipperFileHeader::LOCAL_SIZE > length) {
             damaged = true;
             break;
         }
         BYTE* local = base + src;
-        ULONGLONG data_end = src + CZipperFileHeader::kLocalSize + zip_get16(local + 26) + zip_get16(local + 28) + h->m_uComprSize;
+        ULONGLONG data_end = src + CZipperFileHeader::LOCAL_SIZE + zip_get16(local + 26) + zip_get16(local + 28) + h->m_uComprSize;
         ULONGLONG kept = data_end - src;
         if (h->IsEncrypted()) {
             kept += 16;
@@ -435,7 +435,7 @@ void CZipperCentralDir::Write()
         records_size += h->RecordSize(false);
         if (!h->IsEncrypted()) ++unencrypted;
     }
-    ULONGLONG total = records_size + kEndSize + m_pszComment.size();
+    ULONGLONG total = records_size + END_SIZE + m_pszComment.size();
     if (records_size > 0xFFFFFFFFull) ThrowError(CZipperException::internal);
 
     if (m_pStorage->IsNewSpan() && m_pStorage->IsSpanMode()) {
@@ -446,7 +446,7 @@ void CZipperCentralDir::Write()
             // The whole directory in one volume when a volume can hold it; else at least its
             // first record.
             bool fits = !m_pStorage->IsSplit() || total <= m_pStorage->GetSplitVolumeSize();
-            m_pStorage->NextDisk(DWORD(fits ? total : (m_headers.empty() ? DWORD(kEndSize) : m_headers.front()->RecordSize(false))));
+            m_pStorage->NextDisk(DWORD(fits ? total : (m_headers.empty() ? DWORD(END_SIZE) : m_headers.front()->RecordSize(false))));
         }
     }
     // The records, after any conversion has moved the members and cleared their flags.
@@ -468,8 +468,8 @@ void CZipperCentralDir::Write()
     }
     m_info.m_uSize = DWORD(records_size);
     std::string end;
-    zip_put32(end, kEndSignature);
-    DWORD end_size = DWORD(kEndSize + m_pszComment.size());
+    zip_put32(end, END_SIGNATURE);
+    DWORD end_size = DWORD(END_SIZE + m_pszComment.size());
     if (m_pStorage->IsSpanMode() && m_pStorage->VolumeLeft() < end_size) {
         m_pStorage->NextDisk(end_size);
         on_last_disk = 0;

@@ -12,11 +12,11 @@ class CZipperStorage;
 
 class CZipperCentralDir {
 public:
-    enum { kEndSignature = 0x06054B50, kEndSize = 22, kDescriptorSignature = 0x08074B50 };
+    enum { END_SIGNATURE = 0x06054B50, END_SIZE = 22, DESCRIPTOR_SIGNATURE = 0x08074B50 };
     // Forms of the format that are refused, each with its reason: the Zip64 locator that stands
     // right before the end record of such an archive, the Zip64 extra field of a member, and the
     // method that marks a member encrypted with AES.
-    enum { kZip64LocatorSignature = 0x07064B50, kZip64LocatorSize = 20, kZip64ExtraId = 0x0001, kAesMethod = 99 };
+    enum { ZIP64_LOCATOR_SIGNATURE = 0x07064B50, ZIP64_LOCATOR_SIZE = 20, ZIP64_EXTRA_ID = 0x0001, AES_METHOD = 99 };
 
     struct Info {
         WORD m_uThisDisk = 0;

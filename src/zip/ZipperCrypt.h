@@ -7,7 +7,7 @@
 
 class CZipperCrypt {
 public:
-    enum { kHeaderSize = 12 };
+    enum { HEADER_SIZE = 12 };
 
     // Keys from their starting values, updated with every byte of the password.
     void Init(const char* password, size_t length);

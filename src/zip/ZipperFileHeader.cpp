@@ -26,8 +26,8 @@ void CZipperFileHeader::ReadFixedCentral(const BYTE* p, WORD& name_length, WORD&
 std::string CZipperFileHeader::CentralRecord(const std::string& name) const
 {
     std::string r;
-    r.reserve(kCentralSize + name.size() + m_pExtraField.size() + m_pszComment.size());
-    zip_put32(r, kCentralSignature);
+    r.reserve(CENTRAL_SIZE + name.size() + m_pExtraField.size() + m_pszComment.size());
+    zip_put32(r, CENTRAL_SIGNATURE);
     zip_put16(r, m_uVersionMadeBy);
     zip_put16(r, m_uVersionNeeded);
     zip_put16(r, m_uFlag);
@@ -53,8 +53,8 @@ std::string CZipperFileHeader::CentralRecord(const std::string& name) const
 std::string CZipperFileHeader::LocalRecord(const std::string& name) const
 {
     std::string r;
-    r.reserve(kLocalSize + name.size() + m_pExtraField.size());
-    zip_put32(r, kLocalSignature);
+    r.reserve(LOCAL_SIZE + name.size() + m_pExtraField.size());
+    zip_put32(r, LOCAL_SIGNATURE);
     zip_put16(r, m_uVersionNeeded);
     zip_put16(r, m_uFlag);
     zip_put16(r, m_uMethod);
@@ -118,5 +118,5 @@ void CZipperFileHeader::SetModificationTime(time_t value)
 DWORD CZipperFileHeader::RecordSize(bool local) const
 {
     DWORD size = DWORD(m_pszFileName.size() + m_pExtraField.size());
-    return local ? kLocalSize + size : kCentralSize + size + DWORD(m_pszComment.size());
+    return local ? LOCAL_SIZE + size : CENTRAL_SIZE + size + DWORD(m_pszComment.size());
 }

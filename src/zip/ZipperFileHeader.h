@@ -9,14 +9,14 @@
 
 class CZipperFileHeader {
 public:
-    enum { kCentralSize = 46, kLocalSize = 30, kCentralSignature = 0x02014B50, kLocalSignature = 0x04034B50 };
+    enum { CENTRAL_SIZE = 46, LOCAL_SIZE = 30, CENTRAL_SIGNATURE = 0x02014B50, LOCAL_SIGNATURE = 0x04034B50 };
     enum { flagEncrypted = 0x0001, flagDataDescriptor = 0x0008, flagUtf8 = 0x0800 };
     // Compression methods this library reads and writes.
     enum { methodStored = 0, methodDeflated = 8 };
 
     virtual ~CZipperFileHeader() = default;
 
-    // Parses a record from `data` (at least kCentralSize bytes); the lengths of the name, extra
+    // Parses a record from `data` (at least CENTRAL_SIZE bytes); the lengths of the name, extra
     // field and comment are left for the caller to check and fill.
     void ReadFixedCentral(const BYTE* data, WORD& name_length, WORD& extra_length, WORD& comment_length);
     // The record as written to the central directory; `name` is the stored form.

@@ -8,10 +8,10 @@
 void CZipperPathComponent::SetFullPath(const char* full_path)
 {
     std::string path = full_path ? full_path : "";
-    static const char kUnc[] = "\\\\?\\unc\\";
+    static const char UNC_PREFIX[] = "\\\\?\\unc\\";
     size_t common = 0;
     while (common < 8 && common < path.size() &&
-           std::tolower(static_cast<unsigned char>(path[common])) == kUnc[common])
+           std::tolower(static_cast<unsigned char>(path[common])) == UNC_PREFIX[common])
         ++common;
     size_t prefix = common >= 8 ? 8 : common >= 4 ? 4 : common >= 2 ? 2 : 0;
     m_szPrefix = path.substr(0, prefix);

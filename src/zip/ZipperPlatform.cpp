@@ -19,7 +19,7 @@
 namespace {
 
 // Code page 437, bytes 0x80-0xFF, as Unicode.
-const unsigned short kOem437[128] = {
+const unsigned short OEM437[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
     0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
     0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
@@ -32,14 +32,14 @@ const unsigned short kOem437[128] = {
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 // Code page 1252, bytes 0x80-0x9F, as Unicode (0 where the byte is unused).
-const unsigned short kAnsi1252High[32] = {
+const unsigned short ANSI1252_HIGH[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 unsigned short ansi_to_unicode(unsigned char c)
 {
-    if (c >= 0x80 && c < 0xA0) return kAnsi1252High[c - 0x80];
+    if (c >= 0x80 && c < 0xA0) return ANSI1252_HIGH[c - 0x80];
     return c;
 }
 
@@ -54,7 +54,7 @@ struct code_tables {
         }
         for (int o = 0; o < 128; ++o) {
             for (int a = 0x80; a < 0x100; ++a) {
-                if (ansi_to_unicode((unsigned char)a) == kOem437[o]) {
+                if (ansi_to_unicode((unsigned char)a) == OEM437[o]) {
                     oem_to_ansi[o] = (unsigned char)a;
                     ansi_to_oem[a - 0x80] = (unsigned char)(o + 0x80);
                     break;
@@ -70,7 +70,7 @@ const code_tables& tables()
     return t;
 }
 
-const char kLabelFile[] = ".zev_volume_label";
+const char LABEL_FILE[] = ".zev_volume_label";
 
 }  // namespace
 
@@ -139,7 +139,7 @@ ULONGLONG GetDeviceFreeSpace(const char* path)
             std::string root = zev_drive_root(drive[0]);
             if (DIR* d = ::opendir(root.c_str())) {
                 while (dirent* e = ::readdir(d)) {
-                    if (std::strcmp(e->d_name, kLabelFile) == 0) continue;
+                    if (std::strcmp(e->d_name, LABEL_FILE) == 0) continue;
                     struct stat st;
                     if (::stat((root + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) used += ULONGLONG(st.st_size);
                 }
@@ -206,7 +206,7 @@ bool SetVolLabel(const char* path, const char* label)
 {
     CString drive = GetDrive(path);
     if (drive.IsEmpty() || !IsDriveRemovable(path)) return false;
-    std::string file = zev_drive_root(drive[0]) + "/" + kLabelFile;
+    std::string file = zev_drive_root(drive[0]) + "/" + LABEL_FILE;
     return zev_write_file_atomic(file.c_str(), std::string_view(label ? label : ""));
 }
 
@@ -214,7 +214,7 @@ CString GetVolLabel(const char* path)
 {
     CString drive = GetDrive(path);
     if (drive.IsEmpty()) return CString();
-    std::string file = zev_drive_root(drive[0]) + "/" + kLabelFile, text;
+    std::string file = zev_drive_root(drive[0]) + "/" + LABEL_FILE, text;
     if (!zev_read_file(file.c_str(), text, 256)) return CString();
     return CString(text);
 }

@@ -69,7 +69,7 @@ void CZipperStorage::Open(const char* path, int mode, DWORD volume_size)
             }
             m_iCurrentDisk = 0;
             NextDisk(4);
-            DWORD signature = kSpanSignature;
+            DWORD signature = SPAN_SIGNATURE;
             BYTE sig[4] = {BYTE(signature), BYTE(signature >> 8), BYTE(signature >> 16), BYTE(signature >> 24)};
             Write(sig, 4, true);
         } else {
@@ -156,7 +156,7 @@ void CZipperStorage::ChangeDisk(int number)
     m_internalfile.Close();
     // Until the wanted volume is open, none is; the archive stays open, so that a volume that
     // cannot be had fails only what needs it and the members on the other volumes still open.
-    m_iCurrentDisk = kNoVolume;
+    m_iCurrentDisk = NO_VOLUME;
     if (IsRemovable()) {
         if (!m_pCallback) CZipperException::Throw(CZipperException::noCallback, m_szArchivePath);
         if (!m_pCallback->RequestDisk(DWORD(number) + 1, -1))

@@ -20,9 +20,9 @@ class CZipperStorage {
 public:
     enum { noSpan = 0, pkzipSpan = 1, tdSpan = 2, suggestedAuto = 3, suggestedTd = 4 };
     enum { modeOpen = 0, modeOpenReadOnly = 1, modeCreate = 2, modeCreateSpan = 3 };
-    enum { kSpanSignature = 0x08074B50 };
+    enum { SPAN_SIGNATURE = 0x08074B50 };
     // The current volume of an open archive whose wanted volume could not be opened.
-    enum { kNoVolume = -2 };
+    enum { NO_VOLUME = -2 };
 
     CZipperStorage();
     virtual ~CZipperStorage();

@@ -294,8 +294,8 @@ int get_text_width_dlu(const CString& text, const cl_dcl_data& dialog_data)
     HGDIOBJ old = SelectObject(dc, control_font);
     GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size);
     SelectObject(dc, unit_font);
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    GetTextExtentPoint32A(dc, kAlphabet, int(sizeof kAlphabet - 1), &alphabet);
+    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    GetTextExtentPoint32A(dc, ALPHABET, int(sizeof ALPHABET - 1), &alphabet);
     SelectObject(dc, old);
     DeleteObject(control_font);
     DeleteObject(unit_font);

@@ -20,7 +20,7 @@ namespace {
 
 // Large enough that the geometry runs in bands on several threads, with odd sides so that rows
 // carry padding and the bands are uneven.
-constexpr DWORD kWidth = 1283;
+constexpr DWORD WIDTH = 1283;
 constexpr DWORD kHeight = 869;
 
 uint64_t fnv1a(uint64_t h, const BYTE* p, size_t n)
@@ -43,17 +43,17 @@ uint64_t pixel_sum(CRasterImage& img)
 // Gradients, hard edges and noise, like the side-by-side benchmark's picture.
 void make_picture(CRasterImage& img, DWORD bpp)
 {
-    ASSERT_TRUE(img.Create(kWidth, kHeight, bpp, RIMG_FORMAT_BMP));
+    ASSERT_TRUE(img.Create(WIDTH, kHeight, bpp, RIMG_FORMAT_BMP));
     if (bpp == 8) img.SetGrayPalette();
     unsigned seed = 12345;
     for (DWORD y = 0; y < kHeight; ++y) {
         BYTE* d = img.GetBits(y);
-        for (DWORD x = 0; x < kWidth; ++x) {
+        for (DWORD x = 0; x < WIDTH; ++x) {
             seed = seed * 1103515245u + 12345u;
             int noise = int((seed >> 16) & 15) - 8;
             bool edge = ((x / 97) + (y / 61)) % 5 == 0;
-            int r = int(x * 255 / kWidth) + noise, g = int(y * 255 / kHeight) + noise;
-            int b = edge ? 230 : int((x + y) * 255 / (kWidth + kHeight));
+            int r = int(x * 255 / WIDTH) + noise, g = int(y * 255 / kHeight) + noise;
+            int b = edge ? 230 : int((x + y) * 255 / (WIDTH + kHeight));
             auto clamp = [](int v) { return BYTE(v < 0 ? 0 : v > 255 ? 255 : v); };
             if (bpp == 8) {
                 d[x] = clamp((r + 2 * g + b) / 4);
@@ -155,19 +155,19 @@ TEST(RasterChecksum, CodecsWriteAndReadTheSameBytes)
 TEST(RasterChecksum, GeometryGivesTheSamePixels)
 {
     const GeometryCase cases[] = {
-        {"box to half", [](CRasterImage& i) { return i.Resample(kWidth / 2, kHeight / 2, 0); },
+        {"box to half", [](CRasterImage& i) { return i.Resample(WIDTH / 2, kHeight / 2, 0); },
          0x578ad417b9535020ull},
-        {"box to a third", [](CRasterImage& i) { return i.Resample(kWidth / 3, kHeight / 3, 0); },
+        {"box to a third", [](CRasterImage& i) { return i.Resample(WIDTH / 3, kHeight / 3, 0); },
          0xd713e9f5d8dd1bfcull},
-        {"box x0.6", [](CRasterImage& i) { return i.Resample(kWidth * 3 / 5, kHeight * 3 / 5, 0); },
+        {"box x0.6", [](CRasterImage& i) { return i.Resample(WIDTH * 3 / 5, kHeight * 3 / 5, 0); },
          0x3b9fb397bc0694b5ull},
-        {"bilinear x1.5", [](CRasterImage& i) { return i.Resample(kWidth * 3 / 2, kHeight * 3 / 2, 0); },
+        {"bilinear x1.5", [](CRasterImage& i) { return i.Resample(WIDTH * 3 / 2, kHeight * 3 / 2, 0); },
          0x50beb10a2c56e5afull},
-        {"nearest x0.7", [](CRasterImage& i) { return i.Resample(kWidth * 7 / 10, kHeight * 7 / 10, 1); },
+        {"nearest x0.7", [](CRasterImage& i) { return i.Resample(WIDTH * 7 / 10, kHeight * 7 / 10, 1); },
          0x055daada744e0aacull},
-        {"bicubic x0.75", [](CRasterImage& i) { return i.Resample(kWidth * 3 / 4, kHeight * 3 / 4, 2); },
+        {"bicubic x0.75", [](CRasterImage& i) { return i.Resample(WIDTH * 3 / 4, kHeight * 3 / 4, 2); },
          0xe93fea6849a94cabull},
-        {"bicubic x1.3", [](CRasterImage& i) { return i.Resample(kWidth * 13 / 10, kHeight * 13 / 10, 2); },
+        {"bicubic x1.3", [](CRasterImage& i) { return i.Resample(WIDTH * 13 / 10, kHeight * 13 / 10, 2); },
          0x4550707b83bda52dull},
         {"rotate right", [](CRasterImage& i) { return i.RotateRight(); },
          0x5b41319f2c58e11full},

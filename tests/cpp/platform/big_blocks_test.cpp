@@ -9,23 +9,23 @@
 #include "platform/big_blocks.h"
 
 namespace {
-constexpr size_t kHugePage = size_t(2) << 20;
-bool huge_aligned(const void* p) { return uintptr_t(p) % kHugePage == 0; }
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+bool huge_aligned(const void* p) { return uintptr_t(p) % HUGE_PAGE == 0; }
 // The sanitizer build keeps every block on the heap, where it can watch them.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMapped = false;
+constexpr bool MAPPED = false;
 #else
-constexpr bool kMapped = true;
+constexpr bool MAPPED = true;
 #endif
 }  // namespace
 
 TEST(BigBlocks, BigOnesAreAlignedZeroedAndWholeSmallOnesComeFromTheHeap)
 {
-    for (size_t bytes : {size_t(1), kHugePage - 1, kHugePage, 3 * kHugePage + 17}) {
+    for (size_t bytes : {size_t(1), HUGE_PAGE - 1, HUGE_PAGE, 3 * HUGE_PAGE + 17}) {
         auto* block = static_cast<unsigned char*>(big_block_alloc(bytes, true));
         ASSERT_NE(block, nullptr) << bytes;
-        if (kMapped) {
-            EXPECT_EQ(huge_aligned(block), bytes >= kHugePage) << bytes;
+        if (MAPPED) {
+            EXPECT_EQ(huge_aligned(block), bytes >= HUGE_PAGE) << bytes;
         }
         EXPECT_EQ(block[0], 0);
         EXPECT_EQ(block[bytes - 1], 0);
@@ -33,13 +33,13 @@ TEST(BigBlocks, BigOnesAreAlignedZeroedAndWholeSmallOnesComeFromTheHeap)
         big_block_free(block);
     }
     big_block_free(nullptr);
-    if (kMapped) {  // the sanitizer refuses such a size by aborting
+    if (MAPPED) {  // the sanitizer refuses such a size by aborting
         EXPECT_EQ(big_block_alloc(SIZE_MAX - 4096), nullptr);
     }
 
-    std::vector<int, big_block_allocator<int>> many(kHugePage, 7);
+    std::vector<int, big_block_allocator<int>> many(HUGE_PAGE, 7);
     EXPECT_EQ(many.back(), 7);
-    if (kMapped) {
+    if (MAPPED) {
         EXPECT_TRUE(huge_aligned(many.data()));
     }
 }
@@ -49,7 +49,7 @@ TEST(BigBlocks, GrowingKeepsTheBytesFromTheHeapToHugePages)
     auto* block = static_cast<unsigned char*>(big_block_realloc(nullptr, 0, 1000));
     ASSERT_NE(block, nullptr);
     for (int i = 0; i < 1000; ++i) block[i] = static_cast<unsigned char>(i);
-    for (size_t bytes : {kHugePage + 5, 5 * kHugePage, kHugePage}) {
+    for (size_t bytes : {HUGE_PAGE + 5, 5 * HUGE_PAGE, HUGE_PAGE}) {
         block = static_cast<unsigned char*>(big_block_realloc(block, 1000, bytes));
         ASSERT_NE(block, nullptr) << bytes;
         for (int i = 0; i < 1000; ++i) ASSERT_EQ(block[i], static_cast<unsigned char>(i)) << bytes;
@@ -63,7 +63,7 @@ TEST(BigBlocks, WholePicturesAndTheirPlanesAreBigBlocks)
     CRasterImage img(2048, 1024, 24, RIMG_FORMAT_BMP);
     ASSERT_TRUE(img.IsValid());
     ASSERT_TRUE(img.AlphaCreate());
-    if (kMapped) {
+    if (MAPPED) {
         EXPECT_TRUE(huge_aligned(img.GetDIB()));
         EXPECT_TRUE(huge_aligned(img.AlphaGetBits()));
     }

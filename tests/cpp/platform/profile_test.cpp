@@ -47,7 +47,7 @@ protected:
     std::string file;
 };
 
-const std::string kFixture =
+const std::string FIXTURE =
     "orphan=before any section\r\n"
     "; a comment\r\n"
     "[Globals]\r\n"
@@ -75,7 +75,7 @@ const std::string kFixture =
 
 TEST_F(Profile, ReadsEntriesAsDocumented)
 {
-    zev_test_write_file(file, kFixture);
+    zev_test_write_file(file, FIXTURE);
     struct Case { const char* section; const char* key; const char* want; } cases[] = {
         {"Globals", "Name", "Value"},
         {"GLOBALS", "nAmE", "Value"},                  // names without regard to case
@@ -121,7 +121,7 @@ TEST_F(Profile, DefaultsAndBufferSizes)
 
 TEST_F(Profile, ListsSectionsAndKeys)
 {
-    zev_test_write_file(file, kFixture);
+    zev_test_write_file(file, FIXTURE);
     char buf[256];
     DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", buf, sizeof buf, file.c_str());
     EXPECT_EQ(std::string(buf, n + 1), std::string("Globals\0Other\0", 15));
@@ -268,11 +268,11 @@ TEST_F(Profile, ApplicationProfileInTheRegistry)
 
 TEST_F(Profile, TwoProcessesWritingAtOnceLoseNothing)
 {
-    constexpr int kEach = 40;
+    constexpr int EACH = 40;
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     const char* who = child == 0 ? "child" : "parent";
-    for (int i = 0; i < kEach; ++i) {
+    for (int i = 0; i < EACH; ++i) {
         std::string key = std::string(who) + std::to_string(i);
         if (!WritePrivateProfileStringA("S", key.c_str(), "1", file.c_str()) && child == 0) ::_exit(1);
     }
@@ -281,7 +281,7 @@ TEST_F(Profile, TwoProcessesWritingAtOnceLoseNothing)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const char* w : {"child", "parent"})
-        for (int i = 0; i < kEach; ++i) EXPECT_EQ(get("S", (w + std::to_string(i)).c_str()), "1") << w << i;
+        for (int i = 0; i < EACH; ++i) EXPECT_EQ(get("S", (w + std::to_string(i)).c_str()), "1") << w << i;
 }
 
 TEST_F(Profile, HugeFileReadsAsMissingAndIsNotReplaced)

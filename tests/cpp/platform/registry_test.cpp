@@ -269,12 +269,12 @@ TEST_F(Registry, FaultsAndFailedWrites)
 
 TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
 {
-    constexpr int kEach = 40;
+    constexpr int EACH = 40;
     HKEY k = create(HKEY_CURRENT_USER, "Software\\Shared");
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     const char* who = child == 0 ? "child" : "parent";
-    for (int i = 0; i < kEach; ++i) {
+    for (int i = 0; i < EACH; ++i) {
         std::string name = std::string(who) + std::to_string(i);
         LSTATUS rc = RegSetValueExA(k, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
         if (rc != ERROR_SUCCESS && child == 0) ::_exit(1);
@@ -285,7 +285,7 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     RegCloseKey(k);
     for (const char* w : {"child", "parent"})
-        for (int i = 0; i < kEach; ++i)
+        for (int i = 0; i < EACH; ++i)
             EXPECT_EQ(text(HKEY_CURRENT_USER, "Software\\Shared", (w + std::to_string(i)).c_str()), "1") << w << i;
 }
 

@@ -20,7 +20,7 @@ struct Case {
     const char* content;
 };
 
-const Case kCases[] = {
+const Case CASES[] = {
     {"dup_offsets.zip", CZipperException::badZipFile, nullptr, Content, 0, nullptr},
     {"truncated_cd.zip", CZipperException::badZipFile, nullptr, Content, 0, nullptr},
     {"entries_no_cd.zip", CZipperException::badZipFile, nullptr, Content, 0, nullptr},
@@ -49,7 +49,7 @@ const Case kCases[] = {
 
 TEST(CraftedArchives, EachDefectHasItsOutcome)
 {
-    for (const Case& c : kCases) {
+    for (const Case& c : CASES) {
         SCOPED_TRACE(std::string(c.file) + " " + (c.member ? c.member : ""));
         CZipperArchive archive;
         try {

@@ -76,8 +76,8 @@ bool passes_check(const fs::path& file, const CZipperFileHeader& h, const char* 
     if (at + 30 > bytes.size()) return false;
     auto word = [&](size_t i) { return size_t(BYTE(bytes[i])) | size_t(BYTE(bytes[i + 1])) << 8; };
     size_t data = at + 30 + word(at + 26) + word(at + 28);
-    if (data + CZipperCrypt::kHeaderSize > bytes.size()) return false;
-    std::string head = bytes.substr(data, CZipperCrypt::kHeaderSize);
+    if (data + CZipperCrypt::HEADER_SIZE > bytes.size()) return false;
+    std::string head = bytes.substr(data, CZipperCrypt::HEADER_SIZE);
     CZipperCrypt crypt;
     crypt.Init(password, std::strlen(password));
     crypt.Decode(head.data(), head.size());

@@ -158,9 +158,9 @@ TEST(Bitmaps, SetDIBitsWritesRowsFromAnyDepth)
     uint8_t rows[8] = {5, 9, 0, 0, 9, 5, 0, 0};  // bottom row first
     HDC screen = GetDC(nullptr);
     ASSERT_EQ(SetDIBits(screen, c.bm, 0, 2, rows, bi(i8), DIB_RGB_COLORS), 2);
-    EXPECT_EQ(c.At(0, 1), kRed);
-    EXPECT_EQ(c.At(1, 1), kBlue);
-    EXPECT_EQ(c.At(0, 0), kBlue);
+    EXPECT_EQ(c.At(0, 1), RED);
+    EXPECT_EQ(c.At(1, 1), BLUE);
+    EXPECT_EQ(c.At(0, 0), BLUE);
     ReleaseDC(nullptr, screen);
 }
 
@@ -206,7 +206,7 @@ TEST(Bitmaps, MonochromeBitmapsTakeWordPaddedRows)
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, h);
     EXPECT_EQ(GetPixel(dc, 0, 0), kWhite);
-    EXPECT_EQ(GetPixel(dc, 1, 0), kBlack);
+    EXPECT_EQ(GetPixel(dc, 1, 0), BLACK);
     EXPECT_EQ(GetPixel(dc, 2, 0), kWhite);
     EXPECT_EQ(GetPixel(dc, 1, 1), kWhite);
     uint8_t back[4] = {};
@@ -275,10 +275,10 @@ TEST(Bitmaps, LoadsBitmapFilesAndRegisteredResources)
         EXPECT_EQ(b.bmBitsPixel, bpp);
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = SelectObject(dc, h);
-        EXPECT_EQ(GetPixel(dc, 0, 0), kRed);
+        EXPECT_EQ(GetPixel(dc, 0, 0), RED);
         EXPECT_EQ(GetPixel(dc, 1, 0), kWhite);
-        EXPECT_EQ(GetPixel(dc, 0, 1), kBlue);
-        EXPECT_EQ(GetPixel(dc, 1, 1), kGreen);
+        EXPECT_EQ(GetPixel(dc, 0, 1), BLUE);
+        EXPECT_EQ(GetPixel(dc, 1, 1), GREEN);
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(h);

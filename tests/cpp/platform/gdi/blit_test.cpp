@@ -50,7 +50,7 @@ TEST(Blit, RasterOperationsCombineSourcePatternAndDestination)
         {"PATCOPY", PATCOPY, pat},
         {"PATINVERT", PATINVERT, RGB(0x0F, 0x0F, 0xAA)},
         {"DSTINVERT", DSTINVERT, RGB(0xF0, 0x0F, 0x00)},
-        {"BLACKNESS", BLACKNESS, kBlack},
+        {"BLACKNESS", BLACKNESS, BLACK},
         {"WHITENESS", WHITENESS, kWhite},
     };
     Canvas s(4, 4, src), d(4, 4);
@@ -89,28 +89,28 @@ TEST(Blit, MonochromeMaskMakesAColourTransparent)
     // The transparent-mask sequence: mark the key colour in a monochrome bitmap, then
     // image XOR, mask AND, image XOR onto the destination.
     const COLORREF key = RGB(255, 0, 255);
-    Canvas img(4, 1), dst(4, 1, kGreen);
+    Canvas img(4, 1), dst(4, 1, GREEN);
     SetPixel(img.dc, 0, 0, key);
-    SetPixel(img.dc, 1, 0, kRed);
+    SetPixel(img.dc, 1, 0, RED);
     SetPixel(img.dc, 2, 0, key);
-    SetPixel(img.dc, 3, 0, kBlue);
+    SetPixel(img.dc, 3, 0, BLUE);
     HDC mdc = CreateCompatibleDC(nullptr);
     HBITMAP mask = CreateBitmap(4, 1, 1, 1, nullptr);
     HGDIOBJ old = SelectObject(mdc, mask);
     SetBkColor(img.dc, key);
     BitBlt(mdc, 0, 0, 4, 1, img.dc, 0, 0, SRCCOPY);
     EXPECT_EQ(GetPixel(mdc, 0, 0), kWhite);  // the key becomes 1
-    EXPECT_EQ(GetPixel(mdc, 1, 0), kBlack);
+    EXPECT_EQ(GetPixel(mdc, 1, 0), BLACK);
     // Monochrome to colour: 0 takes the destination's text colour, 1 its background colour.
-    SetTextColor(dst.dc, kBlack);
+    SetTextColor(dst.dc, BLACK);
     SetBkColor(dst.dc, kWhite);
     StretchBlt(dst.dc, 0, 0, 4, 1, img.dc, 0, 0, 4, 1, SRCINVERT);
     StretchBlt(dst.dc, 0, 0, 4, 1, mdc, 0, 0, 4, 1, SRCAND);
     StretchBlt(dst.dc, 0, 0, 4, 1, img.dc, 0, 0, 4, 1, SRCINVERT);
-    EXPECT_EQ(dst.At(0, 0), kGreen);
-    EXPECT_EQ(dst.At(1, 0), kRed);
-    EXPECT_EQ(dst.At(2, 0), kGreen);
-    EXPECT_EQ(dst.At(3, 0), kBlue);
+    EXPECT_EQ(dst.At(0, 0), GREEN);
+    EXPECT_EQ(dst.At(1, 0), RED);
+    EXPECT_EQ(dst.At(2, 0), GREEN);
+    EXPECT_EQ(dst.At(3, 0), BLUE);
     SelectObject(mdc, old);
     DeleteObject(mask);
     DeleteDC(mdc);
@@ -119,18 +119,18 @@ TEST(Blit, MonochromeMaskMakesAColourTransparent)
 TEST(Blit, StretchingDuplicatesShrinksAndMirrors)
 {
     Canvas s(2, 2);
-    SetPixel(s.dc, 0, 0, kRed);
-    SetPixel(s.dc, 1, 0, kGreen);
-    SetPixel(s.dc, 0, 1, kBlue);
-    SetPixel(s.dc, 1, 1, kBlack);
+    SetPixel(s.dc, 0, 0, RED);
+    SetPixel(s.dc, 1, 0, GREEN);
+    SetPixel(s.dc, 0, 1, BLUE);
+    SetPixel(s.dc, 1, 1, BLACK);
     Canvas d(4, 4);
     SetStretchBltMode(d.dc, COLORONCOLOR);
     ASSERT_TRUE(StretchBlt(d.dc, 0, 0, 4, 4, s.dc, 0, 0, 2, 2, SRCCOPY));
-    EXPECT_EQ(d.Picture(kRed), "##..\n##..\n....\n....\n");
-    EXPECT_EQ(d.Picture(kBlack), "....\n....\n..##\n..##\n");
+    EXPECT_EQ(d.Picture(RED), "##..\n##..\n....\n....\n");
+    EXPECT_EQ(d.Picture(BLACK), "....\n....\n..##\n..##\n");
     // A negative destination width mirrors left to right.
     ASSERT_TRUE(StretchBlt(d.dc, 4, 0, -4, 4, s.dc, 0, 0, 2, 2, SRCCOPY));
-    EXPECT_EQ(d.Picture(kRed), "..##\n..##\n....\n....\n");
+    EXPECT_EQ(d.Picture(RED), "..##\n..##\n....\n....\n");
     // Shrinking with HALFTONE averages the pixels.
     Canvas g(2, 1);
     SetPixel(g.dc, 0, 0, RGB(200, 0, 100));
@@ -140,56 +140,56 @@ TEST(Blit, StretchingDuplicatesShrinksAndMirrors)
     StretchBlt(one.dc, 0, 0, 1, 1, g.dc, 0, 0, 2, 1, SRCCOPY);
     EXPECT_EQ(one.At(0, 0), RGB(100, 50, 100));
     // BLACKONWHITE (the default) keeps black pixels when shrinking: AND of the pixels.
-    SetPixel(g.dc, 1, 0, kBlack);
+    SetPixel(g.dc, 1, 0, BLACK);
     SetStretchBltMode(one.dc, BLACKONWHITE);
     StretchBlt(one.dc, 0, 0, 1, 1, g.dc, 0, 0, 2, 1, SRCCOPY);
-    EXPECT_EQ(one.At(0, 0), kBlack);
+    EXPECT_EQ(one.At(0, 0), BLACK);
 }
 
 TEST(Blit, StretchDIBitsReadsBottomUpSourcesFromTheLowerLeft)
 {
     // 2 x 3, rows top to bottom: red, green, blue.
-    std::vector<COLORREF> px{kRed, kRed, kGreen, kGreen, kBlue, kBlue};
+    std::vector<COLORREF> px{RED, RED, GREEN, GREEN, BLUE, BLUE};
     for (bool top_down : {false, true}) {
         SCOPED_TRACE(top_down);
         Dib24 dib(2, 3, px, top_down);
         Canvas d(2, 3);
         ASSERT_EQ(StretchDIBits(d.dc, 0, 0, 2, 3, 0, 0, 2, 3, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY), 3);
-        EXPECT_EQ(d.At(0, 0), kRed);
-        EXPECT_EQ(d.At(1, 2), kBlue);
+        EXPECT_EQ(d.At(0, 0), RED);
+        EXPECT_EQ(d.At(1, 2), BLUE);
         // One row from the source: y 0 is the bottom row of a bottom-up DIB, the top of a top-down one.
         d.Clear(kWhite);
         StretchDIBits(d.dc, 0, 0, 2, 1, 0, 0, 2, 1, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
-        EXPECT_EQ(d.At(0, 0), top_down ? kRed : kBlue);
+        EXPECT_EQ(d.At(0, 0), top_down ? RED : BLUE);
         // Scaled up by two.
         Canvas big(4, 6);
         StretchDIBits(big.dc, 0, 0, 4, 6, 0, 0, 2, 3, dib.bits.data(), &dib.info, DIB_RGB_COLORS, SRCCOPY);
-        EXPECT_EQ(big.Count(kGreen), 8);
-        EXPECT_EQ(big.At(3, 2), kGreen);
+        EXPECT_EQ(big.Count(GREEN), 8);
+        EXPECT_EQ(big.At(3, 2), GREEN);
     }
 }
 
 TEST(Blit, SetDIBitsToDeviceTakesABandOfScanLines)
 {
-    std::vector<COLORREF> px{kRed, kRed, kGreen, kGreen, kBlue, kBlue, kBlack, kBlack};  // 2 x 4
+    std::vector<COLORREF> px{RED, RED, GREEN, GREEN, BLUE, BLUE, BLACK, BLACK};  // 2 x 4
     Dib24 dib(2, 4, px);
     Canvas d(2, 4);
     ASSERT_EQ(SetDIBitsToDevice(d.dc, 0, 0, 2, 4, 0, 0, 0, 4, dib.bits.data(), &dib.info, DIB_RGB_COLORS), 4);
-    EXPECT_EQ(d.At(0, 0), kRed);
-    EXPECT_EQ(d.At(0, 3), kBlack);
+    EXPECT_EQ(d.At(0, 0), RED);
+    EXPECT_EQ(d.At(0, 3), BLACK);
     // Scan lines 2 and 3 (counted from the bottom) are green and red: the upper half.
     d.Clear(kWhite);
     int stride = 8;
     ASSERT_EQ(SetDIBitsToDevice(d.dc, 0, 0, 2, 4, 0, 0, 2, 2, dib.bits.data() + 2 * stride, &dib.info, DIB_RGB_COLORS), 2);
-    EXPECT_EQ(d.At(0, 0), kRed);
-    EXPECT_EQ(d.At(0, 1), kGreen);
+    EXPECT_EQ(d.At(0, 0), RED);
+    EXPECT_EQ(d.At(0, 1), GREEN);
     EXPECT_EQ(d.At(0, 2), kWhite);
     EXPECT_EQ(d.At(0, 3), kWhite);
     // At an offset, clipped by the destination.
     d.Clear(kWhite);
     SetDIBitsToDevice(d.dc, 1, 1, 2, 4, 0, 0, 0, 4, dib.bits.data(), &dib.info, DIB_RGB_COLORS);
-    EXPECT_EQ(d.At(1, 1), kRed);
-    EXPECT_EQ(d.At(1, 3), kBlue);
+    EXPECT_EQ(d.At(1, 1), RED);
+    EXPECT_EQ(d.At(1, 3), BLUE);
     EXPECT_EQ(d.At(0, 1), kWhite);
 }
 
@@ -207,8 +207,8 @@ TEST(Blit, RunLengthEncodedSourcesDecode)
     info.h.biSizeImage = sizeof rle - 2;
     Canvas d(4, 2);
     ASSERT_EQ(StretchDIBits(d.dc, 0, 0, 4, 2, 0, 0, 4, 2, rle, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY), 2);
-    EXPECT_EQ(d.Picture(kBlue), "..#.\n####\n");
-    EXPECT_EQ(d.Picture(kRed), "##.#\n....\n");
+    EXPECT_EQ(d.Picture(BLUE), "..#.\n####\n");
+    EXPECT_EQ(d.Picture(RED), "##.#\n....\n");
     // Damaged data (a run past the end of the data) stops quietly.
     const uint8_t bad[] = {0, 200, 1, 2};
     info.h.biSizeImage = sizeof bad;
@@ -217,15 +217,15 @@ TEST(Blit, RunLengthEncodedSourcesDecode)
 
 TEST(Blit, AlphaBlendMixesPremultipliedPixels)
 {
-    Canvas src(2, 1), dst(2, 1, kBlack);
+    Canvas src(2, 1), dst(2, 1, BLACK);
     src.bits[0] = 0x80808080u;  // white at alpha 128, premultiplied
     src.bits[1] = 0x00000000u;  // fully transparent
     BLENDFUNCTION per_pixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     ASSERT_TRUE(AlphaBlend(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, per_pixel));
     EXPECT_EQ(dst.At(0, 0), RGB(128, 128, 128));
-    EXPECT_EQ(dst.At(1, 0), kBlack);
+    EXPECT_EQ(dst.At(1, 0), BLACK);
     // A constant alpha over opaque pixels: half of white over black.
-    Canvas white(1, 1), out(1, 1, kBlack);
+    Canvas white(1, 1), out(1, 1, BLACK);
     BLENDFUNCTION constant{AC_SRC_OVER, 0, 128, 0};
     ASSERT_TRUE(AlphaBlend(out.dc, 0, 0, 1, 1, white.dc, 0, 0, 1, 1, constant));
     EXPECT_EQ(out.At(0, 0), RGB(128, 128, 128));
@@ -238,14 +238,14 @@ TEST(Blit, AlphaBlendMixesPremultipliedPixels)
 
 TEST(Blit, TransparentBltSkipsTheKeyColour)
 {
-    Canvas src(3, 1), dst(6, 1, kGreen);
-    SetPixel(src.dc, 0, 0, kRed);
+    Canvas src(3, 1), dst(6, 1, GREEN);
+    SetPixel(src.dc, 0, 0, RED);
     SetPixel(src.dc, 1, 0, RGB(255, 0, 255));
-    SetPixel(src.dc, 2, 0, kBlue);
+    SetPixel(src.dc, 2, 0, BLUE);
     ASSERT_TRUE(TransparentBlt(dst.dc, 0, 0, 6, 1, src.dc, 0, 0, 3, 1, RGB(255, 0, 255)));
-    EXPECT_EQ(dst.Picture(kGreen), "..##..\n");
-    EXPECT_EQ(dst.At(0, 0), kRed);
-    EXPECT_EQ(dst.At(5, 0), kBlue);
+    EXPECT_EQ(dst.Picture(GREEN), "..##..\n");
+    EXPECT_EQ(dst.At(0, 0), RED);
+    EXPECT_EQ(dst.At(5, 0), BLUE);
 }
 
 TEST(Blit, BadHandlesAndSizesAreHarmless)
@@ -288,12 +288,12 @@ TEST(Blit, ThirtyTwoBitDibBitsAtAnyAddressAreCopiedAndStretched)
     const uint8_t* bits = buffer + 1;
     Canvas same(2, 1), mirrored(2, 1), wide(4, 1);
     ASSERT_EQ(StretchDIBits(same.dc, 0, 0, 2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
-    EXPECT_EQ(same.At(0, 0), kBlue);
-    EXPECT_EQ(same.At(1, 0), kRed);
+    EXPECT_EQ(same.At(0, 0), BLUE);
+    EXPECT_EQ(same.At(1, 0), RED);
     StretchDIBits(mirrored.dc, 2, 0, -2, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY);
-    EXPECT_EQ(mirrored.At(0, 0), kRed);
-    EXPECT_EQ(mirrored.At(1, 0), kBlue);
+    EXPECT_EQ(mirrored.At(0, 0), RED);
+    EXPECT_EQ(mirrored.At(1, 0), BLUE);
     StretchDIBits(wide.dc, 0, 0, 4, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY);
-    EXPECT_EQ(wide.At(1, 0), kBlue);
-    EXPECT_EQ(wide.At(2, 0), kRed);
+    EXPECT_EQ(wide.At(1, 0), BLUE);
+    EXPECT_EQ(wide.At(2, 0), RED);
 }

@@ -66,9 +66,9 @@ TEST(Regions, ClippingLimitsEveryKindOfDrawing)
     EXPECT_EQ(GetClipBox(c.dc, &box), COMPLEXREGION);
     EXPECT_TRUE(same(box, RECT{2, 2, 8, 8}));
     RECT all{0, 0, 10, 10};
-    HBRUSH red = CreateSolidBrush(kRed);
+    HBRUSH red = CreateSolidBrush(RED);
     FillRect(c.dc, &all, red);
-    EXPECT_EQ(c.Count(kRed), 36 - 4);
+    EXPECT_EQ(c.Count(RED), 36 - 4);
     EXPECT_EQ(c.At(5, 5), kWhite);
     EXPECT_EQ(GetPixel(c.dc, 5, 5), CLR_INVALID);
     RECT inside{4, 4, 6, 6}, outside{0, 0, 2, 2}, edge{7, 7, 9, 9};
@@ -79,14 +79,14 @@ TEST(Regions, ClippingLimitsEveryKindOfDrawing)
     c.Clear(kWhite);
     MoveToEx(c.dc, 0, 3, nullptr);
     LineTo(c.dc, 10, 3);
-    EXPECT_EQ(c.Count(kBlack), 6);
-    Canvas src(10, 10, kBlue);
+    EXPECT_EQ(c.Count(BLACK), 6);
+    Canvas src(10, 10, BLUE);
     BitBlt(c.dc, 0, 0, 10, 10, src.dc, 0, 0, SRCCOPY);
-    EXPECT_EQ(c.Count(kBlue), 32);
+    EXPECT_EQ(c.Count(BLUE), 32);
     // Removing the clipping region frees the whole surface.
     SelectClipRgn(c.dc, nullptr);
     FillRect(c.dc, &all, red);
-    EXPECT_EQ(c.Count(kRed), 100);
+    EXPECT_EQ(c.Count(RED), 100);
     DeleteObject(red);
 }
 
@@ -139,12 +139,12 @@ TEST(Mapping, ModesScaleAndFlipLogicalUnits)
     SetWindowExtEx(c.dc, 10, 10, nullptr);
     SetViewportExtEx(c.dc, 100, 50, nullptr);
     SetViewportOrgEx(c.dc, 5, 5, nullptr);
-    HBRUSH red = CreateSolidBrush(kRed);
+    HBRUSH red = CreateSolidBrush(RED);
     RECT r{0, 0, 1, 1};
     FillRect(c.dc, &r, red);
-    EXPECT_EQ(c.Count(kRed), 10 * 5);
-    EXPECT_EQ(c.At(5, 5), kRed);
-    EXPECT_EQ(c.At(14, 9), kRed);
+    EXPECT_EQ(c.Count(RED), 10 * 5);
+    EXPECT_EQ(c.At(5, 5), RED);
+    EXPECT_EQ(c.At(14, 9), RED);
     EXPECT_EQ(c.At(15, 5), kWhite);
     // Text sizes are logical too: twice the scale, twice the extent.
     SIZE small, large;
@@ -175,22 +175,22 @@ TEST(Mapping, ModesScaleAndFlipLogicalUnits)
 TEST(Mapping, SaveAndRestoreBringBackObjectsClippingAndMapping)
 {
     Canvas c(10, 10);
-    HPEN red = CreatePen(PS_SOLID, 1, kRed);
+    HPEN red = CreatePen(PS_SOLID, 1, RED);
     int level = SaveDC(c.dc);
     EXPECT_EQ(level, 1);
     HGDIOBJ before = GetCurrentObject(c.dc, OBJ_PEN);
     SelectObject(c.dc, red);
     IntersectClipRect(c.dc, 0, 0, 2, 2);
     SetMapMode(c.dc, MM_LOMETRIC);
-    SetTextColor(c.dc, kBlue);
+    SetTextColor(c.dc, BLUE);
     EXPECT_EQ(SaveDC(c.dc), 2);
-    SetTextColor(c.dc, kGreen);
+    SetTextColor(c.dc, GREEN);
     ASSERT_TRUE(RestoreDC(c.dc, -1));
-    EXPECT_EQ(GetTextColor(c.dc), kBlue);
+    EXPECT_EQ(GetTextColor(c.dc), BLUE);
     ASSERT_TRUE(RestoreDC(c.dc, level));
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), before);
     EXPECT_EQ(GetMapMode(c.dc), MM_TEXT);
-    EXPECT_EQ(GetTextColor(c.dc), kBlack);
+    EXPECT_EQ(GetTextColor(c.dc), BLACK);
     RECT box;
     EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
     EXPECT_EQ(box.right, 10);
@@ -218,8 +218,8 @@ TEST(DeviceContexts, ScreenAndDefaults)
     EXPECT_EQ(GetCurrentObject(mem, OBJ_PEN), GetStockObject(BLACK_PEN));
     EXPECT_EQ(GetCurrentObject(mem, OBJ_FONT), GetStockObject(SYSTEM_FONT));
     // The screen has pixels.
-    SetPixel(screen, 3, 4, kRed);
-    EXPECT_EQ(GetPixel(screen, 3, 4), kRed);
+    SetPixel(screen, 3, 4, RED);
+    EXPECT_EQ(GetPixel(screen, 3, 4), RED);
     zev_screen_configure(0, 0, 144);
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 144);
     zev_screen_configure(0, 0, 96);
@@ -234,12 +234,12 @@ TEST(DeviceContexts, ScreenAndDefaults)
 TEST(DeviceContexts, ObjectsDeletedWhileSelectedStayUsable)
 {
     Canvas c(5, 5);
-    HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    HPEN pen = CreatePen(PS_SOLID, 1, RED);
     HGDIOBJ old = SelectObject(c.dc, pen);
     EXPECT_TRUE(DeleteObject(pen));
     MoveToEx(c.dc, 0, 0, nullptr);
     LineTo(c.dc, 5, 0);
-    EXPECT_EQ(c.At(2, 0), kRed);
+    EXPECT_EQ(c.At(2, 0), RED);
     EXPECT_EQ(SelectObject(c.dc, pen), nullptr);  // the handle is gone
     EXPECT_EQ(SelectObject(c.dc, old), pen);
     // Stock objects survive DeleteObject.

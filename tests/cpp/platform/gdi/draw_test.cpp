@@ -56,10 +56,10 @@ TEST(Draw, LinesLightOnePixelPerStepAndLeaveTheEndPoint)
         c.Clear(kWhite);
         MoveToEx(c.dc, k.x0, k.y0, nullptr);
         ASSERT_TRUE(LineTo(c.dc, k.x1, k.y1));
-        EXPECT_EQ(c.Count(kBlack), k.count);
+        EXPECT_EQ(c.Count(BLACK), k.count);
         if (k.count) {
-            EXPECT_EQ(c.At(k.first.x, k.first.y), kBlack);
-            EXPECT_EQ(c.At(k.last.x, k.last.y), kBlack);
+            EXPECT_EQ(c.At(k.first.x, k.first.y), BLACK);
+            EXPECT_EQ(c.At(k.last.x, k.last.y), BLACK);
             EXPECT_EQ(c.At(k.x1, k.y1), kWhite);
         }
         POINT cur;
@@ -74,42 +74,42 @@ TEST(Draw, LinesFarOutsideTheBitmapAreClippedQuickly)
     Canvas c(20, 20);
     MoveToEx(c.dc, -1000000000, 10, nullptr);
     EXPECT_TRUE(LineTo(c.dc, 1000000000, 10));
-    EXPECT_EQ(c.Count(kBlack), 20);
+    EXPECT_EQ(c.Count(BLACK), 20);
     MoveToEx(c.dc, INT32_MIN, INT32_MIN, nullptr);
     EXPECT_TRUE(LineTo(c.dc, INT32_MAX, INT32_MAX));
-    EXPECT_GT(c.Count(kBlack), 20);
+    EXPECT_GT(c.Count(BLACK), 20);
 }
 
 TEST(Draw, PenStylesAndWidths)
 {
     Canvas c(60, 9);
     {
-        Tools t(c.dc, CreatePen(PS_DASH, 1, kBlack), nullptr);
+        Tools t(c.dc, CreatePen(PS_DASH, 1, BLACK), nullptr);
         SetBkMode(c.dc, TRANSPARENT);
         MoveToEx(c.dc, 0, 1, nullptr);
         LineTo(c.dc, 48, 1);
         // 18 on, 6 off, repeated.
-        EXPECT_EQ(c.Picture(kBlack, 0, 1, 48, 2), "##################......##################......\n");
+        EXPECT_EQ(c.Picture(BLACK, 0, 1, 48, 2), "##################......##################......\n");
         SetBkMode(c.dc, OPAQUE);
-        SetBkColor(c.dc, kRed);
+        SetBkColor(c.dc, RED);
         MoveToEx(c.dc, 0, 3, nullptr);
         LineTo(c.dc, 24, 3);
-        EXPECT_EQ(c.Picture(kRed, 0, 3, 24, 4), "..................######\n");
+        EXPECT_EQ(c.Picture(RED, 0, 3, 24, 4), "..................######\n");
     }
     {
-        Tools t(c.dc, CreatePen(PS_DOT, 1, kBlue), nullptr);
+        Tools t(c.dc, CreatePen(PS_DOT, 1, BLUE), nullptr);
         SetBkMode(c.dc, TRANSPARENT);
         MoveToEx(c.dc, 0, 5, nullptr);
         LineTo(c.dc, 12, 5);
-        EXPECT_EQ(c.Picture(kBlue, 0, 5, 12, 6), "###...###...\n");
+        EXPECT_EQ(c.Picture(BLUE, 0, 5, 12, 6), "###...###...\n");
     }
     c.Clear(kWhite);
     {
         // A 3-pixel pen is centred on the line, and its round ends reach past both points.
-        Tools t(c.dc, CreatePen(PS_SOLID, 3, kBlack), nullptr);
+        Tools t(c.dc, CreatePen(PS_SOLID, 3, BLACK), nullptr);
         MoveToEx(c.dc, 10, 4, nullptr);
         LineTo(c.dc, 30, 4);
-        EXPECT_EQ(c.Picture(kBlack, 8, 2, 33, 7),
+        EXPECT_EQ(c.Picture(BLACK, 8, 2, 33, 7),
                   ".........................\n"
                   ".#######################.\n"
                   ".#######################.\n"
@@ -117,7 +117,7 @@ TEST(Draw, PenStylesAndWidths)
                   ".........................\n");
     }
     // A styled pen wider than one pixel is solid.
-    HPEN wide_dash = CreatePen(PS_DASH, 4, kBlack);
+    HPEN wide_dash = CreatePen(PS_DASH, 4, BLACK);
     LOGPEN lp{};
     GetObjectA(wide_dash, sizeof lp, &lp);
     EXPECT_EQ(lp.lopnStyle, UINT(PS_SOLID));
@@ -128,10 +128,10 @@ TEST(Draw, RectanglesFrameWithThePenAndFillWithTheBrush)
 {
     Canvas c(10, 8);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
         Rectangle(c.dc, 1, 1, 7, 6);
     }
-    EXPECT_EQ(c.Picture(kBlack),
+    EXPECT_EQ(c.Picture(BLACK),
               "..........\n"
               ".######...\n"
               ".#....#...\n"
@@ -140,35 +140,35 @@ TEST(Draw, RectanglesFrameWithThePenAndFillWithTheBrush)
               ".######...\n"
               "..........\n"
               "..........\n");
-    EXPECT_EQ(c.Count(kRed), 12);
+    EXPECT_EQ(c.Count(RED), 12);
     // Without a pen the filled area is one pixel smaller to the right and below.
     c.Clear(kWhite);
     {
-        Tools t(c.dc, nullptr, CreateSolidBrush(kRed));
+        Tools t(c.dc, nullptr, CreateSolidBrush(RED));
         Rectangle(c.dc, 1, 1, 7, 6);
     }
-    EXPECT_EQ(c.Count(kRed), 5 * 4);
-    EXPECT_EQ(c.At(1, 1), kRed);
+    EXPECT_EQ(c.Count(RED), 5 * 4);
+    EXPECT_EQ(c.At(1, 1), RED);
     EXPECT_EQ(c.At(6, 1), kWhite);
     // A 2-pixel pen reaches one pixel outside the box.
     c.Clear(kWhite);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 2, kBlack), nullptr);
+        Tools t(c.dc, CreatePen(PS_SOLID, 2, BLACK), nullptr);
         Rectangle(c.dc, 2, 2, 8, 7);
     }
-    EXPECT_EQ(c.At(1, 1), kBlack);
-    EXPECT_EQ(c.At(2, 2), kBlack);
+    EXPECT_EQ(c.At(1, 1), BLACK);
+    EXPECT_EQ(c.At(2, 2), BLACK);
     EXPECT_EQ(c.At(3, 3), kWhite);
     EXPECT_EQ(c.At(0, 0), kWhite);
     // FillRect leaves right and bottom edges out and ignores the mix mode.
     c.Clear(kWhite);
     SetROP2(c.dc, R2_NOT);
     RECT r{2, 2, 5, 4};
-    HBRUSH b = CreateSolidBrush(kBlue);
+    HBRUSH b = CreateSolidBrush(BLUE);
     FillRect(c.dc, &r, b);
     DeleteObject(b);
     SetROP2(c.dc, R2_COPYPEN);
-    EXPECT_EQ(c.Count(kBlue), 6);
+    EXPECT_EQ(c.Count(BLUE), 6);
     // A system colour brush: (HBRUSH)(COLOR_x + 1).
     FillRect(c.dc, &r, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     EXPECT_EQ(c.At(2, 2), COLORREF(GetSysColor(COLOR_BTNFACE)));
@@ -180,19 +180,19 @@ TEST(Draw, EllipsesAreSymmetricAtEverySize)
         for (int h : {1, 2, 5, 8, 13}) {
             Canvas c(w + 4, h + 4);
             {
-                Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+                Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
                 Ellipse(c.dc, 2, 2, 2 + w, 2 + h);
             }
-            SCOPED_TRACE(testing::Message() << w << "x" << h << "\n" << c.Picture(kBlack));
-            EXPECT_TRUE(symmetric(c, kBlack, 2, 2, 2 + w, 2 + h));
-            EXPECT_TRUE(symmetric(c, kRed, 2, 2, 2 + w, 2 + h));
+            SCOPED_TRACE(testing::Message() << w << "x" << h << "\n" << c.Picture(BLACK));
+            EXPECT_TRUE(symmetric(c, BLACK, 2, 2, 2 + w, 2 + h));
+            EXPECT_TRUE(symmetric(c, RED, 2, 2, 2 + w, 2 + h));
             // Touches every side of its box (flat ones only top and bottom), never beyond.
-            EXPECT_EQ(c.At(2 + w / 2, 2), kBlack);
+            EXPECT_EQ(c.At(2 + w / 2, 2), BLACK);
             if (h >= 5) {
-                EXPECT_EQ(c.At(2, 2 + h / 2), kBlack);
-                EXPECT_EQ(c.At(1 + w, 2 + h / 2), kBlack);
+                EXPECT_EQ(c.At(2, 2 + h / 2), BLACK);
+                EXPECT_EQ(c.At(1 + w, 2 + h / 2), BLACK);
             }
-            EXPECT_EQ(c.Count(kBlack) + c.Count(kRed) + c.Count(kWhite), (w + 4) * (h + 4));
+            EXPECT_EQ(c.Count(BLACK) + c.Count(RED) + c.Count(kWhite), (w + 4) * (h + 4));
             for (int x = 0; x < w + 4; ++x) {
                 EXPECT_EQ(c.At(x, 1), kWhite);
                 EXPECT_EQ(c.At(x, 2 + h), kWhite);
@@ -200,10 +200,10 @@ TEST(Draw, EllipsesAreSymmetricAtEverySize)
         }
     Canvas c(12, 10);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
         Ellipse(c.dc, 0, 0, 12, 10);
     }
-    EXPECT_EQ(c.Picture(kBlack),
+    EXPECT_EQ(c.Picture(BLACK),
               "...######...\n"
               "..#......#..\n"
               ".#........#.\n"
@@ -220,26 +220,26 @@ TEST(Draw, RoundRectanglesCutTheirCorners)
 {
     Canvas c(14, 10);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
         RoundRect(c.dc, 0, 0, 14, 10, 6, 6);
     }
     EXPECT_EQ(c.At(0, 0), kWhite);
     EXPECT_EQ(c.At(13, 9), kWhite);
-    EXPECT_EQ(c.At(7, 0), kBlack);
-    EXPECT_EQ(c.At(0, 5), kBlack);
-    EXPECT_EQ(c.At(7, 5), kRed);
-    EXPECT_TRUE(symmetric(c, kBlack, 0, 0, 14, 10));
+    EXPECT_EQ(c.At(7, 0), BLACK);
+    EXPECT_EQ(c.At(0, 5), BLACK);
+    EXPECT_EQ(c.At(7, 5), RED);
+    EXPECT_TRUE(symmetric(c, BLACK, 0, 0, 14, 10));
     // Corners as large as the box make an ellipse; zero corners a rectangle.
     Canvas e(12, 10), r(12, 10);
     {
-        Tools t(e.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Tools t(e.dc, CreatePen(PS_SOLID, 1, BLACK), nullptr);
         Ellipse(e.dc, 0, 0, 12, 10);
     }
     {
-        Tools t(r.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Tools t(r.dc, CreatePen(PS_SOLID, 1, BLACK), nullptr);
         RoundRect(r.dc, 0, 0, 12, 10, 12, 10);
     }
-    EXPECT_EQ(e.Picture(kBlack), r.Picture(kBlack));
+    EXPECT_EQ(e.Picture(BLACK), r.Picture(BLACK));
 }
 
 TEST(Draw, ArcsPiesAndChordsFollowTheirRadials)
@@ -247,57 +247,57 @@ TEST(Draw, ArcsPiesAndChordsFollowTheirRadials)
     // The upper-right quarter, counter-clockwise from 3 o'clock to 12 o'clock.
     Canvas c(21, 21);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
         Arc(c.dc, 0, 0, 21, 21, 20, 10, 10, 0);
     }
-    EXPECT_EQ(c.At(20, 10), kBlack);
-    EXPECT_EQ(c.At(10, 0), kBlack);
+    EXPECT_EQ(c.At(20, 10), BLACK);
+    EXPECT_EQ(c.At(10, 0), BLACK);
     EXPECT_EQ(c.At(0, 10), kWhite);
     EXPECT_EQ(c.At(10, 20), kWhite);
-    EXPECT_EQ(c.Count(kRed), 0);
+    EXPECT_EQ(c.Count(RED), 0);
     // Clockwise, the same radials give the other three quarters.
     c.Clear(kWhite);
     SetArcDirection(c.dc, AD_CLOCKWISE);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), nullptr);
         Arc(c.dc, 0, 0, 21, 21, 20, 10, 10, 0);
     }
     SetArcDirection(c.dc, AD_COUNTERCLOCKWISE);
-    EXPECT_EQ(c.At(0, 10), kBlack);
-    EXPECT_EQ(c.At(10, 20), kBlack);
+    EXPECT_EQ(c.At(0, 10), BLACK);
+    EXPECT_EQ(c.At(10, 20), BLACK);
     EXPECT_EQ(c.At(17, 3), kWhite);
 
     c.Clear(kWhite);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
         Pie(c.dc, 0, 0, 21, 21, 20, 10, 10, 0);
     }
-    EXPECT_EQ(c.At(14, 6), kRed);      // inside the quarter
+    EXPECT_EQ(c.At(14, 6), RED);      // inside the quarter
     EXPECT_EQ(c.At(6, 14), kWhite);    // the opposite quarter
-    EXPECT_EQ(c.At(15, 10), kBlack);   // the radial to 3 o'clock
-    EXPECT_EQ(c.At(10, 5), kBlack);    // the radial to 12 o'clock
+    EXPECT_EQ(c.At(15, 10), BLACK);   // the radial to 3 o'clock
+    EXPECT_EQ(c.At(10, 5), BLACK);    // the radial to 12 o'clock
 
     c.Clear(kWhite);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
         Chord(c.dc, 0, 0, 21, 21, 20, 10, 10, 0);
     }
-    EXPECT_EQ(c.At(16, 4), kRed);      // between the arc and the chord
+    EXPECT_EQ(c.At(16, 4), RED);      // between the arc and the chord
     EXPECT_EQ(c.At(12, 8), kWhite);    // on the centre's side of the chord
-    EXPECT_EQ(c.At(15, 5), kBlack);    // on the chord
+    EXPECT_EQ(c.At(15, 5), BLACK);    // on the chord
 
     // Radials that coincide draw the whole ellipse.
     c.Clear(kWhite);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), nullptr);
         Arc(c.dc, 0, 0, 20, 20, 20, 20, 19, 19);
     }
     Canvas full(21, 21);
     {
-        Tools t(full.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Tools t(full.dc, CreatePen(PS_SOLID, 1, BLACK), nullptr);
         Ellipse(full.dc, 0, 0, 20, 20);
     }
-    EXPECT_EQ(c.Picture(kBlack), full.Picture(kBlack));
+    EXPECT_EQ(c.Picture(BLACK), full.Picture(BLACK));
 }
 
 TEST(Draw, PolygonFillModesDecideOverlaps)
@@ -305,14 +305,14 @@ TEST(Draw, PolygonFillModesDecideOverlaps)
     // A five-pointed star: its centre is covered twice.
     const POINT star[5] = {{20, 1}, {32, 38}, {1, 14}, {39, 14}, {8, 38}};
     Canvas c(40, 40);
-    Tools t(c.dc, nullptr, CreateSolidBrush(kRed));
+    Tools t(c.dc, nullptr, CreateSolidBrush(RED));
     struct Case { int mode; COLORREF centre; };
-    for (Case k : {Case{ALTERNATE, kWhite}, Case{WINDING, kRed}}) {
+    for (Case k : {Case{ALTERNATE, kWhite}, Case{WINDING, RED}}) {
         c.Clear(kWhite);
         SetPolyFillMode(c.dc, k.mode);
         ASSERT_TRUE(Polygon(c.dc, star, 5));
         EXPECT_EQ(c.At(20, 22), k.centre) << k.mode;
-        EXPECT_EQ(c.At(20, 5), kRed);
+        EXPECT_EQ(c.At(20, 5), RED);
         EXPECT_EQ(c.At(2, 30), kWhite);
     }
     // A square with a hole, as two polygons.
@@ -321,7 +321,7 @@ TEST(Draw, PolygonFillModesDecideOverlaps)
     const POINT rings[8] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {3, 3}, {7, 3}, {7, 7}, {3, 7}};
     const INT counts[2] = {4, 4};
     ASSERT_TRUE(PolyPolygon(c.dc, rings, counts, 2));
-    EXPECT_EQ(c.Count(kRed), 100 - 16);
+    EXPECT_EQ(c.Count(RED), 100 - 16);
     EXPECT_EQ(c.At(5, 5), kWhite);
     EXPECT_FALSE(Polygon(c.dc, star, 1));
     EXPECT_FALSE(PolyPolygon(c.dc, rings, counts, 0));
@@ -337,7 +337,7 @@ TEST(Draw, MixModesCombinePenAndDestination)
         {R2_MASKPEN, RGB(0xF0, 0xF0, 0xF0), RGB(0x3C, 0x3C, 0x3C), RGB(0x30, 0x30, 0x30)},
         {R2_MERGEPEN, RGB(0xF0, 0, 0), RGB(0x0F, 1, 0), RGB(0xFF, 1, 0)},
         {R2_NOP, RGB(7, 7, 7), RGB(1, 2, 3), RGB(7, 7, 7)},
-        {R2_BLACK, RGB(7, 7, 7), RGB(1, 2, 3), kBlack},
+        {R2_BLACK, RGB(7, 7, 7), RGB(1, 2, 3), BLACK},
         {R2_WHITE, RGB(7, 7, 7), RGB(1, 2, 3), kWhite},
         {R2_NOTCOPYPEN, RGB(7, 7, 7), RGB(0, 255, 1), RGB(255, 0, 254)},
     };
@@ -356,7 +356,7 @@ TEST(Draw, MixModesCombinePenAndDestination)
     }
     // Drawing with XOR twice restores the picture, wide pens and fills included.
     c.Clear(RGB(12, 34, 56));
-    Tools t(c.dc, CreatePen(PS_SOLID, 3, kRed), CreateSolidBrush(kGreen));
+    Tools t(c.dc, CreatePen(PS_SOLID, 3, RED), CreateSolidBrush(GREEN));
     SetROP2(c.dc, R2_XORPEN);
     for (int i = 0; i < 2; ++i) {
         Ellipse(c.dc, 0, 0, 8, 3);
@@ -369,7 +369,7 @@ TEST(Draw, MixModesCombinePenAndDestination)
 TEST(Draw, PathsRecordFiguresUntilTheyAreFilled)
 {
     Canvas c(20, 20);
-    Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), CreateSolidBrush(kRed));
+    Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), CreateSolidBrush(RED));
     ASSERT_TRUE(BeginPath(c.dc));
     Ellipse(c.dc, 2, 2, 18, 18);
     MoveToEx(c.dc, 0, 0, nullptr);
@@ -377,9 +377,9 @@ TEST(Draw, PathsRecordFiguresUntilTheyAreFilled)
     EXPECT_EQ(c.Count(kWhite), 400);  // nothing drawn while recording
     ASSERT_TRUE(EndPath(c.dc));
     ASSERT_TRUE(FillPath(c.dc));
-    EXPECT_EQ(c.At(10, 10), kRed);
+    EXPECT_EQ(c.At(10, 10), RED);
     EXPECT_EQ(c.At(1, 10), kWhite);
-    EXPECT_EQ(c.Count(kBlack), 0);
+    EXPECT_EQ(c.Count(BLACK), 0);
     EXPECT_FALSE(FillPath(c.dc));  // the path is used up
     // An arc from a point round to the same point is the whole ellipse.
     c.Clear(kWhite);
@@ -387,46 +387,46 @@ TEST(Draw, PathsRecordFiguresUntilTheyAreFilled)
     Arc(c.dc, 2, 2, 18, 18, 17, 10, 17, 10);
     EndPath(c.dc);
     StrokeAndFillPath(c.dc);
-    EXPECT_EQ(c.At(10, 10), kRed);
-    EXPECT_EQ(c.At(10, 2), kBlack);
+    EXPECT_EQ(c.At(10, 10), RED);
+    EXPECT_EQ(c.At(10, 2), BLACK);
     EXPECT_FALSE(EndPath(c.dc));
 }
 
 TEST(Draw, HatchedBrushesPaintLinesOnTheBackground)
 {
     Canvas c(16, 16);
-    Tools t(c.dc, nullptr, CreateHatchBrush(HS_CROSS, kBlue));
-    SetBkColor(c.dc, kGreen);
+    Tools t(c.dc, nullptr, CreateHatchBrush(HS_CROSS, BLUE));
+    SetBkColor(c.dc, GREEN);
     RECT r{0, 0, 16, 16};
     FillRect(c.dc, &r, static_cast<HBRUSH>(GetCurrentObject(c.dc, OBJ_BRUSH)));
-    EXPECT_EQ(c.Count(kBlue), 2 * (16 * 2) - 4);
-    EXPECT_EQ(c.Count(kGreen), 256 - c.Count(kBlue));
+    EXPECT_EQ(c.Count(BLUE), 2 * (16 * 2) - 4);
+    EXPECT_EQ(c.Count(GREEN), 256 - c.Count(BLUE));
     // Transparent background leaves the gaps alone.
     c.Clear(kWhite);
     SetBkMode(c.dc, TRANSPARENT);
     Rectangle(c.dc, 0, 0, 17, 17);
-    EXPECT_EQ(c.Count(kGreen), 0);
-    EXPECT_GT(c.Count(kBlue), 0);
-    EXPECT_EQ(CreateHatchBrush(9, kBlue), nullptr);
+    EXPECT_EQ(c.Count(GREEN), 0);
+    EXPECT_GT(c.Count(BLUE), 0);
+    EXPECT_EQ(CreateHatchBrush(9, BLUE), nullptr);
 }
 
 TEST(Draw, FloodFillStopsAtTheBorderOrTheSurfaceColour)
 {
     Canvas c(12, 10);
     {
-        Tools t(c.dc, CreatePen(PS_SOLID, 1, kBlack), nullptr);
+        Tools t(c.dc, CreatePen(PS_SOLID, 1, BLACK), nullptr);
         Rectangle(c.dc, 1, 1, 9, 8);
     }
-    Tools t(c.dc, nullptr, CreateSolidBrush(kRed));
-    ASSERT_TRUE(FloodFill(c.dc, 4, 4, kBlack));
-    EXPECT_EQ(c.Count(kRed), 6 * 5);
+    Tools t(c.dc, nullptr, CreateSolidBrush(RED));
+    ASSERT_TRUE(FloodFill(c.dc, 4, 4, BLACK));
+    EXPECT_EQ(c.Count(RED), 6 * 5);
     EXPECT_EQ(c.At(10, 9), kWhite);
     // Surface mode replaces the connected pixels of one colour: the outside here.
     ASSERT_TRUE(ExtFloodFill(c.dc, 0, 0, kWhite, FLOODFILLSURFACE));
     EXPECT_EQ(c.Count(kWhite), 0);
-    EXPECT_EQ(c.Count(kRed), 120 - 26);
+    EXPECT_EQ(c.Count(RED), 120 - 26);
     // Starting on the border, outside the clip, or on another colour in surface mode fails.
-    EXPECT_FALSE(FloodFill(c.dc, 1, 1, kBlack));
-    EXPECT_FALSE(FloodFill(c.dc, 50, 50, kBlack));
-    EXPECT_FALSE(ExtFloodFill(c.dc, 4, 4, kBlue, FLOODFILLSURFACE));
+    EXPECT_FALSE(FloodFill(c.dc, 1, 1, BLACK));
+    EXPECT_FALSE(FloodFill(c.dc, 50, 50, BLACK));
+    EXPECT_FALSE(ExtFloodFill(c.dc, 4, 4, BLUE, FLOODFILLSURFACE));
 }

@@ -25,8 +25,8 @@ TEST(Png, DrawnPixelsSurviveARoundTrip)
 {
     zev_temp_root dir("png");
     Canvas c(7, 5);
-    SetPixel(c.dc, 0, 0, kRed);
-    SetPixel(c.dc, 6, 4, kBlue);
+    SetPixel(c.dc, 0, 0, RED);
+    SetPixel(c.dc, 6, 4, BLUE);
     SetPixel(c.dc, 3, 2, RGB(12, 34, 56));
     ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "a.png").c_str()));
     HBITMAP back = zev_png_load((dir / "a.png").c_str());
@@ -36,9 +36,9 @@ TEST(Png, DrawnPixelsSurviveARoundTrip)
     EXPECT_EQ(b.bmWidth, 7);
     EXPECT_EQ(b.bmHeight, 5);
     BYTE a = 0;
-    EXPECT_EQ(pixel(back, 0, 0, &a), kRed);
+    EXPECT_EQ(pixel(back, 0, 0, &a), RED);
     EXPECT_EQ(a, 255);  // opaque when saved without alpha
-    EXPECT_EQ(pixel(back, 6, 4), kBlue);
+    EXPECT_EQ(pixel(back, 6, 4), BLUE);
     EXPECT_EQ(pixel(back, 3, 2), RGB(12, 34, 56));
     EXPECT_EQ(pixel(back, 1, 1), kWhite);
     DeleteObject(back);
@@ -48,7 +48,7 @@ TEST(Png, DrawnPixelsSurviveARoundTrip)
     ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "alpha.png").c_str(), true));
     back = zev_png_load((dir / "alpha.png").c_str());
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(pixel(back, 0, 0, &a), kRed);
+    EXPECT_EQ(pixel(back, 0, 0, &a), RED);
     EXPECT_EQ(a, 0x40);
     DeleteObject(back);
 }
@@ -58,7 +58,7 @@ TEST(Png, SavesTheVisiblePartOfADeviceContext)
     zev_temp_root dir("png");
     Canvas c(10, 10);
     RECT r{2, 2, 5, 4};
-    HBRUSH red = CreateSolidBrush(kRed);
+    HBRUSH red = CreateSolidBrush(RED);
     FillRect(c.dc, &r, red);
     DeleteObject(red);
     ASSERT_TRUE(zev_png_save_dc(c.dc, &r, (dir / "part.png").c_str()));
@@ -68,7 +68,7 @@ TEST(Png, SavesTheVisiblePartOfADeviceContext)
     GetObjectA(back, sizeof b, &b);
     EXPECT_EQ(b.bmWidth, 3);
     EXPECT_EQ(b.bmHeight, 2);
-    EXPECT_EQ(pixel(back, 2, 1), kRed);
+    EXPECT_EQ(pixel(back, 2, 1), RED);
     DeleteObject(back);
     RECT outside{20, 20, 30, 30};
     EXPECT_FALSE(zev_png_save_dc(c.dc, &outside, (dir / "none.png").c_str()));
@@ -101,12 +101,12 @@ TEST(Png, BadFilesAndHandlesFailCleanly)
 TEST(Png, DecodesFromMemory)
 {
     zev_temp_root dir("png");
-    Canvas c(3, 3, kBlue);
+    Canvas c(3, 3, BLUE);
     ASSERT_TRUE(zev_png_save_bitmap(c.bm, (dir / "m.png").c_str()));
     std::string bytes = zev_test_read_file(dir / "m.png");
     HBITMAP h = zev_png_decode(bytes.data(), bytes.size());
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(pixel(h, 2, 2), kBlue);
+    EXPECT_EQ(pixel(h, 2, 2), BLUE);
     DeleteObject(h);
     EXPECT_EQ(zev_png_decode(bytes.data(), 20), nullptr);
     EXPECT_EQ(zev_png_decode(nullptr, 0), nullptr);

@@ -137,7 +137,7 @@ TEST(Text, OutputLandsWhereTheAlignmentSays)
     Canvas c(200, 60);
     Selected s(c.dc, make_font("Arial", 20));
     SIZE e = extent(c.dc, "Mile");
-    SetBkColor(c.dc, kRed);
+    SetBkColor(c.dc, RED);
     TEXTMETRICA tm{};
     GetTextMetricsA(c.dc, &tm);
     struct Case { UINT align; int x, y; RECT cell; };
@@ -158,7 +158,7 @@ TEST(Text, OutputLandsWhereTheAlignmentSays)
         EXPECT_EQ(box.top, k.cell.top);
         EXPECT_NEAR(box.right, k.cell.right, 1);
         EXPECT_EQ(box.bottom, k.cell.bottom);
-        EXPECT_GT(c.Count(kBlack), 20);
+        EXPECT_GT(c.Count(BLACK), 20);
     }
     // Transparent output paints only the glyphs; the current position moves with TA_UPDATECP.
     c.Clear(kWhite);
@@ -169,7 +169,7 @@ TEST(Text, OutputLandsWhereTheAlignmentSays)
     POINT cur;
     GetCurrentPositionEx(c.dc, &cur);
     EXPECT_EQ(cur.x, 5 + e.cx);
-    EXPECT_EQ(c.Count(kRed), 0);
+    EXPECT_EQ(c.Count(RED), 0);
     RECT box = ink_box(c, kWhite);
     EXPECT_GE(box.left, 5);
     EXPECT_LT(box.right, 5 + e.cx + 1);
@@ -180,11 +180,11 @@ TEST(Text, ExtTextOutFillsAndClipsToItsRectangle)
 {
     Canvas c(100, 40);
     Selected s(c.dc, make_font("Arial", 24));
-    SetBkColor(c.dc, kBlue);
+    SetBkColor(c.dc, BLUE);
     RECT r{10, 5, 60, 30};
     // No text at all: just the opaque fill.
     ASSERT_TRUE(ExtTextOutA(c.dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr));
-    EXPECT_EQ(c.Count(kBlue), 50 * 25);
+    EXPECT_EQ(c.Count(BLUE), 50 * 25);
     // Clipped text stays inside the rectangle.
     c.Clear(kWhite);
     SetBkMode(c.dc, TRANSPARENT);
@@ -215,7 +215,7 @@ TEST(Text, UnderlineAndEscapement)
         int longest = 0;
         for (int y = 10; y < 10 + e.cy; ++y) {
             int run = 0;
-            for (int x = 10; x < 10 + e.cx; ++x) run = c.At(x, y) == kBlack ? run + 1 : 0;
+            for (int x = 10; x < 10 + e.cx; ++x) run = c.At(x, y) == BLACK ? run + 1 : 0;
             longest = std::max(longest, run);
         }
         EXPECT_GE(longest, e.cx - 1);
@@ -225,7 +225,7 @@ TEST(Text, UnderlineAndEscapement)
         // 90 degrees: the text runs upward from the reference point.
         Selected s(c.dc, make_font("Arial", 20, FW_NORMAL, false, 900));
         SetBkMode(c.dc, OPAQUE);
-        SetBkColor(c.dc, kRed);
+        SetBkColor(c.dc, RED);
         SIZE e = extent(c.dc, "Rotate");
         TextOutA(c.dc, 40, 100, "Rotate", 6);
         RECT box = ink_box(c, kWhite);
@@ -286,7 +286,7 @@ TEST(Text, DrawTextMeasuresWrapsAndAligns)
         SCOPED_TRACE(p.fmt);
         c.Clear(kWhite);
         SetBkMode(c.dc, OPAQUE);
-        SetBkColor(c.dc, kGreen);
+        SetBkColor(c.dc, GREEN);
         RECT box{20, 20, 220, 120};
         int ret = DrawTextA(c.dc, "Place", 5, &box, p.fmt);
         RECT ink = ink_box(c, kWhite);
@@ -336,7 +336,7 @@ TEST(Text, DrawTextPrefixesTabsAndEllipses)
         GetTextMetricsA(c.dc, &tm);
         int n = 0;
         for (int y = tm.tmAscent + 1; y < tm.tmHeight; ++y)
-            for (int x = 0; x < extent(c.dc, "F").cx; ++x) n += c.At(x, y) == kBlack;
+            for (int x = 0; x < extent(c.dc, "F").cx; ++x) n += c.At(x, y) == BLACK;
         return n;
     };
     EXPECT_GT(underline_pixels(0), underline_pixels(DT_HIDEPREFIX));

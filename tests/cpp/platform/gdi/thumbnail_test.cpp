@@ -15,8 +15,8 @@ namespace {
 // A PNG of w x h, red with a blue top-left pixel.
 std::string make_png(const zev_temp_root& dir, int w, int h)
 {
-    Canvas c(w, h, kRed);
-    SetPixel(c.dc, 0, 0, kBlue);
+    Canvas c(w, h, RED);
+    SetPixel(c.dc, 0, 0, BLUE);
     EXPECT_TRUE(zev_png_save_bitmap(c.bm, (dir / "p.png").c_str()));
     return zev_test_read_file(dir / "p.png");
 }

@@ -22,10 +22,10 @@ TEST(Ui, EdgesUseTheThreeDimensionalSystemColours)
         {EDGE_ETCHED, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW},
         {EDGE_BUMP, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT},
     };
-    Canvas c(10, 10, kRed);
+    Canvas c(10, 10, RED);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.edge);
-        c.Clear(kRed);
+        c.Clear(RED);
         RECT r{0, 0, 10, 10};
         ASSERT_TRUE(DrawEdge(c.dc, &r, k.edge, BF_RECT | BF_ADJUST | BF_MIDDLE));
         EXPECT_EQ(c.At(3, 0), GetSysColor(k.outer_tl));
@@ -39,11 +39,11 @@ TEST(Ui, EdgesUseTheThreeDimensionalSystemColours)
         EXPECT_TRUE(same_rect(r, {2, 2, 8, 8}));
     }
     // Only the sides asked for.
-    c.Clear(kRed);
+    c.Clear(RED);
     RECT r{0, 0, 10, 10};
     DrawEdge(c.dc, &r, EDGE_SUNKEN, BF_TOP);
     EXPECT_EQ(c.At(5, 0), GetSysColor(COLOR_BTNSHADOW));
-    EXPECT_EQ(c.At(0, 5), kRed);
+    EXPECT_EQ(c.At(0, 5), RED);
     EXPECT_FALSE(DrawEdge(c.dc, &r, EDGE_SUNKEN, BF_DIAGONAL));
 }
 
@@ -62,16 +62,16 @@ TEST(Ui, FocusRectangleDrawnTwiceVanishes)
 
 TEST(Ui, FrameControlsDrawTheirParts)
 {
-    Canvas c(16, 16, kRed);
+    Canvas c(16, 16, RED);
     RECT r{0, 0, 13, 13};
     ASSERT_TRUE(DrawFrameControl(c.dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED));
     EXPECT_EQ(c.At(0, 0), GetSysColor(COLOR_BTNSHADOW));
-    EXPECT_GT(c.Count(kBlack), 5);            // the tick
+    EXPECT_GT(c.Count(BLACK), 5);            // the tick
     EXPECT_GT(c.Count(kWhite), 20);           // the box's window colour
-    c.Clear(kRed);
+    c.Clear(RED);
     ASSERT_TRUE(DrawFrameControl(c.dc, &r, DFC_BUTTON, DFCS_BUTTONCHECK));
-    EXPECT_EQ(c.Count(kBlack), 0);
-    c.Clear(kRed);
+    EXPECT_EQ(c.Count(BLACK), 0);
+    c.Clear(RED);
     ASSERT_TRUE(DrawFrameControl(c.dc, &r, DFC_SCROLL, DFCS_SCROLLUP));
     EXPECT_EQ(c.At(6, 5), GetSysColor(COLOR_BTNTEXT));  // the arrow's tip
     EXPECT_EQ(c.At(6, 4), GetSysColor(COLOR_BTNFACE));
@@ -106,10 +106,10 @@ TEST(ImageLists, MasksKeysReplacementAndDrawing)
 {
     // Two 2 x 2 images side by side: the first red with a key-coloured corner, the second blue.
     const COLORREF key = RGB(255, 0, 255);
-    Canvas strip(4, 2, kRed);
+    Canvas strip(4, 2, RED);
     SetPixel(strip.dc, 0, 0, key);
     RECT right{2, 0, 4, 2};
-    HBRUSH blue = CreateSolidBrush(kBlue);
+    HBRUSH blue = CreateSolidBrush(BLUE);
     FillRect(strip.dc, &right, blue);
     DeleteObject(blue);
 
@@ -122,27 +122,27 @@ TEST(ImageLists, MasksKeysReplacementAndDrawing)
     ASSERT_TRUE(zev_imagelist_pixel(list, 0, 0, 0, &col, &transparent));
     EXPECT_TRUE(transparent);
     ASSERT_TRUE(zev_imagelist_pixel(list, 1, 1, 1, &col, &transparent));
-    EXPECT_EQ(col, kBlue);
+    EXPECT_EQ(col, BLUE);
     EXPECT_FALSE(transparent);
 
     // Drawn transparently, the masked pixel shows the destination; with a background, its colour.
-    Canvas d(4, 4, kGreen);
+    Canvas d(4, 4, GREEN);
     ASSERT_TRUE(ImageList_Draw(list, 0, d.dc, 1, 1, ILD_TRANSPARENT));
-    EXPECT_EQ(d.At(1, 1), kGreen);
-    EXPECT_EQ(d.At(2, 1), kRed);
+    EXPECT_EQ(d.At(1, 1), GREEN);
+    EXPECT_EQ(d.At(2, 1), RED);
     ImageList_SetBkColor(list, kWhite);
     ImageList_Draw(list, 0, d.dc, 1, 1, ILD_NORMAL);
     EXPECT_EQ(d.At(1, 1), kWhite);
 
     // Replacing with the picture given as its own mask: its white pixels turn transparent.
-    Canvas pic(2, 2, kBlack);
+    Canvas pic(2, 2, BLACK);
     SetPixel(pic.dc, 1, 1, kWhite);
     ASSERT_TRUE(ImageList_Replace(list, 1, pic.bm, pic.bm));
     zev_imagelist_pixel(list, 1, 1, 1, &col, &transparent);
     EXPECT_TRUE(transparent);
     zev_imagelist_pixel(list, 1, 0, 0, &col, &transparent);
     EXPECT_FALSE(transparent);
-    EXPECT_EQ(col, kBlack);
+    EXPECT_EQ(col, BLACK);
     EXPECT_FALSE(ImageList_Replace(list, 2, pic.bm, nullptr));
 
     EXPECT_TRUE(ImageList_Remove(list, 0));
@@ -169,16 +169,16 @@ TEST(ImageLists, ListsSizedInAdvanceHoldBlankImagesUntilDrawn)
     COLORREF col = kWhite;
     BOOL transparent = TRUE;
     ASSERT_TRUE(zev_imagelist_pixel(list, 123456, 65, 65, &col, &transparent));
-    EXPECT_EQ(col, kBlack);
+    EXPECT_EQ(col, BLACK);
     EXPECT_FALSE(transparent);
-    Canvas pic(66, 66, kRed);
+    Canvas pic(66, 66, RED);
     ASSERT_TRUE(ImageList_Replace(list, 123456, pic.bm, nullptr));
     ASSERT_TRUE(zev_imagelist_pixel(list, 123456, 65, 65, &col, nullptr));
-    EXPECT_EQ(col, kRed);
-    Canvas d(70, 70, kGreen);
+    EXPECT_EQ(col, RED);
+    Canvas d(70, 70, GREEN);
     ASSERT_TRUE(ImageList_Draw(list, 7, d.dc, 1, 1, ILD_NORMAL));
-    EXPECT_EQ(d.At(1, 1), kBlack);
-    EXPECT_EQ(d.At(0, 0), kGreen);
+    EXPECT_EQ(d.At(1, 1), BLACK);
+    EXPECT_EQ(d.At(0, 0), GREEN);
     // Pictures that are set still count against the list's bound.
     EXPECT_FALSE(ImageList_SetImageCount(list, (1u << 20) + 1));
     ImageList_Destroy(list);
@@ -222,10 +222,10 @@ TEST(WindowDCs, DrawIntoTheSurfaceTheWindowSystemNames)
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(WindowFromDC(dc), w);
     RECT all{-100, -100, 100, 100};
-    HBRUSH red = CreateSolidBrush(kRed);
+    HBRUSH red = CreateSolidBrush(RED);
     FillRect(dc, &all, red);
-    EXPECT_EQ(surface.Count(kRed), 200);  // only the client area
-    EXPECT_EQ(surface.At(5, 4), kRed);
+    EXPECT_EQ(surface.Count(RED), 200);  // only the client area
+    EXPECT_EQ(surface.At(5, 4), RED);
     EXPECT_EQ(surface.At(4, 4), kWhite);
     RECT box;
     GetClipBox(dc, &box);
@@ -239,7 +239,7 @@ TEST(WindowDCs, DrawIntoTheSurfaceTheWindowSystemNames)
     ASSERT_NE(pdc, nullptr);
     EXPECT_EQ(ps.rcPaint.right, 10);
     FillRect(pdc, &all, red);
-    EXPECT_EQ(surface.Count(kRed), 100);
+    EXPECT_EQ(surface.Count(RED), 100);
     EXPECT_TRUE(EndPaint(w, &ps));
 
     // The framework classes resolve the window through the hook.
@@ -248,15 +248,15 @@ TEST(WindowDCs, DrawIntoTheSurfaceTheWindowSystemNames)
     {
         CPaintDC paint(reinterpret_cast<CWnd*>(0x1));
         ASSERT_NE(paint.m_hDC, nullptr);
-        CBrush brush(kBlue);
+        CBrush brush(BLUE);
         paint.FillRect(&all, &brush);
     }
-    EXPECT_EQ(surface.Count(kBlue), 100);
+    EXPECT_EQ(surface.Count(BLUE), 100);
     {
         CWindowDC whole(reinterpret_cast<CWnd*>(0x1));
-        whole.SetPixel(0, 0, kGreen);
+        whole.SetPixel(0, 0, GREEN);
     }
-    EXPECT_EQ(surface.At(3, 2), kGreen);
+    EXPECT_EQ(surface.At(3, 2), GREEN);
     EXPECT_EQ(FakeWindows::paints, 2);
     EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x200)), nullptr);  // not a window
     DeleteObject(red);
@@ -280,23 +280,23 @@ TEST(Framework, WrappersOwnTheirHandlesAndFindThemAgain)
         ASSERT_TRUE(bm.CreateBitmap(8, 8, 1, 32, nullptr));
         CBitmap* old_bm = dc.SelectObject(&bm);
         ASSERT_NE(old_bm, nullptr);  // a temporary wrapper of the stock bitmap
-        CPen pen(PS_SOLID, 1, kRed);
+        CPen pen(PS_SOLID, 1, RED);
         CPen* old_pen = dc.SelectObject(&pen);
         ASSERT_NE(old_pen, nullptr);
         EXPECT_EQ(old_pen->m_hObject, GetStockObject(BLACK_PEN));
         EXPECT_EQ(dc.SelectObject(old_pen), &pen);  // the permanent wrapper comes back
-        CBrush brush(kBlue);
+        CBrush brush(BLUE);
         dc.SelectObject(&brush);
         dc.Rectangle(0, 0, 8, 8);
-        EXPECT_EQ(dc.GetPixel(4, 4), kBlue);
-        EXPECT_EQ(dc.GetPixel(0, 0), kBlack);
-        dc.FillSolidRect(1, 1, 2, 2, kGreen);
-        EXPECT_EQ(dc.GetPixel(1, 1), kGreen);
-        EXPECT_EQ(dc.GetBkColor(), kGreen);  // as the framework leaves it
-        dc.Draw3dRect(0, 0, 8, 8, kWhite, kRed);
+        EXPECT_EQ(dc.GetPixel(4, 4), BLUE);
+        EXPECT_EQ(dc.GetPixel(0, 0), BLACK);
+        dc.FillSolidRect(1, 1, 2, 2, GREEN);
+        EXPECT_EQ(dc.GetPixel(1, 1), GREEN);
+        EXPECT_EQ(dc.GetBkColor(), GREEN);  // as the framework leaves it
+        dc.Draw3dRect(0, 0, 8, 8, kWhite, RED);
         EXPECT_EQ(dc.GetPixel(0, 0), kWhite);
-        EXPECT_EQ(dc.GetPixel(7, 7), kRed);
-        EXPECT_EQ(dc.GetPixel(7, 0), kRed);
+        EXPECT_EQ(dc.GetPixel(7, 7), RED);
+        EXPECT_EQ(dc.GetPixel(7, 0), RED);
         CSize e = dc.GetTextExtent(CString("abc"));
         EXPECT_GT(e.cx, 0);
         CFont font;
@@ -315,7 +315,7 @@ TEST(Framework, WrappersOwnTheirHandlesAndFindThemAgain)
     zev_gdi_free_temp_objects();
     EXPECT_EQ(zev_gdi_object_count(), before);
     // A temporary wrapper goes away with its handle.
-    HPEN raw = CreatePen(PS_SOLID, 1, kRed);
+    HPEN raw = CreatePen(PS_SOLID, 1, RED);
     CPen* temp = CPen::FromHandle(raw);
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(temp->m_hObject, raw);

@@ -15,7 +15,7 @@ struct NameCase {
 
 // 1 BMP, 2 GIF, 3 JPEG, 4 PNG, 5 ICO, 6 TIFF, 7 TGA, 8 PCX, 9 WBMP, 10 WMF, 11..15 the
 // JPEG-2000 family, PNM and Sun raster; 0 lets every decoder try (or refuses the save).
-const NameCase kNames[] = {
+const NameCase NAMES[] = {
     {"a.bmp", 1, 1, 1, 1, 1, 1},      {"A.BMP", 1, 1, 1, 1, 1, 1},      {"a.dib", 1, 1, 0, 0, 0, 0},
     {"a.jpg", 3, 3, 3, 3, 3, 3},      {"a.JPEG", 3, 3, 3, 3, 3, 0},     {"a.jpe", 3, 3, 0, 0, 0, 0},
     {"a.jfif", 3, 3, 0, 0, 0, 0},     {"a.gif", 2, 2, 2, 2, 2, 0},      {"a.png", 4, 4, 4, 4, 4, 4},
@@ -31,7 +31,7 @@ const NameCase kNames[] = {
 
 TEST(ImageTypeNames, EachCallerKeepsItsOwnSetOfNames)
 {
-    for (const NameCase& c : kNames) {
+    for (const NameCase& c : NAMES) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(atl_save_type_of(c.name), c.atl_save);
         EXPECT_EQ(int(atl_load_type_of(c.name)), c.atl_load);
