@@ -11,6 +11,7 @@
 #include "zev/base/zev_trace.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_list_boxes.h"
+#include "zev/imaging/zev_ext_image.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev_camera_command.h"
 #include "zev_saved_views.h"
@@ -188,8 +189,12 @@ void draw_camera_thumbnail(int index, const CString& picture, cl_dynamic_dialog*
     ::FillRect(dc, &all, white);
     ::DeleteObject(white);
 
+    // Only a cell's worth is shown: a picture whose header claims more than a small picture is
+    // refused before its pixels are decoded, and a JPEG decodes at the reduction that covers the cell.
+    cl_ext_image small;
     cl_fast_image image;
-    bool loaded = SUCCEEDED(image.Load(picture)) && !image.IsNull() && image.GetWidth() > 0 && image.GetHeight() > 0;
+    bool loaded = small.load_small(picture, 0, cell_w, cell_h) && SUCCEEDED(image.CImage::Load(small)) && !image.IsNull() &&
+                  image.GetWidth() > 0 && image.GetHeight() > 0;
     if (!loaded) {
         ZDEVERROR("Cannot get bitmap, sfile_name: %s ", picture.GetString());
     } else {
