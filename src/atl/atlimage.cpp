@@ -111,15 +111,20 @@ void CImage::take(HBITMAP bitmap, bool alpha)
     m_transparent = -1;
 }
 
+// The memory DC that GetDC made, with the bitmap it held selected out first.
+void CImage::drop_dc()
+{
+    if (!m_dc) return;
+    if (m_dc_old) SelectObject(m_dc, m_dc_old);
+    DeleteDC(m_dc);
+    m_dc = nullptr;
+    m_dc_old = nullptr;
+    m_dc_uses = 0;
+}
+
 void CImage::Destroy()
 {
-    if (m_dc) {
-        if (m_dc_old) SelectObject(m_dc, m_dc_old);
-        DeleteDC(m_dc);
-        m_dc = nullptr;
-        m_dc_old = nullptr;
-        m_dc_uses = 0;
-    }
+    drop_dc();
     if (m_bitmap) DeleteObject(m_bitmap);
     m_bitmap = nullptr;
     m_bits = nullptr;
@@ -137,13 +142,7 @@ void CImage::Attach(HBITMAP bitmap)
 HBITMAP CImage::Detach()
 {
     HBITMAP b = m_bitmap;
-    if (m_dc) {
-        if (m_dc_old) SelectObject(m_dc, m_dc_old);
-        DeleteDC(m_dc);
-        m_dc = nullptr;
-        m_dc_old = nullptr;
-        m_dc_uses = 0;
-    }
+    drop_dc();
     m_bitmap = nullptr;
     Destroy();
     return b;

@@ -107,6 +107,7 @@ public:
 
 private:
     void take(HBITMAP bitmap, bool alpha);
+    void drop_dc();
 
     HBITMAP m_bitmap = nullptr;
     BYTE* m_bits = nullptr;  // the top row
