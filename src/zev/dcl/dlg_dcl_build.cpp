@@ -33,10 +33,10 @@ bool type_has_own_class(unsigned type)
     }
 }
 
-int subtree_size(const cl_dialog_item* item)
+int subtree_size(const cl_dcl_item* item)
 {
     int n = 1;
-    for (const cl_dialog_item* c = item->first_child; c; c = c->next_sibling) n += subtree_size(c);
+    for (const cl_dcl_item* c = item->first_child; c; c = c->next_sibling) n += subtree_size(c);
     return n;
 }
 
@@ -232,12 +232,12 @@ cl_dialog_item* cl_dcl_loader::replace_with_class(cl_dialog_item* item, unsigned
     copy->next_sibling = item->next_sibling;
     copy->first_child = item->first_child;
     copy->last_child = item->last_child;
-    for (cl_dialog_item* c = copy->first_child; c; c = c->next_sibling) c->parent = copy;
-    if (cl_dialog_item* p = item->parent) {
+    for (cl_dcl_item* c = copy->first_child; c; c = c->next_sibling) c->parent = copy;
+    if (cl_dcl_item* p = item->parent) {
         if (p->first_child == item) {
             p->first_child = copy;
         } else {
-            for (cl_dialog_item* c = p->first_child; c; c = c->next_sibling)
+            for (cl_dcl_item* c = p->first_child; c; c = c->next_sibling)
                 if (c->next_sibling == item) c->next_sibling = copy;
         }
         if (p->last_child == item) p->last_child = copy;
@@ -290,9 +290,9 @@ void cl_dcl_loader::resolve_item(cl_dialog_item* item, std::vector<CString>& cha
         }
     }
     if (item->control_type == DCL_TYPE_INCLUDE) item_error(item, CString("Control to include not found: ") + item->name);
-    for (cl_dialog_item* child = item->first_child; child;) {
-        cl_dialog_item* next = child->next_sibling;
-        resolve_item(child, chain);
+    for (cl_dcl_item* child = item->first_child; child;) {
+        cl_dcl_item* next = child->next_sibling;
+        resolve_item(as_dialog_item(child), chain);
         child = next;
     }
     if (pushed) chain.pop_back();

@@ -55,12 +55,12 @@ void dlg_copy_prototype(cl_dynamic_dialog* dialog, cl_dialog_item* item, cl_dial
     copy_item_attributes(item, prototype);
     // Nested controls are copied depth first; the prototype's tree is finite and distinct
     // from the dialog's (prototype roots have no parent), so the walk ends.
-    for (cl_dialog_item* child = prototype->first_child; child; child = child->next_sibling) {
+    for (cl_dcl_item* child = prototype->first_child; child; child = child->next_sibling) {
         cl_dialog_item* copy = new_dialog_item_of_type(child->name, child->control_type, item);
         copy->index = dialog->add_item(copy);
         copy->control_id = UINT((copy->index + 700) * 10);
         copy->source_file = child->source_file;
         copy->source_line = child->source_line;
-        dlg_copy_prototype(dialog, copy, child);
+        dlg_copy_prototype(dialog, copy, as_dialog_item(child));
     }
 }

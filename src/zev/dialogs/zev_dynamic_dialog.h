@@ -12,6 +12,7 @@
 #include "platform/ui/afxwin.h"
 #include "platform/wintypes.h"
 #include "zev_dialog_item.h"
+#include "zev/dcl/dlg_dcl_dialog.h"
 #include "zev/base/zev_globals.h"
 
 class CTipWnd;
@@ -30,7 +31,7 @@ constexpr int DO_DIALOG_AND_SUBS = 0;
 constexpr int DO_DIALOG_AND_CONNECTED = 1;
 constexpr int DO_DIALOG_ONLY = 2;
 
-class cl_dynamic_dialog : public CDialog {
+class cl_dynamic_dialog : public CDialog, public cl_dcl_dialog {
 public:
     cl_dynamic_dialog(CWnd* parent, const CString& application_name, const CString& name);
     ~cl_dynamic_dialog() override;
@@ -51,7 +52,9 @@ public:
     // ---- layout ---------------------------------------------------------------------------------
     // Lays the items out and runs the dialog (its result for a modal dialog).
     int layout_dialog();
-    void collect_control_rects(cl_dialog_item* item);
+    // The laid-out controls of the subtree, not skipped: the dialog's extent and window classes.
+    void collect_control_rects(cl_dcl_item* item);
+    int text_width_dlu(const CString& text, const cl_dcl_data& dialog_data) override;
     void get_template_rect(RECT* out) const;
     void set_template_rect(const RECT& r);
     void extend_dialog_rect(const RECT& r);
@@ -139,12 +142,6 @@ public:
     CArray<cl_dialog_item*> items;        // owned (but the first), creation order, copies too
     CArray<cl_dialog_item*> parent_stack;  // by block depth
     cl_local_variable_array variables;
-
-    // Radio-group state while control defaults are assigned.
-    bool radio_new_group = true;
-    bool radio_group_open = false;
-    cl_dialog_item* radio_group_first = nullptr;
-    cl_dialog_item* radio_group_last = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()
