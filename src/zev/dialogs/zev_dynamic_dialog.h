@@ -1,8 +1,8 @@
-// The run-time dialog: what the dialog language fills (names, its own item with the dialog's
-// attributes and command lists, prototypes, items in creation order, its own variables) and its
-// window: the in-memory template, the modal or modeless run, the list of open dialogs, the
-// lifecycle from OnInitDialog to closing with its value exchange, and the services that
-// commands and Ruby reach a running dialog through.
+// The run-time dialog: the dialog language's dialog (names, prototypes) with what a compile
+// builds into it (its own item with the dialog's attributes and command lists, items in creation
+// order, its own variables) and its window: the in-memory template, the modal or modeless run,
+// the list of open dialogs, the lifecycle from OnInitDialog to closing with its value exchange,
+// and the services that commands and Ruby reach a running dialog through.
 #pragma once
 
 #include <map>
