@@ -9,7 +9,6 @@
 #include "dlg_dcl_dialog.h"
 #include "dlg_dcl_item.h"
 #include "dlg_dcl_loader.h"
-#include "platform/gdi.h"
 #include "platform/ui/commctrl.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_math.h"
