@@ -221,7 +221,9 @@ class TestComponentLibrary < Minitest::Test
     ZEV_Headless.queue(:set_text, '31028', 'oak chair & table #2')
     ZEV_Headless.queue(:click, '31015')
     ZEV_Headless.drive(CAPTION)
-    20.times { break if File.exist?(opened) && !File.read(opened).empty?; sleep 0.05 }
+    # The launcher is not waited for: under load it may take a while.
+    deadline = Time.now + 10
+    sleep 0.05 until (File.exist?(opened) && !File.read(opened).empty?) || Time.now > deadline
     assert_match(%r{\Ahttp://[^?]+/3dwarehouse/search\?q=oak%20chair%20%26%20table%20%232&btnG=Search&styp=m\z},
                  File.read(opened))
   ensure
