@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "zev/base/zev_globals.h"
@@ -20,6 +21,26 @@
 cl_opengl_view_cache g_opengl_view_cache;
 
 namespace {
+
+// Freed geometry blocks kept for reuse: enough for the two arrays of a mesh of about 140,000
+// triangles; what is freed beyond goes back to the system.
+constexpr size_t GEOMETRY_BLOCKS_KEPT = 32;
+
+struct geometry_block_pool {
+    std::mutex lock;
+    std::vector<void*> blocks;
+};
+geometry_block_pool& block_pool()
+{
+    // Never destroyed: arrays may be freed during exit. Room for every kept block is made once,
+    // so that giving a block back never allocates.
+    static auto* pool = [] {
+        auto* p = new geometry_block_pool;
+        p->blocks.reserve(GEOMETRY_BLOCKS_KEPT);
+        return p;
+    }();
+    return *pool;
+}
 
 // The pixel format every imager of the process uses, fixed by the first one that makes a context.
 struct pixel_format_record {
@@ -140,6 +161,41 @@ void cl_opengl_image_triangle::center(fpt& out) const
 cl_opengl_texture::~cl_opengl_texture()
 {
     if (has_gl_name && OSMesaGetCurrentContext()) glDeleteTextures(1, &gl_name);
+}
+
+void* cl_opengl_geometry_block_take()
+{
+    {
+        geometry_block_pool& pool = block_pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (!pool.blocks.empty()) {
+            void* block = pool.blocks.back();
+            pool.blocks.pop_back();
+            return block;
+        }
+    }
+    return big_block_alloc(cl_opengl_geometry_block_bytes);
+}
+
+void cl_opengl_geometry_block_give(void* block) noexcept
+{
+    if (!block) return;
+    {
+        geometry_block_pool& pool = block_pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.blocks.size() < GEOMETRY_BLOCKS_KEPT) {
+            pool.blocks.push_back(block);
+            return;
+        }
+    }
+    big_block_free(block);
+}
+
+int cl_opengl_geometry_blocks_kept()
+{
+    geometry_block_pool& pool = block_pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return int(pool.blocks.size());
 }
 
 cl_opengl_imager::cl_opengl_imager() = default;

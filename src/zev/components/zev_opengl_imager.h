@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/big_blocks.h"
@@ -66,13 +68,29 @@ struct cl_opengl_face_data {
     BYTE hide_without_room = 0;
 };
 
+// The blocks of the preview's geometry arrays: 2 MiB big blocks. A freed block is kept (up to a
+// bound) for the next array that grows, so that streaming the next component writes to memory
+// already in place instead of faulting in fresh pages one by one.
+constexpr size_t cl_opengl_geometry_block_bytes = size_t(2) << 20;
+// Null when the memory cannot be had.
+void* cl_opengl_geometry_block_take();
+void cl_opengl_geometry_block_give(void* block) noexcept;
+// The freed blocks held for reuse (for tests).
+int cl_opengl_geometry_blocks_kept();
+
 // The preview's arrays of lines and triangles: the array operations of the framework's CArray
-// that the preview uses, over blocks of 2 MiB (big blocks, in huge pages) that never move, so
-// that a mesh of a million triangles streamed one at a time is never copied as it grows.
+// that the preview uses, over blocks of exactly 2 MiB that never move, so that a mesh of a
+// million triangles streamed one at a time is never copied as it grows.
 template <class T>
 class cl_opengl_geometry_array {
 public:
-    static constexpr int block_size = int(std::max<size_t>(1, (size_t(2) << 20) / sizeof(T)));
+    static constexpr int block_size = int(cl_opengl_geometry_block_bytes / sizeof(T));
+    static_assert(block_size > 0);
+
+    cl_opengl_geometry_array() = default;
+    cl_opengl_geometry_array(const cl_opengl_geometry_array&) = delete;
+    cl_opengl_geometry_array& operator=(const cl_opengl_geometry_array&) = delete;
+    ~cl_opengl_geometry_array() { RemoveAll(); }
 
     int GetSize() const { return m_size; }
     int GetCount() const { return m_size; }
@@ -84,15 +102,20 @@ public:
     void SetAt(int i, const T& v) { (*this)[i] = v; }
     int Add(const T& v)
     {
-        if (m_size % block_size == 0 && size_t(m_size / block_size) == m_blocks.size()) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(block_size);
+        const size_t block = size_t(m_size) / block_size;
+        if (block == m_blocks.size()) {
+            m_blocks.reserve(block + 1);
+            void* bytes = cl_opengl_geometry_block_take();
+            if (!bytes) throw std::bad_alloc();
+            m_blocks.emplace_back(static_cast<T*>(bytes));
         }
-        m_blocks[size_t(m_size) / block_size].push_back(v);
+        new (&m_blocks[block][size_t(m_size) % block_size]) T(v);
         return m_size++;
     }
     void RemoveAll()
     {
+        // The qualified call skips the virtual dispatch: every element is exactly a T.
+        for (int i = m_size - 1; i >= 0; --i) (*this)[i].T::~T();
         m_blocks.clear();
         m_size = 0;
     }
@@ -108,7 +131,10 @@ public:
     }
 
 private:
-    std::vector<std::vector<T, big_block_allocator<T>>> m_blocks;
+    struct block_deleter {
+        void operator()(T* block) const noexcept { cl_opengl_geometry_block_give(block); }
+    };
+    std::vector<std::unique_ptr<T[], block_deleter>> m_blocks;
     int m_size = 0;
 };
 

@@ -379,6 +379,15 @@ TEST_F(PreviewTest, GeometryArraysKeepEveryElementAcrossBlocks)
     const cl_opengl_image_line* first = &a[0];
     for (int i : {0, block - 1, block, 2 * block, 2 * block + 4}) EXPECT_EQ(a[i].from.x, i);
     EXPECT_EQ(&a[0], first);  // elements stay where they are as the array grows
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer build keeps every block on the heap
+    // Each block is one whole huge page, whatever the element's size.
+    constexpr uintptr_t huge_page = uintptr_t(2) << 20;
+    EXPECT_EQ(uintptr_t(&a[0]) % huge_page, 0u);
+    EXPECT_EQ(uintptr_t(&a[block]) % huge_page, 0u);
+    cl_opengl_geometry_array<cl_opengl_image_triangle> triangles;
+    triangles.Add(cl_opengl_image_triangle{});
+    EXPECT_EQ(uintptr_t(&triangles[0]) % huge_page, 0u);
+#endif
     b.Copy(a);
     b.Append(a);
     EXPECT_EQ(b.GetSize(), 2 * a.GetSize());
@@ -387,6 +396,27 @@ TEST_F(PreviewTest, GeometryArraysKeepEveryElementAcrossBlocks)
     EXPECT_TRUE(b.IsEmpty());
     b.Add(a[7]);
     EXPECT_EQ(b[0].from.x, 7);
+}
+
+TEST_F(PreviewTest, FreedGeometryBlocksServeTheNextMesh)
+{
+    const cl_opengl_image_triangle* first = nullptr;
+    {
+        cl_opengl_geometry_array<cl_opengl_image_triangle> a;
+        a.Add(cl_opengl_image_triangle{});
+        first = &a[0];
+    }
+    EXPECT_GE(cl_opengl_geometry_blocks_kept(), 1);
+    // The next array writes to the block already in place, not to pages faulted in afresh.
+    cl_opengl_geometry_array<cl_opengl_image_line> b;
+    b.Add(cl_opengl_image_line{});
+    EXPECT_EQ(static_cast<const void*>(&b[0]), static_cast<const void*>(first));
+    // The pool is bounded: freeing far more than it keeps returns the rest to the system.
+    {
+        cl_opengl_geometry_array<cl_opengl_image_line> many;
+        for (int i = 0; i < 40 * cl_opengl_geometry_array<cl_opengl_image_line>::block_size; ++i) many.Add(cl_opengl_image_line{});
+    }
+    EXPECT_LE(cl_opengl_geometry_blocks_kept(), 32);
 }
 
 }  // namespace
