@@ -317,6 +317,8 @@ void cl_opengl_imager::discard_context()
     if (gl_context) {
         if (display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
         display_list = 0;
+        triangles_drawn_from_arrays = false;
+        drop_drawn_triangles();
         auto prev = previous_context ? bindings().find(previous_context) : bindings().end();
         if (prev != bindings().end())
             OSMesaMakeCurrent(previous_context, prev->second.buffer, GL_UNSIGNED_BYTE, prev->second.width,
@@ -832,7 +834,7 @@ void cl_opengl_imager::render_lines()
         arm(c.cross_center, c.cross_y_plus, false);
         have_colour = false;
         glBegin(GL_LINES);
-        triangle_edges(selection_triangles);
+        if (selection_edges) triangle_edges(selection_triangles);
         for (int i = 0; i < selection_lines.GetSize(); ++i) {
             const cl_opengl_image_line& l = selection_lines[i];
             colour(l.colour);
@@ -842,7 +844,7 @@ void cl_opengl_imager::render_lines()
         glEnd();
     }
     glBegin(GL_LINES);
-    triangle_edges(component_triangles);
+    if (component_edges) triangle_edges(component_triangles);
     glEnd();
     if (edges_shown) {
         for (int i = 0; i < component_lines.GetSize(); ++i) {
@@ -858,10 +860,83 @@ void cl_opengl_imager::render_lines()
     if (e != GL_NO_ERROR) report_gl_error(e);
 }
 
+// The untextured triangles as vertex arrays, in the order render_triangles draws them, with the
+// same floats; false (and nothing kept) when a triangle has a texture, which only the list draws.
+bool cl_opengl_imager::build_drawn_triangles()
+{
+    drop_drawn_triangles();
+    const bool room = get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0;
+    const cl_component_preview_view& v = get_component_preview_data().view;
+    auto build = [&](const cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles,
+                     cl_opengl_geometry_array<drawn_triangle>* out, bool& edges) {
+        edges = false;
+        for (int i = 0, n = triangles.GetSize(); i < n; ++i) {
+            const cl_opengl_image_triangle& t = triangles[i];
+            if (t.edge_mask & 7) edges = true;
+            if (!out) continue;
+            if (t.texture) return false;
+            if (room ? t.hide_with_room == 1 : t.hide_without_room == 1) continue;
+            const float r = float(GetRValue(t.colour) / 255.0), g = float(GetGValue(t.colour) / 255.0),
+                        b = float(GetBValue(t.colour) / 255.0);
+            drawn_triangle d;
+            for (int k = 0; k < 3; ++k)
+                d.vertex[k] = drawn_vertex{{float(t.vertex[k].x), float(t.vertex[k].y), float(t.vertex[k].z)},
+                                           {float(t.normal[k].x), float(t.normal[k].y), float(t.normal[k].z)},
+                                           {r, g, b, 1.0f}};
+            out->Add(d);
+        }
+        return true;
+    };
+    selection_pass = v.adjacent_panel_shown && !v.wireframe;
+    if (!build(selection_triangles, selection_pass ? &drawn_selection : nullptr, selection_edges) ||
+        !build(component_triangles, &drawn_component, component_edges)) {
+        drop_drawn_triangles();
+        return false;
+    }
+    return true;
+}
+
+void cl_opengl_imager::drop_drawn_triangles()
+{
+    drawn_selection.RemoveAll();
+    drawn_component.RemoveAll();
+    selection_edges = component_edges = true;
+}
+
+// Draws the kept arrays, a block at a time, as render_triangles would.
+void cl_opengl_imager::draw_drawn_triangles()
+{
+    if (!created || !OSMesaGetCurrentContext()) return;
+    glColor4d(0.0, 0.0, 0.0, 1.0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto pass = [&](const cl_opengl_geometry_array<drawn_triangle>& triangles) {
+        constexpr int per_block = cl_opengl_geometry_array<drawn_triangle>::block_size;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        for (int first = 0, n = triangles.GetSize(); first < n; first += per_block) {
+            const drawn_vertex& v = triangles[first].vertex[0];
+            glVertexPointer(3, GL_FLOAT, sizeof(drawn_vertex), v.position);
+            glNormalPointer(GL_FLOAT, sizeof(drawn_vertex), v.normal);
+            glColorPointer(4, GL_FLOAT, sizeof(drawn_vertex), v.colour);
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(3 * std::min(per_block, n - first)));
+        }
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        GLenum e = glGetError();
+        if (e != GL_NO_ERROR) report_gl_error(e);
+    };
+    if (selection_pass) pass(drawn_selection);
+    pass(drawn_component);
+}
+
 void cl_opengl_imager::discard_display_list()
 {
     if (display_list && gl_context && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
     display_list = 0;
+    triangles_drawn_from_arrays = false;
+    drop_drawn_triangles();
 }
 
 bool cl_opengl_imager::render(bool recompute)
@@ -875,13 +950,15 @@ bool cl_opengl_imager::render(bool recompute)
     if (!display_list) {
         display_list = glGenLists(1);
         if (display_list) {
+            triangles_drawn_from_arrays = build_drawn_triangles();
             glNewList(display_list, GL_COMPILE);
-            render_triangles();
+            if (!triangles_drawn_from_arrays) render_triangles();
             render_lines();
             glEndList();
-            glCallList(display_list);
         }
-    } else {
+    }
+    if (display_list) {
+        if (triangles_drawn_from_arrays) draw_drawn_triangles();
         glCallList(display_list);
     }
     if (light_on) glDisable(GL_LIGHT0);

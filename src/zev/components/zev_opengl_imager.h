@@ -232,6 +232,16 @@ public:
     int refused_faces = 0;
     int refused_lines = 0;
 
+    // One drawn triangle as the GL vertex arrays read it: position, normal and colour per vertex.
+    struct drawn_vertex {
+        float position[3];
+        float normal[3];
+        float colour[4];
+    };
+    struct drawn_triangle {
+        drawn_vertex vertex[3];
+    };
+
 private:
     bool make_dib();
     void delete_dib();
@@ -240,9 +250,22 @@ private:
     void apply_lights();
     void render_triangles();
     void render_lines();
+    bool build_drawn_triangles();
+    void draw_drawn_triangles();
+    void drop_drawn_triangles();
     bool check_geometry_bound(int count, const char* what);
     void refuse_face(const char* why);
     void bind_scratch();
+    // The compiled drawing, beside the display list: untextured triangles are kept as vertex
+    // arrays and drawn from them, which costs the GL no compile of its own; the list then holds
+    // the lines. Built with the list and dropped with it.
+    bool triangles_drawn_from_arrays = false;
+    bool selection_pass = false;  // the selection's triangles are drawn (before the component's)
+    cl_opengl_geometry_array<drawn_triangle> drawn_selection;
+    cl_opengl_geometry_array<drawn_triangle> drawn_component;
+    // Whether any triangle of each kind has an edge to draw, as the arrays were built.
+    bool selection_edges = true;
+    bool component_edges = true;
     unsigned int scratch_pixels[4] = {};  // what the context draws into while no DIB is held
 };
 

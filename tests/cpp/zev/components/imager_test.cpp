@@ -226,6 +226,54 @@ TEST_F(PreviewTest, SecondRenderReplaysTheCompiledPicture)
     EXPECT_NE(first.pixels, fresh.pixels);
 }
 
+TEST_F(PreviewTest, RoomHiddenEdgedAndTexturedTrianglesDrawAsTheirFlagsSay)
+{
+    auto drawn_pixels = [](const test_picture& p) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n += !p.is_background(x, y);
+        return n;
+    };
+    auto set_room = [](BYTE shown) { get_global_variable_array().set_global_bool("blx_show_auto_room", &shown, 0); };
+    cl_opengl_imager m;
+    open_imager(m, 120, 120);
+    add_cube(m, RGB(200, 40, 40));
+    // Hidden while the room is not shown: nothing drawn until the room shows.
+    for (int i = 0; i < m.component_triangles.GetSize(); ++i) m.component_triangles[i].hide_without_room = 1;
+    set_room(0);
+    EXPECT_EQ(drawn_pixels(render_picture(m)), 0);
+    set_room(1);
+    const int whole = drawn_pixels(render_picture(m));
+    EXPECT_GT(whole, 1000);
+    set_room(0);
+    // Black edges on a white-grey cube: drawn over the faces.
+    cl_opengl_imager edged;
+    open_imager(edged, 120, 120);
+    add_cube(edged, RGB(200, 200, 200));
+    const test_picture plain = render_picture(edged);
+    for (int i = 0; i < edged.component_triangles.GetSize(); ++i) {
+        edged.component_triangles[i].edge_mask = 7;
+        edged.component_triangles[i].colour = 0;
+    }
+    const test_picture lined = render_picture(edged);
+    EXPECT_NE(plain.pixels, lined.pixels);
+    // A textured face is drawn in white (lit, so partly as light as the background), never in its
+    // own colour.
+    m.textures.Add(new cl_opengl_texture);
+    for (int i = 0; i < m.component_triangles.GetSize(); ++i) {
+        m.component_triangles[i].hide_without_room = 0;
+        m.component_triangles[i].texture = m.textures[0];
+    }
+    const test_picture textured = render_picture(m);
+    EXPECT_GT(drawn_pixels(textured), 1000);
+    for (int y = 0; y < textured.height; ++y)
+        for (int x = 0; x < textured.width; ++x) {
+            if (textured.is_background(x, y)) continue;
+            const uint32_t c = textured.at(x, y);
+            ASSERT_EQ(test_picture::red(c), test_picture::green(c)) << x << "," << y;
+        }
+}
+
 TEST_F(PreviewTest, RefusesWhatItCannotDraw)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
