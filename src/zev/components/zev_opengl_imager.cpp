@@ -501,66 +501,66 @@ void cl_opengl_imager::add_selection_line(const fpt& from, const fpt& to, COLORR
 void cl_opengl_imager::add_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1, const fpt& n2,
                                     const fpt& n3, COLORREF colour, int edge_mask)
 {
-    cl_opengl_face_data f;
-    f.vertex[0] = v1, f.vertex[1] = v2, f.vertex[2] = v3;
-    f.normal[0] = n1, f.normal[1] = n2, f.normal[2] = n3;
-    f.colour = colour;
-    f.edge_mask = edge_mask;
-    add_face(f);
+    append_triangle(false, {v1, v2, v3}, {n1, n2, n3}, colour, edge_mask, nullptr);
 }
 
 void cl_opengl_imager::add_selection_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1,
                                               const fpt& n2, const fpt& n3, COLORREF colour, int edge_mask)
 {
-    cl_opengl_face_data f;
-    f.selection = true;
-    f.vertex[0] = v1, f.vertex[1] = v2, f.vertex[2] = v3;
-    f.normal[0] = n1, f.normal[1] = n2, f.normal[2] = n3;
-    f.colour = colour;
-    f.edge_mask = edge_mask;
-    add_face(f);
+    append_triangle(true, {v1, v2, v3}, {n1, n2, n3}, colour, edge_mask, nullptr);
 }
 
 bool cl_opengl_imager::add_face(const cl_opengl_face_data& face)
 {
-    for (const fpt& v : face.vertex) {
+    return append_triangle(face.selection, face.vertex, face.normal, face.colour, face.edge_mask, &face);
+}
+
+// add_face's work; the texture, its coordinates and the hide flags come from `extras` when given
+// (a triangle of the Ruby stream has none, and is built without a face record).
+bool cl_opengl_imager::append_triangle(bool selection, const fpt (&vertex)[3], const fpt (&normal)[3],
+                                       COLORREF colour, int edge_mask, const cl_opengl_face_data* extras)
+{
+    for (const fpt& v : vertex) {
         if (!finite_point(v)) {
             refuse_face("a coordinate is not a finite number");
             return false;
         }
     }
     // A face without area draws nothing and has no normal.
-    fpt n = fpt_cross(sub(face.vertex[1], face.vertex[0]), sub(face.vertex[2], face.vertex[1]));
-    double area2 = std::sqrt(fpt_dot(n, n));
+    const fpt n = fpt_cross(sub(vertex[1], vertex[0]), sub(vertex[2], vertex[1]));
+    const double area2 = std::sqrt(fpt_dot(n, n));
     if (!(area2 > 0.0) || !std::isfinite(area2)) {
         refuse_face("the face has no area");
         return false;
     }
-    auto& target = face.selection ? selection_triangles : component_triangles;
-    if (!check_geometry_bound(int(target.GetSize()), face.selection ? "selection faces" : "faces")) {
+    auto& target = selection ? selection_triangles : component_triangles;
+    if (!check_geometry_bound(int(target.GetSize()), selection ? "selection faces" : "faces")) {
         ++refused_faces;
         return false;
     }
-    cl_opengl_image_triangle t;
-    COLORREF c = face.colour & 0xFFFFFF;
-    t.colour = face.selection ? c : darken_near_white(c);
+    cl_opengl_image_triangle& t = target.AddNew();
+    const COLORREF c = colour & 0xFFFFFF;
+    t.colour = selection ? c : darken_near_white(c);
     for (int i = 0; i < 3; ++i) {
-        t.vertex[i] = face.vertex[i];
-        fpt normal = face.normal[i];
-        // A normal that is not a finite, non-zero vector takes the face's own.
-        if (!finite_point(normal) || fpt_dot(normal, normal) == 0.0) normal = n;
-        t.normal[i] = unit(normal);
+        t.vertex[i] = vertex[i];
+        // A normal that is not a finite, non-zero vector takes the face's own. One of unit length
+        // already (the usual case) is kept as it is, which scaling would leave unchanged.
+        const double length2 = fpt_dot(normal[i], normal[i]);
+        if (!finite_point(normal[i]) || length2 == 0.0) t.normal[i] = unit(n);
+        else if (length2 == 1.0) t.normal[i] = normal[i];
+        else t.normal[i] = unit(normal[i]);
     }
-    if (!face.texture_name.IsEmpty()) {
-        t.texture = find_texture(face.texture_name);
-        if (t.texture)
-            for (int i = 0; i < 3; ++i) t.uv[i][0] = face.uv[i][0], t.uv[i][1] = face.uv[i][1];
+    if (extras) {
+        if (!extras->texture_name.IsEmpty()) {
+            t.texture = find_texture(extras->texture_name);
+            if (t.texture)
+                for (int i = 0; i < 3; ++i) t.uv[i][0] = extras->uv[i][0], t.uv[i][1] = extras->uv[i][1];
+        }
+        t.hide_with_room = extras->hide_with_room;
+        t.hide_without_room = extras->hide_without_room;
     }
-    t.edge_mask = face.edge_mask;
-    t.hide_with_room = face.hide_with_room;
-    t.hide_without_room = face.hide_without_room;
-    target.Add(t);
-    if (!face.selection) source_component_triangles.Add(t);
+    t.edge_mask = edge_mask;
+    if (!selection) source_component_triangles.Add(t);
     return true;
 }
 

@@ -102,15 +102,15 @@ public:
     void SetAt(int i, const T& v) { (*this)[i] = v; }
     int Add(const T& v)
     {
-        const size_t block = size_t(m_size) / block_size;
-        if (block == m_blocks.size()) {
-            m_blocks.reserve(block + 1);
-            void* bytes = cl_opengl_geometry_block_take();
-            if (!bytes) throw std::bad_alloc();
-            m_blocks.emplace_back(static_cast<T*>(bytes));
-        }
-        new (&m_blocks[block][size_t(m_size) % block_size]) T(v);
+        new (next_slot()) T(v);
         return m_size++;
+    }
+    // A new default element at the end, filled in place.
+    T& AddNew()
+    {
+        T* slot = new (next_slot()) T();
+        ++m_size;
+        return *slot;
     }
     void RemoveAll()
     {
@@ -131,6 +131,17 @@ public:
     }
 
 private:
+    void* next_slot()
+    {
+        const size_t block = size_t(m_size) / block_size;
+        if (block == m_blocks.size()) {
+            m_blocks.reserve(block + 1);
+            void* bytes = cl_opengl_geometry_block_take();
+            if (!bytes) throw std::bad_alloc();
+            m_blocks.emplace_back(static_cast<T*>(bytes));
+        }
+        return &m_blocks[block][size_t(m_size) % block_size];
+    }
     struct block_deleter {
         void operator()(T* block) const noexcept { cl_opengl_geometry_block_give(block); }
     };
@@ -253,6 +264,8 @@ private:
     bool build_drawn_triangles();
     void draw_drawn_triangles();
     void drop_drawn_triangles();
+    bool append_triangle(bool selection, const fpt (&vertex)[3], const fpt (&normal)[3], COLORREF colour,
+                         int edge_mask, const cl_opengl_face_data* extras);
     bool check_geometry_bound(int count, const char* what);
     void refuse_face(const char* why);
     void bind_scratch();
