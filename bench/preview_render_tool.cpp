@@ -1,7 +1,7 @@
 // The render half of the component preview, timed: a mesh of N triangles (a wavy sheet of
-// quads) added to the imager and rendered at 512 x 512 (display-list compile and draw), beside a
-// minimal off-screen program that draws the same triangles from vertex arrays with the same
-// view and lights. Prints the median milliseconds of each and their ratio, the time of drawing
+// quads) added to the imager and rendered at 512 x 512 for the first time (view, compiled drawing
+// and draw), beside a minimal off-screen program that draws the same triangles from vertex arrays
+// with the same view and lights. Prints the median milliseconds of each and their ratio, the time of drawing
 // the compiled list again, and the median page faults of each first render: on a loaded machine
 // a fault costs tens of microseconds, and the GL library's first draw in a new context can meet
 // thousands of them, on either side.
@@ -115,8 +115,10 @@ double run_peer(const mesh& m, const fpt& eye, const fpt& up, double fov, double
     std::vector<float> v = m.vertices;
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
     for (size_t i = 0; i < v.size(); ++i) lo[i % 3] = std::min(lo[i % 3], v[i]), hi[i % 3] = std::max(hi[i % 3], v[i]);
-    std::vector<unsigned> buffer(size_t(side) * side);
-    OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 8, 0, nullptr);
+    // One context for every run, as the imager keeps one for the next: a new context's first
+    // draw faults in the GL library's working memory, which is no part of drawing the triangles.
+    static std::vector<unsigned> buffer(size_t(side) * side);
+    static OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 8, 0, nullptr);
     OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, side, side);
     const long faults_before = page_faults();
     auto t = std::chrono::steady_clock::now();
@@ -151,7 +153,6 @@ double run_peer(const mesh& m, const fpt& eye, const fpt& up, double fov, double
     glFinish();
     double ms = ms_since(t);
     faults = double(page_faults() - faults_before);
-    OSMesaDestroyContext(ctx);
     return ms;
 }
 

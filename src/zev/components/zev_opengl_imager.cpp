@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "zev/base/zev_globals.h"
@@ -68,6 +69,73 @@ bool bind_context(OSMesaContext context, void* buffer, int width, int height)
     if (!context || !buffer || width < 1 || height < 1) return false;
     if (!OSMesaMakeCurrent(context, buffer, GL_UNSIGNED_BYTE, width, height)) return false;
     bindings()[context] = context_binding{buffer, width, height};
+    return true;
+}
+
+// The GL context of a closed imager, kept for the next one: a new context's first draw faults in
+// megabytes of the GL library's working memory (thousands of page faults, on a loaded machine
+// several times the draw itself), which a kept context has in place. Every context is made with
+// its initial attributes pushed; a kept one gets them back, with its matrices reset and its list
+// deleted, so the next imager meets it as if new.
+struct kept_context_slot {
+    std::mutex lock;
+    OSMesaContext context = nullptr;
+};
+kept_context_slot& kept_context()
+{
+    static auto* slot = new kept_context_slot;  // never destroyed: imagers may close during exit
+    return *slot;
+}
+unsigned int g_kept_context_pixels[4] = {};  // what a kept context draws into
+
+OSMesaContext take_kept_context()
+{
+    kept_context_slot& slot = kept_context();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    return std::exchange(slot.context, nullptr);
+}
+
+// A new context, or the kept one, current on the buffer, in its initial state with that state
+// pushed; null when none can be had.
+OSMesaContext make_context(void* buffer, int width, int height)
+{
+    if (OSMesaContext kept = take_kept_context()) {
+        if (OSMesaMakeCurrent(kept, buffer, GL_UNSIGNED_BYTE, width, height)) return kept;
+        OSMesaDestroyContext(kept);
+    }
+    OSMesaContext context =
+        OSMesaCreateContextExt(OSMESA_BGRA, g_pixel_format.depth_bits, g_pixel_format.stencil_bits, 0, nullptr);
+    if (context && OSMesaMakeCurrent(context, buffer, GL_UNSIGNED_BYTE, width, height)) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    }
+    return context;
+}
+
+// Keeps the context for the next imager (true), back in its initial state; false when one is
+// kept already or the state cannot be restored: the caller then destroys it.
+bool keep_context(OSMesaContext context, unsigned int display_list)
+{
+    {
+        kept_context_slot& slot = kept_context();
+        std::lock_guard<std::mutex> hold(slot.lock);
+        if (slot.context) return false;
+    }
+    if (!OSMesaMakeCurrent(context, g_kept_context_pixels, GL_UNSIGNED_BYTE, 1, 1)) return false;
+    if (display_list) glDeleteLists(display_list, 1);
+    glPopClientAttrib();
+    glPopAttrib();
+    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    if (glGetError() != GL_NO_ERROR) return false;
+    kept_context_slot& slot = kept_context();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (slot.context) return false;
+    slot.context = context;
     return true;
 }
 
@@ -279,7 +347,7 @@ bool cl_opengl_imager::create_context()
         previous_context = OSMesaGetCurrentContext();
         previous_context_recorded = true;
     }
-    gl_context = OSMesaCreateContextExt(OSMESA_BGRA, g_pixel_format.depth_bits, g_pixel_format.stencil_bits, 0, nullptr);
+    gl_context = make_context(dib_bits, width, height);
     if (!gl_context) {
         error_box("Can't Create A GL Rendering Context.");
         return false;
@@ -315,7 +383,8 @@ void cl_opengl_imager::discard_context()
     ZTRACE("hrc 0x%x", unsigned(reinterpret_cast<uintptr_t>(gl_context)));
     ZTRACE("preexisting_hrc 0x%x, preexisting_hdc 0x%x", unsigned(reinterpret_cast<uintptr_t>(previous_context)), 0u);
     if (gl_context) {
-        if (display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
+        const bool kept = keep_context(gl_context, display_list);
+        if (!kept && display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
         display_list = 0;
         triangles_drawn_from_arrays = false;
         drop_drawn_triangles();
@@ -323,8 +392,10 @@ void cl_opengl_imager::discard_context()
         if (prev != bindings().end())
             OSMesaMakeCurrent(previous_context, prev->second.buffer, GL_UNSIGNED_BYTE, prev->second.width,
                               prev->second.height);
+        else if (kept)
+            OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // as a destroyed context would leave it
         bindings().erase(gl_context);
-        OSMesaDestroyContext(gl_context);
+        if (!kept) OSMesaDestroyContext(gl_context);
         gl_context = nullptr;
     }
     if (memory_dc && previous_bitmap) SelectObject(memory_dc, previous_bitmap);

@@ -274,6 +274,39 @@ TEST_F(PreviewTest, RoomHiddenEdgedAndTexturedTrianglesDrawAsTheirFlagsSay)
         }
 }
 
+TEST_F(PreviewTest, AClosedImagersContextServesTheNextAsIfNew)
+{
+    osmesa_context* closed = nullptr;
+    {
+        cl_opengl_imager lit;
+        open_imager(lit, 100, 100);
+        add_cube(lit, RGB(30, 160, 90));
+        get_component_preview_data().view.adjacent_panel_shown = true;  // the axis cross, stippled
+        EXPECT_FALSE(render_picture(lit).pixels.empty());
+        get_component_preview_data().view.adjacent_panel_shown = false;
+        closed = lit.gl_context;
+    }
+    // Unlit imagers: one on the kept context, one on a new context made while it is in use.
+    auto unlit = [](cl_opengl_imager& m) {
+        m.set_size(100, 100);
+        ASSERT_TRUE(m.reset(false));
+        get_component_preview_data().active_imager = &m;
+        add_cube(m, RGB(200, 120, 40));
+    };
+    cl_opengl_imager reused, fresh;
+    unlit(reused);
+    unlit(fresh);
+    EXPECT_EQ(reused.gl_context, closed);
+    EXPECT_NE(fresh.gl_context, closed);
+    const test_picture a = render_picture(reused), b = render_picture(fresh);
+    EXPECT_EQ(a.pixels, b.pixels);
+    // Unlit: every drawn pixel is the face colour itself.
+    ASSERT_FALSE(drawn_extent(a).empty());
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!a.is_background(x, y)) ASSERT_EQ(a.at(x, y) & 0xFFFFFF, 0xC87828u) << x << "," << y;
+}
+
 TEST_F(PreviewTest, RefusesWhatItCannotDraw)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
