@@ -703,14 +703,6 @@ void cl_opengl_imager::setup_view(bool recompute)
             if (with_selection) add_lines(box, selection_lines);
         }
         const fpt c{(box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2, (box.lo.z + box.hi.z) / 2};
-        for (auto* arr : {&component_triangles, &selection_triangles})
-            for (int i = 0; i < arr->GetSize(); ++i)
-                for (fpt& p : (*arr)[i].vertex) p = sub(p, c);
-        for (auto* arr : {&component_lines, &selection_lines})
-            for (int i = 0; i < arr->GetSize(); ++i) {
-                (*arr)[i].from = sub((*arr)[i].from, c);
-                (*arr)[i].to = sub((*arr)[i].to, c);
-            }
         // The axis cross, from the box before re-centring (the component alone when zoomed).
         const box3& cross_box = box;
         const double dx = cross_box.hi.x - cross_box.lo.x, dy = cross_box.hi.y - cross_box.lo.y;
@@ -723,7 +715,7 @@ void cl_opengl_imager::setup_view(bool recompute)
         cache.cross_x_plus = fpt{cx + r, cy, z};
         cache.cross_y_minus = fpt{cx, cy - r, z};
         cache.cross_y_plus = fpt{cx, cy + r, z};
-        // View-space extents.
+        // View-space extents, of the points as re-centred.
         bool first = true;
         auto project = [&](const fpt& p) {
             const double s = fpt_dot(p, side_vector), u = fpt_dot(p, up_vector), d = fpt_dot(p, view_direction);
@@ -738,17 +730,26 @@ void cl_opengl_imager::setup_view(bool recompute)
             cache.up_min = std::min(cache.up_min, u), cache.up_max = std::max(cache.up_max, u);
             cache.depth_min = std::min(cache.depth_min, d), cache.depth_max = std::max(cache.depth_max, d);
         };
-        if (by_lines) {
-            for (int i = 0; i < component_lines.GetSize(); ++i) project(component_lines[i].from), project(component_lines[i].to);
-            if (with_selection)
-                for (int i = 0; i < selection_lines.GetSize(); ++i) project(selection_lines[i].from), project(selection_lines[i].to);
-        } else {
-            for (int i = 0; i < component_triangles.GetSize(); ++i)
-                for (const fpt& p : component_triangles[i].vertex) project(p);
-            if (with_selection)
-                for (int i = 0; i < selection_triangles.GetSize(); ++i)
-                    for (const fpt& p : selection_triangles[i].vertex) project(p);
-        }
+        // Re-centring and projecting in one walk over each array (the extents do not depend on
+        // the order of the points).
+        auto recentre_triangles = [&](cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles, bool projected) {
+            for (int i = 0; i < triangles.GetSize(); ++i)
+                for (fpt& p : triangles[i].vertex) {
+                    p = sub(p, c);
+                    if (projected) project(p);
+                }
+        };
+        auto recentre_lines = [&](cl_opengl_geometry_array<cl_opengl_image_line>& lines, bool projected) {
+            for (int i = 0; i < lines.GetSize(); ++i) {
+                lines[i].from = sub(lines[i].from, c);
+                lines[i].to = sub(lines[i].to, c);
+                if (projected) project(lines[i].from), project(lines[i].to);
+            }
+        };
+        recentre_triangles(component_triangles, !by_lines);
+        recentre_triangles(selection_triangles, !by_lines && with_selection);
+        recentre_lines(component_lines, by_lines);
+        recentre_lines(selection_lines, by_lines && with_selection);
     }
     auto extent = [](double lo, double hi) { return std::fabs(std::max(hi, 0.0) - lo) + 1.0; };
     const double size = std::max({extent(cache.depth_min, cache.depth_max), extent(cache.side_min, cache.side_max),
