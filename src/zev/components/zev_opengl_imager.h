@@ -105,10 +105,12 @@ public:
         new (next_slot()) T(v);
         return m_size++;
     }
-    // A new default element at the end, filled in place.
+    // A new element at the end, to be filled in place: default-initialised, which for the
+    // preview's elements (every member has its initializer) is all zero, without first clearing
+    // the whole slot.
     T& AddNew()
     {
-        T* slot = new (next_slot()) T();
+        T* slot = new (next_slot()) T;
         ++m_size;
         return *slot;
     }
