@@ -1,12 +1,15 @@
 // The render half of the component preview, timed: a mesh of N triangles (a wavy sheet of
-// quads) added to the imager and rendered at 512 x 512 (display-list compile and draw), beside a
-// minimal off-screen program that draws the same triangles from vertex arrays with the same
-// view and lights. Prints the median milliseconds of each and their ratio, and the time of
-// drawing the compiled list again.
+// quads) added to the imager and rendered at 512 x 512 for the first time (view, compiled drawing
+// and draw), beside a minimal off-screen program that draws the same triangles from vertex arrays
+// with the same view and lights. Prints the median milliseconds of each and their ratio, the time of drawing
+// the compiled list again, and the median page faults of each first render: on a loaded machine
+// a fault costs tens of microseconds, and the GL library's first draw in a new context can meet
+// thousands of them, on either side.
 //   preview_render_tool [triangles] [runs]
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <GL/osmesa.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,13 +56,20 @@ mesh make_mesh(int triangles)
     return m;
 }
 
+long page_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 double ms_since(std::chrono::steady_clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
 // The imager: geometry in, the picture out, as the preview box asks for it.
-double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay)
+double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay, double& faults)
 {
     cl_opengl_imager imager;
     imager.set_lights(0.7, 0.5);
@@ -78,9 +88,11 @@ double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay)
     std::printf("added in %.1f ms\n", ms_since(added));
     imager.make_current();
     imager.set_view_direction(get_component_preview_data().view_direction());
+    const long faults_before = page_faults();
     auto t = std::chrono::steady_clock::now();
     HBITMAP picture = imager.render_to_bitmap(true);
     double ms = ms_since(t);
+    faults = double(page_faults() - faults_before);
     // The compiled list drawn again, as a repaint without a change does.
     if (picture) DeleteObject(picture);
     t = std::chrono::steady_clock::now();
@@ -98,14 +110,17 @@ double run_ours(const mesh& m, fpt& eye, fpt& up, double& fov, double& replay)
 }
 
 // The peer: its own context and buffer, the mesh centred, one glDrawArrays.
-double run_peer(const mesh& m, const fpt& eye, const fpt& up, double fov)
+double run_peer(const mesh& m, const fpt& eye, const fpt& up, double fov, double& faults)
 {
     std::vector<float> v = m.vertices;
     float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
     for (size_t i = 0; i < v.size(); ++i) lo[i % 3] = std::min(lo[i % 3], v[i]), hi[i % 3] = std::max(hi[i % 3], v[i]);
-    std::vector<unsigned> buffer(size_t(side) * side);
-    OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 8, 0, nullptr);
+    // One context for every run, as the imager keeps one for the next: a new context's first
+    // draw faults in the GL library's working memory, which is no part of drawing the triangles.
+    static std::vector<unsigned> buffer(size_t(side) * side);
+    static OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 8, 0, nullptr);
     OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, side, side);
+    const long faults_before = page_faults();
     auto t = std::chrono::steady_clock::now();
     for (size_t i = 0; i < v.size(); ++i) v[i] -= (lo[i % 3] + hi[i % 3]) / 2;
     glViewport(0, 0, side, side);
@@ -137,7 +152,7 @@ double run_peer(const mesh& m, const fpt& eye, const fpt& up, double fov)
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size() / 3));
     glFinish();
     double ms = ms_since(t);
-    OSMesaDestroyContext(ctx);
+    faults = double(page_faults() - faults_before);
     return ms;
 }
 
@@ -154,19 +169,23 @@ int main(int argc, char** argv)
     const int triangles = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const mesh m = make_mesh(triangles);
-    std::vector<double> ours, peer, replays;
+    std::vector<double> ours, peer, replays, our_faults, peer_faults;
     fpt eye, up;
     double fov = 45;
     for (int r = 0; r < runs; ++r) {
-        double replay = 0;
-        ours.push_back(run_ours(m, eye, up, fov, replay));
+        double replay = 0, faults = 0;
+        ours.push_back(run_ours(m, eye, up, fov, replay, faults));
         replays.push_back(replay);
-        peer.push_back(run_peer(m, eye, up, fov));
+        our_faults.push_back(faults);
+        peer.push_back(run_peer(m, eye, up, fov, faults));
+        peer_faults.push_back(faults);
     }
     const double o = median(ours), p = median(peer);
     const double r = median(replays);
     std::printf("render %d triangles at %dx%d: imager %.1f ms (list compiled and drawn), vertex-array program %.1f ms, ratio %.2f\n",
                 int(m.vertices.size() / 9), side, side, o, p, o / p);
     std::printf("the compiled list drawn again: %.1f ms, ratio %.2f\n", r, r / p);
+    std::printf("page faults in the first render: imager %.0f, vertex-array program %.0f\n", median(our_faults),
+                median(peer_faults));
     return 0;
 }

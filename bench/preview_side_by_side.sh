@@ -4,7 +4,9 @@
 #   - the Ruby half: a mesh of TRIANGLES triangles streamed from Ruby through the geometry
 #     methods (start_new_face, three add_vertex_full, add_face: five calls a triangle) into the
 #     active preview, beside the same number of calls to an empty method of the extension
-#     (dll_call_send_transform), the cost floor of one call at a time;
+#     (dll_call_send_transform), the cost floor of one call at a time, and beside the same five
+#     calls with the same arguments to methods that return at once (dll_call_start_new_face and
+#     dll_call_add_edge with no preview open), the floor of passing that geometry through Ruby;
 #   - the render half: bench/preview_render_tool, the imager's display list and render at
 #     512 x 512, beside a minimal off-screen program drawing the same triangles from vertex arrays.
 # Set BUILD to the build folder (default: build), TRIANGLES for the mesh (default: 100000),
@@ -41,6 +43,7 @@ clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
 median = ->(a) { a.sort[a.size / 2] }
 stream = []
 floor = []
+same_arguments = []
 runs.times do
   ZEV_Bridge.preview_open(512, 512)
   t = clock.call
@@ -63,10 +66,21 @@ runs.times do
     z.dll_call_send_transform(a, b)
   end
   floor << clock.call - t
+  t = clock.call
+  mesh.each do |a, b, c|
+    z.dll_call_start_new_face(0)
+    z.dll_call_add_edge(a[0], a[1], a[2], 0.0, 0.0, 1.0)
+    z.dll_call_add_edge(b[0], b[1], b[2], 0.0, 0.0, 1.0)
+    z.dll_call_add_edge(c[0], c[1], c[2], 0.0, 0.0, 1.0)
+    z.dll_call_start_new_face(0xC8C8C8)
+  end
+  same_arguments << clock.call - t
 end
 s = median.call(stream)
 f = median.call(floor)
+g = median.call(same_arguments)
 printf("stream %.0f ms, empty calls %.0f ms, ratio %.2f\n", s * 1000, f * 1000, s / f)
+printf("stream %.0f ms, the same calls and arguments returning at once %.0f ms, ratio %.2f\n", s * 1000, g * 1000, s / g)
 RUBY
 
 echo "== the render half"

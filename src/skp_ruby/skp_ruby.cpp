@@ -372,6 +372,7 @@ COLORREF zev_colour_text_to_COLORREF(const CString& text)
 COLORREF cl_ruby::value_to_COLORREF(VALUE value)
 {
     if (NIL_P(value)) return 0;
+    if (FIXNUM_P(value)) return COLORREF(FIX2LONG(value));  // the common case, before the class test
     if (!NIL_P(m_color) && RTEST(rb_obj_is_kind_of(value, m_color))) {
         VALUE i = run_func0(value, "to_i");
         if (NIL_P(i)) return 0;

@@ -19,6 +19,10 @@ face_buffer g_face_buffer;
 
 cl_opengl_imager* active_imager() { return get_component_preview_data().active_imager; }
 
+// A coordinate: a Float read here (three hundred thousand a mesh), anything else as the bridge
+// converts it.
+double coordinate(cl_ruby& r, VALUE v) { return RB_FLOAT_TYPE_P(v) ? RFLOAT_VALUE(v) : r.value_to_double(v); }
+
 // A selection face moves a third of the way towards the host's highlight colour; a light face
 // (every channel above 128) keeps its own.
 COLORREF highlighted(COLORREF face, COLORREF highlight)
@@ -61,10 +65,8 @@ static VALUE dll_call_add_vertex_full(VALUE self, VALUE x, VALUE y, VALUE z, VAL
     return VOSTOOLS_CALL(dll_call_add_vertex_full, [&] {
         if (g_face_buffer.count >= 3) return Qnil;
         cl_ruby& r = *get_cl_ruby();
-        fpt p{r.value_to_double(x), r.value_to_double(y), r.value_to_double(z)};
-        fpt n{r.value_to_double(nx), r.value_to_double(ny), r.value_to_double(nz)};
-        g_face_buffer.position[g_face_buffer.count] = p;
-        g_face_buffer.normal[g_face_buffer.count] = n;
+        g_face_buffer.position[g_face_buffer.count] = fpt{coordinate(r, x), coordinate(r, y), coordinate(r, z)};
+        g_face_buffer.normal[g_face_buffer.count] = fpt{coordinate(r, nx), coordinate(r, ny), coordinate(r, nz)};
         ++g_face_buffer.count;
         return Qnil;
     });

@@ -20,13 +20,6 @@ fpt fpt_scaled(const fpt& v, double length)
     return r;
 }
 
-fpt fpt_cross(const fpt& a, const fpt& b)
-{
-    return fpt{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double fpt_dot(const fpt& a, const fpt& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 int side_of_line_xy(const fpt& a, const fpt& b, const fpt& p)
 {
     double d = (p.y - a.y) * (b.x - a.x) - (p.x - a.x) * (b.y - a.y);

@@ -15,7 +15,11 @@ struct cl_double_color {
     double r = 0.0, g = 0.0, b = 0.0;
 };
 
-fpt fpt_cross(const fpt& a, const fpt& b);
-double fpt_dot(const fpt& a, const fpt& b);
+// Inline: the preview's geometry stream calls both for every triangle.
+inline fpt fpt_cross(const fpt& a, const fpt& b)
+{
+    return fpt{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double fpt_dot(const fpt& a, const fpt& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 int side_of_line_xy(const fpt& a, const fpt& b, const fpt& p);
 fpt fpt_scaled(const fpt& v, double length);

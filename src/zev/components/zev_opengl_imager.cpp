@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "zev/base/zev_globals.h"
@@ -20,6 +22,26 @@
 cl_opengl_view_cache g_opengl_view_cache;
 
 namespace {
+
+// Freed geometry blocks kept for reuse: enough for the two arrays of a mesh of about 140,000
+// triangles; what is freed beyond goes back to the system.
+constexpr size_t GEOMETRY_BLOCKS_KEPT = 32;
+
+struct geometry_block_pool {
+    std::mutex lock;
+    std::vector<void*> blocks;
+};
+geometry_block_pool& block_pool()
+{
+    // Never destroyed: arrays may be freed during exit. Room for every kept block is made once,
+    // so that giving a block back never allocates.
+    static auto* pool = [] {
+        auto* p = new geometry_block_pool;
+        p->blocks.reserve(GEOMETRY_BLOCKS_KEPT);
+        return p;
+    }();
+    return *pool;
+}
 
 // The pixel format every imager of the process uses, fixed by the first one that makes a context.
 struct pixel_format_record {
@@ -47,6 +69,73 @@ bool bind_context(OSMesaContext context, void* buffer, int width, int height)
     if (!context || !buffer || width < 1 || height < 1) return false;
     if (!OSMesaMakeCurrent(context, buffer, GL_UNSIGNED_BYTE, width, height)) return false;
     bindings()[context] = context_binding{buffer, width, height};
+    return true;
+}
+
+// The GL context of a closed imager, kept for the next one: a new context's first draw faults in
+// megabytes of the GL library's working memory (thousands of page faults, on a loaded machine
+// several times the draw itself), which a kept context has in place. Every context is made with
+// its initial attributes pushed; a kept one gets them back, with its matrices reset and its list
+// deleted, so the next imager meets it as if new.
+struct kept_context_slot {
+    std::mutex lock;
+    OSMesaContext context = nullptr;
+};
+kept_context_slot& kept_context()
+{
+    static auto* slot = new kept_context_slot;  // never destroyed: imagers may close during exit
+    return *slot;
+}
+unsigned int g_kept_context_pixels[4] = {};  // what a kept context draws into
+
+OSMesaContext take_kept_context()
+{
+    kept_context_slot& slot = kept_context();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    return std::exchange(slot.context, nullptr);
+}
+
+// A new context, or the kept one, current on the buffer, in its initial state with that state
+// pushed; null when none can be had.
+OSMesaContext make_context(void* buffer, int width, int height)
+{
+    if (OSMesaContext kept = take_kept_context()) {
+        if (OSMesaMakeCurrent(kept, buffer, GL_UNSIGNED_BYTE, width, height)) return kept;
+        OSMesaDestroyContext(kept);
+    }
+    OSMesaContext context =
+        OSMesaCreateContextExt(OSMESA_BGRA, g_pixel_format.depth_bits, g_pixel_format.stencil_bits, 0, nullptr);
+    if (context && OSMesaMakeCurrent(context, buffer, GL_UNSIGNED_BYTE, width, height)) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    }
+    return context;
+}
+
+// Keeps the context for the next imager (true), back in its initial state; false when one is
+// kept already or the state cannot be restored: the caller then destroys it.
+bool keep_context(OSMesaContext context, unsigned int display_list)
+{
+    {
+        kept_context_slot& slot = kept_context();
+        std::lock_guard<std::mutex> hold(slot.lock);
+        if (slot.context) return false;
+    }
+    if (!OSMesaMakeCurrent(context, g_kept_context_pixels, GL_UNSIGNED_BYTE, 1, 1)) return false;
+    if (display_list) glDeleteLists(display_list, 1);
+    glPopClientAttrib();
+    glPopAttrib();
+    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    if (glGetError() != GL_NO_ERROR) return false;
+    kept_context_slot& slot = kept_context();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    if (slot.context) return false;
+    slot.context = context;
     return true;
 }
 
@@ -142,6 +231,41 @@ cl_opengl_texture::~cl_opengl_texture()
     if (has_gl_name && OSMesaGetCurrentContext()) glDeleteTextures(1, &gl_name);
 }
 
+void* cl_opengl_geometry_block_take()
+{
+    {
+        geometry_block_pool& pool = block_pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (!pool.blocks.empty()) {
+            void* block = pool.blocks.back();
+            pool.blocks.pop_back();
+            return block;
+        }
+    }
+    return big_block_alloc(cl_opengl_geometry_block_bytes);
+}
+
+void cl_opengl_geometry_block_give(void* block) noexcept
+{
+    if (!block) return;
+    {
+        geometry_block_pool& pool = block_pool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.blocks.size() < GEOMETRY_BLOCKS_KEPT) {
+            pool.blocks.push_back(block);
+            return;
+        }
+    }
+    big_block_free(block);
+}
+
+int cl_opengl_geometry_blocks_kept()
+{
+    geometry_block_pool& pool = block_pool();
+    std::lock_guard<std::mutex> hold(pool.lock);
+    return int(pool.blocks.size());
+}
+
 cl_opengl_imager::cl_opengl_imager() = default;
 
 cl_opengl_imager::~cl_opengl_imager()
@@ -223,7 +347,7 @@ bool cl_opengl_imager::create_context()
         previous_context = OSMesaGetCurrentContext();
         previous_context_recorded = true;
     }
-    gl_context = OSMesaCreateContextExt(OSMESA_BGRA, g_pixel_format.depth_bits, g_pixel_format.stencil_bits, 0, nullptr);
+    gl_context = make_context(dib_bits, width, height);
     if (!gl_context) {
         error_box("Can't Create A GL Rendering Context.");
         return false;
@@ -259,14 +383,19 @@ void cl_opengl_imager::discard_context()
     ZTRACE("hrc 0x%x", unsigned(reinterpret_cast<uintptr_t>(gl_context)));
     ZTRACE("preexisting_hrc 0x%x, preexisting_hdc 0x%x", unsigned(reinterpret_cast<uintptr_t>(previous_context)), 0u);
     if (gl_context) {
-        if (display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
+        const bool kept = keep_context(gl_context, display_list);
+        if (!kept && display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
         display_list = 0;
+        triangles_drawn_from_arrays = false;
+        drop_drawn_triangles();
         auto prev = previous_context ? bindings().find(previous_context) : bindings().end();
         if (prev != bindings().end())
             OSMesaMakeCurrent(previous_context, prev->second.buffer, GL_UNSIGNED_BYTE, prev->second.width,
                               prev->second.height);
+        else if (kept)
+            OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // as a destroyed context would leave it
         bindings().erase(gl_context);
-        OSMesaDestroyContext(gl_context);
+        if (!kept) OSMesaDestroyContext(gl_context);
         gl_context = nullptr;
     }
     if (memory_dc && previous_bitmap) SelectObject(memory_dc, previous_bitmap);
@@ -443,66 +572,66 @@ void cl_opengl_imager::add_selection_line(const fpt& from, const fpt& to, COLORR
 void cl_opengl_imager::add_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1, const fpt& n2,
                                     const fpt& n3, COLORREF colour, int edge_mask)
 {
-    cl_opengl_face_data f;
-    f.vertex[0] = v1, f.vertex[1] = v2, f.vertex[2] = v3;
-    f.normal[0] = n1, f.normal[1] = n2, f.normal[2] = n3;
-    f.colour = colour;
-    f.edge_mask = edge_mask;
-    add_face(f);
+    append_triangle(false, {v1, v2, v3}, {n1, n2, n3}, colour, edge_mask, nullptr);
 }
 
 void cl_opengl_imager::add_selection_triangle(const fpt& v1, const fpt& v2, const fpt& v3, const fpt& n1,
                                               const fpt& n2, const fpt& n3, COLORREF colour, int edge_mask)
 {
-    cl_opengl_face_data f;
-    f.selection = true;
-    f.vertex[0] = v1, f.vertex[1] = v2, f.vertex[2] = v3;
-    f.normal[0] = n1, f.normal[1] = n2, f.normal[2] = n3;
-    f.colour = colour;
-    f.edge_mask = edge_mask;
-    add_face(f);
+    append_triangle(true, {v1, v2, v3}, {n1, n2, n3}, colour, edge_mask, nullptr);
 }
 
 bool cl_opengl_imager::add_face(const cl_opengl_face_data& face)
 {
-    for (const fpt& v : face.vertex) {
+    return append_triangle(face.selection, face.vertex, face.normal, face.colour, face.edge_mask, &face);
+}
+
+// add_face's work; the texture, its coordinates and the hide flags come from `extras` when given
+// (a triangle of the Ruby stream has none, and is built without a face record).
+bool cl_opengl_imager::append_triangle(bool selection, const fpt (&vertex)[3], const fpt (&normal)[3],
+                                       COLORREF colour, int edge_mask, const cl_opengl_face_data* extras)
+{
+    for (const fpt& v : vertex) {
         if (!finite_point(v)) {
             refuse_face("a coordinate is not a finite number");
             return false;
         }
     }
     // A face without area draws nothing and has no normal.
-    fpt n = fpt_cross(sub(face.vertex[1], face.vertex[0]), sub(face.vertex[2], face.vertex[1]));
-    double area2 = std::sqrt(fpt_dot(n, n));
+    const fpt n = fpt_cross(sub(vertex[1], vertex[0]), sub(vertex[2], vertex[1]));
+    const double area2 = std::sqrt(fpt_dot(n, n));
     if (!(area2 > 0.0) || !std::isfinite(area2)) {
         refuse_face("the face has no area");
         return false;
     }
-    auto& target = face.selection ? selection_triangles : component_triangles;
-    if (!check_geometry_bound(int(target.GetSize()), face.selection ? "selection faces" : "faces")) {
+    auto& target = selection ? selection_triangles : component_triangles;
+    if (!check_geometry_bound(int(target.GetSize()), selection ? "selection faces" : "faces")) {
         ++refused_faces;
         return false;
     }
-    cl_opengl_image_triangle t;
-    COLORREF c = face.colour & 0xFFFFFF;
-    t.colour = face.selection ? c : darken_near_white(c);
+    cl_opengl_image_triangle& t = target.AddNew();
+    const COLORREF c = colour & 0xFFFFFF;
+    t.colour = selection ? c : darken_near_white(c);
     for (int i = 0; i < 3; ++i) {
-        t.vertex[i] = face.vertex[i];
-        fpt normal = face.normal[i];
-        // A normal that is not a finite, non-zero vector takes the face's own.
-        if (!finite_point(normal) || fpt_dot(normal, normal) == 0.0) normal = n;
-        t.normal[i] = unit(normal);
+        t.vertex[i] = vertex[i];
+        // A normal that is not a finite, non-zero vector takes the face's own. One of unit length
+        // already (the usual case) is kept as it is, which scaling would leave unchanged.
+        const double length2 = fpt_dot(normal[i], normal[i]);
+        if (!finite_point(normal[i]) || length2 == 0.0) t.normal[i] = unit(n);
+        else if (length2 == 1.0) t.normal[i] = normal[i];
+        else t.normal[i] = unit(normal[i]);
     }
-    if (!face.texture_name.IsEmpty()) {
-        t.texture = find_texture(face.texture_name);
-        if (t.texture)
-            for (int i = 0; i < 3; ++i) t.uv[i][0] = face.uv[i][0], t.uv[i][1] = face.uv[i][1];
+    if (extras) {
+        if (!extras->texture_name.IsEmpty()) {
+            t.texture = find_texture(extras->texture_name);
+            if (t.texture)
+                for (int i = 0; i < 3; ++i) t.uv[i][0] = extras->uv[i][0], t.uv[i][1] = extras->uv[i][1];
+        }
+        t.hide_with_room = extras->hide_with_room;
+        t.hide_without_room = extras->hide_without_room;
     }
-    t.edge_mask = face.edge_mask;
-    t.hide_with_room = face.hide_with_room;
-    t.hide_without_room = face.hide_without_room;
-    target.Add(t);
-    if (!face.selection) source_component_triangles.Add(t);
+    t.edge_mask = edge_mask;
+    if (!selection) source_component_triangles.Add(t);
     return true;
 }
 
@@ -574,14 +703,6 @@ void cl_opengl_imager::setup_view(bool recompute)
             if (with_selection) add_lines(box, selection_lines);
         }
         const fpt c{(box.lo.x + box.hi.x) / 2, (box.lo.y + box.hi.y) / 2, (box.lo.z + box.hi.z) / 2};
-        for (auto* arr : {&component_triangles, &selection_triangles})
-            for (int i = 0; i < arr->GetSize(); ++i)
-                for (fpt& p : (*arr)[i].vertex) p = sub(p, c);
-        for (auto* arr : {&component_lines, &selection_lines})
-            for (int i = 0; i < arr->GetSize(); ++i) {
-                (*arr)[i].from = sub((*arr)[i].from, c);
-                (*arr)[i].to = sub((*arr)[i].to, c);
-            }
         // The axis cross, from the box before re-centring (the component alone when zoomed).
         const box3& cross_box = box;
         const double dx = cross_box.hi.x - cross_box.lo.x, dy = cross_box.hi.y - cross_box.lo.y;
@@ -594,7 +715,7 @@ void cl_opengl_imager::setup_view(bool recompute)
         cache.cross_x_plus = fpt{cx + r, cy, z};
         cache.cross_y_minus = fpt{cx, cy - r, z};
         cache.cross_y_plus = fpt{cx, cy + r, z};
-        // View-space extents.
+        // View-space extents, of the points as re-centred.
         bool first = true;
         auto project = [&](const fpt& p) {
             const double s = fpt_dot(p, side_vector), u = fpt_dot(p, up_vector), d = fpt_dot(p, view_direction);
@@ -609,17 +730,26 @@ void cl_opengl_imager::setup_view(bool recompute)
             cache.up_min = std::min(cache.up_min, u), cache.up_max = std::max(cache.up_max, u);
             cache.depth_min = std::min(cache.depth_min, d), cache.depth_max = std::max(cache.depth_max, d);
         };
-        if (by_lines) {
-            for (int i = 0; i < component_lines.GetSize(); ++i) project(component_lines[i].from), project(component_lines[i].to);
-            if (with_selection)
-                for (int i = 0; i < selection_lines.GetSize(); ++i) project(selection_lines[i].from), project(selection_lines[i].to);
-        } else {
-            for (int i = 0; i < component_triangles.GetSize(); ++i)
-                for (const fpt& p : component_triangles[i].vertex) project(p);
-            if (with_selection)
-                for (int i = 0; i < selection_triangles.GetSize(); ++i)
-                    for (const fpt& p : selection_triangles[i].vertex) project(p);
-        }
+        // Re-centring and projecting in one walk over each array (the extents do not depend on
+        // the order of the points).
+        auto recentre_triangles = [&](cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles, bool projected) {
+            for (int i = 0; i < triangles.GetSize(); ++i)
+                for (fpt& p : triangles[i].vertex) {
+                    p = sub(p, c);
+                    if (projected) project(p);
+                }
+        };
+        auto recentre_lines = [&](cl_opengl_geometry_array<cl_opengl_image_line>& lines, bool projected) {
+            for (int i = 0; i < lines.GetSize(); ++i) {
+                lines[i].from = sub(lines[i].from, c);
+                lines[i].to = sub(lines[i].to, c);
+                if (projected) project(lines[i].from), project(lines[i].to);
+            }
+        };
+        recentre_triangles(component_triangles, !by_lines);
+        recentre_triangles(selection_triangles, !by_lines && with_selection);
+        recentre_lines(component_lines, by_lines);
+        recentre_lines(selection_lines, by_lines && with_selection);
     }
     auto extent = [](double lo, double hi) { return std::fabs(std::max(hi, 0.0) - lo) + 1.0; };
     const double size = std::max({extent(cache.depth_min, cache.depth_max), extent(cache.side_min, cache.side_max),
@@ -776,7 +906,7 @@ void cl_opengl_imager::render_lines()
         arm(c.cross_center, c.cross_y_plus, false);
         have_colour = false;
         glBegin(GL_LINES);
-        triangle_edges(selection_triangles);
+        if (selection_edges) triangle_edges(selection_triangles);
         for (int i = 0; i < selection_lines.GetSize(); ++i) {
             const cl_opengl_image_line& l = selection_lines[i];
             colour(l.colour);
@@ -786,7 +916,7 @@ void cl_opengl_imager::render_lines()
         glEnd();
     }
     glBegin(GL_LINES);
-    triangle_edges(component_triangles);
+    if (component_edges) triangle_edges(component_triangles);
     glEnd();
     if (edges_shown) {
         for (int i = 0; i < component_lines.GetSize(); ++i) {
@@ -802,10 +932,83 @@ void cl_opengl_imager::render_lines()
     if (e != GL_NO_ERROR) report_gl_error(e);
 }
 
+// The untextured triangles as vertex arrays, in the order render_triangles draws them, with the
+// same floats; false (and nothing kept) when a triangle has a texture, which only the list draws.
+bool cl_opengl_imager::build_drawn_triangles()
+{
+    drop_drawn_triangles();
+    const bool room = get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0;
+    const cl_component_preview_view& v = get_component_preview_data().view;
+    auto build = [&](const cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles,
+                     cl_opengl_geometry_array<drawn_triangle>* out, bool& edges) {
+        edges = false;
+        for (int i = 0, n = triangles.GetSize(); i < n; ++i) {
+            const cl_opengl_image_triangle& t = triangles[i];
+            if (t.edge_mask & 7) edges = true;
+            if (!out) continue;
+            if (t.texture) return false;
+            if (room ? t.hide_with_room == 1 : t.hide_without_room == 1) continue;
+            const float r = float(GetRValue(t.colour) / 255.0), g = float(GetGValue(t.colour) / 255.0),
+                        b = float(GetBValue(t.colour) / 255.0);
+            drawn_triangle d;
+            for (int k = 0; k < 3; ++k)
+                d.vertex[k] = drawn_vertex{{float(t.vertex[k].x), float(t.vertex[k].y), float(t.vertex[k].z)},
+                                           {float(t.normal[k].x), float(t.normal[k].y), float(t.normal[k].z)},
+                                           {r, g, b, 1.0f}};
+            out->Add(d);
+        }
+        return true;
+    };
+    selection_pass = v.adjacent_panel_shown && !v.wireframe;
+    if (!build(selection_triangles, selection_pass ? &drawn_selection : nullptr, selection_edges) ||
+        !build(component_triangles, &drawn_component, component_edges)) {
+        drop_drawn_triangles();
+        return false;
+    }
+    return true;
+}
+
+void cl_opengl_imager::drop_drawn_triangles()
+{
+    drawn_selection.RemoveAll();
+    drawn_component.RemoveAll();
+    selection_edges = component_edges = true;
+}
+
+// Draws the kept arrays, a block at a time, as render_triangles would.
+void cl_opengl_imager::draw_drawn_triangles()
+{
+    if (!created || !OSMesaGetCurrentContext()) return;
+    glColor4d(0.0, 0.0, 0.0, 1.0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    auto pass = [&](const cl_opengl_geometry_array<drawn_triangle>& triangles) {
+        constexpr int per_block = cl_opengl_geometry_array<drawn_triangle>::block_size;
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        for (int first = 0, n = triangles.GetSize(); first < n; first += per_block) {
+            const drawn_vertex& v = triangles[first].vertex[0];
+            glVertexPointer(3, GL_FLOAT, sizeof(drawn_vertex), v.position);
+            glNormalPointer(GL_FLOAT, sizeof(drawn_vertex), v.normal);
+            glColorPointer(4, GL_FLOAT, sizeof(drawn_vertex), v.colour);
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(3 * std::min(per_block, n - first)));
+        }
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        GLenum e = glGetError();
+        if (e != GL_NO_ERROR) report_gl_error(e);
+    };
+    if (selection_pass) pass(drawn_selection);
+    pass(drawn_component);
+}
+
 void cl_opengl_imager::discard_display_list()
 {
     if (display_list && gl_context && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
     display_list = 0;
+    triangles_drawn_from_arrays = false;
+    drop_drawn_triangles();
 }
 
 bool cl_opengl_imager::render(bool recompute)
@@ -819,13 +1022,15 @@ bool cl_opengl_imager::render(bool recompute)
     if (!display_list) {
         display_list = glGenLists(1);
         if (display_list) {
+            triangles_drawn_from_arrays = build_drawn_triangles();
             glNewList(display_list, GL_COMPILE);
-            render_triangles();
+            if (!triangles_drawn_from_arrays) render_triangles();
             render_lines();
             glEndList();
-            glCallList(display_list);
         }
-    } else {
+    }
+    if (display_list) {
+        if (triangles_drawn_from_arrays) draw_drawn_triangles();
         glCallList(display_list);
     }
     if (light_on) glDisable(GL_LIGHT0);

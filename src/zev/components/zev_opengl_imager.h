@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/big_blocks.h"
@@ -66,13 +68,29 @@ struct cl_opengl_face_data {
     BYTE hide_without_room = 0;
 };
 
+// The blocks of the preview's geometry arrays: 2 MiB big blocks. A freed block is kept (up to a
+// bound) for the next array that grows, so that streaming the next component writes to memory
+// already in place instead of faulting in fresh pages one by one.
+constexpr size_t cl_opengl_geometry_block_bytes = size_t(2) << 20;
+// Null when the memory cannot be had.
+void* cl_opengl_geometry_block_take();
+void cl_opengl_geometry_block_give(void* block) noexcept;
+// The freed blocks held for reuse (for tests).
+int cl_opengl_geometry_blocks_kept();
+
 // The preview's arrays of lines and triangles: the array operations of the framework's CArray
-// that the preview uses, over blocks of 2 MiB (big blocks, in huge pages) that never move, so
-// that a mesh of a million triangles streamed one at a time is never copied as it grows.
+// that the preview uses, over blocks of exactly 2 MiB that never move, so that a mesh of a
+// million triangles streamed one at a time is never copied as it grows.
 template <class T>
 class cl_opengl_geometry_array {
 public:
-    static constexpr int block_size = int(std::max<size_t>(1, (size_t(2) << 20) / sizeof(T)));
+    static constexpr int block_size = int(cl_opengl_geometry_block_bytes / sizeof(T));
+    static_assert(block_size > 0);
+
+    cl_opengl_geometry_array() = default;
+    cl_opengl_geometry_array(const cl_opengl_geometry_array&) = delete;
+    cl_opengl_geometry_array& operator=(const cl_opengl_geometry_array&) = delete;
+    ~cl_opengl_geometry_array() { RemoveAll(); }
 
     int GetSize() const { return m_size; }
     int GetCount() const { return m_size; }
@@ -84,15 +102,22 @@ public:
     void SetAt(int i, const T& v) { (*this)[i] = v; }
     int Add(const T& v)
     {
-        if (m_size % block_size == 0 && size_t(m_size / block_size) == m_blocks.size()) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(block_size);
-        }
-        m_blocks[size_t(m_size) / block_size].push_back(v);
+        new (next_slot()) T(v);
         return m_size++;
+    }
+    // A new element at the end, to be filled in place: default-initialised, which for the
+    // preview's elements (every member has its initializer) is all zero, without first clearing
+    // the whole slot.
+    T& AddNew()
+    {
+        T* slot = new (next_slot()) T;
+        ++m_size;
+        return *slot;
     }
     void RemoveAll()
     {
+        // The qualified call skips the virtual dispatch: every element is exactly a T.
+        for (int i = m_size - 1; i >= 0; --i) (*this)[i].T::~T();
         m_blocks.clear();
         m_size = 0;
     }
@@ -108,7 +133,21 @@ public:
     }
 
 private:
-    std::vector<std::vector<T, big_block_allocator<T>>> m_blocks;
+    void* next_slot()
+    {
+        const size_t block = size_t(m_size) / block_size;
+        if (block == m_blocks.size()) {
+            m_blocks.reserve(block + 1);
+            void* bytes = cl_opengl_geometry_block_take();
+            if (!bytes) throw std::bad_alloc();
+            m_blocks.emplace_back(static_cast<T*>(bytes));
+        }
+        return &m_blocks[block][size_t(m_size) % block_size];
+    }
+    struct block_deleter {
+        void operator()(T* block) const noexcept { cl_opengl_geometry_block_give(block); }
+    };
+    std::vector<std::unique_ptr<T[], block_deleter>> m_blocks;
     int m_size = 0;
 };
 
@@ -206,6 +245,16 @@ public:
     int refused_faces = 0;
     int refused_lines = 0;
 
+    // One drawn triangle as the GL vertex arrays read it: position, normal and colour per vertex.
+    struct drawn_vertex {
+        float position[3];
+        float normal[3];
+        float colour[4];
+    };
+    struct drawn_triangle {
+        drawn_vertex vertex[3];
+    };
+
 private:
     bool make_dib();
     void delete_dib();
@@ -214,9 +263,24 @@ private:
     void apply_lights();
     void render_triangles();
     void render_lines();
+    bool build_drawn_triangles();
+    void draw_drawn_triangles();
+    void drop_drawn_triangles();
+    bool append_triangle(bool selection, const fpt (&vertex)[3], const fpt (&normal)[3], COLORREF colour,
+                         int edge_mask, const cl_opengl_face_data* extras);
     bool check_geometry_bound(int count, const char* what);
     void refuse_face(const char* why);
     void bind_scratch();
+    // The compiled drawing, beside the display list: untextured triangles are kept as vertex
+    // arrays and drawn from them, which costs the GL no compile of its own; the list then holds
+    // the lines. Built with the list and dropped with it.
+    bool triangles_drawn_from_arrays = false;
+    bool selection_pass = false;  // the selection's triangles are drawn (before the component's)
+    cl_opengl_geometry_array<drawn_triangle> drawn_selection;
+    cl_opengl_geometry_array<drawn_triangle> drawn_component;
+    // Whether any triangle of each kind has an edge to draw, as the arrays were built.
+    bool selection_edges = true;
+    bool component_edges = true;
     unsigned int scratch_pixels[4] = {};  // what the context draws into while no DIB is held
 };
 

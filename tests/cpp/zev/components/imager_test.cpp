@@ -226,6 +226,87 @@ TEST_F(PreviewTest, SecondRenderReplaysTheCompiledPicture)
     EXPECT_NE(first.pixels, fresh.pixels);
 }
 
+TEST_F(PreviewTest, RoomHiddenEdgedAndTexturedTrianglesDrawAsTheirFlagsSay)
+{
+    auto drawn_pixels = [](const test_picture& p) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n += !p.is_background(x, y);
+        return n;
+    };
+    auto set_room = [](BYTE shown) { get_global_variable_array().set_global_bool("blx_show_auto_room", &shown, 0); };
+    cl_opengl_imager m;
+    open_imager(m, 120, 120);
+    add_cube(m, RGB(200, 40, 40));
+    // Hidden while the room is not shown: nothing drawn until the room shows.
+    for (int i = 0; i < m.component_triangles.GetSize(); ++i) m.component_triangles[i].hide_without_room = 1;
+    set_room(0);
+    EXPECT_EQ(drawn_pixels(render_picture(m)), 0);
+    set_room(1);
+    const int whole = drawn_pixels(render_picture(m));
+    EXPECT_GT(whole, 1000);
+    set_room(0);
+    // Black edges on a white-grey cube: drawn over the faces.
+    cl_opengl_imager edged;
+    open_imager(edged, 120, 120);
+    add_cube(edged, RGB(200, 200, 200));
+    const test_picture plain = render_picture(edged);
+    for (int i = 0; i < edged.component_triangles.GetSize(); ++i) {
+        edged.component_triangles[i].edge_mask = 7;
+        edged.component_triangles[i].colour = 0;
+    }
+    const test_picture lined = render_picture(edged);
+    EXPECT_NE(plain.pixels, lined.pixels);
+    // A textured face is drawn in white (lit, so partly as light as the background), never in its
+    // own colour.
+    m.textures.Add(new cl_opengl_texture);
+    for (int i = 0; i < m.component_triangles.GetSize(); ++i) {
+        m.component_triangles[i].hide_without_room = 0;
+        m.component_triangles[i].texture = m.textures[0];
+    }
+    const test_picture textured = render_picture(m);
+    EXPECT_GT(drawn_pixels(textured), 1000);
+    for (int y = 0; y < textured.height; ++y)
+        for (int x = 0; x < textured.width; ++x) {
+            if (textured.is_background(x, y)) continue;
+            const uint32_t c = textured.at(x, y);
+            ASSERT_EQ(test_picture::red(c), test_picture::green(c)) << x << "," << y;
+        }
+}
+
+TEST_F(PreviewTest, AClosedImagersContextServesTheNextAsIfNew)
+{
+    osmesa_context* closed = nullptr;
+    {
+        cl_opengl_imager lit;
+        open_imager(lit, 100, 100);
+        add_cube(lit, RGB(30, 160, 90));
+        get_component_preview_data().view.adjacent_panel_shown = true;  // the axis cross, stippled
+        EXPECT_FALSE(render_picture(lit).pixels.empty());
+        get_component_preview_data().view.adjacent_panel_shown = false;
+        closed = lit.gl_context;
+    }
+    // Unlit imagers: one on the kept context, one on a new context made while it is in use.
+    auto unlit = [](cl_opengl_imager& m) {
+        m.set_size(100, 100);
+        ASSERT_TRUE(m.reset(false));
+        get_component_preview_data().active_imager = &m;
+        add_cube(m, RGB(200, 120, 40));
+    };
+    cl_opengl_imager reused, fresh;
+    unlit(reused);
+    unlit(fresh);
+    EXPECT_EQ(reused.gl_context, closed);
+    EXPECT_NE(fresh.gl_context, closed);
+    const test_picture a = render_picture(reused), b = render_picture(fresh);
+    EXPECT_EQ(a.pixels, b.pixels);
+    // Unlit: every drawn pixel is the face colour itself.
+    ASSERT_FALSE(drawn_extent(a).empty());
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!a.is_background(x, y)) ASSERT_EQ(a.at(x, y) & 0xFFFFFF, 0xC87828u) << x << "," << y;
+}
+
 TEST_F(PreviewTest, RefusesWhatItCannotDraw)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
@@ -379,6 +460,15 @@ TEST_F(PreviewTest, GeometryArraysKeepEveryElementAcrossBlocks)
     const cl_opengl_image_line* first = &a[0];
     for (int i : {0, block - 1, block, 2 * block, 2 * block + 4}) EXPECT_EQ(a[i].from.x, i);
     EXPECT_EQ(&a[0], first);  // elements stay where they are as the array grows
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer build keeps every block on the heap
+    // Each block is one whole huge page, whatever the element's size.
+    constexpr uintptr_t huge_page = uintptr_t(2) << 20;
+    EXPECT_EQ(uintptr_t(&a[0]) % huge_page, 0u);
+    EXPECT_EQ(uintptr_t(&a[block]) % huge_page, 0u);
+    cl_opengl_geometry_array<cl_opengl_image_triangle> triangles;
+    triangles.Add(cl_opengl_image_triangle{});
+    EXPECT_EQ(uintptr_t(&triangles[0]) % huge_page, 0u);
+#endif
     b.Copy(a);
     b.Append(a);
     EXPECT_EQ(b.GetSize(), 2 * a.GetSize());
@@ -387,6 +477,27 @@ TEST_F(PreviewTest, GeometryArraysKeepEveryElementAcrossBlocks)
     EXPECT_TRUE(b.IsEmpty());
     b.Add(a[7]);
     EXPECT_EQ(b[0].from.x, 7);
+}
+
+TEST_F(PreviewTest, FreedGeometryBlocksServeTheNextMesh)
+{
+    const cl_opengl_image_triangle* first = nullptr;
+    {
+        cl_opengl_geometry_array<cl_opengl_image_triangle> a;
+        a.Add(cl_opengl_image_triangle{});
+        first = &a[0];
+    }
+    EXPECT_GE(cl_opengl_geometry_blocks_kept(), 1);
+    // The next array writes to the block already in place, not to pages faulted in afresh.
+    cl_opengl_geometry_array<cl_opengl_image_line> b;
+    b.Add(cl_opengl_image_line{});
+    EXPECT_EQ(static_cast<const void*>(&b[0]), static_cast<const void*>(first));
+    // The pool is bounded: freeing far more than it keeps returns the rest to the system.
+    {
+        cl_opengl_geometry_array<cl_opengl_image_line> many;
+        for (int i = 0; i < 40 * cl_opengl_geometry_array<cl_opengl_image_line>::block_size; ++i) many.Add(cl_opengl_image_line{});
+    }
+    EXPECT_LE(cl_opengl_geometry_blocks_kept(), 32);
 }
 
 }  // namespace
