@@ -55,40 +55,54 @@ CString script_path(CString path)
     return path;
 }
 
-bool file_exists(const CString& path) { return zev_access(path, 0) == 0 && !does_folder_exist(path); }
+// Anything but a folder (links followed), with one look-up of the path.
+bool file_exists(const CString& path)
+{
+    struct stat st;
+    return ::stat(zev_os_path(path.GetString()).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
-// The names of the folder's plain files (links and folders left out), sorted.
+bool by_name(const CString& a, const CString& b) { return a.Compare(b) < 0; }
+
+// The names of the folder's entries that are neither folders nor links, sorted. The file
+// system's entry types are used, so no entry is looked up on its own.
 std::vector<CString> folder_files(const CString& folder)
 {
+    namespace fs = std::filesystem;
     std::vector<CString> names;
-    DIR dir;
-    if (!dir.open_dir(folder)) return names;
-    while (dir.read_dir())
-        if (!(dir.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) names.push_back(dir.name);
-    dir.close_dir();
-    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    std::error_code error;
+    for (fs::directory_iterator it(zev_os_path(folder.GetString()), error), end; !error && it != end; it.increment(error)) {
+        fs::file_type type = it->symlink_status(error).type();
+        if (error) break;
+        if (type != fs::file_type::directory && type != fs::file_type::symlink) names.emplace_back(it->path().filename().c_str());
+    }
+    std::sort(names.begin(), names.end(), by_name);
     return names;
 }
 
 // True when something lies in the folder at all.
 bool folder_has_entries(const CString& folder)
 {
-    DIR dir;
-    if (!dir.open_dir(folder)) return false;
-    bool any = dir.read_dir();
-    dir.close_dir();
-    return any;
+    std::error_code error;
+    return std::filesystem::directory_iterator(zev_os_path(folder.GetString()), error) != std::filesystem::directory_iterator();
 }
 
-// True when a link lies anywhere below the folder (the archiver was told not to make any).
-bool folder_holds_link(const CString& folder)
+// What an unpacked style folder holds: the names of its entries that are neither folders nor
+// links, sorted, in `files`. The same walk looks for links anywhere below it (the archiver was
+// told not to make any): false when it finds one or cannot read the folder.
+bool list_unpacked_folder(const CString& folder, std::vector<CString>& files)
 {
     namespace fs = std::filesystem;
+    files.clear();
     std::error_code error;
     for (fs::recursive_directory_iterator it(zev_os_path(folder.GetString()), error), end; !error && it != end;
-         it.increment(error))
-        if (it->is_symlink(error)) return true;
-    return bool(error);
+         it.increment(error)) {
+        fs::file_type type = it->symlink_status(error).type();
+        if (error || type == fs::file_type::symlink) return false;
+        if (it.depth() == 0 && type != fs::file_type::directory) files.emplace_back(it->path().filename().c_str());
+    }
+    std::sort(files.begin(), files.end(), by_name);
+    return !error;
 }
 
 // Makes the working folder anew and empty; false (reported) when something stays in it.
@@ -532,7 +546,8 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
     if (!file_exists(style_path)) return;
     // Nothing of a damaged or hostile archive reaches the model or lands outside the folder.
     CString problem = material_style_archive_problem(style_path);
-    if (problem.IsEmpty() && (!create_folder_from_zip_file(style_path, work) || folder_holds_link(work)))
+    std::vector<CString> files;
+    if (problem.IsEmpty() && (!create_folder_from_zip_file(style_path, work) || !list_unpacked_folder(work, files)))
         problem = "The archive could not be unpacked.";
     if (!problem.IsEmpty()) {
         if (does_folder_exist(work)) delete_folder(work);
@@ -544,9 +559,9 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
     zev_show_progress(0, title, "Preparing Folder");
     CString operation = LOAD_MATERIAL_STYLE_OPERATION;
     call_model("start_operation", &operation);
-    // One listing of the folder gives both the count and the material files.
+    // The listing of the unpacked folder gives both the count and the material files.
     std::vector<CString> materials;
-    for (const CString& file : folder_files(work)) {
+    for (const CString& file : files) {
         if (ends_with_nocase(file, ".skm")) materials.push_back(file);
     }
     int count = int(materials.size());
