@@ -11,6 +11,7 @@
 
 #include "zev/app/VosTools.h"
 #include "platform/fileapi.h"
+#include "platform/folder_removal.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui/menu.h"
@@ -117,9 +118,14 @@ bool make_empty_work_folder(const CString& work)
         while (os_name.size() > 1 && os_name.back() == '/') os_name.pop_back();
         fs::path path(os_name);
         std::error_code error;
-        if (folder_name_is_safe_to_remove(work) && folder_name_is_safe_to_remove(normalised) && fs::is_directory(fs::symlink_status(path, error)) && !error)
-            fs::remove_all(path, error);
-        if (does_folder_exist(work)) delete_folder(work);
+        bool emptied = false;
+        if (folder_name_is_safe_to_remove(work) && folder_name_is_safe_to_remove(normalised) && fs::is_directory(fs::symlink_status(path, error)) && !error) {
+            // The last style's files are deleted while this action goes on (the action waits for
+            // that before it returns); set aside first, they are gone from the folder at once.
+            emptied = zev_empty_folder_in_background(os_name);
+            if (!emptied) fs::remove_all(path, error);
+        }
+        if (!emptied && does_folder_exist(work)) delete_folder(work);
     }
     zev_make_sure_directory_exists(work + "\\");
     if (!does_folder_exist(work) || folder_has_entries(work)) {
@@ -476,6 +482,7 @@ void save_material_style_files_to_folder(const CString& folder, const CString& s
 
 void save_material_style(cl_dialog_command* c)
 {
+    zev_background_removals_scope removals;
     cl_dynamic_dialog* dialog = c->dialog;
     cl_global_variable_array& s = store();
     s.preset_global_String("slx_material_style_name", SAVE_PLAIN_GLOBAL, "", 0, 0, false, 0);
@@ -540,6 +547,7 @@ void save_material_style(cl_dialog_command* c)
 
 void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
 {
+    zev_background_removals_scope removals;
     CString name = get_text("slx_selected_style_name");
     CString work = get_material_style_work_folder();
     if (!make_empty_work_folder(work)) return;
