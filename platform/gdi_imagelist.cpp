@@ -86,6 +86,15 @@ Image cut(const List& l, const Bitmap& bm, int index, const Bitmap* mask, const 
             }
     // 24 bits and 32 bits with the usual masks hold the colour's bytes as they are.
     bool plain_rgb = bm.bpp == 24 || (bm.bpp == 32 && bm.standard_masks());
+    if (plain_rgb && !any_alpha && !l.has_mask()) {
+        int bytes = bm.bpp / 8, width = std::min(l.cx, bm.width - index * l.cx);
+        for (int y = 0; y < std::min(l.cy, bm.height); ++y) {
+            const uint8_t* p = bm.row(y) + size_t(index) * size_t(l.cx) * size_t(bytes);
+            COLORREF* out = img.color.data() + size_t(y) * size_t(l.cx);
+            for (int x = 0; x < width; ++x, p += bytes) out[x] = RGB(p[2], p[1], p[0]);
+        }
+        return img;
+    }
     for (int y = 0; y < l.cy; ++y)
         for (int x = 0; x < l.cx; ++x) {
             int sx = index * l.cx + x;
