@@ -52,17 +52,21 @@ __attribute__((target_clones("avx2", "default"))) void swap_rb(BYTE* __restrict 
     }
 }
 
-// Runs body(first, end) over bands of [0, n) on as many threads as the process may run on.
+// Runs body(first, end) over bands of [0, n) rows on as many threads as the process may run on,
+// each band of at least `least_rows` rows.
 template <class F>
-void in_bands(size_t n, F&& body)
+void in_bands(size_t n, size_t least_rows, F&& body)
 {
-    run_row_bands(int64_t(n), row_band_count(int64_t(n), 1, int64_t(n)),
+    run_row_bands(int64_t(n), row_band_count(int64_t(n), int64_t(least_rows), int64_t(n)),
                   [&body](int, int64_t first, int64_t end) { body(size_t(first), size_t(end)); });
 }
 
 // The rows are read in bands on several threads, each a few rows at a time into a buffer of its
 // own and swapped from there straight into the picture. (A mapping of the file costs as much in
-// page-table upkeep, and holds the file's pages in the resident set.)
+// page-table upkeep, and holds the file's pages in the resident set.) The work is the kernel's
+// copy out of the file cache and the first touch of the picture, which do not grow faster with
+// more threads: a thread per 64 MiB of rows; more took up to twice as long on a busy machine
+// (8 threads against 2 on 3840x2160 and on 8000x6000).
 bool read_ppm(const std::string& name, CRasterImage& img)
 {
     int fd = open(name.c_str(), O_RDONLY);
@@ -81,7 +85,7 @@ bool read_ppm(const std::string& name, CRasterImage& img)
         const size_t row = size_t(w) * 3;
         const size_t chunk = std::max<size_t>(1, (size_t(256) << 10) / row);  // rows a read
         std::atomic<bool> failed{false};
-        in_bands(h, [&](size_t y0, size_t y1) {
+        in_bands(h, std::max<size_t>(1, (size_t(64) << 20) / row), [&](size_t y0, size_t y1) {
             std::vector<BYTE> buf(chunk * row);
             for (size_t c = y0; c < y1 && !failed; c += chunk) {
                 const size_t n = std::min(y1, c + chunk) - c;

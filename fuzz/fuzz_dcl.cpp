@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The layout of whatever tree was built (the window is not made); unknown controls count
     // as errors and may reach the error limit.
     try {
-        size_item(&dialog.dialog_item);
+        size_item(dialog, &dialog.dialog_item);
         place_item(&dialog.dialog_item, 0, 0);
-        set_control_defaults(&dialog, &dialog.dialog_item);
+        set_control_defaults(&dialog.dialog_item);
         dialog.collect_control_rects(&dialog.dialog_item);
     } catch (const cl_dcl_abort&) {
     }

@@ -6,17 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+
+#include "image/raster_exif_directory.h"
 
 namespace {
 
-const int BYTES_PER_FORMAT[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-constexpr int NUM_FORMATS = 12;
 constexpr int MAX_DIR_DEPTH = 8;
-
-enum {
-    FMT_BYTE = 1, FMT_STRING, FMT_USHORT, FMT_ULONG, FMT_URATIONAL, FMT_SBYTE, FMT_UNDEFINED,
-    FMT_SSHORT, FMT_SLONG, FMT_SRATIONAL, FMT_SINGLE, FMT_DOUBLE
-};
 
 enum {
     M_SOF0 = 0xC0, M_SOF15 = 0xCF, M_DHT = 0xC4, M_JPG = 0xC8, M_DAC = 0xCC,
@@ -61,11 +57,26 @@ void copy_text(char* dst, size_t max, const unsigned char* src, uint64_t bytes)
     dst[n] = 0;
 }
 
+// An entry's first value as a number; 0 for texts and for a value shorter than its format.
+double entry_number(const exif_entry& e, const unsigned char* value, bool motorola)
+{
+    const bool numeric = e.byte_count >= EXIF_FORMAT_SIZE[e.format] && e.format != EXIF_FMT_STRING &&
+                         e.format != EXIF_FMT_UNDEFINED;
+    return numeric ? CRasterExifReader::ValueToDouble(value, int(e.format), motorola) : 0.0;
+}
+
+// The same as an int; 0 outside the int range.
+int entry_int(const exif_entry& e, const unsigned char* value, bool motorola)
+{
+    double v = entry_number(e, value, motorola);
+    if (!(v > -2147483648.0 && v < 2147483647.0)) return 0;
+    return int(v);
+}
+
 }  // namespace
 
 CRasterExifReader::CRasterExifReader(CRasterExifRecord* info)
-    : m_exifinfo(info), ExifImageWidth(0), MotorolaOrder(false), SectionsRead(0), freeinfo(false),
-      visited_count(0)
+    : m_exifinfo(info), ExifImageWidth(0), MotorolaOrder(false), SectionsRead(0), freeinfo(false)
 {
     if (!m_exifinfo) {
         m_exifinfo = static_cast<CRasterExifRecord*>(calloc(1, sizeof(CRasterExifRecord)));
@@ -212,24 +223,6 @@ void CRasterExifReader::ProcessSOFn(const unsigned char* Data, unsigned length, 
     m_exifinfo->Process = marker;
 }
 
-int CRasterExifReader::Get16u(const void* Short) const
-{
-    const unsigned char* p = static_cast<const unsigned char*>(Short);
-    return MotorolaOrder ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0];
-}
-
-unsigned CRasterExifReader::Get32u(const void* Long) const
-{
-    const unsigned char* p = static_cast<const unsigned char*>(Long);
-    if (MotorolaOrder) return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | p[3];
-    return (unsigned(p[3]) << 24) | (unsigned(p[2]) << 16) | (unsigned(p[1]) << 8) | p[0];
-}
-
-int CRasterExifReader::Get32s(const void* Long) const
-{
-    return int(Get32u(Long));
-}
-
 double CRasterExifReader::ValueToDouble(const unsigned char* p, int Format, bool motorola)
 {
     auto u16 = [&](const unsigned char* q) -> unsigned {
@@ -240,26 +233,26 @@ double CRasterExifReader::ValueToDouble(const unsigned char* p, int Format, bool
                         : (uint32_t(q[3]) << 24) | (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0];
     };
     switch (Format) {
-    case FMT_BYTE: return p[0];
-    case FMT_SBYTE: return double(int8_t(p[0]));
-    case FMT_USHORT: return u16(p);
-    case FMT_SSHORT: return double(int16_t(u16(p)));
-    case FMT_ULONG: return u32(p);
-    case FMT_SLONG: return double(int32_t(u32(p)));
-    case FMT_URATIONAL: {
+    case EXIF_FMT_BYTE: return p[0];
+    case EXIF_FMT_SBYTE: return double(int8_t(p[0]));
+    case EXIF_FMT_USHORT: return u16(p);
+    case EXIF_FMT_SSHORT: return double(int16_t(u16(p)));
+    case EXIF_FMT_ULONG: return u32(p);
+    case EXIF_FMT_SLONG: return double(int32_t(u32(p)));
+    case EXIF_FMT_URATIONAL: {
         uint32_t num = u32(p), den = u32(p + 4);
         return den == 0 ? 0 : double(num) / double(den);
     }
-    case FMT_SRATIONAL: {
+    case EXIF_FMT_SRATIONAL: {
         int32_t num = int32_t(u32(p)), den = int32_t(u32(p + 4));
         return den == 0 ? 0 : double(num) / double(den);
     }
-    case FMT_SINGLE: {
+    case EXIF_FMT_SINGLE: {
         float f;
         memcpy(&f, p, 4);
         return f;
     }
-    case FMT_DOUBLE: {
+    case EXIF_FMT_DOUBLE: {
         double d;
         memcpy(&d, p, 8);
         return d;
@@ -273,200 +266,162 @@ bool CRasterExifReader::ProcessExif(unsigned char* CharBuf, unsigned length)
     m_exifinfo->FlashUsed = 0;
     m_exifinfo->Comments[0] = 0;
     ExifImageWidth = 0;
-    visited_count = 0;
 
-    if (length < 6 || memcmp(CharBuf, "Exif\0\0", 6) != 0) {
-        SetError("Incorrect Exif header");
+    exif_header header;
+    if (const char* wrong = read_exif_header(CharBuf, length, header)) {
+        SetError(wrong);
         return false;
     }
-    if (length < 14) {
-        SetError("Invalid Exif alignment marker.");
-        return false;
-    }
-    if (memcmp(CharBuf + 6, "II", 2) == 0) MotorolaOrder = false;
-    else if (memcmp(CharBuf + 6, "MM", 2) == 0) MotorolaOrder = true;
-    else {
-        SetError("Invalid Exif alignment marker.");
-        return false;
-    }
-    if (Get16u(CharBuf + 8) != 0x2A) {
-        SetError("Invalid Exif start (1)");
-        return false;
-    }
-    unsigned first = Get32u(CharBuf + 10);
-    if (first < 8 || first > 16) {
+    MotorolaOrder = header.motorola;
+    if (header.first_directory < 8 || header.first_directory > 16) {
         SetError("Suspicious offset of first IFD value");
         return false;
     }
-    if (!ProcessExifDir(CharBuf + 14, CharBuf + 6, length - 6, 0)) return false;
+    // The first directory is read right behind the TIFF header whatever the offset says.
+    if (!ProcessExifDirectories(CharBuf + 6, length - 6, 8)) return false;
     if (m_exifinfo->FocalplaneXRes != 0)
         m_exifinfo->CCDWidth = float(ExifImageWidth * m_exifinfo->FocalplaneUnits / m_exifinfo->FocalplaneXRes);
     return true;
 }
 
-bool CRasterExifReader::ProcessExifDir(unsigned char* DirStart, unsigned char* OffsetBase, unsigned ExifLength,
-                                       int depth)
+bool CRasterExifReader::ProcessExifDirectories(unsigned char* OffsetBase, unsigned ExifLength, size_t first)
 {
-    // A link that leads back to a directory already read, or too deep, ends the walk there.
-    unsigned dir_offset = unsigned(DirStart - OffsetBase);
-    if (depth > MAX_DIR_DEPTH) return true;
-    for (int i = 0; i < visited_count; ++i)
-        if (visited[i] == dir_offset) return true;
-    if (visited_count < int(sizeof(visited) / sizeof(visited[0]))) visited[visited_count++] = dir_offset;
-    else return true;
+    exif_walk_rules rules;
+    rules.max_depth = MAX_DIR_DEPTH;
+    exif_directory_walker walker(OffsetBase, ExifLength, MotorolaOrder, rules);
+    // The thumbnail tags count only when one directory gives both.
+    struct thumbnail {
+        unsigned offset = 0, size = 0;
+        bool have_offset = false, have_size = false;
+    };
+    std::map<size_t, thumbnail> thumbnails;
 
-    const uint64_t len = ExifLength;
-    if (uint64_t(dir_offset) + 2 > len) {
-        SetError("Illegally sized directory");
-        return false;
-    }
-    int NumDirEntries = Get16u(DirStart);
-    uint64_t dir_end = uint64_t(dir_offset) + 2 + 12ull * unsigned(NumDirEntries);
-    if (dir_end > len) {
-        SetError("Illegally sized directory");
-        return false;
-    }
-    unsigned ThumbnailOffset = 0, ThumbnailSize = 0;
-    bool have_thumb_offset = false, have_thumb_size = false;
-
-    for (int de = 0; de < NumDirEntries; ++de) {
-        unsigned char* DirEntry = DirStart + 2 + 12 * de;
-        int Tag = Get16u(DirEntry);
-        int Format = Get16u(DirEntry + 2);
-        unsigned Components = Get32u(DirEntry + 4);
-        if (Format < 1 || Format > NUM_FORMATS) {
-            SetError("Illegal format code in EXIF dir");
-            return false;
-        }
-        uint64_t ByteCount = uint64_t(Components) * unsigned(BYTES_PER_FORMAT[Format]);
-        unsigned char* ValuePtr;
-        if (ByteCount > 4) {
-            unsigned OffsetVal = Get32u(DirEntry + 8);
-            if (uint64_t(OffsetVal) + ByteCount > len) {
-                SetError("Illegal pointer offset value in EXIF.");
-                return false;
-            }
-            ValuePtr = OffsetBase + OffsetVal;
-        } else {
-            ValuePtr = DirEntry + 8;
-        }
-        // A number needs at least one whole value.
-        const bool numeric = ByteCount >= uint64_t(BYTES_PER_FORMAT[Format]) && Format != FMT_STRING &&
-                             Format != FMT_UNDEFINED;
-        auto number = [&]() { return numeric ? ValueToDouble(ValuePtr, Format, MotorolaOrder) : 0.0; };
-        auto as_int = [&]() {
-            double v = number();
-            if (!(v > -2147483648.0 && v < 2147483647.0)) return 0;
-            return int(v);
-        };
-        CRasterExifRecord* r = m_exifinfo;
-        switch (Tag) {
-        case TAG_MAKE: copy_text(r->CameraMake, 31, ValuePtr, ByteCount); break;
-        case TAG_MODEL: copy_text(r->CameraModel, 39, ValuePtr, ByteCount); break;
-        case TAG_EXIF_VERSION: copy_text(r->Version, 4, ValuePtr, ByteCount); break;
-        case TAG_DATETIME_ORIGINAL: copy_text(r->DateTime, 19, ValuePtr, ByteCount); break;
-        case TAG_USERCOMMENT: {
-            if (ByteCount == 0) break;
-            for (int64_t a = int64_t(ByteCount) - 1; a >= 0; --a) {
-                if (ValuePtr[a] == ' ') ValuePtr[a] = 0;
-                else break;
-            }
-            if (ByteCount >= 5 && memcmp(ValuePtr, "ASCII", 5) == 0) {
-                for (uint64_t a = 5; a < 10 && a < ByteCount; ++a) {
-                    int c = ValuePtr[a];
-                    if (c != 0 && c != ' ') {
-                        copy_text(r->Comments, 199, ValuePtr + a, ByteCount - a);
-                        break;
-                    }
-                }
-            } else {
-                copy_text(r->Comments, 199, ValuePtr, ByteCount);
-            }
-            break;
-        }
-        case TAG_FNUMBER: r->ApertureFNumber = float(number()); break;
-        case TAG_APERTURE:
-        case TAG_MAXAPERTURE:
-            if (r->ApertureFNumber == 0) r->ApertureFNumber = float(std::exp(number() * std::log(2.0) * 0.5));
-            break;
-        case TAG_BRIGHTNESS: r->Brightness = float(number()); break;
-        case TAG_FOCALLENGTH: r->FocalLength = float(number()); break;
-        case TAG_SUBJECT_DISTANCE: r->Distance = float(number()); break;
-        case TAG_EXPOSURETIME: r->ExposureTime = float(number()); break;
-        case TAG_SHUTTERSPEED:
-            if (r->ExposureTime == 0) r->ExposureTime = float(1.0 / std::exp(number() * std::log(2.0)));
-            break;
-        case TAG_FLASH: r->FlashUsed = (as_int() & 7) ? 1 : 0; break;
-        case TAG_ORIENTATION: {
-            int o = as_int();
-            if (o < 1 || o > 8) {
-                SetError("Undefined rotation value");
-                o = 0;
-            }
-            r->Orientation = o;
-            break;
-        }
-        case TAG_EXIF_IMAGELENGTH:
-        case TAG_EXIF_IMAGEWIDTH: {
-            int a = as_int();
-            if (ExifImageWidth < a) ExifImageWidth = a;
-            break;
-        }
-        case TAG_FOCALPLANEXRES: r->FocalplaneXRes = float(number()); break;
-        case TAG_FOCALPLANEYRES: r->FocalplaneYRes = float(number()); break;
-        case TAG_RESOLUTIONUNIT: unit_factor(as_int(), &r->ResolutionUnit); break;
-        case TAG_FOCALPLANEUNITS: unit_factor(as_int(), &r->FocalplaneUnits); break;
-        case TAG_XRESOLUTION: r->Xresolution = float(number()); break;
-        case TAG_YRESOLUTION: r->Yresolution = float(number()); break;
-        case TAG_EXPOSURE_BIAS: r->ExposureBias = float(number()); break;
-        case TAG_LIGHT_SOURCE: r->Whitebalance = as_int(); break;
-        case TAG_METERING_MODE: r->MeteringMode = as_int(); break;
-        case TAG_EXPOSURE_PROGRAM: r->ExposureProgram = as_int(); break;
-        case TAG_ISO_EQUIVALENT: {
-            int iso = as_int();
-            long long v = iso < 50 ? iso * 200LL : iso;
-            r->ISOequivalent = int(v < INT32_MIN ? INT32_MIN : v);
-            break;
-        }
-        case TAG_COMPRESSION_LEVEL: r->CompressionLevel = as_int(); break;
-        case TAG_THUMBNAIL_OFFSET:
-            ThumbnailOffset = unsigned(as_int());
-            have_thumb_offset = true;
-            break;
-        case TAG_THUMBNAIL_LENGTH:
-            ThumbnailSize = unsigned(as_int());
-            have_thumb_size = true;
-            break;
+    exif_walk_handlers handlers;
+    handlers.entry = [&](const exif_entry& e, int depth) {
+        unsigned char* ValuePtr = OffsetBase + e.value_at;
+        switch (e.tag) {
         case TAG_EXIF_OFFSET:
         case TAG_INTEROP_OFFSET: {
-            if (ByteCount < 4) break;
-            unsigned sub = Get32u(ValuePtr);
-            if (uint64_t(sub) >= len) {
+            if (e.byte_count < 4) return true;
+            uint32_t sub = walker.get32(e.value_at);
+            if (!walker.link_within(sub)) {
                 SetError("Illegal subdirectory link");
                 return false;
             }
-            if (!ProcessExifDir(OffsetBase + sub, OffsetBase, ExifLength, depth + 1)) return false;
-            break;
+            return walker.walk(sub, depth + 1, handlers);
         }
-        default: break;
+        case TAG_THUMBNAIL_OFFSET:
+            thumbnails[e.directory].offset = unsigned(entry_int(e, ValuePtr, MotorolaOrder));
+            thumbnails[e.directory].have_offset = true;
+            return true;
+        case TAG_THUMBNAIL_LENGTH:
+            thumbnails[e.directory].size = unsigned(entry_int(e, ValuePtr, MotorolaOrder));
+            thumbnails[e.directory].have_size = true;
+            return true;
+        default:
+            ProcessExifTag(e, ValuePtr);
+            return true;
         }
-    }
+    };
+    handlers.problem = [&](const exif_problem& p) {
+        switch (p.kind) {
+        case exif_problem::TOO_DEEP:
+        case exif_problem::TOO_MANY_DIRECTORIES:
+        case exif_problem::READ_TWICE: return true;  // a loop or a deep chain ends there, quietly
+        case exif_problem::BAD_FORMAT: SetError("Illegal format code in EXIF dir"); break;
+        case exif_problem::VALUE_OUTSIDE: SetError("Illegal pointer offset value in EXIF."); break;
+        case exif_problem::LINK_OUTSIDE: SetError("Illegal subdirectory link"); break;
+        default: SetError("Illegally sized directory"); break;
+        }
+        return false;
+    };
+    // A directory's thumbnail is taken after all it links to, so the first directory's wins.
+    handlers.done = [&](size_t dir) {
+        auto t = thumbnails.find(dir);
+        if (t == thumbnails.end() || !t->second.have_offset || !t->second.have_size || !t->second.size ||
+            uint64_t(t->second.offset) + t->second.size > ExifLength)
+            return;
+        m_exifinfo->ThumbnailPointer = OffsetBase + t->second.offset;
+        m_exifinfo->ThumbnailSize = t->second.size;
+    };
+    return walker.walk(first, 0, handlers);
+}
 
-    // The link to the next directory follows the entries, when the data holds it.
-    if (dir_end + 4 <= len) {
-        unsigned next = Get32u(DirStart + 2 + 12 * NumDirEntries);
-        if (next) {
-            if (uint64_t(next) >= len) {
-                SetError("Illegal subdirectory link");
-                return false;
-            }
-            if (!ProcessExifDir(OffsetBase + next, OffsetBase, ExifLength, depth + 1)) return false;
+void CRasterExifReader::ProcessExifTag(const exif_entry& e, unsigned char* ValuePtr)
+{
+    const uint64_t ByteCount = e.byte_count;
+    auto number = [&]() { return entry_number(e, ValuePtr, MotorolaOrder); };
+    auto as_int = [&]() { return entry_int(e, ValuePtr, MotorolaOrder); };
+    CRasterExifRecord* r = m_exifinfo;
+    switch (e.tag) {
+    case TAG_MAKE: copy_text(r->CameraMake, 31, ValuePtr, ByteCount); break;
+    case TAG_MODEL: copy_text(r->CameraModel, 39, ValuePtr, ByteCount); break;
+    case TAG_EXIF_VERSION: copy_text(r->Version, 4, ValuePtr, ByteCount); break;
+    case TAG_DATETIME_ORIGINAL: copy_text(r->DateTime, 19, ValuePtr, ByteCount); break;
+    case TAG_USERCOMMENT: {
+        if (ByteCount == 0) break;
+        for (int64_t a = int64_t(ByteCount) - 1; a >= 0; --a) {
+            if (ValuePtr[a] == ' ') ValuePtr[a] = 0;
+            else break;
         }
+        if (ByteCount >= 5 && memcmp(ValuePtr, "ASCII", 5) == 0) {
+            for (uint64_t a = 5; a < 10 && a < ByteCount; ++a) {
+                int c = ValuePtr[a];
+                if (c != 0 && c != ' ') {
+                    copy_text(r->Comments, 199, ValuePtr + a, ByteCount - a);
+                    break;
+                }
+            }
+        } else {
+            copy_text(r->Comments, 199, ValuePtr, ByteCount);
+        }
+        break;
     }
-    if (have_thumb_offset && have_thumb_size && ThumbnailSize &&
-        uint64_t(ThumbnailOffset) + ThumbnailSize <= len) {
-        m_exifinfo->ThumbnailPointer = OffsetBase + ThumbnailOffset;
-        m_exifinfo->ThumbnailSize = ThumbnailSize;
+    case TAG_FNUMBER: r->ApertureFNumber = float(number()); break;
+    case TAG_APERTURE:
+    case TAG_MAXAPERTURE:
+        if (r->ApertureFNumber == 0) r->ApertureFNumber = float(std::exp(number() * std::log(2.0) * 0.5));
+        break;
+    case TAG_BRIGHTNESS: r->Brightness = float(number()); break;
+    case TAG_FOCALLENGTH: r->FocalLength = float(number()); break;
+    case TAG_SUBJECT_DISTANCE: r->Distance = float(number()); break;
+    case TAG_EXPOSURETIME: r->ExposureTime = float(number()); break;
+    case TAG_SHUTTERSPEED:
+        if (r->ExposureTime == 0) r->ExposureTime = float(1.0 / std::exp(number() * std::log(2.0)));
+        break;
+    case TAG_FLASH: r->FlashUsed = (as_int() & 7) ? 1 : 0; break;
+    case TAG_ORIENTATION: {
+        int o = as_int();
+        if (o < 1 || o > 8) {
+            SetError("Undefined rotation value");
+            o = 0;
+        }
+        r->Orientation = o;
+        break;
     }
-    return true;
+    case TAG_EXIF_IMAGELENGTH:
+    case TAG_EXIF_IMAGEWIDTH: {
+        int a = as_int();
+        if (ExifImageWidth < a) ExifImageWidth = a;
+        break;
+    }
+    case TAG_FOCALPLANEXRES: r->FocalplaneXRes = float(number()); break;
+    case TAG_FOCALPLANEYRES: r->FocalplaneYRes = float(number()); break;
+    case TAG_RESOLUTIONUNIT: unit_factor(as_int(), &r->ResolutionUnit); break;
+    case TAG_FOCALPLANEUNITS: unit_factor(as_int(), &r->FocalplaneUnits); break;
+    case TAG_XRESOLUTION: r->Xresolution = float(number()); break;
+    case TAG_YRESOLUTION: r->Yresolution = float(number()); break;
+    case TAG_EXPOSURE_BIAS: r->ExposureBias = float(number()); break;
+    case TAG_LIGHT_SOURCE: r->Whitebalance = as_int(); break;
+    case TAG_METERING_MODE: r->MeteringMode = as_int(); break;
+    case TAG_EXPOSURE_PROGRAM: r->ExposureProgram = as_int(); break;
+    case TAG_ISO_EQUIVALENT: {
+        int iso = as_int();
+        long long v = iso < 50 ? iso * 200LL : iso;
+        r->ISOequivalent = int(v < INT32_MIN ? INT32_MIN : v);
+        break;
+    }
+    case TAG_COMPRESSION_LEVEL: r->CompressionLevel = as_int(); break;
+    default: break;
+    }
 }

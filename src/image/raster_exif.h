@@ -5,6 +5,8 @@
 
 #include "image/raster_file.h"
 
+struct exif_entry;
+
 struct CRasterExifRecord {
     char Version[5];
     char CameraMake[32];
@@ -58,13 +60,11 @@ public:
 
 protected:
     bool ProcessExif(unsigned char* CharBuf, unsigned length);
-    bool ProcessExifDir(unsigned char* DirStart, unsigned char* OffsetBase, unsigned ExifLength,
-                        int depth);
+    // Walks the directories from `first` (an offset from the base) within `ExifLength` bytes.
+    bool ProcessExifDirectories(unsigned char* OffsetBase, unsigned ExifLength, size_t first);
+    void ProcessExifTag(const exif_entry& entry, unsigned char* ValuePtr);
     void ProcessCOM(const unsigned char* Data, unsigned length);
     void ProcessSOFn(const unsigned char* Data, unsigned length, int marker);
-    int Get16u(const void* Short) const;
-    int Get32s(const void* Long) const;
-    unsigned Get32u(const void* Long) const;
     void SetError(const char* text);
 
     struct Section {
@@ -80,6 +80,4 @@ protected:
     Section Sections[MAX_SECTIONS];
     int SectionsRead;
     bool freeinfo;
-    int visited_count;
-    unsigned visited[64];
 };

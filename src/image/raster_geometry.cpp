@@ -549,55 +549,75 @@ bool CRasterImage::Resample(long newx, long newy, int mode, CRasterImage* iDst)
 }
 
 namespace {
-// Copies n pixels of 24 bits, `step` bytes apart in the source, to one run of the result row.
-// All but the last are moved as 4-byte words (one load and one store instead of two): the extra
-// byte written lands on the next pixel of the run, which is written right after. The extra byte
-// read stays inside the picture unless the source column is the last one (`wide` false).
-inline void copy_column24(BYTE* d, const BYTE* s, ptrdiff_t step, long n, bool wide)
+// Copies n pixels of N bytes, `step` bytes apart in the source, to one run of the result row.
+// 24-bit pixels but the last are moved as 4-byte words (one load and one store instead of two):
+// the extra byte written lands on the next pixel of the run, which is written right after. The
+// extra byte read stays inside the picture unless the source column is the last one (`wide`
+// false).
+template <int N>
+inline void copy_column(BYTE* d, const BYTE* s, ptrdiff_t step, long n, bool wide)
 {
     long i = 0;
-    if (wide)
+    if (N == 3 && wide)
         for (; i + 1 < n; ++i, s += step) {
             uint32_t v;
             memcpy(&v, s, 4);
             memcpy(d + 3 * i, &v, 4);
         }
-    for (; i < n; ++i, s += step) memcpy(d + 3 * i, s, 3);
+    for (; i < n; ++i, s += step) memcpy(d + N * i, s, N);
 }
-}  // namespace
 
-// Quarter turn of 24-bit pixels into `dest` (already created with the sides exchanged), in tiles
-// so that both pictures are walked in cache-sized pieces. A tile is 64 result rows by 256 result
-// columns: each result row reads one source column down 256 source rows, and the 64 rows of the
-// tile read neighbouring columns of the same source lines (about 48 KiB of them), while the writes
-// run along the result rows. Measured on 8000x6000 and 3840x2160, this shape takes about two
-// thirds of the time of square tiles of 32 or 64.
-void CRasterImage::rotate24(CRasterImage& dest, bool left)
+// A plane of pixels of N bytes, rows `eff` bytes apart.
+struct PixelPlane {
+    BYTE* bits;
+    size_t eff;
+    long width, height;
+};
+
+// Quarter turn of a plane of N-byte pixels into `to` (its sides those of `from` exchanged), in
+// square tiles of 64 x 64 pixels: each result row of a tile reads one source column down 64
+// source rows, so that a tile's source lines (12 KiB of 24-bit pixels) and result lines stay in
+// the first-level cache. The source lines of the next tile are fetched ahead while a tile is
+// copied, since 64 rows far apart are more streams than the processor follows by itself: about a
+// quarter less time than tiles of 64 x 256 without it, measured on 8000x6000 and 3840x2160.
+template <int N>
+void rotate_plane(const PixelPlane& from, const PixelPlane& to, bool left, LONG* progress)
 {
-    const long w = head.biWidth, h = head.biHeight;
-    const long dw = dest.head.biWidth, dh = dest.head.biHeight;
-    const BYTE* src = info.pImage;
-    BYTE* dst = dest.info.pImage;
-    const size_t seff = info.dwEffWidth, deff = dest.info.dwEffWidth;
-    constexpr long TILE_ROWS = 64, TILE_COLUMNS = 256;
-    for_row_bands(dh, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
-        for (long yb = y0; yb < y1; yb += TILE_ROWS) {
-            if (main) info.nProgress = LONG((yb - y0) * 100 / (y1 - y0));
-            const long ye = std::min(y1, yb + TILE_ROWS);
-            for (long xb = 0; xb < dw; xb += TILE_COLUMNS) {
-                const long xe = std::min(dw, xb + TILE_COLUMNS);
+    const long w = from.width, h = from.height, dw = to.width;
+    const BYTE* src = from.bits;
+    const size_t seff = from.eff, deff = to.eff;
+    const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);
+    constexpr long TILE = 64;
+    // Left: result (x', y') = source (y', h - 1 - x'); right: source (w - 1 - y', x').
+    auto source_row = [&](long x) { return left ? h - 1 - x : x; };
+    auto source_column = [&](long y) { return left ? y : w - 1 - y; };
+    auto prefetch_tile = [&](long yb, long ye, long xb, long xe) {
+        const size_t first = size_t(std::min(source_column(yb), source_column(ye - 1))) * N;
+        const size_t end = size_t(std::max(source_column(yb), source_column(ye - 1)) + 1) * N;
+        for (long x = xb; x < xe; ++x) {
+            const uintptr_t row = uintptr_t(src + size_t(source_row(x)) * seff);
+            for (uintptr_t line = (row + first) & ~uintptr_t(63); line < row + end; line += 64)
+                __builtin_prefetch(reinterpret_cast<const void*>(line));
+        }
+    };
+    for_row_bands(to.height, uint64_t(w) * uint64_t(h), [&](long y0, long y1, bool main) {
+        for (long yb = y0; yb < y1; yb += TILE) {
+            if (main && progress) *progress = LONG((yb - y0) * 100 / (y1 - y0));
+            const long ye = std::min(y1, yb + TILE);
+            for (long xb = 0; xb < dw; xb += TILE) {
+                const long xe = std::min(dw, xb + TILE);
+                if (xe < dw) prefetch_tile(yb, ye, xe, std::min(dw, xe + TILE));
+                else if (ye < y1) prefetch_tile(ye, std::min(y1, ye + TILE), 0, std::min(dw, TILE));
                 for (long yd = yb; yd < ye; ++yd) {
-                    BYTE* d = dst + size_t(yd) * deff + size_t(xb) * 3;
-                    const ptrdiff_t step = left ? -ptrdiff_t(seff) : ptrdiff_t(seff);
-                    // Left: result (x', y') = source (y', h - 1 - x'); right: source (w - 1 - y', x').
-                    const long col = left ? yd : w - 1 - yd;
-                    const long row = left ? h - 1 - xb : xb;
-                    copy_column24(d, src + size_t(row) * seff + size_t(col) * 3, step, xe - xb, col < w - 1);
+                    const long col = source_column(yd);
+                    copy_column<N>(to.bits + size_t(yd) * deff + size_t(xb) * N,
+                                   src + size_t(source_row(xb)) * seff + size_t(col) * N, step, xe - xb, col < w - 1);
                 }
             }
         }
     });
 }
+}  // namespace
 
 // The two quarter turns differ only in where a source pixel lands.
 bool CRasterImage::rotate90(CRasterImage* iDst, bool left)
@@ -617,8 +637,11 @@ bool CRasterImage::rotate90(CRasterImage* iDst, bool left)
             for (long x = 0; x < w; ++x)
                 if (s[x >> 3] & (0x80 >> (x & 7))) imgDest.SetPixelIndex(dest_x(x, y), dest_y(x, y), 1);
         }
-    } else if (head.biBitCount == 24) {
-        rotate24(imgDest, left);
+    } else if (head.biBitCount == 24 || head.biBitCount == 8) {
+        const PixelPlane from{info.pImage, info.dwEffWidth, w, h};
+        const PixelPlane to{imgDest.info.pImage, imgDest.info.dwEffWidth, h, w};
+        if (head.biBitCount == 24) rotate_plane<3>(from, to, left, &info.nProgress);
+        else rotate_plane<1>(from, to, left, &info.nProgress);
     } else {
         for (long y = 0; y < h; ++y) {
             info.nProgress = LONG(y * 100 / h);
@@ -627,9 +650,7 @@ bool CRasterImage::rotate90(CRasterImage* iDst, bool left)
     }
     // The turned alpha plane is h wide.
     if (pAlpha && imgDest.AlphaCreate())
-        for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x)
-                imgDest.pAlpha[size_t(dest_y(x, y)) * h + size_t(dest_x(x, y))] = pAlpha[size_t(y) * w + x];
+        rotate_plane<1>({pAlpha, size_t(w), w, h}, {imgDest.pAlpha, size_t(h), h, w}, left, nullptr);
     imgDest.SelectionDelete();
     if (iDst) iDst->Transfer(imgDest);
     else Transfer(imgDest);

@@ -281,7 +281,6 @@ public:
 
 protected:
     void Startup(DWORD imagetype);
-    void rotate24(CRasterImage& dest, bool left);
     bool rotate90(CRasterImage* iDst, bool left);
     bool make_blank_like(CRasterImage& dest, long width, long height);
     void drop_ghost();

@@ -6,6 +6,7 @@
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_image_box.h"
 #include "zev/imaging/zev_ext_image.h"
+#include "zev/imaging/zev_image_results.h"
 #include "zev/imaging/zev_image_queries.h"
 
 
@@ -23,6 +24,7 @@ static VALUE dll_call_get_image_data(VALUE self, VALUE image_file, VALUE data_na
         cl_ext_image image(file);
         if (!image.IsValid()) {
             ZERROR("Image not found: %s", file.GetString());
+            zev_note_load_reason(image);
             return Qnil;
         }
         if (data == "width") return cl_ruby::int_to_value(int(image.GetWidth()));

@@ -119,12 +119,13 @@ class TestImageOperations < Minitest::Test
       levels: -> { @z.dll_call_adjust_illumination(f('cut.png'), f('x.png')) },
       alpha: -> { @z.dll_call_merge_alpha_image(f('whole.png'), f('cut.png'), f('x.png')) },
       size: -> { size_of(f('cut.png')) },
+      data: -> { @z.dll_call_get_image_data(f('cut.png'), 'width') },
       shadows: -> { @z.dll_call_merge_shadows("#{@dir}/", shadow_options(base_image_name: f('cut.png')), f('x.png')) }
     }
     ZEV_Bridge.trace_switches(true, false, false, false, false)
     calls.each do |name, call|
       lines = debug_lines_during { call.call }
-      at = lines.index { |l| l.include?('load') && l.include?('cut.png') }
+      at = lines.index { |l| (l.include?('load') || l.include?('not found')) && l.include?('cut.png') }
       refute_nil at, "#{name}: #{lines.inspect}"
       reason = lines[(at + 1)..].find { |l| l.include?('Reason: ') }
       refute_nil reason, "#{name}: #{lines.inspect}"

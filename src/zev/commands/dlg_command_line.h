@@ -81,6 +81,3 @@ void run_dc_command(cl_dynamic_dialog* dialog, const CString& name, int count, c
 
 // The line being run, for error reports; empty between commands.
 extern CString g_current_command_text;
-
-// The number of event command lists of every control, one per command keyword.
-constexpr int DCL_COMMAND_LIST_COUNT = 16;

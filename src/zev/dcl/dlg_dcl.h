@@ -60,6 +60,10 @@ struct cl_dcl_keyword {
     const char* short_name;
 };
 
+// The number of event command lists of every control, one per command keyword (the field of
+// a command keyword's row).
+constexpr int DCL_COMMAND_LIST_COUNT = 16;
+
 constexpr int DCL_KEYWORD_COUNT = 243;
 extern const cl_dcl_keyword dcl_keyword_table[DCL_KEYWORD_COUNT];
 

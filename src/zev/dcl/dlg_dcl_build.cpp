@@ -2,12 +2,10 @@
 // attribute stores, value tables and command lists; and the resolution of included controls.
 #include <algorithm>
 
-#include "zev/commands/dlg_command_line.h"
 #include "dlg_dcl.h"
+#include "dlg_dcl_dialog.h"
+#include "dlg_dcl_item.h"
 #include "dlg_dcl_loader.h"
-#include "zev/app/zev_application_data.h"
-#include "zev/dialogs/zev_dialog_controls.h"
-#include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_trace.h"
 
 namespace {
@@ -18,25 +16,10 @@ const cl_dcl_keyword* keyword_row(int row)
     return &dcl_keyword_table[row];
 }
 
-// True when the control type is made by a class of its own.
-bool type_has_own_class(unsigned type)
-{
-    switch (type) {
-    case DCL_TYPE_IMAGE_BOX: case DCL_TYPE_IMAGE_BUTTON: case DCL_TYPE_VALUE_BOX: case DCL_TYPE_TAB_CTRL:
-    case DCL_TYPE_LIST_TREE: case DCL_TYPE_THUMBNAIL_BOX: case DCL_TYPE_LIST_TREE_NOCHK:
-    case DCL_TYPE_ICON_BUTTON: case DCL_TYPE_SLIDER: case DCL_TYPE_SELECTION_LIST_BOX:
-    case DCL_TYPE_DATE_BOX: case DCL_TYPE_TIME_BOX: case DCL_TYPE_PROGRESS: case DCL_TYPE_BUTTON_TAB_CONTROL:
-    case DCL_TYPE_RICHEDIT_BOX: case DCL_TYPE_CMENU: case DCL_TYPE_HTML_BOX:
-        return true;
-    default:
-        return false;
-    }
-}
-
-int subtree_size(const cl_dialog_item* item)
+int subtree_size(const cl_dcl_item* item)
 {
     int n = 1;
-    for (const cl_dialog_item* c = item->first_child; c; c = c->next_sibling) n += subtree_size(c);
+    for (const cl_dcl_item* c = item->first_child; c; c = c->next_sibling) n += subtree_size(c);
     return n;
 }
 
@@ -49,9 +32,9 @@ void cl_dcl_loader::dcl_start_dialog(const CString& name)
         return;
     }
     skip = false;
-    current_record = &dialog->dialog_item;
+    current_record = dialog->root_item();
     dialog->found = 1;
-    dialog->set_parent_at(0, &dialog->dialog_item);
+    set_parent_at(0, current_record);
     depth = 1;
 }
 
@@ -64,11 +47,11 @@ void cl_dcl_loader::dcl_start_prototype(const CString& name, const CString& item
         return;
     }
     if (!dialog || !k) return;
-    cl_dialog_item* item = new_dialog_item_of_type(item_name, k->control_type, nullptr);
+    cl_dcl_item* item = dialog->make_item(item_name, k->control_type, nullptr);
     current_record = item;
     item->index = dialog->add_prototype(name, item);
     skip = false;
-    dialog->set_parent_at(0, item);
+    set_parent_at(0, item);
     depth = 1;
 }
 
@@ -76,18 +59,31 @@ void cl_dcl_loader::dcl_start_control(int row, CString name)
 {
     const cl_dcl_keyword* k = keyword_row(row);
     if (skip || depth == 0 || !dialog || !k) return;
-    if (dialog->items.GetSize() >= DCL_MAX_DIALOG_ITEMS) dlg_fatal("Too many controls in dialog");
+    if (dialog->item_count() >= DCL_MAX_DIALOG_ITEMS) dlg_fatal("Too many controls in dialog");
     if (name.IsEmpty()) name = k->short_name;
     unsigned type = k->control_type == DCL_TYPE_BUTTON_TAB_CONTROL ? DCL_TYPE_TAB_CTRL : k->control_type;
-    cl_dialog_item* item = new_dialog_item_of_type(name, type, dialog->get_parent_at(depth - 1));
+    cl_dcl_item* item = dialog->make_item(name, type, parent_at(depth - 1));
     item->index = dialog->add_item(item);
     item->dcl_data.sid.Format("%s-%d", name.GetString(), item->index);
     item->control_id = UINT((item->index + 700) * 10);
     item->source_file = current_file_name;
     item->source_line = line_number;
     current_record = item;
-    dialog->set_parent_at(depth, item);
+    set_parent_at(depth, item);
     ++depth;
+}
+
+cl_dcl_item* cl_dcl_loader::parent_at(int level) const
+{
+    if (level < 0 || level >= int(m_parents.size())) return nullptr;
+    return m_parents[level];
+}
+
+void cl_dcl_loader::set_parent_at(int level, cl_dcl_item* item)
+{
+    if (level < 0) return;
+    if (level >= int(m_parents.size())) m_parents.resize(level + 1, nullptr);
+    m_parents[level] = item;
 }
 
 void cl_dcl_loader::dcl_end_control()
@@ -155,16 +151,17 @@ void cl_dcl_loader::dcl_set_string(int row, const CString& text)
 int cl_dcl_loader::dcl_start_command_list(int row)
 {
     if (skip) return 0;
-    if (m_current_line) {
-        ZERROR("Last command line not terminated properly: %s", m_current_line->name.GetString());
-        m_current_line = nullptr;
+    if (m_line_open) {
+        ZERROR("Last command line not terminated properly: %s", m_line_name.GetString());
+        m_line_open = false;
     }
     const cl_dcl_keyword* k = keyword_row(row);
     if (!current_record || !k || k->field >= unsigned(DCL_COMMAND_LIST_COUNT)) {
         ZNOTE("Current control not set in dcl_start_command_list. symno: %d", row);
         return -1;
     }
-    m_current_list = &current_record->command_lists[k->field];
+    m_list_item = current_record;
+    m_list_index = int(k->field);
     return 0;
 }
 
@@ -176,31 +173,34 @@ int cl_dcl_loader::dcl_start_command(const CString& name, const CString& text)
         ZNOTE("current_control is empty in dcl_start_command");
         return -1;
     }
-    if (!m_current_list) {
+    if (!m_list_item || !dialog) {
         ZNOTE("current_command_list is empty in dcl_start_command");
         return -1;
     }
-    m_current_line = new cl_dialog_command_line(name);
-    m_current_list->lines.Add(m_current_line);
+    dialog->add_command_line(m_list_item, m_list_index, name);
+    m_line_open = true;
+    m_line_item = m_list_item;
+    m_line_list = m_list_index;
+    m_line_name = name;
     return 0;
 }
 
 void cl_dcl_loader::dcl_add_parameter(const CString& text, UINT type)
 {
     if (skip) return;
-    if (!m_current_line) {
+    if (!m_line_open || !dialog) {
         ZNOTE("current_command_line is empty in dcl_add_parameter");
         return;
     }
-    m_current_line->add_parameter(text, type);
+    dialog->add_command_parameter(m_line_item, m_line_list, text, type);
 }
 
 // ---- included controls -----------------------------------------------------------------------
 
-void cl_dcl_loader::dlg_resolve_includes(cl_dynamic_dialog* target, cl_dialog_item* item)
+void cl_dcl_loader::dlg_resolve_includes(cl_dcl_dialog* target, cl_dcl_item* item)
 {
     if (!target || !item) return;
-    cl_dynamic_dialog* saved = dialog;
+    cl_dcl_dialog* saved = dialog;
     dialog = target;
     std::vector<CString> chain;
     try {
@@ -213,12 +213,12 @@ void cl_dcl_loader::dlg_resolve_includes(cl_dynamic_dialog* target, cl_dialog_it
 
 // Makes the item an object of the class of the control type, in the same place of the tree
 // and of the dialog's items; its command lists and value table move with it.
-cl_dialog_item* cl_dcl_loader::replace_with_class(cl_dialog_item* item, unsigned control_type)
+cl_dcl_item* cl_dcl_loader::replace_with_class(cl_dcl_item* item, unsigned control_type)
 {
-    if (!type_has_own_class(control_type) || item->index < 0 || item->index >= dialog->items.GetSize() ||
-        dialog->items[item->index] != item)
+    if (!dialog->type_has_own_class(control_type) || item->index < 0 || item->index >= dialog->item_count() ||
+        dialog->item_at(item->index) != item)
         return item;
-    cl_dialog_item* copy = new_dialog_item_of_type(item->name, control_type, nullptr);
+    cl_dcl_item* copy = dialog->make_item(item->name, control_type, nullptr);
     copy->index = item->index;
     copy->control_id = item->control_id;
     copy->modeless = item->modeless;
@@ -227,28 +227,28 @@ cl_dialog_item* cl_dcl_loader::replace_with_class(cl_dialog_item* item, unsigned
     copy->source_file = item->source_file;
     copy->source_line = item->source_line;
     copy->dcl_values = item->dcl_values;
-    for (int i = 0; i < DCL_COMMAND_LIST_COUNT; ++i) std::swap(copy->command_lists[i].lines.vec(), item->command_lists[i].lines.vec());
+    dialog->move_command_lists(item, copy);
     copy->parent = item->parent;
     copy->next_sibling = item->next_sibling;
     copy->first_child = item->first_child;
     copy->last_child = item->last_child;
-    for (cl_dialog_item* c = copy->first_child; c; c = c->next_sibling) c->parent = copy;
-    if (cl_dialog_item* p = item->parent) {
+    for (cl_dcl_item* c = copy->first_child; c; c = c->next_sibling) c->parent = copy;
+    if (cl_dcl_item* p = item->parent) {
         if (p->first_child == item) {
             p->first_child = copy;
         } else {
-            for (cl_dialog_item* c = p->first_child; c; c = c->next_sibling)
+            for (cl_dcl_item* c = p->first_child; c; c = c->next_sibling)
                 if (c->next_sibling == item) c->next_sibling = copy;
         }
         if (p->last_child == item) p->last_child = copy;
     }
-    dialog->items[item->index] = copy;
+    dialog->set_item_at(item->index, copy);
     delete item;
     return copy;
 }
 
 // Reports an error about an item at the place where the file wrote it.
-void cl_dcl_loader::item_error(const cl_dialog_item* item, const CString& message)
+void cl_dcl_loader::item_error(const cl_dcl_item* item, const CString& message)
 {
     CString saved_file = current_file_name;
     int saved_line = line_number;
@@ -267,16 +267,16 @@ void cl_dcl_loader::item_error(const cl_dialog_item* item, const CString& messag
     line_number = saved_line;
 }
 
-void cl_dcl_loader::resolve_item(cl_dialog_item* item, std::vector<CString>& chain)
+void cl_dcl_loader::resolve_item(cl_dcl_item* item, std::vector<CString>& chain)
 {
     bool pushed = false;
     if (item->control_type == DCL_TYPE_INCLUDE && !dialog->prototypes.IsEmpty()) {
-        cl_dialog_item* prototype = dialog->find_prototype(item->name);
+        cl_dcl_item* prototype = dialog->find_prototype(item->name);
         if (prototype && std::find(chain.begin(), chain.end(), item->name) != chain.end()) {
             item_error(item, CString("Control includes itself: ") + item->name);
             return;
         }
-        if (prototype && dialog->items.GetSize() + subtree_size(prototype) > DCL_MAX_DIALOG_ITEMS) {
+        if (prototype && dialog->item_count() + subtree_size(prototype) > DCL_MAX_DIALOG_ITEMS) {
             item_error(item, CString("Too many controls in dialog: ") + item->name);
             return;
         }
@@ -290,8 +290,8 @@ void cl_dcl_loader::resolve_item(cl_dialog_item* item, std::vector<CString>& cha
         }
     }
     if (item->control_type == DCL_TYPE_INCLUDE) item_error(item, CString("Control to include not found: ") + item->name);
-    for (cl_dialog_item* child = item->first_child; child;) {
-        cl_dialog_item* next = child->next_sibling;
+    for (cl_dcl_item* child = item->first_child; child;) {
+        cl_dcl_item* next = child->next_sibling;
         resolve_item(child, chain);
         child = next;
     }

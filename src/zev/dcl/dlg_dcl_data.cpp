@@ -1,9 +1,5 @@
-// The control record's defaults and field addresses, and the copy of a prototype into an
-// included control.
+// The control record's defaults and field addresses.
 #include "dlg_dcl_data.h"
-
-#include "zev/dialogs/zev_dialog_controls.h"
-#include "zev/dialogs/zev_dynamic_dialog.h"
 
 double g_dcl_moveable_x_default = 0.0;
 double g_dcl_moveable_y_default = 0.0;
@@ -33,34 +29,4 @@ void* cl_dcl_data::field_address(int number, dcl_field_kind* kind)
     }
     *kind = DCL_FIELD_NONE;
     return nullptr;
-}
-
-namespace {
-
-// The item-level attributes and the record; the item keeps its name, index, commands, values.
-void copy_item_attributes(cl_dialog_item* item, const cl_dialog_item* prototype)
-{
-    item->dcl_data = prototype->dcl_data;
-    item->style = prototype->style;
-    item->text = prototype->text;
-    item->rect = prototype->rect;
-    item->is_container = prototype->is_container;
-}
-
-}  // namespace
-
-void dlg_copy_prototype(cl_dynamic_dialog* dialog, cl_dialog_item* item, cl_dialog_item* prototype)
-{
-    if (!dialog || !item || !prototype) return;
-    copy_item_attributes(item, prototype);
-    // Nested controls are copied depth first; the prototype's tree is finite and distinct
-    // from the dialog's (prototype roots have no parent), so the walk ends.
-    for (cl_dialog_item* child = prototype->first_child; child; child = child->next_sibling) {
-        cl_dialog_item* copy = new_dialog_item_of_type(child->name, child->control_type, item);
-        copy->index = dialog->add_item(copy);
-        copy->control_id = UINT((copy->index + 700) * 10);
-        copy->source_file = child->source_file;
-        copy->source_line = child->source_line;
-        dlg_copy_prototype(dialog, copy, child);
-    }
 }

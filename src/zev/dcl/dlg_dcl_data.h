@@ -1,12 +1,9 @@
 // The control record: every attribute a dialog file can set on a control, a prototype or a
-// dialog, with its default; the value-table entry; the copy of a prototype into an include.
+// dialog, with its default; the value-table entry.
 #pragma once
 
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
-
-class cl_dynamic_dialog;
-class cl_dialog_item;
 
 // Kinds of the record's fields.
 enum dcl_field_kind { DCL_FIELD_NONE = 0, DCL_FIELD_TEXT, DCL_FIELD_INT, DCL_FIELD_DOUBLE, DCL_FIELD_FLAG, DCL_FIELD_RECT };
@@ -263,7 +260,3 @@ public:
     int has_filter = 0;
     int filter = 0;
 };
-
-// Copies a prototype into an included item: its record, its item-level attributes and, as new
-// items of the dialog, its nested controls (each made by its control type's class).
-void dlg_copy_prototype(cl_dynamic_dialog* dialog, cl_dialog_item* item, cl_dialog_item* prototype);

@@ -4,12 +4,11 @@
 
 #include <cstdarg>
 
-#include "zev/commands/dlg_commands.h"
 #include "dlg_dcl.h"
+#include "dlg_dcl_dialog.h"
 #include "dlg_yacc.h"
 #include "platform/exceptions.h"
 #include "platform/files.h"
-#include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
 #include "zev/app/zev_ruby_unwind.h"
 #include "zev/base/zev_std_files.h"
@@ -402,11 +401,11 @@ int cl_dcl_loader::dlg_classify_name(const CString& name, cl_dcl_token_value& va
         value.set_text(zev_format("%d", constant));
         return DCL_CONSTANT;
     }
-    if (get_dialog_command_table().find_command(name)) {
+    if (dialog && dialog->is_command(name)) {
         value.set_text(name);
         return DCL_COMMAND;
     }
-    if (dialog && dialog->variables.find_variable(name, false)) {
+    if (dialog && dialog->is_variable(name)) {
         value.set_text(name);
         return DCL_VARIABLE;
     }

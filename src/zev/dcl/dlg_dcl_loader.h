@@ -10,10 +10,8 @@
 #include "platform/containers.h"
 #include "platform/cstring.h"
 
-class cl_dynamic_dialog;
-class cl_dialog_item;
-class cl_dialog_command_list;
-class cl_dialog_command_line;
+class cl_dcl_dialog;
+class cl_dcl_item;
 
 // Limits of one compile, each with its message.
 constexpr int DCL_MAX_ERRORS = 10;                       // "Too many syntax errors in dialog"
@@ -103,16 +101,16 @@ public:
     int dcl_start_command_list(int keyword_row);
     int dcl_start_command(const CString& name, const CString& text);
     void dcl_add_parameter(const CString& text, UINT type);
-    void dcl_end_command() { m_current_line = nullptr; }
-    void dcl_end_command_list() { m_current_list = nullptr; }
+    void dcl_end_command() { m_line_open = false; }
+    void dcl_end_command_list() { m_list_item = nullptr; }
 
     // Keeps a token's text for the parser until the compile ends.
     CString* keep_text(CString text);
 
     // Resolves the included controls of the item's subtree (run before layout).
-    void dlg_resolve_includes(cl_dynamic_dialog* dialog, cl_dialog_item* item);
+    void dlg_resolve_includes(cl_dcl_dialog* dialog, cl_dcl_item* item);
 
-    cl_dynamic_dialog* dialog = nullptr;  // not owned
+    cl_dcl_dialog* dialog = nullptr;  // not owned
     CString defined_names;                // blank-separated
     CString application_name;
     CString main_file_name;
@@ -121,7 +119,7 @@ public:
     CString error_text;
     bool skip = false;
     int depth = 0;
-    cl_dialog_item* current_record = nullptr;
+    cl_dcl_item* current_record = nullptr;
     bool recovery_discarded = false;  // the parser dropped a token while recovering
     // The token the parser read last: its code, its keyword row or character, its text (kept).
     int last_token = 0;
@@ -129,9 +127,12 @@ public:
     const CString* last_token_text = nullptr;
 
 private:
-    void resolve_item(cl_dialog_item* item, std::vector<CString>& chain);
-    void item_error(const cl_dialog_item* item, const CString& message);
-    cl_dialog_item* replace_with_class(cl_dialog_item* item, unsigned control_type);
+    void resolve_item(cl_dcl_item* item, std::vector<CString>& chain);
+    void item_error(const cl_dcl_item* item, const CString& message);
+    cl_dcl_item* replace_with_class(cl_dcl_item* item, unsigned control_type);
+    // The open item at a block depth (null when there is none).
+    cl_dcl_item* parent_at(int depth) const;
+    void set_parent_at(int depth, cl_dcl_item* item);
     void close_includes();
 
     cl_dcl_input_file m_main_input;
@@ -141,8 +142,14 @@ private:
     std::vector<unsigned> m_ifdef_stack;
     int m_saved_base_line = 0;
     bool m_common_started = false;
-    cl_dialog_command_list* m_current_list = nullptr;
-    cl_dialog_command_line* m_current_line = nullptr;
+    std::vector<cl_dcl_item*> m_parents;  // by block depth
+    // The command list being read (its item and index) and the line being read (its list).
+    cl_dcl_item* m_list_item = nullptr;
+    int m_list_index = 0;
+    bool m_line_open = false;
+    cl_dcl_item* m_line_item = nullptr;
+    int m_line_list = 0;
+    CString m_line_name;
     std::deque<CString> m_texts;
 };
 

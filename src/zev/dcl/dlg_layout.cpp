@@ -1,16 +1,17 @@
-// Dialog layout: skip rules, sizing bottom-up, placing top-down with the alignments, control
-// defaults (window class, style, radio groups) and the dialog's extent; then the run.
+// Dialog layout: skip rules, sizing bottom-up, placing top-down with the alignments, and the
+// control defaults (window class, style, radio groups).
 #include "dlg_layout.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "dlg_dcl.h"
+#include "dlg_dcl_dialog.h"
+#include "dlg_dcl_item.h"
 #include "dlg_dcl_loader.h"
-#include "platform/gdi.h"
-#include "platform/sysinfo.h"
+#include "platform/ui/commctrl.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_math.h"
-#include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_trace.h"
 
@@ -57,7 +58,7 @@ const cl_control_defaults g_control_defaults[] = {
     {DCL_TYPE_PROGRESS, DCL_CLASS_PROGRESS, TAB_CHILD, WS_EX_CLIENTEDGE},
 };
 
-bool label_given(const cl_dialog_item* item) { return !item->dcl_data.label.IsEmpty(); }
+bool label_given(const cl_dcl_item* item) { return !item->dcl_data.label.IsEmpty(); }
 
 int global_int(const CString& name) { return get_global_variable_array().get_global_int(name, true, 0); }
 
@@ -99,16 +100,16 @@ bool skip_by_rules(const cl_dcl_data& d)
     return skip;
 }
 
-void set_skip_all(cl_dialog_item* item, bool skip)
+void set_skip_all(cl_dcl_item* item, bool skip)
 {
-    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+    for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) {
         c->skip = skip;
         set_skip_all(c, skip);
     }
 }
 
 // The type defaults of a leaf (each attribute only when not given).
-void apply_leaf_defaults(cl_dialog_item* item)
+void apply_leaf_defaults(cl_dcl_item* item)
 {
     cl_dcl_data& d = item->dcl_data;
     bool labelled = label_given(item);
@@ -227,7 +228,7 @@ struct spacing {
     int l, t, r, b;
 };
 
-spacing child_spacing(const cl_dialog_item* group, const cl_dialog_item* c, int near_margin)
+spacing child_spacing(const cl_dcl_item* group, const cl_dcl_item* c, int near_margin)
 {
     spacing s;
     if (group->orientation == 0) {
@@ -245,12 +246,12 @@ spacing child_spacing(const cl_dialog_item* group, const cl_dialog_item* c, int 
 }
 
 // The children's extent along the group's orientation, last far margin included.
-int children_extent(const cl_dialog_item* group)
+int children_extent(const cl_dcl_item* group)
 {
     long long extent = 0;
     int near_margin = group->orientation == 0 ? group->inner[1] : group->inner[0];
-    const cl_dialog_item* last = nullptr;
-    for (const cl_dialog_item* c = group->first_child; c; c = c->next_sibling) {
+    const cl_dcl_item* last = nullptr;
+    for (const cl_dcl_item* c = group->first_child; c; c = c->next_sibling) {
         spacing s = child_spacing(group, c, near_margin);
         if (group->orientation == 0) {
             extent += c->height + s.t;
@@ -276,38 +277,7 @@ const cl_control_defaults* find_control_defaults(UINT control_type)
     return &g_control_defaults[0];
 }
 
-int get_text_width_dlu(const CString& text, const cl_dcl_data& dialog_data)
-{
-    CWnd* host = zev_dialog_host_window();
-    if (!host || !host->GetSafeHwnd()) return 0;
-    HDC dc = GetDC(host->GetSafeHwnd());
-    if (!dc) return 0;
-    // The text in the font it is drawn with, in the units of the dialog's template font (as the
-    // dialog manager makes that font: the point size at the screen's resolution), so that the
-    // rectangle made from the width holds the text.
-    LOGFONTA drawn = get_dialog_control_font(dialog_data);
-    HFONT control_font = CreateFontIndirectA(&drawn);
-    int height = -MulDiv(get_dialog_point_size(dialog_data), GetDeviceCaps(dc, LOGPIXELSY), 72);
-    HFONT unit_font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                                  get_dialog_face_name(dialog_data).GetString());
-    SIZE size{0, 0}, alphabet{0, 0};
-    HGDIOBJ old = SelectObject(dc, control_font);
-    GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size);
-    SelectObject(dc, unit_font);
-    static const char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    GetTextExtentPoint32A(dc, ALPHABET, int(sizeof ALPHABET - 1), &alphabet);
-    SelectObject(dc, old);
-    DeleteObject(control_font);
-    DeleteObject(unit_font);
-    ReleaseDC(host->GetSafeHwnd(), dc);
-    // The horizontal base unit: half the average width of the letters, rounded.
-    int base = (alphabet.cx / 26 + 1) / 2;
-    if (base <= 0 || size.cx <= 0) return 0;
-    // Rounded up: a unit less would cut the last pixels of the text.
-    return int((4LL * size.cx + base - 1) / base);
-}
-
-void get_label_size(const cl_dialog_item* item, int* width, int* height)
+void get_label_size(cl_dcl_dialog& dialog, const cl_dcl_item* item, int* width, int* height)
 {
     const CString& label = item->dcl_data.label;
     if (label.IsEmpty()) {
@@ -316,13 +286,13 @@ void get_label_size(const cl_dialog_item* item, int* width, int* height)
         return;
     }
     // The fonts are the dialog's: its attributes are those of the outermost item.
-    const cl_dialog_item* dialog_item = item;
+    const cl_dcl_item* dialog_item = item;
     while (dialog_item->parent) dialog_item = dialog_item->parent;
     int w = 0, pieces = 0, start = 0;
     for (;;) {
         int p = label.Find("\\n", start);
         CString piece = p < 0 ? label.Mid(start) : label.Mid(start, p - start);
-        w = std::max(w, get_text_width_dlu(piece, dialog_item->dcl_data));
+        w = std::max(w, dialog.text_width_dlu(piece, dialog_item->dcl_data));
         ++pieces;
         if (p < 0) break;
         start = p + 2;
@@ -331,7 +301,7 @@ void get_label_size(const cl_dialog_item* item, int* width, int* height)
     *height = 8 * pieces;
 }
 
-void size_item(cl_dialog_item* item)
+void size_item(cl_dcl_dialog& dialog, cl_dcl_item* item)
 {
     cl_dcl_data& d = item->dcl_data;
     d.label = current_application_data.expand_macros(d.label);
@@ -352,9 +322,9 @@ void size_item(cl_dialog_item* item)
             item->width = item->height = 0;
             return;
         }
-        for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) size_item(c);
+        for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) size_item(dialog, c);
         int across = 0;
-        for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+        for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) {
             spacing s = child_spacing(item, c, item->orientation == 0 ? item->inner[1] : item->inner[0]);
             // Across the orientation only the group's inner margin competes with the child's.
             int l = std::max(item->inner[0], c->outer[0]), r = std::max(item->inner[2], c->outer[2]);
@@ -370,8 +340,8 @@ void size_item(cl_dialog_item* item)
         else
             item->height = across;
         int near_margin = item->orientation == 0 ? item->inner[1] : item->inner[0];
-        cl_dialog_item* last = nullptr;
-        for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+        cl_dcl_item* last = nullptr;
+        for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) {
             spacing s = child_spacing(item, c, near_margin);
             if (item->orientation == 0) {
                 if (c->width + s.l + s.r < item->width && !c->dcl_data.nosizex) c->width = item->width - s.l - s.r;
@@ -398,7 +368,7 @@ void size_item(cl_dialog_item* item)
     }
     apply_leaf_defaults(item);
     int wl = 0, hl = 0;
-    get_label_size(item, &wl, &hl);
+    get_label_size(dialog, item, &wl, &hl);
     int cw = wl + 8;
     if (d.width > 0) {
         cw = trunc_int(d.width * 4);
@@ -423,7 +393,7 @@ void size_item(cl_dialog_item* item)
     item->height = dlu_sum(0LL + ch + item->inner[1] + item->inner[3]);
 }
 
-void place_item(cl_dialog_item* item, int x, int y)
+void place_item(cl_dcl_item* item, int x, int y)
 {
     item->x = x;
     item->y = y;
@@ -443,7 +413,7 @@ void place_item(cl_dialog_item* item, int x, int y)
             cx = x + item->width - extent;
     }
     int near_margin = item->orientation == 0 ? item->inner[1] : item->inner[0];
-    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) {
+    for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) {
         spacing s = child_spacing(item, c, near_margin);
         char ca = first_char(c->dcl_data.align);
         if (item->orientation == 0) {
@@ -472,7 +442,17 @@ void place_item(cl_dialog_item* item, int x, int y)
     }
 }
 
-void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
+namespace {
+
+// The radio group being formed while the defaults are assigned in tree order.
+struct radio_groups {
+    bool new_group = true;
+    bool open = false;
+    cl_dcl_item* first = nullptr;
+    cl_dcl_item* last = nullptr;
+};
+
+void set_item_defaults(radio_groups& radio, cl_dcl_item* item)
 {
     cl_dcl_data& d = item->dcl_data;
     if (d.skip_if_not_debug) d.label += "(*)";
@@ -484,7 +464,7 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
     if (d.owner_draw) item->style |= BS_OWNERDRAW;
     item->has_control = true;
     auto new_group = [&] {
-        if (!d.nogroup) dialog->radio_new_group = true;
+        if (!d.nogroup) radio.new_group = true;
     };
     switch (item->control_type) {
     case 0:
@@ -532,19 +512,19 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
         }
         break;
     case DCL_TYPE_RADIO_BUTTON:
-        if (dialog->radio_new_group) {
+        if (radio.new_group) {
             item->style |= WS_GROUP;
-            dialog->radio_new_group = false;
-            dialog->radio_group_open = false;
+            radio.new_group = false;
+            radio.open = false;
         }
-        if (!dialog->radio_group_open) {
-            dialog->radio_group_open = true;
-            dialog->radio_group_first = item;
-            dialog->radio_group_last = nullptr;
+        if (!radio.open) {
+            radio.open = true;
+            radio.first = item;
+            radio.last = nullptr;
         }
-        item->radio_first = dialog->radio_group_first;
-        if (dialog->radio_group_last) dialog->radio_group_last->radio_next = item;
-        dialog->radio_group_last = item;
+        item->radio_first = radio.first;
+        if (radio.last) radio.last->radio_next = item;
+        radio.last = item;
         break;
     case DCL_TYPE_RETIREMENT_BUTTON:
         d.retire = 1;
@@ -577,35 +557,16 @@ void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item)
         item->has_control = false;
     }
     if (item->has_control && item->control_type != DCL_TYPE_RADIO_BUTTON && !d.nogroup) {
-        dialog->radio_group_open = false;
+        radio.open = false;
         item->style |= WS_GROUP;
     }
-    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) set_control_defaults(dialog, c);
+    for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) set_item_defaults(radio, c);
 }
 
-void cl_dynamic_dialog::collect_control_rects(cl_dialog_item* item)
-{
-    if (item->skip) return;
-    if (item->has_control && item->defaults) {
-        extend_dialog_rect(item->rect);
-        item->window_class_name = cl_dialog_item::get_window_class_name(item->defaults->class_code);
-    }
-    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) collect_control_rects(c);
-}
+}  // namespace
 
-int cl_dynamic_dialog::layout_dialog()
+void set_control_defaults(cl_dcl_item* root)
 {
-    if (g_current_dcl_loader) g_current_dcl_loader->dlg_resolve_includes(this, &dialog_item);
-    cl_dcl_data& d = dialog_item.dcl_data;
-    if (d.label.Find('%') < 0) d.label += "%VER%";
-    d.label = current_application_data.expand_macros(d.label);
-    size_item(&dialog_item);
-    place_item(&dialog_item, 0, 0);
-    set_dialog_title(d.label);
-    radio_new_group = true;
-    radio_group_open = false;
-    radio_group_first = radio_group_last = nullptr;
-    set_control_defaults(this, &dialog_item);
-    collect_control_rects(&dialog_item);
-    return load_dialog();
+    radio_groups radio;
+    set_item_defaults(radio, root);
 }

@@ -1,14 +1,13 @@
-// Dialog layout: which items are shown, their sizes and positions in dialog units, their window
-// classes and styles, radio groups, and the dialog's extent.
+// Dialog layout: which controls are shown, their sizes and positions in dialog units, their
+// window classes and styles, and radio groups.
 #pragma once
 
 #include "platform/cstring.h"
 #include "platform/ui/dlgtemplate.h"
 #include "platform/wintypes.h"
 
-class cl_dcl_data;
-class cl_dialog_item;
-class cl_dynamic_dialog;
+class cl_dcl_dialog;
+class cl_dcl_item;
 
 // Window class codes of the control defaults: the template's predefined ones (0x80 to 0x85), the
 // common controls after them, and a button and an edit box of this module's own.
@@ -47,12 +46,10 @@ struct cl_control_defaults {
 
 // The row of the control type; the first row for a type without one.
 const cl_control_defaults* find_control_defaults(UINT control_type);
-// The width of one line of text in the dialog units of a dialog with these attributes, as
-// its controls draw it (0 without the host's main window).
-int get_text_width_dlu(const CString& text, const cl_dcl_data& dialog_data);
 // The size of an item's label (width, height) in dialog units.
-void get_label_size(const cl_dialog_item* item, int* width, int* height);
-// The layout steps, item by item.
-void size_item(cl_dialog_item* item);
-void place_item(cl_dialog_item* item, int x, int y);
-void set_control_defaults(cl_dynamic_dialog* dialog, cl_dialog_item* item);
+void get_label_size(cl_dcl_dialog& dialog, const cl_dcl_item* item, int* width, int* height);
+// The layout steps over an item's subtree: sizes bottom-up (with the skip rules), then places
+// top-down, then the control defaults (window class, style, radio groups in tree order).
+void size_item(cl_dcl_dialog& dialog, cl_dcl_item* item);
+void place_item(cl_dcl_item* item, int x, int y);
+void set_control_defaults(cl_dcl_item* root);

@@ -15,8 +15,8 @@ struct dlg_semantic_value {
 #include <cstdlib>
 #include <cstring>
 
-#include "zev/commands/dlg_commands.h"
 #include "zev/dcl/dlg_dcl.h"
+#include "zev/dcl/dlg_dcl_dialog.h"
 #include "zev/dcl/dlg_dcl_loader.h"
 #include "zev/dcl/dlg_yacc.h"
 #include "zev/app/zev_application_data.h"
@@ -235,7 +235,7 @@ command_list
 command
     : STRING_CONSTANT
         {
-            if (!g_dialog_command_table_initialized)
+            if (loader->dialog && !loader->dialog->commands_ready())
                 ZTRACE_KIND(8, 0, "command_table not initialized - run: add_dialog_commands");
             loader->dlg_error("Unknown dialog command. Either command is in quotes, or command is not defined.",
                               text_of($1));

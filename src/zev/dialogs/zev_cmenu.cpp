@@ -149,7 +149,8 @@ void cl_cmenu_values::show_cmenu(cl_dialog_item* item, POINT point)
         }
     }
     if (dialog) dialog->do_getvals(DO_DIALOG_AND_SUBS);
-    CWnd* owner = item->parent && item->parent->GetSafeHwnd() ? static_cast<CWnd*>(item->parent) : static_cast<CWnd*>(dialog);
+    cl_dialog_item* parent_item = as_dialog_item(item->parent);
+    CWnd* owner = parent_item && parent_item->GetSafeHwnd() ? static_cast<CWnd*>(parent_item) : static_cast<CWnd*>(dialog);
     int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, point.x, point.y, 0,
                                 owner ? owner->GetSafeHwnd() : nullptr, nullptr) - 1;
     menu.DestroyMenu();

@@ -20,3 +20,17 @@ cl_dialog_item* new_dialog_item_of_type(const CString& name, UINT control_type, 
     default: return new cl_dialog_item(name, control_type, parent);
     }
 }
+
+bool dialog_item_type_has_own_class(UINT control_type)
+{
+    switch (control_type) {
+    case DCL_TYPE_IMAGE_BOX: case DCL_TYPE_IMAGE_BUTTON: case DCL_TYPE_VALUE_BOX: case DCL_TYPE_TAB_CTRL:
+    case DCL_TYPE_LIST_TREE: case DCL_TYPE_THUMBNAIL_BOX: case DCL_TYPE_LIST_TREE_NOCHK:
+    case DCL_TYPE_ICON_BUTTON: case DCL_TYPE_SLIDER: case DCL_TYPE_SELECTION_LIST_BOX:
+    case DCL_TYPE_DATE_BOX: case DCL_TYPE_TIME_BOX: case DCL_TYPE_PROGRESS: case DCL_TYPE_BUTTON_TAB_CONTROL:
+    case DCL_TYPE_RICHEDIT_BOX: case DCL_TYPE_CMENU: case DCL_TYPE_HTML_BOX:
+        return true;
+    default:
+        return false;
+    }
+}

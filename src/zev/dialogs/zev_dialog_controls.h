@@ -25,3 +25,5 @@ public:
 
 // A new item of the class that its control type asks for (type 35 is made type 22).
 cl_dialog_item* new_dialog_item_of_type(const CString& name, UINT control_type, cl_dialog_item* parent);
+// True when the control type is made by a class of its own.
+bool dialog_item_type_has_own_class(UINT control_type);

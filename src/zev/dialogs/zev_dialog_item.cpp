@@ -1,11 +1,9 @@
-// The dialog item: construction with its type's defaults, its place in the item tree, its
-// value table, window creation (with its label window), enabling, showing, fonts, the owner
-// drawing of text and colour buttons, and its one-line description.
+// The dialog item: window creation (with its label window), enabling, showing, fonts, and the
+// owner drawing of text and colour buttons.
 #include "zev_dialog_item.h"
 
 #include <cmath>
 
-#include "zev/dcl/dlg_dcl_loader.h"
 #include "zev/dcl/dlg_layout.h"
 #include "zev_cmenu.h"
 #include "zev_dialog_controls.h"
@@ -21,17 +19,12 @@ BEGIN_MESSAGE_MAP(cl_dialog_item, CWnd)
 END_MESSAGE_MAP()
 
 cl_dialog_item::cl_dialog_item(const CString& item_name, UINT type, cl_dialog_item* parent_item)
-    : control_type(type), name(item_name)
+    : cl_dcl_item(item_name, type, parent_item)
 {
-    parent = parent_item;
-    set_type_defaults();
-    parent = nullptr;
-    append_to_parent(parent_item);
 }
 
 cl_dialog_item::~cl_dialog_item()
 {
-    dcl_values.RemoveAll();
     if (label) {
         if (label->GetSafeHwnd() && IsWindow(label->GetSafeHwnd())) label->DestroyWindow();
         delete label;
@@ -46,100 +39,6 @@ cl_cmenu_values& cl_dialog_item::cmenu_values()
 {
     if (!cmenu) cmenu = new cl_cmenu_values;
     return *cmenu;
-}
-
-void cl_dialog_item::set_type_defaults()
-{
-    cl_dcl_data& d = dcl_data;
-    if (parent && !parent->dcl_data.group_alignment.IsEmpty()) {
-        d.align = parent->dcl_data.group_alignment;
-        d.group_alignment = parent->dcl_data.group_alignment;
-    } else {
-        d.align = "l";
-        d.group_alignment.Empty();
-    }
-    if (parent && parent->dcl_data.getvals) d.getvals = parent->dcl_data.getvals;
-    d.imargx = 3;
-    d.imargy = 2;
-    d.margx = 3;
-    d.margy = 2;
-    d.runtime_int_3 = 0;
-    d.runtime_int_4 = 0;
-    switch (control_type) {
-    case 0: case DCL_TYPE_DIALOG: case DCL_TYPE_INCLUDE: case DCL_TYPE_TRANSLATED:
-        break;
-    case DCL_TYPE_COLUMN:
-        d.imargx = d.imargy = d.margx = d.margy = 0;
-        break;
-    case DCL_TYPE_GROUP_ROW:
-        is_container = 1;
-        [[fallthrough]];
-    case DCL_TYPE_GROUP_COLUMN:
-        // The frame's caption and bottom edge take room inside the box.
-        d.margx = 2;
-        d.margy = 2;
-        d.runtime_int_3 = 9;
-        d.runtime_int_4 = 2;
-        break;
-    case DCL_TYPE_IMAGE_BOX:
-        d.imargx = d.imargy = 0;
-        d.nocolor_swap = 1;
-        break;
-    case DCL_TYPE_PUSH_BUTTON: case DCL_TYPE_RETIREMENT_BUTTON: case DCL_TYPE_TEXT_BUTTON:
-        d.align = "c";
-        if (d.getvals != 2) d.getvals = 1;
-        d.imargx = d.imargy = 0;
-        break;
-    case DCL_TYPE_CHECK_BOX: case DCL_TYPE_COLOR_BOX: case DCL_TYPE_COMBO_BOX: case DCL_TYPE_EDIT_BOX:
-    case DCL_TYPE_IMAGE_BUTTON: case DCL_TYPE_LIST_BOX: case DCL_TYPE_RADIO_BUTTON: case DCL_TYPE_TEXT:
-    case DCL_TYPE_VALUE_BOX: case DCL_TYPE_WINDOW_BOX: case DCL_TYPE_PLAIN_STATIC: case DCL_TYPE_TAB_CTRL:
-    case DCL_TYPE_COLOR_BUTTON:
-    case DCL_TYPE_LIST_TREE: case DCL_TYPE_THUMBNAIL_BOX: case DCL_TYPE_LIST_TREE_NOCHK:
-    case DCL_TYPE_ICON_BUTTON: case DCL_TYPE_SLIDER: case DCL_TYPE_SELECTION_LIST_BOX: case DCL_TYPE_DATE_BOX:
-    case DCL_TYPE_TIME_BOX: case DCL_TYPE_PROGRESS: case DCL_TYPE_BUTTON_TAB_CONTROL:
-    case DCL_TYPE_RICHEDIT_BOX: case DCL_TYPE_CMENU: case DCL_TYPE_HTML_BOX:
-        d.imargx = d.imargy = 0;
-        break;
-    case DCL_TYPE_ROW:
-        is_container = 1;
-        d.imargx = d.imargy = d.margx = d.margy = 0;
-        break;
-    case DCL_TYPE_SPACER:
-        d.imargx = d.imargy = 0;
-        break;
-    case DCL_TYPE_BUTTON_ROW:
-        is_container = 1;
-        d.imargx = d.imargy = d.margx = d.margy = 0;
-        d.align = "r";
-        d.nosizex = 1;
-        d.nosizey = 1;
-        break;
-    default:
-        if (g_current_dcl_loader)
-            g_current_dcl_loader->dlg_error("Dialog control type not known: " + name);
-        else
-            ZERROR("Dialog control type not known: %s", name.GetString());
-        break;
-    }
-}
-
-void cl_dialog_item::append_to_parent(cl_dialog_item* new_parent)
-{
-    if (!new_parent) return;
-    parent = new_parent;
-    next_sibling = nullptr;
-    if (new_parent->last_child)
-        new_parent->last_child->next_sibling = this;
-    else
-        new_parent->first_child = this;
-    new_parent->last_child = this;
-}
-
-int cl_dialog_item::add_dcl_value(const cl_dcl_value& value) { return dcl_values.Add(value); }
-
-CString cl_dialog_item::get_dcl_value_text(int i) const
-{
-    return i >= 0 && i < dcl_values.GetSize() ? dcl_values[i].text : CString();
 }
 
 CString cl_dialog_item::get_window_class_name(int code)
@@ -207,16 +106,6 @@ void cl_dialog_item::set_font(CFont* f, BOOL redraw)
 {
     if (!m_hWnd) return;
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(f ? f->GetSafeHandle() : nullptr), redraw);
-}
-
-CString cl_dialog_item::dump_item() const
-{
-    CString out;
-    out.Format("%s sid: %s: bskip: %d global: %s :", name.GetString(), dcl_data.sid.GetString(), skip ? 1 : 0,
-               dcl_data.option_global.GetString());
-    if (!dcl_data.label.IsEmpty()) out += " LB: " + dcl_data.label;
-    if (!dcl_data.image_name.IsEmpty()) out += " IM: " + dcl_data.image_name;
-    return out;
 }
 
 bool cl_dialog_item::create_own_control(cl_dynamic_dialog* dialog, const RECT& control_rect, int* made)

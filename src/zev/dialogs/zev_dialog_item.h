@@ -1,11 +1,11 @@
-// One control of a run-time dialog: its attribute record, its event command lists, its value
-// table, its place in the dialog's tree of items, the layout's sizes and styles, and its window
-// (creation, value transfer with its global, events).
+// One control of a run-time dialog: the control the dialog language built and laid out, with
+// its event command lists and its window (creation, value transfer with its global, events).
 #pragma once
 
 #include "zev/commands/dlg_command_line.h"
 #include "zev/dcl/dlg_dcl.h"
 #include "zev/dcl/dlg_dcl_data.h"
+#include "zev/dcl/dlg_dcl_item.h"
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/ui/afxwin.h"
@@ -39,7 +39,7 @@ enum dcl_command_list_index {
     DCL_LIST_EDIT,
 };
 
-class cl_dialog_item : public CWnd {
+class cl_dialog_item : public CWnd, public cl_dcl_item {
 public:
     // Index -1, control id 0, a fresh record with the type's defaults; appended as the last
     // child of the parent.
@@ -47,17 +47,6 @@ public:
     ~cl_dialog_item() override;
     cl_dialog_item(const cl_dialog_item&) = delete;
     cl_dialog_item& operator=(const cl_dialog_item&) = delete;
-
-    // Appends a copy of a value-table entry; its index.
-    int add_dcl_value(const cl_dcl_value& value);
-    int get_dcl_value_count() const { return dcl_values.GetSize(); }
-    void clear_dcl_values() { dcl_values.RemoveAll(); }
-    // The entry's first text; empty outside the table.
-    CString get_dcl_value_text(int index) const;
-    // Attaches this item as the last child of the parent (no parent: nothing).
-    void append_to_parent(cl_dialog_item* new_parent);
-    // The margins and alignment the control type starts with.
-    void set_type_defaults();
 
     cl_dialog_command_list& list(dcl_command_list_index which) { return command_lists[which]; }
     bool has_lines(dcl_command_list_index which) const { return command_lists[which].lines.GetSize() > 0; }
@@ -80,8 +69,6 @@ public:
     BOOL enable_item(BOOL enable);
     BOOL show_item(bool hide);
     void set_font(CFont* font, BOOL redraw);
-    // One line for traces and error reports.
-    CString dump_item() const;
     // The item's own value for dumps of the dialog (empty when its window tells it all).
     virtual CString describe_value() { return CString(); }
     // For dumps: the item's class and value, then `own`, what its window says of itself.
@@ -150,25 +137,10 @@ public:
     // The item's pop-up menu (made on first use).
     cl_cmenu_values& cmenu_values();
 
-    // ---- template part, filled by the layout ----------------------------------------------------
-    UINT style = 0;
-    CString text;  // window text
-    RECT rect = {0, 0, 0, 0};
-    int is_container = 0;
     cl_dlg_label* label = nullptr;  // owned
-
-    cl_dcl_data dcl_data;
     cl_dialog_command_list command_lists[DCL_COMMAND_LIST_COUNT];
-    UINT control_type = 0;
     CString window_class_name;
-    CArray<cl_dcl_value> dcl_values;
 
-    int index = -1;
-    UINT control_id = 0;
-    CString name;
-    int modeless = 0;
-    int always_on_top = 0;
-    int minimizable = 0;
     double initial_value = 0.0;
     CString initial_text;
     double last_value = 0.0;
@@ -179,28 +151,6 @@ public:
     CFont* own_font = nullptr;  // a font of the item's own size (owned)
     cl_cmenu_values* cmenu = nullptr;  // owned
 
-    // Where the dialog file wrote the control (for messages about it after the parse).
-    CString source_file;
-    int source_line = 0;
-
-    // Tree links (not owning: the dialog owns its items).
-    cl_dialog_item* first_child = nullptr;
-    cl_dialog_item* next_sibling = nullptr;
-    cl_dialog_item* last_child = nullptr;
-    cl_dialog_item* parent = nullptr;
-    // Radio groups: the group's first button and the next button of the group.
-    cl_dialog_item* radio_first = nullptr;
-    cl_dialog_item* radio_next = nullptr;
-
-    // ---- layout (dialog units) --------------------------------------------------------------------
-    int orientation = 0;  // 0 a column, 1 a row
-    int inner[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    int outer[4] = {0, 0, 0, 0};
-    int x = 0, y = 0, width = 0, height = 0;
-    int control_width = 0, control_height = 0;
-    bool skip = false;
-    bool has_control = false;
-    const cl_control_defaults* defaults = nullptr;
     // Rectangles of the created window in the dialog's client coordinates.
     RECT layout_window_rect = {0, 0, 0, 0};
     RECT current_window_rect = {0, 0, 0, 0};
@@ -208,6 +158,11 @@ public:
 protected:
     DECLARE_MESSAGE_MAP()
 };
+
+// The run-time item of a control of a run-time dialog (the runtime makes every control of one);
+// null for null.
+inline cl_dialog_item* as_dialog_item(cl_dcl_item* item) { return static_cast<cl_dialog_item*>(item); }
+inline const cl_dialog_item* as_dialog_item(const cl_dcl_item* item) { return static_cast<const cl_dialog_item*>(item); }
 
 // The text colour over a colour swatch (black or white, by its green, then red and blue).
 COLORREF text_color_over_swatch(COLORREF color);

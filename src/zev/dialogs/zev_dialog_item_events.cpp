@@ -72,7 +72,7 @@ void cl_dialog_item::OnBnClicked()
             GetCursorPos(&p);
             cmenu_values().show_cmenu(this, p);
         }
-        cl_dialog_item* leader = control_type == DCL_TYPE_RADIO_BUTTON ? radio_first : nullptr;
+        cl_dialog_item* leader = control_type == DCL_TYPE_RADIO_BUTTON ? as_dialog_item(radio_first) : nullptr;
         bool own_lines = has_lines(DCL_LIST_COMMAND);
         if (d.getvals == 1 || own_lines)
             dialog->do_getvals(DO_DIALOG_AND_CONNECTED);
@@ -238,7 +238,7 @@ int cl_dialog_item::show_tool_tip(CPoint)
     if (d.nohelp) return 0;
     CString tip = d.help_tip;
     if (tip.IsEmpty()) {
-        for (cl_dialog_item* p = parent; p; p = p->parent) {
+        for (cl_dcl_item* p = parent; p; p = p->parent) {
             if (p->dcl_data.nohelp) return 0;
             if (!p->dcl_data.help_tip.IsEmpty()) {
                 tip = p->dcl_data.help_tip;

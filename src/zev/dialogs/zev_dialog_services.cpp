@@ -62,7 +62,7 @@ int cl_dynamic_dialog::get_item_radio(CString sid)
     cl_dialog_item* start = get_control(sid);
     if (!start) return -1;
     int position = 0;
-    for (cl_dialog_item* b = start; b && is_button_type(b->control_type); b = b->next_sibling, ++position)
+    for (cl_dialog_item* b = start; b && is_button_type(b->control_type); b = as_dialog_item(b->next_sibling), ++position)
         if (b->GetSafeHwnd() && b->SendMessage(BM_GETCHECK, 0, 0) == 1) return position + start->dcl_data.begin_value;
     return -1;
 }
@@ -75,7 +75,7 @@ void cl_dynamic_dialog::set_item_radio(CString sid, int value)
     int n = 0;
     for (cl_dialog_item* b = start;
          b && (b->control_type == DCL_TYPE_RADIO_BUTTON || (b->dcl_data.nogroup && is_button_type(b->control_type)));
-         b = b->radio_next, ++n)
+         b = as_dialog_item(b->radio_next), ++n)
         if (b->GetSafeHwnd()) b->SendMessage(BM_SETCHECK, n == wanted ? 1 : 0, 0);
 }
 

@@ -77,7 +77,7 @@ void close_dialog_group(const CString& class_name)
 // ---- construction and destruction -----------------------------------------------------------------
 
 cl_dynamic_dialog::cl_dynamic_dialog(CWnd* parent_window, const CString& application_name, const CString& name)
-    : name(name), application_name(application_name), parent(parent_window), dialog_item(name, DCL_TYPE_DIALOG, nullptr)
+    : cl_dcl_dialog(name, application_name), parent(parent_window), dialog_item(name, DCL_TYPE_DIALOG, nullptr)
 {
     dialog_item.index = add_item(&dialog_item);
     tip_window = new CTipWnd;
@@ -105,7 +105,6 @@ cl_dynamic_dialog::~cl_dynamic_dialog()
         if (items[i] != &dialog_item) delete items[i];
         items[i] = nullptr;
     }
-    for (int i = prototypes.GetSize() - 1; i >= 0; --i) delete prototypes[i].item;
     if (font_owned) delete font;
     font = nullptr;
     POSITION pos = variables.GetStartPosition();
@@ -116,36 +115,6 @@ cl_dynamic_dialog::~cl_dynamic_dialog()
         delete v;
     }
     variables.RemoveAll();
-}
-
-int cl_dynamic_dialog::add_prototype(const CString& prototype_name, cl_dialog_item* item)
-{
-    cl_dcl_prototype p;
-    p.name = prototype_name;
-    p.item = item;
-    return prototypes.Add(p);
-}
-
-cl_dialog_item* cl_dynamic_dialog::find_prototype(const CString& prototype_name) const
-{
-    for (const cl_dcl_prototype& p : prototypes)
-        if (p.name == prototype_name) return p.item;
-    return nullptr;
-}
-
-int cl_dynamic_dialog::add_item(cl_dialog_item* item) { return items.Add(item); }
-
-cl_dialog_item* cl_dynamic_dialog::get_parent_at(int depth) const
-{
-    if (depth < 0 || depth >= parent_stack.GetSize()) return nullptr;
-    return parent_stack[depth];
-}
-
-void cl_dynamic_dialog::set_parent_at(int depth, cl_dialog_item* item)
-{
-    if (depth < 0) return;
-    if (depth >= parent_stack.GetSize()) parent_stack.SetSize(depth + 1);
-    parent_stack[depth] = item;
 }
 
 // ---- the template -----------------------------------------------------------------------------------

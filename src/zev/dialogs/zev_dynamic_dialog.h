@@ -1,8 +1,8 @@
-// The run-time dialog: what the dialog language fills (names, its own item with the dialog's
-// attributes and command lists, prototypes, items in creation order, its own variables) and its
-// window: the in-memory template, the modal or modeless run, the list of open dialogs, the
-// lifecycle from OnInitDialog to closing with its value exchange, and the services that
-// commands and Ruby reach a running dialog through.
+// The run-time dialog: the dialog language's dialog (names, prototypes) with what a compile
+// builds into it (its own item with the dialog's attributes and command lists, items in creation
+// order, its own variables) and its window: the in-memory template, the modal or modeless run,
+// the list of open dialogs, the lifecycle from OnInitDialog to closing with its value exchange,
+// and the services that commands and Ruby reach a running dialog through.
 #pragma once
 
 #include <map>
@@ -12,15 +12,10 @@
 #include "platform/ui/afxwin.h"
 #include "platform/wintypes.h"
 #include "zev_dialog_item.h"
+#include "zev/dcl/dlg_dcl_dialog.h"
 #include "zev/base/zev_globals.h"
 
 class CTipWnd;
-
-// A control prototype: its name and its item (owned by the dialog).
-struct cl_dcl_prototype {
-    CString name;
-    cl_dialog_item* item = nullptr;
-};
 
 // The private message that shows the dialog's HTML from its setting.
 constexpr UINT ZEV_WM_INIT_HTML = 0x2F41;
@@ -30,28 +25,34 @@ constexpr int DO_DIALOG_AND_SUBS = 0;
 constexpr int DO_DIALOG_AND_CONNECTED = 1;
 constexpr int DO_DIALOG_ONLY = 2;
 
-class cl_dynamic_dialog : public CDialog {
+class cl_dynamic_dialog : public CDialog, public cl_dcl_dialog {
 public:
     cl_dynamic_dialog(CWnd* parent, const CString& application_name, const CString& name);
     ~cl_dynamic_dialog() override;
     cl_dynamic_dialog(const cl_dynamic_dialog&) = delete;
     cl_dynamic_dialog& operator=(const cl_dynamic_dialog&) = delete;
 
-    // ---- what the dialog language fills ---------------------------------------------------------
-    // Appends a prototype; its position in the list.
-    int add_prototype(const CString& name, cl_dialog_item* item);
-    // The first prototype of that name in definition order, else null.
-    cl_dialog_item* find_prototype(const CString& name) const;
-    // Appends an item; its position in the item array (the item's index).
-    int add_item(cl_dialog_item* item);
-    // The item at a depth of the parent stack (null when there is none).
-    cl_dialog_item* get_parent_at(int depth) const;
-    void set_parent_at(int depth, cl_dialog_item* item);
+    // ---- what the dialog language fills (zev_dialog_build.cpp) ------------------------------------
+    cl_dcl_item* root_item() override { return &dialog_item; }
+    cl_dcl_item* make_item(const CString& item_name, UINT control_type, cl_dcl_item* parent_item) override;
+    bool type_has_own_class(UINT control_type) const override;
+    int add_item(cl_dcl_item* item) override;
+    int item_count() const override { return items.GetSize(); }
+    cl_dcl_item* item_at(int index) const override { return get_item(index); }
+    void set_item_at(int index, cl_dcl_item* item) override;
+    bool commands_ready() const override;
+    bool is_command(const CString& command_name) override;
+    bool is_variable(const CString& variable_name) override;
+    void add_command_line(cl_dcl_item* item, int list, const CString& command_name) override;
+    void add_command_parameter(cl_dcl_item* item, int list, const CString& text, UINT type) override;
+    void move_command_lists(cl_dcl_item* from, cl_dcl_item* to) override;
 
     // ---- layout ---------------------------------------------------------------------------------
     // Lays the items out and runs the dialog (its result for a modal dialog).
     int layout_dialog();
-    void collect_control_rects(cl_dialog_item* item);
+    // The laid-out controls of the subtree, not skipped: the dialog's extent and window classes.
+    void collect_control_rects(cl_dcl_item* item);
+    int text_width_dlu(const CString& text, const cl_dcl_data& dialog_data) override;
     void get_template_rect(RECT* out) const;
     void set_template_rect(const RECT& r);
     void extend_dialog_rect(const RECT& r);
@@ -108,11 +109,8 @@ public:
     void set_dialog_title(const CString& new_title);
     void refresh_dialog();
 
-    CString name;              // the dialog's full name
-    CString application_name;  // the application whose file defines it
     CString title;
     CWnd* parent = nullptr;
-    int found = 0;             // set when the requested dialog's header was read
     UINT mode = 0;             // the open mode the loader stores
     bool cancelled = false;
     bool is_tab_pane = false;
@@ -135,16 +133,8 @@ public:
 
     // The dialog's own item (type 5): the first entry of `items`, not deleted through it.
     cl_dialog_item dialog_item;
-    CArray<cl_dcl_prototype> prototypes;
     CArray<cl_dialog_item*> items;        // owned (but the first), creation order, copies too
-    CArray<cl_dialog_item*> parent_stack;  // by block depth
     cl_local_variable_array variables;
-
-    // Radio-group state while control defaults are assigned.
-    bool radio_new_group = true;
-    bool radio_group_open = false;
-    cl_dialog_item* radio_group_first = nullptr;
-    cl_dialog_item* radio_group_last = nullptr;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -8,27 +8,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <set>
+
+#include "image/raster_exif_directory.h"
 
 namespace {
-
-// The entry formats and their sizes in bytes.
-enum exif_format {
-    FMT_BYTE = 1,
-    FMT_STRING = 2,
-    FMT_USHORT = 3,
-    FMT_ULONG = 4,
-    FMT_URATIONAL = 5,
-    FMT_SBYTE = 6,
-    FMT_UNDEFINED = 7,
-    FMT_SSHORT = 8,
-    FMT_SLONG = 9,
-    FMT_SRATIONAL = 10,
-    FMT_SINGLE = 11,
-    FMT_DOUBLE = 12,
-    FMT_LAST = FMT_DOUBLE,
-};
-const unsigned k_format_size[FMT_LAST + 1] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
 
 // Tags the record takes.
 enum exif_tag : unsigned {
@@ -80,46 +63,45 @@ enum exif_tag : unsigned {
 // The "Exif\0\0" header and the TIFF header behind it.
 constexpr size_t EXIF_HEADER_SIZE = 8;
 constexpr unsigned TIFF_MAGIC = 42;
-constexpr size_t EXIF_ENTRY_SIZE = 12;
 // Decimals a GPS part is shown with at most.
 constexpr int GPS_MAX_DECIMALS = 6;
 
-struct entry {
-    unsigned tag = 0;
-    unsigned format = 0;
-    unsigned count = 0;
-    size_t value_at = 0;  // from the TIFF header
-    size_t byte_count = 0;
-};
+// Directories as this reader takes them: a faulty entry, directory or link is skipped with a
+// message, and a directory may end where its link, or half of it, would begin.
+exif_walk_rules reader_rules()
+{
+    exif_walk_rules rules;
+    rules.max_depth = EXIF_MAX_NESTING;
+    rules.max_components = EXIF_MAX_COMPONENTS;
+    rules.link_room = exif_link_room::NONE_HALF_OR_WHOLE;
+    rules.link_may_reach_end = true;
+    return rules;
+}
 
 class exif_reader {
 public:
-    exif_reader(const BYTE* tiff, size_t length, jpeg_image_info& info, exif_message_sink sink, void* context)
-        : m_base(tiff), m_length(length), m_info(info), m_sink(sink), m_context(context)
+    exif_reader(const BYTE* tiff, size_t length, bool motorola, jpeg_image_info& info, exif_message_sink sink,
+                void* context)
+        : m_walker(tiff, length, motorola, reader_rules()), m_base(tiff), m_length(length), m_info(info),
+          m_sink(sink), m_context(context)
     {
+        m_directories.entry = [this](const exif_entry& e, int depth) {
+            take_tag(e, depth);
+            return true;
+        };
+        m_directories.problem = [this](const exif_problem& p) { return report(p, "subdirectory"); };
     }
 
-    void run(bool motorola, size_t first_directory)
+    void run(size_t first_directory)
     {
-        m_motorola = motorola;
-        process_directory(first_directory, 0);
+        m_walker.walk(first_directory, 0, m_directories);
         finish();
     }
 
-    unsigned get16(size_t at) const
-    {
-        const BYTE* p = m_base + at;
-        return m_motorola ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0];
-    }
-    unsigned get32(size_t at) const
-    {
-        const BYTE* p = m_base + at;
-        return m_motorola ? unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3]
-                          : unsigned(p[3]) << 24 | unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-    }
-
 private:
-    bool has(size_t at, size_t n) const { return at <= m_length && n <= m_length - at; }
+    bool has(size_t at, uint64_t n) const { return m_walker.has(at, n); }
+    unsigned get16(size_t at) const { return m_walker.get16(at); }
+    unsigned get32(size_t at) const { return m_walker.get32(at); }
 
     void message(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
@@ -131,36 +113,58 @@ private:
         if (m_sink) m_sink(m_context, text);
     }
 
-    // One value of an entry as a double; 0 outside the data.
-    double value(const entry& e, unsigned index)
+    // Tells a problem of a directory (`what` names its kind); the walk goes on past it.
+    bool report(const exif_problem& p, const char* what)
     {
-        size_t size = k_format_size[e.format];
+        switch (p.kind) {
+        case exif_problem::TOO_DEEP: message("Maximum directory nesting exceeded (corrupt exif header)"); break;
+        case exif_problem::TOO_MANY_DIRECTORIES:
+            message("More than %d exif directories (looping offsets)", EXIF_MAX_DIRECTORIES);
+            break;
+        case exif_problem::READ_TWICE: message("Exif directory at %u read twice (looping offsets)", unsigned(p.offset)); break;
+        case exif_problem::DIRECTORY_OUTSIDE:
+        case exif_problem::DIRECTORY_TOO_LONG:
+        case exif_problem::ENTRIES_CUT: message("Illegally sized exif %s (%d entries)", what, int(p.count)); break;
+        case exif_problem::BAD_FORMAT: message("Illegal number format %d for tag %04x", int(p.format), p.tag); break;
+        case exif_problem::TOO_MANY_COMPONENTS:
+            message("Illegal number of components %d for tag %04x", int(p.count), p.tag);
+            break;
+        case exif_problem::VALUE_OUTSIDE: message("Illegal value pointer for tag %04x", p.tag); break;
+        case exif_problem::LINK_OUTSIDE: message("Illegal subdirectory link"); break;
+        }
+        return true;
+    }
+
+    // One value of an entry as a double; 0 outside the data.
+    double value(const exif_entry& e, unsigned index)
+    {
+        size_t size = EXIF_FORMAT_SIZE[e.format];
         size_t at = e.value_at + size_t(index) * size;
         if (index >= e.count || !has(at, size)) return 0;
         const BYTE* p = m_base + at;
         switch (e.format) {
-        case FMT_SBYTE: return double(static_cast<signed char>(p[0]));
-        case FMT_BYTE:
-        case FMT_STRING:
-        case FMT_UNDEFINED: return double(p[0]);
-        case FMT_USHORT: return double(get16(at));
-        case FMT_SSHORT: return double(static_cast<int16_t>(get16(at)));
-        case FMT_ULONG: return double(get32(at));
-        case FMT_SLONG: return double(static_cast<int32_t>(get32(at)));
-        case FMT_URATIONAL:
-        case FMT_SRATIONAL: {
-            double num = e.format == FMT_URATIONAL ? double(get32(at)) : double(static_cast<int32_t>(get32(at)));
-            double den = e.format == FMT_URATIONAL ? double(get32(at + 4)) : double(static_cast<int32_t>(get32(at + 4)));
+        case EXIF_FMT_SBYTE: return double(static_cast<signed char>(p[0]));
+        case EXIF_FMT_BYTE:
+        case EXIF_FMT_STRING:
+        case EXIF_FMT_UNDEFINED: return double(p[0]);
+        case EXIF_FMT_USHORT: return double(get16(at));
+        case EXIF_FMT_SSHORT: return double(static_cast<int16_t>(get16(at)));
+        case EXIF_FMT_ULONG: return double(get32(at));
+        case EXIF_FMT_SLONG: return double(static_cast<int32_t>(get32(at)));
+        case EXIF_FMT_URATIONAL:
+        case EXIF_FMT_SRATIONAL: {
+            double num = e.format == EXIF_FMT_URATIONAL ? double(get32(at)) : double(static_cast<int32_t>(get32(at)));
+            double den = e.format == EXIF_FMT_URATIONAL ? double(get32(at + 4)) : double(static_cast<int32_t>(get32(at + 4)));
             return den == 0 ? 0 : num / den;
         }
-        case FMT_SINGLE: {
+        case EXIF_FMT_SINGLE: {
             uint32_t bits = get32(at);
             float f;
             std::memcpy(&f, &bits, sizeof f);
             return std::isfinite(f) ? double(f) : 0;
         }
-        case FMT_DOUBLE: {
-            uint64_t bits = m_motorola ? uint64_t(get32(at)) << 32 | get32(at + 4) : uint64_t(get32(at + 4)) << 32 | get32(at);
+        case EXIF_FMT_DOUBLE: {
+            uint64_t bits = m_walker.motorola() ? uint64_t(get32(at)) << 32 | get32(at + 4) : uint64_t(get32(at + 4)) << 32 | get32(at);
             double d;
             std::memcpy(&d, &bits, sizeof d);
             return std::isfinite(d) ? d : 0;
@@ -170,73 +174,14 @@ private:
             return 0;
         }
     }
-    int int_value(const entry& e, unsigned index = 0)
+    int int_value(const exif_entry& e, unsigned index = 0)
     {
         double v = value(e, index);
         if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
         return int(v);
     }
 
-    // The entry at `at`: false (after its message) when it is to be skipped.
-    bool read_entry(size_t at, entry& e)
-    {
-        e.tag = get16(at);
-        e.format = get16(at + 2);
-        e.count = get32(at + 4);
-        if (e.format < FMT_BYTE || e.format > FMT_LAST) {
-            message("Illegal number format %d for tag %04x", int(e.format), e.tag);
-            return false;
-        }
-        if (e.count >= EXIF_MAX_COMPONENTS + 1) {
-            message("Illegal number of components %d for tag %04x", int(e.count), e.tag);
-            return false;
-        }
-        e.byte_count = size_t(e.count) * k_format_size[e.format];
-        if (e.byte_count > 4) {
-            size_t offset = get32(at + 8);
-            if (!has(offset, e.byte_count)) {
-                message("Illegal value pointer for tag %04x", e.tag);
-                return false;
-            }
-            e.value_at = offset;
-        } else {
-            e.value_at = at + 8;
-        }
-        return true;
-    }
-
-    // A directory's entry count, checked to lie within the data with its link (or to end
-    // exactly at the data's end or 2 bytes short of the link); false after the message.
-    bool directory_fits(size_t dir, unsigned& count, size_t& end, const char* what)
-    {
-        if (!has(dir, 2)) {
-            message("Illegally sized exif %s (%d entries)", what, 0);
-            return false;
-        }
-        count = get16(dir);
-        end = dir + 2 + EXIF_ENTRY_SIZE * count;
-        if (end + 4 > m_length && end + 2 != m_length && end != m_length) {
-            message("Illegally sized exif %s (%d entries)", what, int(count));
-            return false;
-        }
-        return true;
-    }
-
-    // Guards against links that point back at directories already read.
-    bool may_visit(size_t dir)
-    {
-        if (int(m_visited.size()) >= EXIF_MAX_DIRECTORIES) {
-            message("More than %d exif directories (looping offsets)", EXIF_MAX_DIRECTORIES);
-            return false;
-        }
-        if (!m_visited.insert(dir).second) {
-            message("Exif directory at %u read twice (looping offsets)", unsigned(dir));
-            return false;
-        }
-        return true;
-    }
-
-    std::string text_value(const entry& e, size_t limit)
+    std::string text_value(const exif_entry& e, size_t limit)
     {
         size_t n = std::min(e.byte_count, limit);
         const char* p = reinterpret_cast<const char*>(m_base + e.value_at);
@@ -245,7 +190,7 @@ private:
         return std::string(p, len);
     }
 
-    void take_user_comment(const entry& e)
+    void take_user_comment(const exif_entry& e)
     {
         if (!m_info.comment.empty()) {
             message("Multiple comments in exif header");
@@ -268,7 +213,7 @@ private:
         m_info.comment.assign(p + start, len - start);
     }
 
-    void take_wide_comment(const entry& e)
+    void take_wide_comment(const exif_entry& e)
     {
         size_t chars = std::min<size_t>(e.byte_count / 2, JPEG_INFO_COMMENT);
         m_info.comment_wide_chars = int(chars);
@@ -283,7 +228,7 @@ private:
     }
 
     // The first date tag met fills the date.
-    void take_date(const entry& e)
+    void take_date(const exif_entry& e)
     {
         if (m_info.date_time.empty()) m_info.date_time = text_value(e, JPEG_INFO_DATE_TEXT);
         if (m_info.date_tag_count >= JPEG_INFO_MAX_DATE_TAGS) {
@@ -293,11 +238,11 @@ private:
         m_info.date_tag_offsets[m_info.date_tag_count++] = unsigned(e.value_at);
     }
 
-    void follow_link(const entry& e, int depth, bool gps)
+    void follow_link(const exif_entry& e, int depth, bool gps)
     {
         if (!has(e.value_at, 4)) return;
         size_t link = get32(e.value_at);
-        if (link > m_length) {
+        if (!m_walker.link_within(link)) {
             message(gps ? "Illegal GPS directory link" : "Illegal exif or interop ofset directory link");
             return;
         }
@@ -305,37 +250,11 @@ private:
             m_info.has_gps = true;
             process_gps(link);
         } else {
-            process_directory(link, depth + 1);
+            m_walker.walk(link, depth + 1, m_directories);
         }
     }
 
-    void process_directory(size_t dir, int depth)
-    {
-        if (depth > EXIF_MAX_NESTING) {
-            message("Maximum directory nesting exceeded (corrupt exif header)");
-            return;
-        }
-        if (!may_visit(dir)) return;
-        unsigned count = 0;
-        size_t end = 0;
-        if (!directory_fits(dir, count, end, "subdirectory")) return;
-
-        for (unsigned i = 0; i < count; ++i) {
-            entry e;
-            if (!read_entry(dir + 2 + EXIF_ENTRY_SIZE * i, e)) continue;
-            take_tag(e, depth);
-        }
-        // The link to a following directory, read only when its four bytes are there.
-        if (has(end, 4)) {
-            size_t link = get32(end);
-            if (link) {
-                if (link > m_length) message("Illegal subdirectory link");
-                else process_directory(link, depth + 1);
-            }
-        }
-    }
-
-    void take_tag(const entry& e, int depth)
+    void take_tag(const exif_entry& e, int depth)
     {
         switch (e.tag) {
         case TAG_MAKE: m_info.camera_make = text_value(e, JPEG_INFO_CAMERA_TEXT); break;
@@ -408,7 +327,7 @@ private:
     }
 
     // "%0.0fd %0.0fm %0.0fs" with as many decimals for each part as its denominator has digits.
-    std::string gps_position(const entry& e)
+    std::string gps_position(const exif_entry& e)
     {
         std::string out;
         for (unsigned a = 0; a < 3; ++a) {
@@ -425,30 +344,24 @@ private:
         return out;
     }
 
+    // The GPS directory is read as far as the data holds its entries.
     void process_gps(size_t dir)
     {
-        if (!may_visit(dir)) return;
-        if (!has(dir, 2)) {
-            message("GPS info directory goes past end of exif");
-            return;
-        }
-        unsigned count = get16(dir);
         char lat_ref = ' ', long_ref = ' ', alt_ref = ' ';
         std::string latitude, longitude, altitude;
-        for (unsigned i = 0; i < count; ++i) {
-            size_t at = dir + 2 + EXIF_ENTRY_SIZE * i;
-            if (!has(at, EXIF_ENTRY_SIZE)) {
-                message("GPS info directory goes past end of exif");
-                break;
-            }
-            entry e;
-            if (!read_entry(at, e)) continue;
+        exif_walk_handlers gps;
+        gps.problem = [this](const exif_problem& p) {
+            if (p.kind != exif_problem::DIRECTORY_OUTSIDE && p.kind != exif_problem::ENTRIES_CUT) return report(p, "");
+            message("GPS info directory goes past end of exif");
+            return true;
+        };
+        gps.entry = [&](const exif_entry& e, int) {
             switch (e.tag) {
             case TAG_GPS_LAT_REF: lat_ref = e.byte_count ? char(m_base[e.value_at]) : ' '; break;
             case TAG_GPS_LONG_REF: long_ref = e.byte_count ? char(m_base[e.value_at]) : ' '; break;
             case TAG_GPS_LAT:
             case TAG_GPS_LONG:
-                if (e.format != FMT_URATIONAL || e.count < 3) {
+                if (e.format != EXIF_FMT_URATIONAL || e.count < 3) {
                     message("Inappropriate format (%d) for GPS coordinates!", int(e.format));
                     break;
                 }
@@ -463,7 +376,9 @@ private:
             }
             default: break;
             }
-        }
+            return true;
+        };
+        m_walker.read_single(dir, exif_extent::AS_FAR_AS_DATA, gps);
         auto cut = [](std::string s) { return s.size() > size_t(JPEG_INFO_GPS_TEXT) ? s.substr(0, JPEG_INFO_GPS_TEXT) : s; };
         if (!latitude.empty()) m_info.gps_latitude = cut(std::string(1, lat_ref) + " " + latitude);
         if (!longitude.empty()) m_info.gps_longitude = cut(std::string(1, long_ref) + " " + longitude);
@@ -472,13 +387,9 @@ private:
 
     void process_canon_notes(size_t dir)
     {
-        if (!may_visit(dir)) return;
-        unsigned count = 0;
-        size_t end = 0;
-        if (!directory_fits(dir, count, end, "makernote subdir")) return;
-        for (unsigned i = 0; i < count; ++i) {
-            entry e;
-            if (!read_entry(dir + 2 + EXIF_ENTRY_SIZE * i, e)) continue;
+        exif_walk_handlers notes;
+        notes.problem = [this](const exif_problem& p) { return report(p, "makernote subdir"); };
+        notes.entry = [this](const exif_entry& e, int) {
             if (e.tag == TAG_CANON_SETTINGS && e.count > 16) {
                 int code = int_value(e, 16);
                 if (code >= 16 && code <= 24 && m_info.iso_equivalent == 0) m_info.iso_equivalent = 50 << (code - 16);
@@ -487,7 +398,9 @@ private:
                 m_info.white_balance = int_value(e, 7);
                 if (e.count >= 20 && m_info.distance == 0) m_info.distance = value(e, 19) / 100.0;
             }
-        }
+            return true;
+        };
+        m_walker.read_single(dir, exif_extent::WHOLE, notes);
     }
 
     void finish()
@@ -507,13 +420,13 @@ private:
         }
     }
 
+    exif_directory_walker m_walker;
+    exif_walk_handlers m_directories;
     const BYTE* m_base;
     size_t m_length;
     jpeg_image_info& m_info;
     exif_message_sink m_sink;
     void* m_context;
-    bool m_motorola = false;
-    std::set<size_t> m_visited;
     double m_exif_image_width = 0;
     double m_focal_plane_x_res = 0;
     double m_focal_plane_units = 0;
@@ -548,33 +461,15 @@ void put_entry(std::string& s, size_t at, unsigned tag, unsigned format, unsigne
 
 void parse_exif_segment(const BYTE* data, size_t length, jpeg_image_info& info, exif_message_sink sink, void* context)
 {
-    if (!data || length < 2 + 6 || std::memcmp(data + 2, "Exif\0\0", 6) != 0) {
-        tell(sink, context, "Incorrect Exif header");
+    exif_header header;
+    const char* wrong = data && length >= 2 ? read_exif_header(data + 2, length - 2, header) : "Incorrect Exif header";
+    if (wrong) {
+        tell(sink, context, wrong);
         return;
     }
-    if (length < EXIF_HEADER_SIZE + 8) {
-        tell(sink, context, "Invalid Exif alignment marker.");
-        return;
-    }
-    const BYTE* tiff = data + EXIF_HEADER_SIZE;
-    size_t tiff_length = length - EXIF_HEADER_SIZE;
-    bool motorola;
-    if (tiff[0] == 'I' && tiff[1] == 'I') motorola = false;
-    else if (tiff[0] == 'M' && tiff[1] == 'M') motorola = true;
-    else {
-        tell(sink, context, "Invalid Exif alignment marker.");
-        return;
-    }
-    // The byte order decides how the header's numbers read.
-    unsigned magic = motorola ? unsigned(tiff[2]) << 8 | tiff[3] : unsigned(tiff[3]) << 8 | tiff[2];
-    if (magic != TIFF_MAGIC) {
-        tell(sink, context, "Invalid Exif start (1)");
-        return;
-    }
-    unsigned first = motorola ? unsigned(tiff[4]) << 24 | unsigned(tiff[5]) << 16 | unsigned(tiff[6]) << 8 | tiff[7]
-                              : unsigned(tiff[7]) << 24 | unsigned(tiff[6]) << 16 | unsigned(tiff[5]) << 8 | tiff[4];
-    if (first < 8 || first > 16) tell(sink, context, "Suspicious offset of first IFD value");
-    exif_reader(tiff, tiff_length, info, sink, context).run(motorola, first);
+    if (header.first_directory < 8 || header.first_directory > 16) tell(sink, context, "Suspicious offset of first IFD value");
+    exif_reader(data + EXIF_HEADER_SIZE, length - EXIF_HEADER_SIZE, header.motorola, info, sink, context)
+        .run(header.first_directory);
 }
 
 std::string make_written_exif_segment(const std::string& date_time)
@@ -586,18 +481,18 @@ std::string make_written_exif_segment(const std::string& date_time)
     put16le(s, 10, TIFF_MAGIC);
     put32le(s, 12, 8);                        // first directory
     put16le(s, 16, 2);                        // two entries
-    put_entry(s, 18, TAG_DATETIME, FMT_STRING, 20, 38);
-    put_entry(s, 30, TAG_EXIF_OFFSET, FMT_ULONG, 1, 58);
+    put_entry(s, 18, TAG_DATETIME, EXIF_FMT_STRING, 20, 38);
+    put_entry(s, 30, TAG_EXIF_OFFSET, EXIF_FMT_ULONG, 1, 58);
     put32le(s, 42, 96);                       // the thumbnail directory follows
     std::string date = date_time.substr(0, JPEG_INFO_DATE_TEXT);
     std::memcpy(&s[46], date.data(), date.size());
     put16le(s, 66, 1);                        // the EXIF sub-directory: one entry
-    put_entry(s, 68, TAG_DATETIME_ORIGINAL, FMT_STRING, 20, 76);
+    put_entry(s, 68, TAG_DATETIME_ORIGINAL, EXIF_FMT_STRING, 20, 76);
     put32le(s, 80, 0);
     std::memcpy(&s[84], date.data(), date.size());
     put16le(s, 104, 2);                       // the thumbnail directory
-    put_entry(s, 106, TAG_THUMBNAIL_OFFSET, FMT_ULONG, 1, 126);
-    put_entry(s, 118, TAG_THUMBNAIL_LENGTH, FMT_ULONG, 1, 0);
+    put_entry(s, 106, TAG_THUMBNAIL_OFFSET, EXIF_FMT_ULONG, 1, 126);
+    put_entry(s, 118, TAG_THUMBNAIL_LENGTH, EXIF_FMT_ULONG, 1, 0);
     put32le(s, 130, 0);
     return s;
 }

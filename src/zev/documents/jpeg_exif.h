@@ -18,9 +18,6 @@ constexpr int JPEG_INFO_GPS_TEXT = 31;
 
 // Directories nested below the first one that the reader follows.
 constexpr int EXIF_MAX_NESTING = 4;
-// Directories read from one EXIF block in all: a picture has half a dozen; crafted links that
-// point back at directories already read (loops) end here instead of running on.
-constexpr int EXIF_MAX_DIRECTORIES = 64;
 // Values one entry may hold.
 constexpr unsigned EXIF_MAX_COMPONENTS = 0x10000;
 

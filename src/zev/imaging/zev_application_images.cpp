@@ -19,6 +19,7 @@
 #include "zev/imaging/zev_ext_image.h"
 #include "zev/imaging/zev_fast_image.h"
 #include "zev/imaging/zev_hdr_convert.h"
+#include "zev/imaging/zev_image_results.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ bool cl_ext_image::load_from_application(CString application, CString image, con
             zip.close_member();
             if (IsValid()) return true;
             ZNOTE("Image in zip file, but not loaded properly: %s %s", archive.GetString(), image.GetString());
+            zev_note_load_reason(*this);
             return false;
         }
         zip.close_member();
@@ -146,6 +148,7 @@ bool cl_fast_image::load_from_application(CString application, CString image, CS
                 zip.close_member();
                 if (!member.IsValid()) {
                     ZNOTE("Image in zip file, but not loaded properly: %s %s", archive.GetString(), image.GetString());
+                    zev_note_load_reason(member);
                     return false;
                 }
                 const int w = int(member.GetWidth()), h = int(member.GetHeight());
@@ -163,6 +166,7 @@ bool cl_fast_image::load_from_application(CString application, CString image, CS
         if (loose_ok && SUCCEEDED(Load(loose))) return true;
         if (current == common_application) {
             ZNOTE("Image not found: appl: %s image: %s", application.GetString(), image.GetString());
+            if (loose_ok) zev_note_load_reason(*this);
             return false;
         }
         current = common_application;

@@ -74,6 +74,11 @@ void zev_note_load_reason(const CImage& image)
     if (!image.GetLoadError().empty()) ZNOTE("Reason: %s", image.GetLoadError().c_str());
 }
 
+void zev_note_load_reason(const CRasterImage& image)
+{
+    if (*image.GetLastError()) ZNOTE("Reason: %s", image.GetLastError());
+}
+
 namespace {
 
 // Saves the picture; 0 when it is written, else the reason's error number (-1: no encoder).

@@ -53,6 +53,7 @@ bool zev_load_operation_image(cl_fast_image& image, const CString& file);
 // Traces, as a note after an operation's own message, why the image's last load failed (the
 // decoder's text); nothing when there is no reason to give.
 void zev_note_load_reason(const CImage& image);
+void zev_note_load_reason(const CRasterImage& image);
 
 // The files an operation is about to load, decoded side by side on threads of their own while
 // it goes on: zev_load_operation_image on the same thread takes each picture from here (once;

@@ -144,29 +144,42 @@ TEST(RasterGeometry, StoppedResampleLeavesTheImage)
     EXPECT_EQ(img.GetWidth(), 40u);
 }
 
-// 24-bit quarter turns walk the pictures in tiles, on several threads for large ones, and move
-// pixels by words: every pixel lands where it should, with rows that have padding, rows that
-// have none (a stray byte would reach the next row, or past the end of the picture under the
-// sanitizers) and tiles cut short at the edges.
-TEST(RasterGeometry, QuarterTurnsOfLarge24BitPictures)
+// Quarter turns of 24-bit and 8-bit pictures and of the alpha plane walk the pictures in tiles,
+// on several threads for large ones, and move 24-bit pixels by words: every pixel and alpha
+// value lands where it should, with rows that have padding, rows that have none (a stray byte
+// would reach the next row, or past the end of the picture under the sanitizers) and tiles cut
+// short at the edges.
+TEST(RasterGeometry, QuarterTurnsOfLargePictures)
 {
     const struct { long w, h; } sizes[] = {{68, 45}, {101, 36}, {1030, 1020}};
-    for (auto [w, h] : sizes) {
-        CRasterImage img(DWORD(w), DWORD(h), 24);
-        imgtest::fill_pattern(img);
-        CRasterImage left, right;
-        ASSERT_TRUE(img.RotateLeft(&left));
-        ASSERT_TRUE(img.RotateRight(&right));
-        ASSERT_EQ(left.GetWidth(), DWORD(h));
-        ASSERT_EQ(right.GetHeight(), DWORD(w));
-        long bad = 0;
-        for (long y = 0; y < w; ++y)
-            for (long x = 0; x < h; ++x) {
-                bad += at(left, x, y) != at(img, y, h - 1 - x);
-                bad += at(right, x, y) != at(img, w - 1 - y, x);
-            }
-        EXPECT_EQ(bad, 0) << w << "x" << h;
-    }
+    for (DWORD bpp : {24u, 8u})
+        for (auto [w, h] : sizes) {
+            CRasterImage img(DWORD(w), DWORD(h), bpp);
+            ASSERT_TRUE(img.AlphaCreate());
+            for (long y = 0; y < h; ++y)
+                for (long x = 0; x < w; ++x) {
+                    if (bpp == 8) img.SetPixelIndex(x, y, BYTE(x * 7 + y * 13));
+                    img.AlphaSet(x, y, BYTE(x * 3 + y * 5));
+                }
+            if (bpp == 24) imgtest::fill_pattern(img);
+            CRasterImage left, right;
+            ASSERT_TRUE(img.RotateLeft(&left));
+            ASSERT_TRUE(img.RotateRight(&right));
+            ASSERT_EQ(left.GetWidth(), DWORD(h));
+            ASSERT_EQ(right.GetHeight(), DWORD(w));
+            auto same = [&](CRasterImage& out, long x, long y, long sx, long sy) {
+                const bool pixel = bpp == 24 ? at(out, x, y) == at(img, sx, sy)
+                                             : out.GetPixelIndex(x, y) == img.GetPixelIndex(sx, sy);
+                return pixel && out.AlphaGet(x, y) == img.AlphaGet(sx, sy);
+            };
+            long bad = 0;
+            for (long y = 0; y < w; ++y)
+                for (long x = 0; x < h; ++x) {
+                    bad += !same(left, x, y, y, h - 1 - x);
+                    bad += !same(right, x, y, w - 1 - y, x);
+                }
+            EXPECT_EQ(bad, 0) << bpp << " bits, " << w << "x" << h;
+        }
 }
 
 TEST(RasterGeometry, QuarterTurns)

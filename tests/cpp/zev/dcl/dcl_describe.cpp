@@ -107,6 +107,6 @@ std::string dcl_describe(cl_dialog_item* item, int indent)
             out += line->entry ? ")\n" : ") [no entry]\n";
         }
     }
-    for (cl_dialog_item* c = item->first_child; c; c = c->next_sibling) out += dcl_describe(c, indent + 1);
+    for (cl_dcl_item* c = item->first_child; c; c = c->next_sibling) out += dcl_describe(as_dialog_item(c), indent + 1);
     return out;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "image/raster_exif.h"
+#include "image/raster_file.h"
 #include "jpeg_test_util.h"
 #include "zev/documents/jpeg_exif.h"
 
@@ -208,4 +210,83 @@ TEST(JpegExif, MisleadingBlocksEndWithAMessageAndNeverReadOutside)
         else EXPECT_TRUE(p.messages.empty()) << r.name << ": " << p.messages[0];
     }
     EXPECT_EQ(parse(rows[5].segment).info.orientation, 3);  // the entry before the short link is read
+}
+
+// The raster library's reader and this one share a directory walker but not its rules: the
+// raster reader abandons the block at a faulty entry, directory or link and ends loops quietly;
+// this one skips the faulty part with a message. The orientation tag (3) shows what was read.
+TEST(JpegExif, EachReaderKeepsItsOwnRulesForFaultyDirectories)
+{
+    struct row {
+        const char* name;
+        std::string tiff;
+        bool raster_exif;
+        const char* raster_error;
+        int raster_orientation;
+        const char* message;  // this reader's first message, "" for none
+        int orientation;
+    };
+    tiff_writer w(false);
+    const tiff_writer::entry orientation = {0x0112, 3, 1, w.n16(3)};
+    auto structure = [&](const std::vector<tiff_writer::entry>& entries) {
+        tiff_writer t(false);
+        t.directory(entries);
+        return t.bytes;
+    };
+    std::vector<row> rows;
+    rows.push_back({"bad format", structure({{0x0112, 13, 1, w.n16(1)}, orientation}), false,
+                    "Illegal format code in EXIF dir", 0, "Illegal number format 13 for tag 0112", 3});
+    rows.push_back({"value outside", structure({{0x010F, 2, 600, std::string(8, 'x')}, orientation}), false,
+                    "Illegal pointer offset value in EXIF.", 0, "Illegal value pointer for tag 010f", 3});
+    rows.push_back({"many values", structure({{0x0112, 3, 0x20000, w.n16(1)}, orientation}), false,
+                    "Illegal pointer offset value in EXIF.", 0, "Illegal number of components 131072 for tag 0112", 3});
+    {
+        tiff_writer t(false);  // entries that fit, then 3 or 2 bytes of the 4-byte link
+        t.bytes += t.n16(1) + t.n16(0x0112) + t.n16(3) + t.n32(1) + t.n32(3);
+        rows.push_back({"link 1 byte short", t.bytes + "\xFF\xFF\xFF", true, "", 3,
+                        "Illegally sized exif subdirectory (1 entries)", 0});
+        rows.push_back({"link 2 bytes short", t.bytes + "\xFF\xFF", true, "", 3, "", 3});
+        t.bytes = t.bytes.substr(0, 8) + t.n16(5000) + std::string(20, '\0');
+        rows.push_back({"count past the end", t.bytes, false, "Illegally sized directory", 0,
+                        "Illegally sized exif subdirectory (5000 entries)", 0});
+    }
+    {
+        tiff_writer t(false);
+        size_t ifd0 = t.directory({orientation});
+        t.set_next(ifd0, unsigned(t.bytes.size()));
+        rows.push_back({"link to the end", t.bytes, false, "Illegal subdirectory link", 3,
+                        "Illegally sized exif subdirectory (0 entries)", 3});
+        t.set_next(ifd0, unsigned(ifd0));
+        rows.push_back({"loop", t.bytes, true, "", 3, "read twice (looping offsets)", 3});
+    }
+    {
+        tiff_writer t(false);  // sub-directories six deep, the orientation in the last
+        std::vector<size_t> dirs;
+        for (int i = 0; i < 6; ++i) dirs.push_back(t.directory({{0x8769, 4, 1, t.n32(0)}}));
+        dirs.push_back(t.directory({orientation}));
+        for (int i = 0; i < 6; ++i) t.set_value(dirs[i], 0, unsigned(dirs[i + 1]));
+        rows.push_back({"six deep", t.bytes, true, "", 3, "Maximum directory nesting exceeded (corrupt exif header)", 0});
+    }
+    {
+        tiff_writer t(false);  // a sub-directory link held in a 2-byte value
+        size_t ifd0 = t.directory({{0x8769, 3, 1, t.n16(0)}});
+        t.set_value(ifd0, 0, unsigned(t.directory({orientation})));
+        rows.push_back({"short link value", t.bytes, true, "", 0, "", 3});
+    }
+
+    for (const row& r : rows) {
+        std::string app1 = segment(0xE1, std::string("Exif\0\0", 6) + r.tiff);
+        std::string stream = "\xFF\xD8" + app1 + "\xFF\xDA" + std::string("\x00\x02", 2);
+        CRasterExifReader raster;
+        CRasterMemFile f(reinterpret_cast<unsigned char*>(stream.data()), DWORD(stream.size()));
+        EXPECT_TRUE(raster.Read(&f)) << r.name;
+        EXPECT_EQ(raster.GetRecord()->IsExif, r.raster_exif) << r.name;
+        EXPECT_STREQ(raster.GetLastError(), r.raster_error) << r.name;
+        EXPECT_EQ(raster.GetRecord()->Orientation, r.raster_orientation) << r.name;
+
+        parsed p = parse(app1);
+        if (*r.message) EXPECT_TRUE(has_message(p, r.message)) << r.name << ": " << (p.messages.empty() ? "" : p.messages[0]);
+        else EXPECT_TRUE(p.messages.empty()) << r.name << ": " << p.messages[0];
+        EXPECT_EQ(p.info.orientation, r.orientation) << r.name;
+    }
 }
