@@ -7,7 +7,8 @@
 # Our times are the dialog's run with the action less a run that only opens and closes it. Each
 # round runs ours and every peer once, one after the other, so that a shared machine's load falls
 # on all alike; the medians of the rounds are printed, and the ratios are medians of each round's
-# ratio. Set BUILD to the build folder (default: build) and RUNS for the number of rounds.
+# ratio. Set BUILD to the build folder (default: build), RUNS for the number of rounds, and
+# VERBOSE=1 to see every round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
