@@ -66,20 +66,35 @@ struct bench_files {
     ~bench_files() { std::filesystem::remove_all(root); }
 };
 
+// The controls of the compiled dialog, or -1 when the compile fails.
+long compile_bench_dialog()
+{
+    cl_dynamic_dialog dialog(nullptr, "bench", "bench_dlg");
+    cl_dcl_loader loader;
+    loader.dialog = &dialog;
+    if (loader.load_from_dcl("bench", "bench_dlg", "", true) != 0) return -1;
+    loader.dlg_resolve_includes(&dialog, &dialog.dialog_item);
+    return long(dialog.items.GetSize());
+}
+
 void BM_CompileLargeDialog(benchmark::State& state)
 {
     bench_files files(int(state.range(0)));
+    // One untimed compile first: the large sizes run a single timed iteration, which would
+    // otherwise pay for the process's heap growing into fresh pages (about a page per control)
+    // while the small size, run many times, reuses its heap; all sizes then time the same work.
+    if (compile_bench_dialog() < 0) {
+        state.SkipWithError("compile failed");
+        return;
+    }
     size_t controls = 0;
     for (auto _ : state) {
-        cl_dynamic_dialog dialog(nullptr, "bench", "bench_dlg");
-        cl_dcl_loader loader;
-        loader.dialog = &dialog;
-        if (loader.load_from_dcl("bench", "bench_dlg", "", true) != 0) {
+        long compiled = compile_bench_dialog();
+        if (compiled < 0) {
             state.SkipWithError("compile failed");
             break;
         }
-        loader.dlg_resolve_includes(&dialog, &dialog.dialog_item);
-        controls = size_t(dialog.items.GetSize());
+        controls = size_t(compiled);
         benchmark::DoNotOptimize(controls);
     }
     state.counters["controls"] = double(controls);

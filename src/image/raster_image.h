@@ -44,7 +44,7 @@ constexpr bool rimg_size_allowed(uint64_t width, uint64_t height)
 
 // What a caller wants of a decode, beyond the general limits: a picture whose header claims a
 // side above max_side (0: no such bound) is refused before its pixels are decoded, and a codec
-// that can decode at a reduced size (JPEG) takes the smallest that still covers
+// that can decode at a reduced size (JPEG, JPEG-2000) takes the smallest that still covers
 // wanted_width x wanted_height (0 x 0: the full size).
 struct CRasterDecodeBounds {
     DWORD max_side = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "image/raster_data_bound.h"
@@ -198,11 +199,46 @@ Kind detect(const unsigned char* b, size_t n)
     return Kind::None;
 }
 
-void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
+// A component's side on the reference grid from `from` to `to`, sampled every `step`, at a
+// reduction by 2^reduce, as the decoder computes it.
+uint64_t reduced_side(uint64_t from, uint64_t to, uint64_t step, OPJ_UINT32 reduce)
 {
-    check_claimed_size(f, jp2);
-    OpjContext ctx{f, f->Tell(), {}};
-    OpjHandles h;
+    const uint64_t first = (from + step - 1) / step, end = (to + step - 1) / step, unit = uint64_t(1) << reduce;
+    return (end + unit - 1) / unit - (first + unit - 1) / unit;
+}
+
+// The largest reduction (a halving of each side per step) at which every component still covers
+// the wanted size, within the resolutions the main header gives each component; 0 when none is
+// wanted.
+OPJ_UINT32 reduction_for(opj_codec_t* codec, const opj_image_t& image, const CRasterDecodeBounds& bounds)
+{
+    if (!bounds.wanted_width && !bounds.wanted_height) return 0;
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) return 0;
+    OPJ_UINT32 most = 31;
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
+        const OPJ_UINT32 levels = info->m_default_tile_info.tccp_info ? info->m_default_tile_info.tccp_info[i].numresolutions : 0;
+        most = std::min(most, levels ? levels - 1 : 0);
+    }
+    opj_destroy_cstr_info(&info);
+    auto covers = [&](OPJ_UINT32 reduce) {
+        for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
+            const opj_image_comp_t& c = image.comps[i];
+            if (reduced_side(image.x0, image.x1, c.dx, reduce) < bounds.wanted_width ||
+                reduced_side(image.y0, image.y1, c.dy, reduce) < bounds.wanted_height)
+                return false;
+        }
+        return true;
+    };
+    OPJ_UINT32 reduce = 0;
+    while (reduce < most && covers(reduce + 1)) ++reduce;
+    return reduce;
+}
+
+// Reads the stream's header and checks the picture it claims against the general limits and the
+// image's decode bounds, before the decoder allocates anything for the samples.
+void read_jpeg2000_header(OpjHandles& h, OpjContext& ctx, bool jp2, CRasterImage& image)
+{
     h.stream = make_stream(&ctx, true);
     h.codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     if (!h.stream || !h.codec) throw Fail{"error: cannot open standard input"};
@@ -214,7 +250,6 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
     if (!opj_read_header(h.stream, h.codec, &h.image) || !h.image) fail();
     if (h.image->numcomps > 64) throw Fail{"error: too much components"};
     if (h.image->numcomps == 0) fail();
-    // Sizes and precisions are checked before the decoder allocates anything for them.
     uint64_t samples = 0;
     for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
         const opj_image_comp_t& c = h.image->comps[i];
@@ -222,17 +257,39 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
         uint64_t ht = c.dy ? (uint64_t(h.image->y1) - h.image->y0 + c.dy - 1) / c.dy : 0;
         if (!rimg_size_allowed(w, ht))
             throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
+        if (!image.SizeAllowed(w, ht)) throw Fail{image.GetLastError()};
         if (c.prec < 1 || c.prec > 16)
             throw Fail{"error: cannot load image data: JPEG-2000 precision outside 1 to 16 bits"};
         samples += w * ht;
     }
-    const long stream_bytes = f->Size() - ctx.base;
+    const long stream_bytes = ctx.file->Size() - ctx.base;
     if (!raster_data_can_fill(samples, uint64_t(std::max(stream_bytes, 0L)), MAX_JPEG2000_SAMPLES_PER_BYTE,
                               SMALL_JPEG2000_SAMPLES))
         throw Fail{"error: image data too short for the size it claims"};
-    if (!opj_decode(h.codec, h.stream, h.image) || !opj_end_decompress(h.codec, h.stream)) fail();
-    for (OPJ_UINT32 i = 0; i < h.image->numcomps; ++i) {
-        const opj_image_comp_t& c = h.image->comps[i];
+}
+
+void read_jpeg2000(CRasterFile* f, bool jp2, CRasterImage& image, CRasterPlanes& out)
+{
+    check_claimed_size(f, jp2);
+    const long start = f->Tell();
+    // A picture wanted smaller is decoded at the smallest reduction that covers it. A tile whose
+    // own header gives fewer resolutions than the main header refuses that reduction: the stream
+    // is then read again at its full size.
+    OpjContext ctx{f, start, {}};
+    std::optional<OpjHandles> h;
+    for (bool may_reduce : {true, false}) {
+        if (!f->Seek(start, 0)) throw Fail{"error: cannot open standard input"};
+        ctx.error.clear();
+        h.emplace();
+        read_jpeg2000_header(*h, ctx, jp2, image);
+        const OPJ_UINT32 reduce = may_reduce ? reduction_for(h->codec, *h->image, image.GetDecodeBounds()) : 0;
+        if (reduce && !opj_set_decoded_resolution_factor(h->codec, reduce)) continue;
+        if (opj_decode(h->codec, h->stream, h->image) && opj_end_decompress(h->codec, h->stream)) break;
+        if (!reduce) throw Fail{ctx.error.empty() ? "error: cannot load image data" : ctx.error};
+    }
+    const opj_image_t& decoded = *h->image;
+    for (OPJ_UINT32 i = 0; i < decoded.numcomps; ++i) {
+        const opj_image_comp_t& c = decoded.comps[i];
         if (!c.data) throw Fail{"error: cannot load image data: JPEG-2000 component without samples"};
         if (c.prec < 1 || c.prec > 16)
             throw Fail{"error: cannot load image data: JPEG-2000 precision outside 1 to 16 bits"};
@@ -240,7 +297,7 @@ void read_jpeg2000(CRasterFile* f, bool jp2, CRasterPlanes& out)
             throw Fail{"error: cannot load image data: JPEG-2000 picture over the size limit"};
         std::copy(c.data, c.data + size_t(c.w) * c.h, out.comps.back().data.begin());
     }
-    switch (h.image->color_space) {
+    switch (decoded.color_space) {
     case OPJ_CLRSPC_GRAY: out.space = CRasterPlaneSpace::Grey; break;
     case OPJ_CLRSPC_SRGB: out.space = CRasterPlaneSpace::SRGB; break;
     case OPJ_CLRSPC_SYCC: out.space = CRasterPlaneSpace::SYCC; break;
@@ -347,8 +404,8 @@ bool CRasterImageJAS::Decode(CRasterFile* hFile, DWORD imagetype)
             info.dwType = codes[int(kind)];
         }
         switch (kind) {
-        case Kind::JP2: read_jpeg2000(hFile, true, pl); break;
-        case Kind::J2K: read_jpeg2000(hFile, false, pl); break;
+        case Kind::JP2: read_jpeg2000(hFile, true, *this, pl); break;
+        case Kind::J2K: read_jpeg2000(hFile, false, *this, pl); break;
         case Kind::PGX: if (!raster_read_pgx(hFile, pl, err)) throw Fail{err}; break;
         case Kind::PNM:
             if (raster_read_pnm_direct(hFile, *this, info.dwType)) {

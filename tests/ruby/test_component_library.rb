@@ -186,6 +186,25 @@ class TestComponentLibrary < Minitest::Test
     assert_includes dump.lines, "icon big 32x32, small 32x32\n"
   end
 
+  # Opened in a new process before any other window, the library is still in front of the host's
+  # window made for it: the pointer over a button reaches the button.
+  def test_a_library_opened_first_in_a_process_is_in_front_of_the_hosts_window
+    library
+    stand_in = File.expand_path('support/sketchup.rb', __dir__)
+    script = "require #{stand_in.dump}; require 'ZEV_VosTools_22_2015'; " \
+             "z = ZEV_VosTools.new; z.dll_call_init('', '', 'VosTools', 0, '17'); " \
+             "z.dll_call_set_application_folder(#{PRODUCT_APP_FOLDER.dump}, ''); " \
+             "Sketchup.active_model = Sketchup::Model.new; " \
+             "z.dll_call_set_global_String('sff_skp_component_path', 'C:/components'); " \
+             "z.dll_call_set_global_bool('bvos_use_opengl', false); z.dll_call_select_component; " \
+             "ZEV_Headless.queue(:hover, '31015'); ZEV_Headless.queue(:advance, 5); " \
+             "ZEV_Headless.drive(#{CAPTION.dump}); print ZEV_Headless.events.grep(/tip: /).inspect"
+    out = IO.popen([RbConfig.ruby, *$LOAD_PATH.grep(/ruby\z/).flat_map { |d| ['-I', d] }, '-e', script],
+                   err: %i[child out], &:read)
+    assert $?.success?, out
+    assert_equal '["tip: Find part"]', out
+  end
+
   def test_the_web_search_opens_the_encoded_address
     opened = File.join(ZEV_TEST_ROOT, 'opened.txt')
     opener = File.join(ZEV_TEST_ROOT, 'opener.sh')
@@ -202,7 +221,9 @@ class TestComponentLibrary < Minitest::Test
     ZEV_Headless.queue(:set_text, '31028', 'oak chair & table #2')
     ZEV_Headless.queue(:click, '31015')
     ZEV_Headless.drive(CAPTION)
-    20.times { break if File.exist?(opened) && !File.read(opened).empty?; sleep 0.05 }
+    # The launcher is not waited for: under load it may take a while.
+    deadline = Time.now + 10
+    sleep 0.05 until (File.exist?(opened) && !File.read(opened).empty?) || Time.now > deadline
     assert_match(%r{\Ahttp://[^?]+/3dwarehouse/search\?q=oak%20chair%20%26%20table%20%232&btnG=Search&styp=m\z},
                  File.read(opened))
   ensure

@@ -660,7 +660,7 @@ bool open_component_library()
         g_library->refresh_selection_geometry();
         return true;
     }
-    CWnd* host_window = get_skp_dll_app() ? get_skp_dll_app()->get_sketchup_window() : nullptr;
+    CWnd* host_window = zev_dialog_owner_window();
     auto* dialog = new cl_skp_lib_select_dlg(host_window);
     g_library = dialog;
     if (!dialog->Create(IDD_SKP_LIB_SELECT, host_window)) {

@@ -28,6 +28,12 @@ CWnd* zev_dialog_host_window()
     return own;
 }
 
+CWnd* zev_dialog_owner_window()
+{
+    if (cl_skp_dll_app* app = get_skp_dll_app()) app->get_sketchup_window();
+    return zev_dialog_host_window();
+}
+
 void zev_dialog_run_ruby(const CString& text)
 {
     if (g_zev_dialog_ruby_hook) {

@@ -175,8 +175,12 @@ extern bool g_click_dialog_alive;
 extern CString g_arrow_key_text;
 
 // The host's main window: the owner of every dialog and the base of saved positions. The
-// module makes a headless one at start-up when the host gave none.
+// module makes a headless one when first asked, when the host gave none.
 CWnd* zev_dialog_host_window();
+// The owner of a window of the module's own: the host's window found by its title, else the
+// host's main window above. Asked for before the window is made, so that a headless host window
+// is made first and stays behind it.
+CWnd* zev_dialog_owner_window();
 // Runs Ruby text through the module's evaluator when Ruby is there (or the hook when a test set
 // one); nothing otherwise.
 void zev_dialog_run_ruby(const CString& text);

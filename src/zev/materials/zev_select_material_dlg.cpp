@@ -16,6 +16,7 @@
 #include "zev/base/zev_trace.h"
 #include "zev/base/zev_ui_hooks.h"
 #include "zev/dialogs/zev_button_drawing.h"
+#include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev_get_skp_files.h"
 #include "zev_material_library_tree.h"
 #include "zev_material_list.h"
@@ -535,9 +536,7 @@ bool open_material_picker()
         else
             delete old;
     }
-    // The host window is asked for once the old picker is gone: without a host window of its own
-    // the answer is the window in front, which may have been that picker.
-    CWnd* host_window = get_skp_dll_app() ? get_skp_dll_app()->get_sketchup_window() : nullptr;
+    CWnd* host_window = zev_dialog_owner_window();
     auto* picker = new cl_select_material_dlg(host_window);
     g_picker = picker;
     if (!picker->Create(IDD_SELECT_MATERIAL, host_window)) {

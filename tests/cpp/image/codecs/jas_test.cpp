@@ -1,5 +1,6 @@
 // JPEG-2000 and its siblings PGX, PNM and Sun raster: peer files, round trips read by the
 // peers, components as frames, precision scaling, the rate option and broken streams.
+#include <algorithm>
 #include <cstring>
 
 #include "image/raster_jas.h"
@@ -24,6 +25,78 @@ std::string raw_planes(const std::string& name, int w, int h, int n)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) b.push_back((unsigned char)(x * 9 + y * 5 + c * 80));
     return save_bytes(name, b);
+}
+
+void put16(std::vector<unsigned char>& b, uint32_t v)
+{
+    b.push_back((unsigned char)(v >> 8));
+    b.push_back((unsigned char)v);
+}
+
+void put32(std::vector<unsigned char>& b, uint32_t v)
+{
+    put16(b, v >> 16);
+    put16(b, v & 0xFFFF);
+}
+
+// A code stream of one flat 8-bit grey side x side picture in one tile, with `levels` wavelet
+// levels and an empty packet per resolution: a few bytes claim a picture of any size. The tile is
+// padded to `tile_bytes`; with `tile_levels` >= 0 the tile's own header gives that many levels.
+std::vector<unsigned char> flat_code_stream(uint32_t side, int levels, size_t tile_bytes = 0, int tile_levels = -1)
+{
+    auto coding_style = [](std::vector<unsigned char>& b, int n) {
+        put16(b, 0xFF52);
+        put16(b, 12);
+        for (int v : {0, 0, 0, 1, 0, n, 4, 4, 0, 1}) b.push_back((unsigned char)v);  // 64 x 64 blocks, reversible
+    };
+    std::vector<unsigned char> b, tile;
+    put16(b, 0xFF4F);
+    put16(b, 0xFF51);
+    put16(b, 41);
+    put16(b, 0);
+    for (uint32_t v : {side, side, 0u, 0u, side, side, 0u, 0u}) put32(b, v);
+    for (int v : {0, 1, 7, 1, 1}) b.push_back((unsigned char)v);  // one unsigned 8-bit component
+    coding_style(b, levels);
+    put16(b, 0xFF5C);
+    put16(b, uint32_t(3 + 3 * levels + 1));
+    b.push_back(0x40);
+    b.push_back(8 << 3);
+    for (int i = 0; i < levels; ++i)
+        for (int exponent : {9, 9, 10}) b.push_back((unsigned char)(exponent << 3));
+    if (tile_levels >= 0) coding_style(tile, tile_levels);
+    put16(tile, 0xFF93);
+    tile.resize(std::max(tile.size() + size_t(tile_levels >= 0 ? tile_levels : levels) + 1, tile_bytes), 0);
+    put16(b, 0xFF90);
+    put16(b, 10);
+    put16(b, 0);
+    put32(b, uint32_t(12 + tile.size()));
+    b.push_back(0);
+    b.push_back(1);
+    b.insert(b.end(), tile.begin(), tile.end());
+    put16(b, 0xFFD9);
+    return b;
+}
+
+// The code stream of a grey side x side picture in the boxes of a JP2 file.
+std::vector<unsigned char> in_jp2_boxes(const std::vector<unsigned char>& stream, uint32_t side)
+{
+    std::vector<unsigned char> b = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    auto box = [&b](const char* type, uint32_t length) {
+        put32(b, length);
+        b.insert(b.end(), type, type + 4);
+    };
+    box("ftyp", 20);
+    b.insert(b.end(), {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
+    box("jp2h", 45);
+    box("ihdr", 22);
+    put32(b, side);
+    put32(b, side);
+    b.insert(b.end(), {0, 1, 7, 7, 0, 0});
+    box("colr", 15);
+    b.insert(b.end(), {1, 0, 0, 0, 0, 0, 17});  // grey
+    box("jp2c", uint32_t(8 + stream.size()));
+    b.insert(b.end(), stream.begin(), stream.end());
+    return b;
 }
 
 TEST(Jas, PeerJpeg2000FilesDecodeLikeThePeer)
@@ -283,6 +356,57 @@ TEST(Jas, RefusedImagesAndBrokenStreams)
         CRasterImage img;
         EXPECT_TRUE(decode(img, std::vector<unsigned char>(s.begin(), s.end()), RIMG_FORMAT_PNM)) << s;
     }
+}
+
+TEST(Jas, DecodeBoundsRefuseFromTheHeaderAndReduceToTheWantedSize)
+{
+    // 16384 x 16384 is within the general limits, and 70 KB of data may claim it.
+    const std::vector<unsigned char> bomb = flat_code_stream(16384, 5, 70000), flat = flat_code_stream(64, 5),
+                                     tile_levels = flat_code_stream(64, 5, 0, 0);
+    struct {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        CRasterDecodeBounds bounds;
+        DWORD width, height;  // 0 x 0: refused
+    } cases[] = {
+        {"code stream over the side", bomb, {4096, 0, 0}, 0, 0},
+        {"JP2 file over the side", in_jp2_boxes(bomb, 16384), {4096, 0, 0}, 0, 0},
+        {"a 32nd covers 64 x 64", bomb, {0, 64, 64}, 512, 512},
+        {"within the side", in_jp2_boxes(flat, 64), {64, 0, 0}, 64, 64},
+        {"a quarter covers 10 x 10", flat, {0, 10, 10}, 16, 16},
+        {"a half covers 17 wide", flat, {0, 17, 1}, 32, 32},
+        {"as far as the resolutions go", flat, {0, 1, 1}, 2, 2},
+        {"a tile with fewer resolutions is read whole", tile_levels, {0, 10, 10}, 64, 64},
+    };
+    for (const auto& c : cases) {
+        CRasterImage img;
+        img.SetDecodeBounds(c.bounds);
+        const bool ok = decode(img, c.bytes, RIMG_FORMAT_JP2);
+        EXPECT_EQ(ok, c.width != 0) << c.what << ": " << img.GetLastError();
+        EXPECT_EQ(img.GetWidth(), c.width) << c.what;
+        EXPECT_EQ(img.GetHeight(), c.height) << c.what;
+        if (ok) EXPECT_EQ(img.GetPixelIndex(0, 0), 128) << c.what;
+        else EXPECT_STREQ(img.GetLastError(), "Picture of 16384 x 16384 is larger than the 4096 x 4096 allowed here");
+    }
+}
+
+TEST(Jas, AReducedDecodeMatchesThePeers)
+{
+    REQUIRE_PEER("opj_decompress");
+    CRasterImage src;
+    make_rgb(src, 400, 200);
+    src.SetJpegQuality(100);
+    const std::vector<unsigned char> bytes = encode(src, RIMG_FORMAT_JP2);
+    const std::string path = save_bytes("reduced.jp2", bytes), ppm = path + ".ppm";
+    ASSERT_TRUE(sh("opj_decompress -r 2 -i '" + path + "' -o '" + ppm + "' >/dev/null"));
+    CRasterImage img;
+    img.SetDecodeBounds({0, 50, 50});
+    ASSERT_TRUE(decode(img, bytes, RIMG_FORMAT_JP2)) << img.GetLastError();
+    EXPECT_EQ(img.GetWidth(), 100u);
+    EXPECT_EQ(img.GetHeight(), 50u);
+    Rgba peer;
+    ASSERT_TRUE(peer_rgba(ppm, &peer));
+    EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer), 0);
 }
 
 }  // namespace
