@@ -4,13 +4,15 @@
 # the same folder, and prints the ratios (ours / theirs; below 1 is faster). The archiver the
 # module starts, run by itself on that folder (`7z a -tzip`, `7z x`), is printed too: it is the
 # floor under the style's own times, which add the host's 200 script calls and the dialog.
-# Our times are the dialog's run with the action less a run that only opens and closes it.
-# Set BUILD to the build folder (default: build) and RUNS for the number of timed runs (the best
-# counts).
+# Our times are the dialog's run with the action less a run that only opens and closes it. Each
+# round runs ours and every peer once, one after the other, so that a shared machine's load falls
+# on all alike; the medians of the rounds are printed, and the ratios are medians of each round's
+# ratio. Set BUILD to the build folder (default: build), RUNS for the number of rounds, and
+# VERBOSE=1 to see every round.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-7}
 ls "$BUILD"/ruby/ZEV_VosTools_22_2015*.so >/dev/null 2>&1 || {
     echo "material_styles_side_by_side: the extension is missing in $BUILD/ruby; build first" >&2
     exit 1
@@ -32,7 +34,7 @@ FileUtils.mkdir_p(ENV['ZEV_DRIVE_C'])
 require 'support/sketchup'
 require 'ZEV_VosTools_22_2015'
 
-runs = Integer(ENV.fetch('RUNS', '3'))
+runs = Integer(ENV.fetch('RUNS', '7'))
 z = ZEV_VosTools.new
 z.dll_call_init('', '', 'VosTools', 0, '17')
 z.dll_call_set_application_folder(File.expand_path('examples'), '')
@@ -46,33 +48,32 @@ Sketchup.active_model = model
 z.dll_call_set_global_int('ilx_material_load_mode', 0)
 
 clock = -> { Process.clock_gettime(Process::CLOCK_MONOTONIC) }
-# The time spent in the host's scripts (the stand-in writes and reads the material files in Ruby).
+# The time spent in the host's scripts and undo steps (the stand-in writes and reads the material
+# files in Ruby and copies the model's materials for undo).
 $host_time = 0.0
-timed = Module.new do
-  %i[save_model_matl_to_folder save_model_matl_thumbnail_to_folder import_skm save_model_image].each do |f|
-    define_method(f) do |*args|
-      t = Process.clock_gettime(Process::CLOCK_MONOTONIC)
-      super(*args)
-    ensure
-      $host_time += Process.clock_gettime(Process::CLOCK_MONOTONIC) - t
+timer = lambda do |names|
+  Module.new do
+    names.each do |f|
+      define_method(f) do |*args|
+        t = Process.clock_gettime(Process::CLOCK_MONOTONIC)
+        super(*args)
+      ensure
+        $host_time += Process.clock_gettime(Process::CLOCK_MONOTONIC) - t
+      end
     end
   end
 end
-ZevHostScripts.singleton_class.prepend(timed)
-host_best = lambda do |&block|
-  Array.new(runs) do
-    $host_time = 0.0
-    t = clock.call
-    block.call
-    [clock.call - t, $host_time]
-  end.min_by(&:first)
+ZevHostScripts.singleton_class.prepend(timer.call(%i[save_model_matl_to_folder save_model_matl_thumbnail_to_folder
+                                                     import_skm save_model_image]))
+Sketchup::Model.prepend(timer.call(%i[start_operation commit_operation]))
+timed = lambda do |&block|
+  t = clock.call
+  block.call
+  clock.call - t
 end
-best = lambda do |&block|
-  Array.new(runs) do
-    t = clock.call
-    block.call
-    clock.call - t
-  end.min
+host_timed = lambda do |&block|
+  $host_time = 0.0
+  [timed.call(&block), $host_time]
 end
 dialog = lambda do |*actions|
   ZEV_Headless.clear
@@ -85,15 +86,7 @@ load = [[:select, 'tree_select', 'Bench'], [:click, 'Load Style']]
 
 dialog.call(*save)
 style = Dir.glob(File.join(root, '**', 'Bench.MatlStyle')).first or abort('material_styles_side_by_side: no style was saved')
-open_close = best.call { dialog.call }
-ZevHostScripts.calls.clear
-ours_save, host_save = host_best.call { dialog.call(*save) }
-ours_load, host_load = host_best.call { dialog.call(*load) }
-ours_save -= open_close
-ours_load -= open_close
-imported = ZevHostScripts.calls.count { |c| c[0] == :import_skm } / runs
-
-# The same folder, as the last load left it in the working folder.
+# The folder the save packed, as it lies in the working folder.
 work = Dir.glob(File.join(root, '**', 'ZEV_Material_Style_Temp')).first or abort('no working folder')
 bench = File.join(root, 'peer')
 folder = File.join(bench, 'style')
@@ -102,31 +95,57 @@ FileUtils.cp_r(work, folder)
 files = Dir.children(folder).size
 quiet = { out: File::NULL, err: File::NULL }
 run = ->(*cmd, **opts) { system(*cmd, **quiet, **opts) or abort("material_styles_side_by_side: #{cmd.join(' ')} failed") }
-zip_r = best.call do
-  FileUtils.rm_f(File.join(bench, 'peer.zip'))
-  run.call('zip', '-qr', File.join(bench, 'peer.zip'), '.', chdir: folder)
-end
-unzip = best.call do
-  FileUtils.rm_rf(File.join(bench, 'unzipped'))
-  run.call('unzip', '-qo', File.join(bench, 'peer.zip'), '-d', File.join(bench, 'unzipped'))
-end
-seven_a = best.call do
-  FileUtils.rm_f(File.join(bench, 'seven.zip'))
-  run.call('7z', 'a', '-tzip', File.join(bench, 'seven.zip'), File.join(folder, '*'))
-end
-seven_x = best.call do
-  FileUtils.rm_rf(File.join(bench, 'seven'))
-  run.call('7z', 'x', '-r', "-o#{File.join(bench, 'seven')}", style)
-end
+median = ->(values) { values.sort[values.size / 2] }
+# The dialog opened and closed with no style selected: what our times leave out.
+open_close = median.call(Array.new(runs) { timed.call { dialog.call } })
+ZevHostScripts.calls.clear
 
+# The saves and their peers first, then the loads and theirs: a load follows a load, as after a
+# save the file system is still busy with what the save wrote.
+save_rounds = Array.new(runs) do
+  r = {}
+  r[:save], r[:host_save] = host_timed.call { dialog.call(*save) }
+  r[:save] -= open_close
+  r[:zip] = timed.call do
+    FileUtils.rm_f(File.join(bench, 'peer.zip'))
+    run.call('zip', '-qr', File.join(bench, 'peer.zip'), '.', chdir: folder)
+  end
+  r[:seven_a] = timed.call do
+    FileUtils.rm_f(File.join(bench, 'seven.zip'))
+    run.call('7z', 'a', '-tzip', File.join(bench, 'seven.zip'), File.join(folder, '*'))
+  end
+  r
+end
+load_rounds = Array.new(runs) do
+  r = {}
+  r[:load], r[:host_load] = host_timed.call { dialog.call(*load) }
+  r[:load] -= open_close
+  r[:unzip] = timed.call do
+    FileUtils.rm_rf(File.join(bench, 'unzipped'))
+    run.call('unzip', '-qo', File.join(bench, 'peer.zip'), '-d', File.join(bench, 'unzipped'))
+  end
+  r[:seven_x] = timed.call do
+    FileUtils.rm_rf(File.join(bench, 'seven'))
+    run.call('7z', 'x', '-r', "-o#{File.join(bench, 'seven')}", style)
+  end
+  r
+end
+rounds = save_rounds.zip(load_rounds).map { |a, b| a.merge(b) }
+rounds.each { |r| warn r.transform_values { |v| (v * 1000).round(1) }.inspect } if ENV["VERBOSE"]
+imported = ZevHostScripts.calls.count { |c| c[0] == :import_skm } / runs
+
+med = ->(key) { median.call(rounds.map { |r| r[key] }) }
+ratio = ->(a, b) { format('%.2f', median.call(rounds.map { |r| a.call(r) / r[b] })) }
 ms = ->(s) { format('%8.1f ms', s * 1000) }
-puts "Material styles: a style of 200 materials (#{files} files, #{File.size(style)} bytes packed, #{imported} imports a load), best of #{runs}"
-puts "  save style          #{ms.call(ours_save)}   zip -r #{ms.call(zip_r)}   ratio #{format('%.2f', ours_save / zip_r)}"
-puts "  load style          #{ms.call(ours_load)}   unzip  #{ms.call(unzip)}   ratio #{format('%.2f', ours_load / unzip)}"
-puts "  archiver alone: 7z a #{ms.call(seven_a)} (#{format('%.2f', seven_a / zip_r)} x zip -r), " \
-     "7z x #{ms.call(seven_x)} (#{format('%.2f', seven_x / unzip)} x unzip)"
-puts "  above the archiver: save #{format('%.2f', ours_save / seven_a)} x 7z a, load #{format('%.2f', ours_load / seven_x)} x 7z x"
-puts "  less the host's scripts (save #{ms.call(host_save).strip}, load #{ms.call(host_load).strip}): " \
-     "save #{format('%.2f', (ours_save - host_save) / zip_r)} x zip -r, #{format('%.2f', (ours_save - host_save) / seven_a)} x 7z a; " \
-     "load #{format('%.2f', (ours_load - host_load) / unzip)} x unzip, #{format('%.2f', (ours_load - host_load) / seven_x)} x 7z x"
+save_less = ->(r) { r[:save] - r[:host_save] }
+load_less = ->(r) { r[:load] - r[:host_load] }
+puts "Material styles: a style of 200 materials (#{files} files, #{File.size(style)} bytes packed, #{imported} imports a load), median of #{runs} rounds"
+puts "  save style          #{ms.call(med.call(:save))}   zip -r #{ms.call(med.call(:zip))}   ratio #{ratio.call(->(r) { r[:save] }, :zip)}"
+puts "  load style          #{ms.call(med.call(:load))}   unzip  #{ms.call(med.call(:unzip))}   ratio #{ratio.call(->(r) { r[:load] }, :unzip)}"
+puts "  archiver alone: 7z a #{ms.call(med.call(:seven_a))} (#{ratio.call(->(r) { r[:seven_a] }, :zip)} x zip -r), " \
+     "7z x #{ms.call(med.call(:seven_x))} (#{ratio.call(->(r) { r[:seven_x] }, :unzip)} x unzip)"
+puts "  above the archiver: save #{ratio.call(->(r) { r[:save] }, :seven_a)} x 7z a, load #{ratio.call(->(r) { r[:load] }, :seven_x)} x 7z x"
+puts "  less the host's scripts and undo steps (save #{ms.call(med.call(:host_save)).strip}, load #{ms.call(med.call(:host_load)).strip}): " \
+     "save #{ratio.call(save_less, :zip)} x zip -r, #{ratio.call(save_less, :seven_a)} x 7z a; " \
+     "load #{ratio.call(load_less, :unzip)} x unzip, #{ratio.call(load_less, :seven_x)} x 7z x"
 RUBY

@@ -118,6 +118,17 @@ Weights area_weights(int d0, int d1, int dw, bool mirror, double s0, double f, i
     return w;
 }
 
+// True when destination cells a and b take the same source entries with the same weights.
+bool same_entries(const Weights& w, int a, int b)
+{
+    size_t n = size_t(w.count[size_t(a)]);
+    if (n != size_t(w.count[size_t(b)])) return false;
+    size_t fa = size_t(w.first[size_t(a)]), fb = size_t(w.first[size_t(b)]);
+    for (size_t k = 0; k < n; ++k)
+        if (w.index[fa + k] != w.index[fb + k] || w.weight[fa + k] != w.weight[fb + k]) return false;
+    return true;
+}
+
 // HALFTONE: each destination pixel is the area average of the source pixels it covers,
 // computed row by row (each source row is read at most twice).
 void halftone(const BlitArgs& a, const Converter& conv, const Ink* pattern, int dx0, int dy0, int dw, int dh,
@@ -141,8 +152,30 @@ void halftone(const BlitArgs& a, const Converter& conv, const Ink* pattern, int 
     bool keep_alpha = dst.bpp == 32 && src.bpp == 32 && dst.standard_masks();
     RectSet clip;
     clip.rects = t.clip;
+    // One clip rectangle over the whole area needs no test per pixel.
+    bool all_inside = t.clip.size() == 1 && t.clip[0].left <= l && t.clip[0].right >= r && t.clip[0].top <= top &&
+                      t.clip[0].bottom >= bot;
+    // A plain copy into 24 or 32 bits with the usual masks writes the bytes directly.
+    bool direct = rop == 0xCC && !conv.to_mono && (dst.bpp == 24 || (dst.bpp == 32 && dst.standard_masks()));
+    std::vector<float> wx_sums(size_t(r - l));
+    for (int c = 0; c < r - l; ++c)
+        for (int k = cols.first[size_t(c)]; k < cols.first[size_t(c)] + cols.count[size_t(c)]; ++k)
+            wx_sums[size_t(c)] += cols.weight[size_t(k)];
+    // When enlarging, neighbouring pixels often cover the same source pixels with the same
+    // weights and so come out the same: a direct copy takes the neighbour's bytes.
+    bool every_column_weighted = std::all_of(wx_sums.begin(), wx_sums.end(), [](float w) { return w > 0; });
+    std::vector<char> column_repeats(size_t(r - l), 0);
+    if (direct)
+        for (int c = 1; c < r - l; ++c) column_repeats[size_t(c)] = same_entries(cols, c, c - 1);
+    const uint8_t* last_row = nullptr;
     for (int y = top; y < bot; ++y) {
         int ry = y - top;
+        if (direct && all_inside && last_row && same_entries(rows, ry, ry - 1)) {
+            uint8_t* d = dst.row(y + t.oy) + size_t(l + t.ox) * size_t(dst.bpp / 8);
+            std::memcpy(d, last_row, size_t(r - l) * size_t(dst.bpp / 8));
+            last_row = d;
+            continue;
+        }
         std::fill(acc.begin(), acc.end(), 0.0f);
         float wy_sum = 0;
         for (int e = rows.first[size_t(ry)]; e < rows.first[size_t(ry)] + rows.count[size_t(ry)]; ++e) {
@@ -158,14 +191,29 @@ void halftone(const BlitArgs& a, const Converter& conv, const Ink* pattern, int 
                 }
             }
         }
+        int by = y + t.oy;
+        uint8_t* drow = direct ? dst.row(by) : nullptr;
+        // A row whose every pixel is written can be copied to the next.
+        last_row = drow && every_column_weighted && wy_sum > 0 ? drow + size_t(l + t.ox) * size_t(dst.bpp / 8) : nullptr;
         for (int c = 0; c < r - l; ++c) {
             int x = l + c;
-            float wx_sum = 0;
-            for (int k = cols.first[size_t(c)]; k < cols.first[size_t(c)] + cols.count[size_t(c)]; ++k) wx_sum += cols.weight[size_t(k)];
-            float wsum = wx_sum * wy_sum;
-            if (wsum <= 0 || !clip.contains(x, y)) continue;
+            float wsum = wx_sums[size_t(c)] * wy_sum;
+            if (wsum <= 0 || (!all_inside && !clip.contains(x, y))) continue;
             const float* o = &acc[size_t(c) * 4];
-            auto ch = [&](int i) { return BYTE(std::clamp(std::lround(o[i] / wsum), 0L, 255L)); };
+            // Rounds half away from zero as lround does: the values are never negative, and a
+            // float plus one half is exact in a double.
+            auto ch = [&](int i) { return BYTE(std::clamp(long(double(o[i] / wsum) + 0.5), 0L, 255L)); };
+            int bx = x + t.ox;
+            if (direct) {
+                uint8_t* d = drow + size_t(bx) * size_t(dst.bpp / 8);
+                if (column_repeats[size_t(c)] && (all_inside || clip.contains(x - 1, y))) {
+                    std::memcpy(d, d - dst.bpp / 8, size_t(dst.bpp / 8));
+                    continue;
+                }
+                d[0] = ch(2); d[1] = ch(1); d[2] = ch(0);
+                if (dst.bpp == 32) d[3] = keep_alpha ? ch(3) : 0;
+                continue;
+            }
             COLORREF col = RGB(ch(0), ch(1), ch(2));
             uint32_t sv;
             if (conv.to_mono) sv = col == (conv.src_bk & 0xFFFFFF) ? 1u : 0u;
@@ -173,7 +221,6 @@ void halftone(const BlitArgs& a, const Converter& conv, const Ink* pattern, int 
                 sv = color_to_pixel(dst, col);
                 if (keep_alpha) sv |= uint32_t(ch(3)) << 24;
             }
-            int bx = x + t.ox, by = y + t.oy;
             if (rop == 0xCC) {
                 write_pixel(dst, bx, by, sv);
                 continue;

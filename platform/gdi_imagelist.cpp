@@ -84,13 +84,24 @@ Image cut(const List& l, const Bitmap& bm, int index, const Bitmap* mask, const 
                 int sx = index * l.cx + x;
                 if (sx < bm.width) any_alpha = (read_pixel(bm, sx, y) >> 24) != 0;
             }
+    // 24 bits and 32 bits with the usual masks hold the colour's bytes as they are.
+    bool plain_rgb = bm.bpp == 24 || (bm.bpp == 32 && bm.standard_masks());
+    if (plain_rgb && !any_alpha && !l.has_mask()) {
+        int bytes = bm.bpp / 8, width = std::min(l.cx, bm.width - index * l.cx);
+        for (int y = 0; y < std::min(l.cy, bm.height); ++y) {
+            const uint8_t* p = bm.row(y) + size_t(index) * size_t(l.cx) * size_t(bytes);
+            COLORREF* out = img.color.data() + size_t(y) * size_t(l.cx);
+            for (int x = 0; x < width; ++x, p += bytes) out[x] = RGB(p[2], p[1], p[0]);
+        }
+        return img;
+    }
     for (int y = 0; y < l.cy; ++y)
         for (int x = 0; x < l.cx; ++x) {
             int sx = index * l.cx + x;
             size_t i = size_t(y) * l.cx + x;
             if (sx >= bm.width || y >= bm.height) continue;
             uint32_t v = read_pixel(bm, sx, y);
-            img.color[i] = pixel_to_color(bm, v);
+            img.color[i] = plain_rgb ? RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v)) : pixel_to_color(bm, v);
             if (any_alpha) img.alpha[i] = uint8_t(v >> 24);
             if (!l.has_mask()) continue;
             if (key) {

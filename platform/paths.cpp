@@ -125,9 +125,22 @@ std::string zev_os_path(std::string_view path)
     bool trailing = zev_is_separator(path.back());
 
     std::vector<std::string> parts = zev_path_components(rest);
-    std::string out = base;
+    // The components as given, joined: prefixes[k] ends with component k.
+    auto join = [](const std::string& folder, const std::string& name) {
+        return folder.empty() ? name : (folder == "/" ? "/" + name : folder + "/" + name);
+    };
+    std::vector<std::string> prefixes;
+    prefixes.reserve(parts.size());
+    for (const std::string& part : parts) prefixes.push_back(join(prefixes.empty() ? base : prefixes.back(), part));
+    // A path that exists as spelled resolved every folder above it as spelled too, so the walk
+    // below would keep every name: the deepest existing prefix is found from the end (one look-up
+    // for an existing path) and the walk starts after it.
+    size_t known = parts.size();
+    while (known > 0 && !exists(prefixes[known - 1])) --known;
+    std::string out = known > 0 ? prefixes[known - 1] : base;
     bool walking = true;  // stop looking names up once a component is missing
-    for (const std::string& part : parts) {
+    for (size_t k = known; k < parts.size(); ++k) {
+        const std::string& part = parts[k];
         std::string name = part;
         if (walking && part != "." && part != "..") {
             std::string candidate = out.empty() ? part : (out == "/" ? "/" + part : out + "/" + part);

@@ -148,6 +148,20 @@ void remove_sibling_folder(const CString& folder)
 // aside first and deleted only once every new one is in place; a failure puts them back.
 bool replace_folder_contents(const CString& target, const CString& unpacked)
 {
+    // An empty real folder is replaced by the unpacked one in one rename, which the system
+    // refuses when the folder holds anything; it keeps the empty folder's permissions.
+    {
+        fs::path to = os_folder(target), from = os_folder(unpacked);
+        std::error_code error;
+        fs::file_status target_status = fs::symlink_status(to, error);
+        if (!error && fs::is_directory(target_status) && fs::is_empty(to, error) && !error) {
+            fs::rename(from, to, error);
+            if (!error) {
+                fs::permissions(to, target_status.permissions(), error);
+                return true;
+            }
+        }
+    }
     CString aside = make_sibling_folder(target, "replaced");
     if (aside.IsEmpty()) return false;
     fs::path to = os_folder(target), from = os_folder(unpacked), old = os_folder(aside);

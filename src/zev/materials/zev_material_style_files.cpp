@@ -11,6 +11,7 @@
 
 #include "zev/app/VosTools.h"
 #include "platform/fileapi.h"
+#include "platform/folder_removal.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui/menu.h"
@@ -55,40 +56,54 @@ CString script_path(CString path)
     return path;
 }
 
-bool file_exists(const CString& path) { return zev_access(path, 0) == 0 && !does_folder_exist(path); }
+// Anything but a folder (links followed), with one look-up of the path.
+bool file_exists(const CString& path)
+{
+    struct stat st;
+    return ::stat(zev_os_path(path.GetString()).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
-// The names of the folder's plain files (links and folders left out), sorted.
+bool by_name(const CString& a, const CString& b) { return a.Compare(b) < 0; }
+
+// The names of the folder's entries that are neither folders nor links, sorted. The file
+// system's entry types are used, so no entry is looked up on its own.
 std::vector<CString> folder_files(const CString& folder)
 {
+    namespace fs = std::filesystem;
     std::vector<CString> names;
-    DIR dir;
-    if (!dir.open_dir(folder)) return names;
-    while (dir.read_dir())
-        if (!(dir.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) names.push_back(dir.name);
-    dir.close_dir();
-    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    std::error_code error;
+    for (fs::directory_iterator it(zev_os_path(folder.GetString()), error), end; !error && it != end; it.increment(error)) {
+        fs::file_type type = it->symlink_status(error).type();
+        if (error) break;
+        if (type != fs::file_type::directory && type != fs::file_type::symlink) names.emplace_back(it->path().filename().c_str());
+    }
+    std::sort(names.begin(), names.end(), by_name);
     return names;
 }
 
 // True when something lies in the folder at all.
 bool folder_has_entries(const CString& folder)
 {
-    DIR dir;
-    if (!dir.open_dir(folder)) return false;
-    bool any = dir.read_dir();
-    dir.close_dir();
-    return any;
+    std::error_code error;
+    return std::filesystem::directory_iterator(zev_os_path(folder.GetString()), error) != std::filesystem::directory_iterator();
 }
 
-// True when a link lies anywhere below the folder (the archiver was told not to make any).
-bool folder_holds_link(const CString& folder)
+// What an unpacked style folder holds: the names of its entries that are neither folders nor
+// links, sorted, in `files`. The same walk looks for links anywhere below it (the archiver was
+// told not to make any): false when it finds one or cannot read the folder.
+bool list_unpacked_folder(const CString& folder, std::vector<CString>& files)
 {
     namespace fs = std::filesystem;
+    files.clear();
     std::error_code error;
     for (fs::recursive_directory_iterator it(zev_os_path(folder.GetString()), error), end; !error && it != end;
-         it.increment(error))
-        if (it->is_symlink(error)) return true;
-    return bool(error);
+         it.increment(error)) {
+        fs::file_type type = it->symlink_status(error).type();
+        if (error || type == fs::file_type::symlink) return false;
+        if (it.depth() == 0 && type != fs::file_type::directory) files.emplace_back(it->path().filename().c_str());
+    }
+    std::sort(files.begin(), files.end(), by_name);
+    return !error;
 }
 
 // Makes the working folder anew and empty; false (reported) when something stays in it.
@@ -103,9 +118,14 @@ bool make_empty_work_folder(const CString& work)
         while (os_name.size() > 1 && os_name.back() == '/') os_name.pop_back();
         fs::path path(os_name);
         std::error_code error;
-        if (folder_name_is_safe_to_remove(work) && folder_name_is_safe_to_remove(normalised) && fs::is_directory(fs::symlink_status(path, error)) && !error)
-            fs::remove_all(path, error);
-        if (does_folder_exist(work)) delete_folder(work);
+        bool emptied = false;
+        if (folder_name_is_safe_to_remove(work) && folder_name_is_safe_to_remove(normalised) && fs::is_directory(fs::symlink_status(path, error)) && !error) {
+            // The last style's files are deleted while this action goes on (the action waits for
+            // that before it returns); set aside first, they are gone from the folder at once.
+            emptied = zev_empty_folder_in_background(os_name);
+            if (!emptied) fs::remove_all(path, error);
+        }
+        if (!emptied && does_folder_exist(work)) delete_folder(work);
     }
     zev_make_sure_directory_exists(work + "\\");
     if (!does_folder_exist(work) || folder_has_entries(work)) {
@@ -462,6 +482,7 @@ void save_material_style_files_to_folder(const CString& folder, const CString& s
 
 void save_material_style(cl_dialog_command* c)
 {
+    zev_background_removals_scope removals;
     cl_dynamic_dialog* dialog = c->dialog;
     cl_global_variable_array& s = store();
     s.preset_global_String("slx_material_style_name", SAVE_PLAIN_GLOBAL, "", 0, 0, false, 0);
@@ -526,13 +547,15 @@ void save_material_style(cl_dialog_command* c)
 
 void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
 {
+    zev_background_removals_scope removals;
     CString name = get_text("slx_selected_style_name");
     CString work = get_material_style_work_folder();
     if (!make_empty_work_folder(work)) return;
     if (!file_exists(style_path)) return;
     // Nothing of a damaged or hostile archive reaches the model or lands outside the folder.
     CString problem = material_style_archive_problem(style_path);
-    if (problem.IsEmpty() && (!create_folder_from_zip_file(style_path, work) || folder_holds_link(work)))
+    std::vector<CString> files;
+    if (problem.IsEmpty() && (!create_folder_from_zip_file(style_path, work) || !list_unpacked_folder(work, files)))
         problem = "The archive could not be unpacked.";
     if (!problem.IsEmpty()) {
         if (does_folder_exist(work)) delete_folder(work);
@@ -544,9 +567,9 @@ void load_material_style(const CString& style_path, cl_dynamic_dialog* dialog)
     zev_show_progress(0, title, "Preparing Folder");
     CString operation = LOAD_MATERIAL_STYLE_OPERATION;
     call_model("start_operation", &operation);
-    // One listing of the folder gives both the count and the material files.
+    // The listing of the unpacked folder gives both the count and the material files.
     std::vector<CString> materials;
-    for (const CString& file : folder_files(work)) {
+    for (const CString& file : files) {
         if (ends_with_nocase(file, ".skm")) materials.push_back(file);
     }
     int count = int(materials.size());

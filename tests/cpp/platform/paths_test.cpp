@@ -46,6 +46,9 @@ TEST_F(Paths, MapsDrivesRootsUncAndRelativePaths)
         {"c:/Users//Ann\\\\AppData\\", c + "/Users/Ann/AppData/"},
         {"C:\\users\\ANN\\appdata\\new.txt", c + "/Users/Ann/AppData/new.txt"},   // case-insensitive
         {"C:\\Users\\Nobody\\X", c + "/Users/Nobody/X"},                          // missing stays
+        {"C:\\Users\\Ann\\appdata\\x\\Y", c + "/Users/Ann/AppData/x/Y"},             // only the tail looked up
+        {"C:\\Users\\Ann\\..\\ann\\APPDATA", c + "/Users/Ann/../Ann/AppData"},        // ".." kept as given
+        {"C:\\users\\Nobody\\..\\Ann", c + "/Users/Nobody/../Ann"},                 // nothing after a missing name
         {"D:\\x", (root / "d").string() + "/x"},
         {"C:", c},
         {"\\home\\u\\x", "/home/u/x"},

@@ -1,5 +1,7 @@
 // Blits: raster operations, monochrome conversion and the transparent-mask sequence,
 // stretching with each mode and mirroring, DIB sources, alpha blending and colour keys.
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "gdi_fixture.h"
@@ -144,6 +146,79 @@ TEST(Blit, StretchingDuplicatesShrinksAndMirrors)
     SetStretchBltMode(one.dc, BLACKONWHITE);
     StretchBlt(one.dc, 0, 0, 1, 1, g.dc, 0, 0, 2, 1, SRCCOPY);
     EXPECT_EQ(one.At(0, 0), BLACK);
+}
+
+// The area average a HALFTONE stretch gives the destination pixel (x, y) of a w x h stretch of the
+// source rectangle (sx, sy, sw, sh) (a negative w mirrors), or nothing when it covers no source.
+std::optional<COLORREF> area_average(const Canvas& src, int sx, int sy, int sw, int sh, int w, int h, int x, int y)
+{
+    double fx = double(sw) / std::abs(w), fy = double(sh) / h;
+    int i = w < 0 ? -w - 1 - x : x;
+    double ax = sx + i * fx, ay = sy + y * fy, sum[3] = {0, 0, 0}, total = 0;
+    for (int v = 0; v < src.h; ++v)
+        for (int u = 0; u < src.w; ++u) {
+            double ox = std::min(u + 1.0, ax + fx) - std::max(double(u), ax);
+            double oy = std::min(v + 1.0, ay + fy) - std::max(double(v), ay);
+            if (ox <= 0 || oy <= 0) continue;
+            COLORREF c = src.At(u, v);
+            sum[0] += GetRValue(c) * ox * oy;
+            sum[1] += GetGValue(c) * ox * oy;
+            sum[2] += GetBValue(c) * ox * oy;
+            total += ox * oy;
+        }
+    if (total <= 0) return std::nullopt;
+    auto ch = [&](int k) { return BYTE(std::lround(sum[k] / total)); };
+    return RGB(ch(0), ch(1), ch(2));
+}
+
+TEST(Blit, HalftoneEnlargingAveragesTheCoveredAreaInsideTheClip)
+{
+    Canvas src(5, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) SetPixel(src.dc, x, y, RGB(x * 60, y * 80, (x * 37 + y * 91) % 256));
+    struct Case { int sx, sy, sw, sh, w, h; bool clipped; } cases[] = {
+        {0, 0, 5, 4, 40, 32, false},   // whole numbers of pixels: rows and columns repeat
+        {0, 0, 5, 4, 13, 9, false},    // fractions of pixels
+        {1, 1, 2, 2, -11, 7, false},   // mirrored: the pixels left of x = 13
+        {3, 2, 4, 4, 16, 16, false},   // half of the source rectangle lies outside the picture
+        {0, 0, 5, 4, 40, 32, true},
+        {-2, 0, 5, 4, 20, 8, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.sx << "," << k.sy << " " << k.w << "x" << k.h << (k.clipped ? " clipped" : ""));
+        // Every pixel its own colour, so that one taken from a neighbour shows.
+        Canvas d(44, 36);
+        auto background = [](int x, int y) { return RGB(x * 5, y * 7, 200); };
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 44; ++x) SetPixel(d.dc, x, y, background(x, y));
+        SetStretchBltMode(d.dc, HALFTONE);
+        if (k.clipped) {
+            // A band of rows and a band of columns are left out.
+            HRGN clip = CreateRectRgn(0, 0, 44, 5);
+            for (RECT r : {RECT{0, 9, 20, 36}, RECT{24, 9, 44, 36}}) {
+                HRGN part = CreateRectRgnIndirect(&r);
+                CombineRgn(clip, clip, part, RGN_OR);
+                DeleteObject(part);
+            }
+            SelectClipRgn(d.dc, clip);
+            DeleteObject(clip);
+        }
+        int left = k.w < 0 ? 13 + k.w : 2;
+        ASSERT_TRUE(StretchBlt(d.dc, k.w < 0 ? 13 : 2, 2, k.w, k.h, src.dc, k.sx, k.sy, k.sw, k.sh, SRCCOPY));
+        int mismatches = 0;
+        for (int y = 0; y < 36; ++y)
+            for (int x = 0; x < 44; ++x) {
+                int u = x - left, v = y - 2;
+                bool clipped_out = k.clipped && ((y >= 5 && y < 9) || (y >= 9 && x >= 20 && x < 24));
+                bool inside = u >= 0 && v >= 0 && u < std::abs(k.w) && v < k.h && !clipped_out;
+                std::optional<COLORREF> want = inside ? area_average(src, k.sx, k.sy, k.sw, k.sh, k.w, k.h, u, v) : std::nullopt;
+                COLORREF got = d.At(x, y);
+                bool near = want && std::abs(GetRValue(got) - GetRValue(*want)) <= 1 &&
+                            std::abs(GetGValue(got) - GetGValue(*want)) <= 1 && std::abs(GetBValue(got) - GetBValue(*want)) <= 1;
+                if (want ? !near : got != background(x, y)) ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(Blit, StretchDIBitsReadsBottomUpSourcesFromTheLowerLeft)

@@ -160,6 +160,53 @@ TEST(ImageLists, MasksKeysReplacementAndDrawing)
     EXPECT_EQ(ImageList_Create(16, 100000, ILC_COLOR24, 0, 1), nullptr);
 }
 
+TEST(ImageLists, UnmaskedTwentyFourAndThirtyTwoBitPicturesAreCutAtEachImagesColumn)
+{
+    auto colour = [](int x, int y) { return RGB(10 + x * 20, 100 + y * 50, 7 * x + y); };
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        // A DIB section of the depth, bottom-up, each pixel its own colour.
+        auto picture = [&](int w, int h, HDC dc) {
+            BITMAPINFO bi{};
+            bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi.bmiHeader.biWidth = w;
+            bi.bmiHeader.biHeight = h;
+            bi.bmiHeader.biPlanes = 1;
+            bi.bmiHeader.biBitCount = WORD(bits);
+            void* pixels = nullptr;
+            HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+            HGDIOBJ old = SelectObject(dc, bm);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) SetPixel(dc, x, y, colour(x, y));
+            SelectObject(dc, old);
+            return bm;
+        };
+        HDC dc = CreateCompatibleDC(nullptr);
+        // Two 3 x 2 images side by side and two columns over; a picture smaller than an image.
+        HBITMAP strip = picture(8, 2, dc), small = picture(2, 1, dc);
+        HIMAGELIST list = ImageList_Create(3, 2, bits == 32 ? ILC_COLOR32 : ILC_COLOR24, 0, 1);
+        EXPECT_EQ(ImageList_Add(list, strip, nullptr), 0);
+        ASSERT_EQ(ImageList_GetImageCount(list), 2);
+        ASSERT_TRUE(ImageList_Replace(list, 1, small, nullptr));
+        COLORREF col;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                ASSERT_TRUE(zev_imagelist_pixel(list, 0, x, y, &col, nullptr));
+                EXPECT_EQ(col, colour(x, y)) << x << "," << y;
+                ASSERT_TRUE(zev_imagelist_pixel(list, 1, x, y, &col, nullptr));
+                EXPECT_EQ(col, x < 2 && y < 1 ? colour(x, y) : BLACK) << x << "," << y;
+            }
+        ASSERT_TRUE(ImageList_Replace(list, 1, strip, nullptr));
+        ASSERT_EQ(ImageList_Add(list, strip, nullptr), 2);
+        ASSERT_TRUE(zev_imagelist_pixel(list, 3, 2, 1, &col, nullptr));
+        EXPECT_EQ(col, colour(5, 1));
+        ImageList_Destroy(list);
+        DeleteDC(dc);
+        DeleteObject(strip);
+        DeleteObject(small);
+    }
+}
+
 TEST(ImageLists, ListsSizedInAdvanceHoldBlankImagesUntilDrawn)
 {
     // 200,000 thumbnails of 66 x 66 would be 3.5 GB of pixels: the slots hold none until set.

@@ -347,6 +347,13 @@ TEST_F(ZipFolder, UnpackedFolderKeepsTheTargetsPermissionsAndLinks)
     EXPECT_EQ(fs::status(root.c("Private")).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(root.c("Private/old.txt")));
     EXPECT_TRUE(fs::exists(root.c("Private/ref/texture one.png")));
+    // An empty target (taken in one rename) keeps its permissions too.
+    fs::create_directories(root.c("Empty"));
+    fs::permissions(root.c("Empty"), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(create_folder_from_zip_file("C:\\style.zip", "C:\\Empty"));
+    EXPECT_EQ(fs::status(root.c("Empty")).permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_TRUE(fs::exists(root.c("Empty/ref/texture one.png")));
 
     zev_test_write_file(root.c("Real/old.txt"), "old");
     fs::create_directory_symlink(root.c("Real"), root.c("Linked"));
@@ -354,6 +361,6 @@ TEST_F(ZipFolder, UnpackedFolderKeepsTheTargetsPermissionsAndLinks)
     EXPECT_TRUE(fs::is_symlink(root.c("Linked")));
     EXPECT_FALSE(fs::exists(root.c("Real/old.txt")));
     EXPECT_TRUE(fs::exists(root.c("Real/Oak Board.skm")));
-    EXPECT_EQ(siblings_left(root.c("Private")) + siblings_left(root.c("Linked")), 0u);
+    EXPECT_EQ(siblings_left(root.c("Private")) + siblings_left(root.c("Empty")) + siblings_left(root.c("Linked")), 0u);
     EXPECT_TRUE(g_reports.empty()) << g_reports[0];
 }
