@@ -143,16 +143,13 @@ std::string zev_os_path(std::string_view path)
         const std::string& part = parts[k];
         std::string name = part;
         if (walking && part != "." && part != "..") {
-            std::string candidate = out.empty() ? part : (out == "/" ? "/" + part : out + "/" + part);
-            if (!exists(candidate)) {
+            if (!exists(join(out, part))) {
                 std::string found;
                 if (find_no_case(out, part, found)) name = found;
                 else walking = false;
             }
         }
-        if (out.empty()) out = name;
-        else if (out == "/") out += name;
-        else out += "/" + name;
+        out = join(out, name);
     }
     if (out.empty()) out = base.empty() ? "." : base;
     if (trailing && out.back() != '/') out += '/';
