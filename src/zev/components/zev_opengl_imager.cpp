@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -211,6 +212,26 @@ bool nearly_equal(double a, double b)
 {
     double d = std::fabs(a - b);
     return d <= 1e-7 || d <= 1e-8 * std::max(std::fabs(a), std::fabs(b));
+}
+
+// Whether the auto room is shown: a triangle is hidden by the flag of the one state or the other.
+bool auto_room_shown() { return get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0; }
+bool hidden_by_room(const cl_opengl_image_triangle& t, bool room)
+{
+    return room ? t.hide_with_room == 1 : t.hide_without_room == 1;
+}
+
+// An untextured triangle in the floats the GL arrays read, whichever way it is drawn.
+cl_opengl_imager::drawn_triangle drawn_of(const cl_opengl_image_triangle& t)
+{
+    const float r = float(GetRValue(t.colour) / 255.0), g = float(GetGValue(t.colour) / 255.0),
+                b = float(GetBValue(t.colour) / 255.0);
+    cl_opengl_imager::drawn_triangle d;
+    for (int k = 0; k < 3; ++k)
+        d.vertex[k] = {{float(t.vertex[k].x), float(t.vertex[k].y), float(t.vertex[k].z)},
+                       {float(t.normal[k].x), float(t.normal[k].y), float(t.normal[k].z)},
+                       {r, g, b, 1.0f}};
+    return d;
 }
 
 }  // namespace
@@ -793,7 +814,7 @@ void cl_opengl_imager::render_triangles()
 {
     if (!created || !OSMesaGetCurrentContext()) return;
     glColor4d(0.0, 0.0, 0.0, 1.0);
-    const bool room = get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0;
+    const bool room = auto_room_shown();
     const cl_component_preview_view& v = get_component_preview_data().view;
     // Untextured triangles go to the list from arrays, in runs between texture changes: the same
     // triangles, colours and normals as one call a vertex, compiled far faster.
@@ -823,7 +844,7 @@ void cl_opengl_imager::render_triangles()
         colours.reserve(std::min<size_t>(count, 1 << 20) * 12);
         for (size_t i = 0; i < count; ++i) {
             const cl_opengl_image_triangle& t = triangles[int(i)];
-            if (room ? t.hide_with_room == 1 : t.hide_without_room == 1) continue;
+            if (hidden_by_room(t, room)) continue;
             if (first || t.texture != texture) {
                 flush();
                 glBindTexture(GL_TEXTURE_2D, t.texture && t.texture->has_gl_name ? t.texture->gl_name : 0);
@@ -841,12 +862,11 @@ void cl_opengl_imager::render_triangles()
                 glEnd();
                 continue;
             }
-            const float r = float(GetRValue(t.colour) / 255.0), g = float(GetGValue(t.colour) / 255.0),
-                        b = float(GetBValue(t.colour) / 255.0);
-            for (int k = 0; k < 3; ++k) {
-                vertices.insert(vertices.end(), {float(t.vertex[k].x), float(t.vertex[k].y), float(t.vertex[k].z)});
-                normals.insert(normals.end(), {float(t.normal[k].x), float(t.normal[k].y), float(t.normal[k].z)});
-                colours.insert(colours.end(), {r, g, b, 1.0f});
+            const drawn_triangle drawn = drawn_of(t);
+            for (const drawn_vertex& d : drawn.vertex) {
+                vertices.insert(vertices.end(), std::begin(d.position), std::end(d.position));
+                normals.insert(normals.end(), std::begin(d.normal), std::end(d.normal));
+                colours.insert(colours.end(), std::begin(d.colour), std::end(d.colour));
             }
         }
         flush();
@@ -937,7 +957,7 @@ void cl_opengl_imager::render_lines()
 bool cl_opengl_imager::build_drawn_triangles()
 {
     drop_drawn_triangles();
-    const bool room = get_global_variable_array().get_global_bool("blx_show_auto_room", false, 0) != 0;
+    const bool room = auto_room_shown();
     const cl_component_preview_view& v = get_component_preview_data().view;
     auto build = [&](const cl_opengl_geometry_array<cl_opengl_image_triangle>& triangles,
                      cl_opengl_geometry_array<drawn_triangle>* out, bool& edges) {
@@ -947,15 +967,8 @@ bool cl_opengl_imager::build_drawn_triangles()
             if (t.edge_mask & 7) edges = true;
             if (!out) continue;
             if (t.texture) return false;
-            if (room ? t.hide_with_room == 1 : t.hide_without_room == 1) continue;
-            const float r = float(GetRValue(t.colour) / 255.0), g = float(GetGValue(t.colour) / 255.0),
-                        b = float(GetBValue(t.colour) / 255.0);
-            drawn_triangle d;
-            for (int k = 0; k < 3; ++k)
-                d.vertex[k] = drawn_vertex{{float(t.vertex[k].x), float(t.vertex[k].y), float(t.vertex[k].z)},
-                                           {float(t.normal[k].x), float(t.normal[k].y), float(t.normal[k].z)},
-                                           {r, g, b, 1.0f}};
-            out->Add(d);
+            if (hidden_by_room(t, room)) continue;
+            out->Add(drawn_of(t));
         }
         return true;
     };
