@@ -148,29 +148,26 @@ void remove_sibling_folder(const CString& folder)
 // aside first and deleted only once every new one is in place; a failure puts them back.
 bool replace_folder_contents(const CString& target, const CString& unpacked)
 {
+    const fs::path to = os_folder(target), from = os_folder(unpacked);
+    std::error_code error;
+    const fs::file_status target_status = fs::symlink_status(to, error);
+    const bool real_folder = !error && fs::is_directory(target_status);
     // An empty real folder is replaced by the unpacked one in one rename, which the system
     // refuses when the folder holds anything; it keeps the empty folder's permissions.
-    {
-        fs::path to = os_folder(target), from = os_folder(unpacked);
-        std::error_code error;
-        fs::file_status target_status = fs::symlink_status(to, error);
-        if (!error && fs::is_directory(target_status) && fs::is_empty(to, error) && !error) {
-            fs::rename(from, to, error);
-            if (!error) {
-                fs::permissions(to, target_status.permissions(), error);
-                return true;
-            }
+    if (real_folder && fs::is_empty(to, error) && !error) {
+        fs::rename(from, to, error);
+        if (!error) {
+            fs::permissions(to, target_status.permissions(), error);
+            return true;
         }
     }
     CString aside = make_sibling_folder(target, "replaced");
     if (aside.IsEmpty()) return false;
-    fs::path to = os_folder(target), from = os_folder(unpacked), old = os_folder(aside);
+    const fs::path old = os_folder(aside);
     // A real folder (no link) is swapped whole: it takes the empty folder's place beside it, the
     // unpacked folder takes its name and its permissions, and a failure puts it back. Two renames
     // instead of one for each entry.
-    std::error_code error;
-    fs::file_status target_status = fs::symlink_status(to, error);
-    if (!error && fs::is_directory(target_status)) {
+    if (real_folder) {
         fs::rename(to, old, error);
         if (!error) {
             fs::rename(from, to, error);
