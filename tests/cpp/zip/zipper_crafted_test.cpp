@@ -105,7 +105,7 @@ TEST(CraftedArchives, OfNamesDifferingOnlyInCaseTheExactSpellingWins)
     const char* lower = "dir\\Runtimeconfig.class";
     for (bool upper_first : {true, false}) {
         SCOPED_TRACE(upper_first ? "RuntimeConfig first" : "Runtimeconfig first");
-        fs::path path = dir.root / (upper_first ? "upper_first.jar" : "lower_first.jar");
+        fs::path path = dir.root / (upper_first ? "upper_first.zip" : "lower_first.zip");
         {
             CZipperArchive writer;
             writer.Open(path.c_str(), CZipperArchive::zipCreate);
