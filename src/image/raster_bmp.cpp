@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/raster_bitfields.h"
 #include "image/raster_data_bound.h"
 
 namespace {
@@ -19,6 +20,11 @@ void put32(BYTE* p, uint32_t v) { p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BY
 // any size up to SMALL_RLE_PIXELS.
 constexpr uint64_t MAX_RLE_PIXELS_PER_BYTE = 256;
 constexpr uint64_t SMALL_RLE_PIXELS = uint64_t(1) << 18;
+
+// Bit fields with a fourth mask for alpha behind a 40-byte header.
+constexpr DWORD BMP_ALPHABITFIELDS = 6;
+
+bool bitfield_compression(DWORD compression) { return compression == BI_BITFIELDS || compression == BMP_ALPHABITFIELDS; }
 
 // Reads one byte of run-length data; the end of the data ends the bitmap.
 bool next_byte(CRasterFile* f, BYTE* b)
@@ -63,7 +69,7 @@ bool CRasterImageBMP::ReadBitmapInfo(CRasterFile* fh, BITMAPINFOHEADER* h, bool*
         h->biClrImportant = le32(raw + 36);
         // Longer headers (OS/2 2.x, version 4 and 5) carry further fields that are skipped;
         // the bit-field masks of a version 4/5 header sit right behind the first 40 bytes.
-        if (size > 40 && size <= 4096 && h->biCompression != BI_BITFIELDS) {
+        if (size > 40 && size <= 4096 && !bitfield_compression(h->biCompression)) {
             if (!fh->Seek(long(size) - 40, 1)) return false;
         } else if (size > 4096) {
             return false;
@@ -125,20 +131,35 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
         SetYDPI(long(bh.biYPelsPerMeter * 254.0 / 10000.0 + 0.5));
         if (info.nEscape) throw "Cancelled";
 
-        // Bit-field masks follow a 40-byte header (or lie inside a version 4/5 header).
-        DWORD masks[3] = {0x7C00, 0x03E0, 0x001F};
-        bool have_masks = false;
-        if (compression == BI_BITFIELDS && (bitcount == 16 || bitcount == 32)) {
-            BYTE m[12];
-            if (hFile->Read(m, 1, 12) != 12) throw "Error reading BMP info";
-            masks[0] = le32(m);
-            masks[1] = le32(m + 4);
-            masks[2] = le32(m + 8);
-            have_masks = true;
-            if (header_size > 52 && header_size <= 4096) hFile->Seek(long(header_size) - 52, 1);
-        } else if (compression == BI_BITFIELDS && header_size > 40 && header_size <= 4096) {
+        // Bit-field masks (red, green, blue, then alpha) follow the first 40 bytes of the header:
+        // inside a longer header, behind a 40-byte one. A header of 56 bytes or more holds the
+        // alpha mask too; behind a 40-byte one it is there only with alpha bit fields.
+        const bool bitfields = bitfield_compression(compression);
+        raster_bitfields fields;
+        if (bitcount == 16 || bitcount == 32) {
+            DWORD masks[4] = {0, 0, 0, 0};
+            uint32_t mask_bytes = 0;
+            if (bitfields) {
+                mask_bytes = compression == BMP_ALPHABITFIELDS || header_size >= 56 ? 16 : 12;
+                BYTE m[16];
+                if (hFile->Read(m, 1, mask_bytes) != mask_bytes) throw "Error reading BMP info";
+                for (uint32_t i = 0; i < mask_bytes / 4; ++i) masks[i] = le32(m + 4 * i);
+            }
+            // Without masks (or with none of the colours') the usual ones: 5-5-5 and 8-8-8, no alpha.
+            if (!masks[0] && !masks[1] && !masks[2]) {
+                masks[0] = bitcount == 16 ? 0x7C00 : 0x00FF0000;
+                masks[1] = bitcount == 16 ? 0x03E0 : 0x0000FF00;
+                masks[2] = bitcount == 16 ? 0x001F : 0x000000FF;
+            }
+            if (const char* why = fields.set(masks[0], masks[1], masks[2], masks[3], bitcount)) throw why;
+            if (bitfields && header_size > 40 + mask_bytes && header_size <= 4096)
+                hFile->Seek(long(header_size - 40 - mask_bytes), 1);
+        } else if (bitfields && header_size > 40 && header_size <= 4096) {
             hFile->Seek(long(header_size) - 40, 1);
         }
+        // The alpha plane, filled by the bit fields; dropped at the end when every pixel's alpha
+        // is 0 (writers that give an alpha mask without using it).
+        if (fields.has_alpha() && !AlphaCreate()) throw "Can't allocate memory";
 
         if (head.biClrUsed) {
             // Read the colours the file lists (at most the image's), so that a short palette in
@@ -231,12 +252,14 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
             break;
         }
         case 16: {
-            if (compression != BI_RGB && compression != BI_BITFIELDS) throw "unknown compression";
+            if (compression != BI_RGB && !bitfields) throw "unknown compression";
             seek_data();
-            (void)have_masks;
-            size_t src_row = size_t((head.biWidth + 1) / 2) * 4;
+            // Read into the pixel area and widened there, the last row first.
+            const size_t w = size_t(head.biWidth), src_row = (w + 1) / 2 * 4;
             hFile->Read(info.pImage, src_row * size_t(head.biHeight), 1);
-            if (!Bitfield2RGB(info.pImage, masks[0], masks[1], masks[2], 16)) throw "unknown compression";
+            for (long y = head.biHeight - 1; y >= 0; --y)
+                fields.convert_row(info.pImage + size_t(y) * src_row, info.pImage + size_t(y) * info.dwEffWidth,
+                                   pAlpha ? pAlpha + size_t(y) * w : nullptr, w);
             break;
         }
         case 24:
@@ -245,19 +268,25 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
             hFile->Read(info.pImage, head.biSizeImage, 1);
             break;
         case 32: {
-            if (compression != BI_RGB && compression != BI_BITFIELDS) throw "unknown compression";
+            if (compression != BI_RGB && !bitfields) throw "unknown compression";
             seek_data();
-            // Row by row: B, G, R kept, the fourth byte dropped.
-            std::vector<BYTE> row(size_t(head.biWidth) * 4);
+            const size_t w = size_t(head.biWidth);
+            std::vector<BYTE> row(w * 4);
             for (long y = 0; y < head.biHeight; ++y) {
                 if (hFile->Read(row.data(), 1, row.size()) != row.size()) break;
-                BYTE* d = info.pImage + size_t(y) * info.dwEffWidth;
-                for (long x = 0; x < head.biWidth; ++x) memcpy(d + 3 * x, &row[size_t(x) * 4], 3);
+                fields.convert_row(row.data(), info.pImage + size_t(y) * info.dwEffWidth,
+                                   pAlpha ? pAlpha + size_t(y) * w : nullptr, w);
             }
             break;
         }
         default:
             break;
+        }
+        if (pAlpha) {
+            const size_t n = size_t(head.biWidth) * size_t(head.biHeight);
+            size_t i = 0;
+            while (i < n && !pAlpha[i]) ++i;
+            if (i == n) AlphaDelete();
         }
         if (topdown) Flip();
     } catch (const char* message) {

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/raster_bitfields.h"
 #include "image/raster_image.h"
 #include "platform/big_blocks.h"
 
@@ -305,75 +306,17 @@ void CRasterImage::DrawLine(int StartX, int EndX, int StartY, int EndY, COLORREF
     DrawLine(StartX, EndX, StartY, EndY, RGBtoRGBQUAD(cr), false);
 }
 
-namespace {
-// Position of the lowest set bit and number of set bits of a channel mask.
-void mask_shape(DWORD mask, int* shift, int* bits)
-{
-    *shift = 0;
-    *bits = 0;
-    if (!mask) return;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        ++*shift;
-    }
-    while (mask & 1) {
-        mask >>= 1;
-        ++*bits;
-    }
-}
-
-BYTE channel(DWORD v, DWORD mask, int shift, int bits)
-{
-    DWORD c = (v & mask) >> shift;
-    if (bits >= 8) return BYTE(c >> (bits - 8));
-    return BYTE(c << (8 - bits));
-}
-}  // namespace
-
 bool CRasterImage::Bitfield2RGB(BYTE* src, DWORD redmask, DWORD greenmask, DWORD bluemask, BYTE bpp)
 {
     if (!pDib || !src || head.biBitCount != 24) return false;
-    long w = head.biWidth, h = head.biHeight;
-    if (bpp == 16) {
-        int rs, rb, gs, gb, bs, bb;
-        mask_shape(redmask, &rs, &rb);
-        mask_shape(greenmask, &gs, &gb);
-        mask_shape(bluemask, &bs, &bb);
-        // Each channel must be one run of bits inside the 16-bit word.
-        auto contiguous = [](DWORD m, int s, int b) { return m && s + b <= 16 && (m >> s) == ((1u << b) - 1); };
-        if (!contiguous(redmask, rs, rb) || !contiguous(greenmask, gs, gb) || !contiguous(bluemask, bs, bb))
-            return false;
-        size_t src_row = size_t((w + 1) / 2) * 4;
-        for (long y = h - 1; y >= 0; --y) {
-            const BYTE* s = src + size_t(y) * src_row;
-            BYTE* d = info.pImage + size_t(y) * info.dwEffWidth;
-            for (long x = w - 1; x >= 0; --x) {
-                DWORD v = DWORD(s[2 * x]) | (DWORD(s[2 * x + 1]) << 8);
-                BYTE b = channel(v, bluemask, bs, bb);
-                BYTE g = channel(v, greenmask, gs, gb);
-                BYTE r = channel(v, redmask, rs, rb);
-                d[3 * x] = b;
-                d[3 * x + 1] = g;
-                d[3 * x + 2] = r;
-            }
-        }
-        return true;
-    }
-    if (bpp == 32) {
-        size_t src_row = size_t(w) * 4;
-        for (long y = h - 1; y >= 0; --y) {
-            const BYTE* s = src + size_t(y) * src_row;
-            BYTE* d = info.pImage + size_t(y) * info.dwEffWidth;
-            for (long x = w - 1; x >= 0; --x) {
-                BYTE b = s[4 * x], g = s[4 * x + 1], r = s[4 * x + 2];
-                d[3 * x] = b;
-                d[3 * x + 1] = g;
-                d[3 * x + 2] = r;
-            }
-        }
-        return true;
-    }
-    return false;
+    raster_bitfields fields;
+    if (fields.set(redmask, greenmask, bluemask, 0, bpp)) return false;
+    // Source rows are padded to 4 bytes; the last goes first, so the source may be the pixels.
+    const size_t src_row = (size_t(head.biWidth) * fields.bytes + 3) & ~size_t(3);
+    for (long y = head.biHeight - 1; y >= 0; --y)
+        fields.convert_row(src + size_t(y) * src_row, info.pImage + size_t(y) * info.dwEffWidth, nullptr,
+                           size_t(head.biWidth));
+    return true;
 }
 
 // ---- alpha plane and selection ----

@@ -279,20 +279,26 @@ void CZipperCentralDir::BuildFindFastArray(bool case_sensitive)
     });
 }
 
+// Of names equal without regard to case (an archive may hold "a.txt" and "A.txt"), the one
+// spelt exactly as asked wins; only when none is does the first one that compares equal.
 int CZipperCentralDir::FindFileNameIndex(const char* name, bool case_sensitive, bool sporadic, bool file_name_only)
 {
     std::string wanted = name ? name : "";
-    if (file_name_only) {
-        for (const CZipperFindFast& e : m_findarray)
-            if (CompareNames(last_component(e.m_pHeader->m_pszFileName), wanted, case_sensitive) == 0) return e.m_uIndex;
-        return -1;
-    }
-    if (case_sensitive != m_bFindFastCaseSensitive) {
-        if (sporadic) {
-            for (const CZipperFindFast& e : m_findarray)
-                if (CompareNames(e.m_pHeader->m_pszFileName, wanted, case_sensitive) == 0) return e.m_uIndex;
-            return -1;
+    auto scan = [&](bool last_only) {
+        int found = -1;
+        for (const CZipperFindFast& e : m_findarray) {
+            const std::string& full = e.m_pHeader->m_pszFileName;
+            std::string last = last_only ? last_component(full) : std::string();
+            const std::string& candidate = last_only ? last : full;
+            if (CompareNames(candidate, wanted, case_sensitive) != 0) continue;
+            if (case_sensitive || CompareNames(candidate, wanted, true) == 0) return int(e.m_uIndex);
+            if (found < 0) found = e.m_uIndex;
         }
+        return found;
+    };
+    if (file_name_only) return scan(true);
+    if (case_sensitive != m_bFindFastCaseSensitive) {
+        if (sporadic) return scan(false);
         BuildFindFastArray(case_sensitive);
     }
     bool cs = m_bFindFastCaseSensitive;
@@ -301,6 +307,10 @@ int CZipperCentralDir::FindFileNameIndex(const char* name, bool case_sensitive, 
                                    return CompareNames(e.m_pHeader->m_pszFileName, key, cs) < 0;
                                });
     if (it == m_findarray.end() || CompareNames(it->m_pHeader->m_pszFileName, wanted, cs) != 0) return -1;
+    // The equal names run on from here, the later member first.
+    if (!cs)
+        for (auto e = it; e != m_findarray.end() && CompareNames(e->m_pHeader->m_pszFileName, wanted, false) == 0; ++e)
+            if (CompareNames(e->m_pHeader->m_pszFileName, wanted, true) == 0) return e->m_uIndex;
     return it->m_uIndex;
 }
 

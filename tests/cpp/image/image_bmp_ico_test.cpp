@@ -28,6 +28,50 @@ void put32(std::vector<unsigned char>& v, size_t at, uint32_t x)
     for (int i = 0; i < 4; ++i) v[at + i] = (unsigned char)(x >> (8 * i));
 }
 
+// A 2 x 2 bit-field BMP: an information header of `header` bytes, the masks from its byte 40
+// (inside a longer header, behind a 40-byte one), then the pixel words given top row first.
+std::vector<unsigned char> bitfield_bmp(WORD bits, uint32_t header, uint32_t compression,
+                                        const std::vector<uint32_t>& masks, const uint32_t (&words)[4])
+{
+    const size_t row = bits == 16 ? 4 : 8;
+    const size_t data = 14 + header + (header == 40 ? masks.size() * 4 : 0);
+    std::vector<unsigned char> f(data + 2 * row, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    put32(f, 2, uint32_t(f.size()));
+    put32(f, 10, uint32_t(data));
+    put32(f, 14, header);
+    put32(f, 18, 2);
+    put32(f, 22, 2);
+    f[26] = 1;
+    f[28] = (unsigned char)bits;
+    put32(f, 30, compression);
+    for (size_t i = 0; i < masks.size(); ++i) put32(f, 54 + 4 * i, masks[i]);
+    for (int y = 0; y < 2; ++y)  // the bottom row first
+        for (int x = 0; x < 2; ++x) {
+            uint32_t v = words[(1 - y) * 2 + x];
+            size_t at = data + y * row + x * bits / 8;
+            if (bits == 16) {
+                f[at] = (unsigned char)v;
+                f[at + 1] = (unsigned char)(v >> 8);
+            } else {
+                put32(f, at, v);
+            }
+        }
+    return f;
+}
+
+// A pixel as 0xRRGGBBAA text, alpha 255 where the image has no alpha plane.
+std::string rgba_text(const CRasterImage& img, long x, long y)
+{
+    RGBQUAD c = img.GetPixelColor(x, y);
+    char s[16];
+    snprintf(s, sizeof s, "%02X%02X%02X%02X", c.rgbRed, c.rgbGreen, c.rgbBlue, img.AlphaIsValid() ? img.AlphaGet(x, y) : 255);
+    return s;
+}
+
+const uint32_t BMP_ALPHABITFIELDS = 6;
+
 }  // namespace
 
 TEST(RasterBmp, EveryDepthAndCompressionTheMatchesPeer)
@@ -51,7 +95,7 @@ TEST(RasterBmp, EveryDepthAndCompressionTheMatchesPeer)
         ASSERT_TRUE(imgtest::run("convert '" + base_picture() + "' " + c.options + " " + c.format + ":'" + file + "'"))
             << c.name;
         CRasterImage img;
-        int d = decode_against_peer(file, RIMG_FORMAT_BMP, false, &img);
+        int d = decode_against_peer(file, RIMG_FORMAT_BMP, true, &img);
         // 5-bit channels: the peer widens them by repeating their high bits, we shift them.
         int tolerance = std::string(c.name).rfind("rgb5", 0) == 0 ? 7 : 0;
         EXPECT_LE(d, tolerance) << c.name;
@@ -196,6 +240,115 @@ TEST(RasterBmp, HeadersClaimingMoreThanTheDataHoldsAreRefused)
     put32(rle, 18, 4096);
     EXPECT_FALSE(out.Decode(rle.data(), DWORD(rle.size()), RIMG_FORMAT_BMP));
     EXPECT_STREQ(out.GetLastError(), "BMP run-length data too short for the picture it claims");
+}
+
+// Each mask places its channel wherever it lies in the word; a channel of other than 8 bits is
+// shifted to 8 (as the usual 5-bit ones always were), an alpha channel reaches 255 when full.
+TEST(RasterBmp, BitFieldMasksPlaceEachChannel)
+{
+    struct Case {
+        const char* what;
+        WORD bits;
+        uint32_t header, compression;
+        std::vector<uint32_t> masks;  // red, green, blue (, alpha)
+        uint32_t words[4];            // top row first
+        const char* rgba[4];          // RRGGBBAA
+        bool alpha;
+        bool peer;                    // the peer reads it alike
+    };
+    const Case cases[] = {
+        {"RGBA from the top byte down, version 5 header", 32, 124, BI_BITFIELDS,
+         {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+         {0x11223344, 0xFF000080, 0x00FF00FF, 0x0000FFFF},
+         {"11223344", "FF000080", "00FF00FF", "0000FFFF"}, true, true},
+        {"RGB from byte 0 up behind a 40-byte header", 32, 40, BI_BITFIELDS,
+         {0x000000FF, 0x0000FF00, 0x00FF0000},
+         {0x00332211, 0xFF0000FF, 0x0000FF00, 0x80FF0000},
+         {"112233FF", "FF0000FF", "00FF00FF", "0000FFFF"}, false, true},
+        {"four masks behind a 40-byte header", 32, 40, BMP_ALPHABITFIELDS,
+         {0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF},
+         {0xCCBBAA40, 0x000000FF, 0x0000FF80, 0xFF000001},
+         {"AABBCC40", "000000FF", "FF000080", "0000FF01"}, true, false},
+        {"usual masks: the fourth byte is no alpha", 32, 40, BI_BITFIELDS,
+         {0x00FF0000, 0x0000FF00, 0x000000FF},
+         {0x80112233, 0x00FF0000, 0xFF00FF00, 0x000000FF},
+         {"112233FF", "FF0000FF", "00FF00FF", "0000FFFF"}, false, true},
+        {"masks all 0: the usual ones", 32, 40, BI_BITFIELDS, {0, 0, 0},
+         {0x80112233, 0x00FF0000, 0xFF00FF00, 0x000000FF},
+         {"112233FF", "FF0000FF", "00FF00FF", "0000FFFF"}, false, false},
+        {"usual masks with alpha, version 4 header", 32, 108, BI_BITFIELDS,
+         {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+         {0x80112233, 0xFFFF0000, 0x0100FF00, 0x400000FF},
+         {"11223380", "FF0000FF", "00FF0001", "0000FF40"}, true, true},
+        {"an alpha mask over bytes all 0 leaves the picture opaque", 32, 108, BI_BITFIELDS,
+         {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+         {0x00112233, 0x00FF0000, 0x0000FF00, 0x000000FF},
+         {"112233FF", "FF0000FF", "00FF00FF", "0000FFFF"}, false, false},
+        {"10 bits a colour and 2 of alpha, version 3 header", 32, 56, BI_BITFIELDS,
+         {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+         {0xFFF80001, 0x5552ABFC, 0xBFF00000, 0x000003FF},
+         {"FF8000FF", "552AFF55", "FF0000AA", "0000FF00"}, true, false},
+        {"RGB masks ignored without bit-field compression", 32, 124, BI_RGB,
+         {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF},
+         {0x80112233, 0x00FF0000, 0xFF00FF00, 0x000000FF},
+         {"112233FF", "FF0000FF", "00FF00FF", "0000FFFF"}, false, false},
+        {"16 bits 5-6-5", 16, 40, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F},
+         {0xFFFF, 0x8410, 0xF800, 0x001F},
+         {"F8FCF8FF", "808080FF", "F80000FF", "0000F8FF"}, false, false},
+        {"16 bits 5-5-5 without masks", 16, 40, BI_RGB, {},
+         {0x7FFF, 0x4210, 0x7C00, 0x001F},
+         {"F8F8F8FF", "808080FF", "F80000FF", "0000F8FF"}, false, false},
+        {"16 bits 5-5-5 with blue on top", 16, 40, BI_BITFIELDS, {0x001F, 0x03E0, 0x7C00},
+         {0x7C00, 0x03E0, 0x001F, 0x4210},
+         {"0000F8FF", "00F800FF", "F80000FF", "808080FF"}, false, false},
+        {"16 bits 4-4-4-4 with alpha, version 5 header", 16, 124, BI_BITFIELDS,
+         {0x0F00, 0x00F0, 0x000F, 0xF000},
+         {0xF123, 0x8FFF, 0x1F00, 0xF0F0},
+         {"102030FF", "F0F0F088", "F0000011", "00F000FF"}, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> file = bitfield_bmp(c.bits, c.header, c.compression, c.masks, c.words);
+        CRasterImage img;
+        ASSERT_TRUE(imgtest::decode(img, file, RIMG_FORMAT_BMP)) << c.what << ": " << img.GetLastError();
+        EXPECT_EQ(img.AlphaIsValid(), c.alpha) << c.what;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rgba_text(img, i % 2, 1 - i / 2), c.rgba[i]) << c.what << ", pixel " << i;
+        if (c.peer && imgtest::have_tool("convert")) {
+            std::string path = imgtest::scratch("bitfields.bmp");
+            imgtest::write_bytes(path, file);
+            imgtest::Rgba peer;
+            ASSERT_TRUE(imgtest::peer_decode(path, &peer)) << c.what;
+            EXPECT_EQ(imgtest::max_diff(imgtest::ours(img), peer, true), 0) << c.what;
+        }
+    }
+}
+
+TEST(RasterBmp, BitFieldMasksThatAreNoChannelsAreRefusedSayingWhy)
+{
+    const char* run = "Bit-field mask is not one run of bits";
+    const char* overlap = "Bit-field masks overlap";
+    struct Case {
+        const char* what;
+        WORD bits;
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        const char* error;
+    } cases[] = {
+        {"red in two runs", 32, BI_BITFIELDS, {0x00FF00FF, 0x0000FF00, 0xFF000000}, run},
+        {"16 bits, red in two runs", 16, BI_BITFIELDS, {0xF00F, 0x0F00, 0x00F0}, run},
+        {"alpha in two runs", 32, BMP_ALPHABITFIELDS, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x81000000}, run},
+        {"green over red", 32, BI_BITFIELDS, {0x00FF0000, 0x00FFFF00, 0x000000FF}, overlap},
+        {"alpha over blue", 32, BMP_ALPHABITFIELDS, {0xFF000000, 0x00FF0000, 0x0000FF00, 0x0000FFFF}, overlap},
+        {"16 bits, red past the word", 16, BI_BITFIELDS, {0x000F8000, 0x07E0, 0x001F},
+         "Bit-field mask reaches past the pixel's 16 bits"},
+        {"no red", 32, BI_BITFIELDS, {0, 0x0000FF00, 0x000000FF}, "Bit-field mask of a colour is empty"},
+    };
+    const uint32_t words[4] = {0x12345678, 0x9ABCDEF0, 0x0F0F0F0F, 0xF0F0F0F0};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> file = bitfield_bmp(c.bits, 40, c.compression, c.masks, words);
+        CRasterImage img;
+        EXPECT_FALSE(imgtest::decode(img, file, RIMG_FORMAT_BMP)) << c.what;
+        EXPECT_STREQ(img.GetLastError(), c.error) << c.what;
+    }
 }
 
 TEST(RasterIco, PeerIconsWithSeveralSizesAndAlpha)

@@ -1,6 +1,9 @@
 // Hand-made archives, each with one defect: the reader refuses them with its code or reads what is sound.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "zip/ZipperArchive.h"
 #include "zip/ZipperException.h"
 #include "zip_test_support.h"
@@ -39,7 +42,8 @@ const Case CASES[] = {
     {"descriptor_nosig.zip", 0, "d.txt", Content, 0, nullptr},
     {"descriptor_mismatch.zip", 0, "d.txt", Code, CZipperException::badZipFile, nullptr},
     {"dos_name.zip", 0, "GR\xFCN.TXT", Content, 0, "hello, archive\n"},
-    {"dup_names.zip", 0, "same.txt", Content, 0, "second\n"},
+    // Two names differing only in case, asked for in a third spelling: the later member.
+    {"dup_names.zip", 0, "Same.TXT", Content, 0, "second\n"},
     {"traversal.zip", 0, "..\\evil.txt", Content, 0, "payload of ..\\evil.txt\n"},
     {"traversal.zip", 0, "../up.txt", Content, 0, "payload of ../up.txt\n"},
     {"traversal.zip", 0, "c:\\windows\\x.txt", Content, 0, "payload of C:\\Windows\\x.txt\n"},
@@ -88,6 +92,53 @@ TEST(CraftedArchives, EachDefectHasItsOutcome)
         }
         // Whatever happened, no member is left open.
         EXPECT_EQ(archive.EndExtract(), 0);
+    }
+}
+
+// Names that differ only in case, in either order in the central directory: each member is
+// found by its own spelling, whether the index was built without regard to case (as the module
+// opens archives) or with it, and by its last component alone; another spelling finds the later.
+TEST(CraftedArchives, OfNamesDifferingOnlyInCaseTheExactSpellingWins)
+{
+    zev_temp_folder dir("zip_case");
+    const char* upper = "dir\\RuntimeConfig.class";
+    const char* lower = "dir\\Runtimeconfig.class";
+    for (bool upper_first : {true, false}) {
+        SCOPED_TRACE(upper_first ? "RuntimeConfig first" : "Runtimeconfig first");
+        fs::path path = dir.root / (upper_first ? "upper_first.zip" : "lower_first.zip");
+        {
+            CZipperArchive writer;
+            writer.Open(path.c_str(), CZipperArchive::zipCreate);
+            for (const char* name : upper_first ? std::vector<const char*>{upper, lower} : std::vector<const char*>{lower, upper})
+                ASSERT_TRUE(writer.AddMember(name, name, DWORD(strlen(name))));
+            writer.Close();
+        }
+        // The member expected (its content is its name); none: the later one.
+        struct Lookup { const char* name; int mode; bool name_only; const char* member; } lookups[] = {
+            {upper, CZipperArchive::ffNoCaseSens, false, upper},
+            {lower, CZipperArchive::ffNoCaseSens, false, lower},
+            {"dir/RuntimeConfig.class", CZipperArchive::ffNoCaseSens, false, upper},
+            {"RuntimeConfig.class", CZipperArchive::ffNoCaseSens, true, upper},
+            {"Runtimeconfig.class", CZipperArchive::ffNoCaseSens, true, lower},
+            {"DIR\\RUNTIMECONFIG.CLASS", CZipperArchive::ffNoCaseSens, false, nullptr},
+            // Last: a default search rebuilds a case-sensitive index without regard to case.
+            {"dir/Runtimeconfig.class", CZipperArchive::ffDefault, false, lower},
+        };
+        for (bool case_sensitive_index : {false, true}) {
+            CZipperArchive archive;
+            archive.Open(path.c_str(), CZipperArchive::zipOpenReadOnly);
+            if (case_sensitive_index) EXPECT_EQ(archive.FindFile("none", CZipperArchive::ffCaseSens), -1);
+            else archive.EnableFindFast(true);
+            for (const Lookup& l : lookups) {
+                if (case_sensitive_index && !l.member) continue;  // either of the two
+                int index = archive.FindFile(l.name, l.mode, l.name_only);
+                ASSERT_GE(index, 0) << l.name;
+                CZipperMemFile mem;
+                ASSERT_TRUE(archive.ExtractFile(WORD(index), mem)) << l.name;
+                EXPECT_EQ(std::string(mem.GetData(), size_t(mem.GetLength())), l.member ? l.member : (upper_first ? lower : upper))
+                    << l.name << (case_sensitive_index ? " in a case-sensitive index" : "");
+            }
+        }
     }
 }
 

@@ -119,7 +119,7 @@ write('descriptor_mismatch.zip', archive([with_descriptor(b'd.txt', text, True, 
 # A name made on MS-DOS in code page 437 (0x81 is u with diaeresis there).
 write('dos_name.zip', archive([local(b'Gr\x81n.txt', hello, system_name=None)], made_by=(0 << 8) | 20))
 
-# Two members of the same name: the later one is found.
+# Two members whose names differ only in case: a third spelling finds the later one.
 write('dup_names.zip', archive([local(b'same.txt', b'first\n'), local(b'SAME.txt', b'second\n')]))
 
 
