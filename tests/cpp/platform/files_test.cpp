@@ -359,6 +359,12 @@ TEST_F(Files, StatusOfFilesAndFolders)
     EXPECT_FALSE(CFile::GetStatus("C:\\Data\\", st));  // a trailing separator is not found
     EXPECT_FALSE(CFile::GetStatus("C:\\Data\\*.bin", st));
     EXPECT_FALSE(CFile::GetStatus("C:\\Data\\none", st));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    // A full name of MAX_PATH characters or more is refused as too long, there or not.
+    std::string deep = "C:\\Data\\" + std::string(200, 'd') + "\\" + std::string(60, 'n');
+    zev_test_write_file(root.c("Data/" + std::string(200, 'd') + "/" + std::string(60, 'n')), "x");
+    EXPECT_FALSE(CFile::GetStatus(deep.c_str(), st));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
 
     SetFileAttributesA("C:\\Data\\f.bin", FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(CFile::GetStatus("C:\\Data\\f.bin", st));
