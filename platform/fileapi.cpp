@@ -70,6 +70,15 @@ std::string target_os_path(const char* path)
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The entry that a rename of `source` to `target` would replace, in `found` and `st`: the name
+// is looked up as every file call looks it up (without regard to case where it is not spelled as
+// written). False when there is none, or when it is the source itself (a change of case only).
+bool other_entry_at(const char* target, const struct stat& source, std::string& found, struct stat& st)
+{
+    found = zev_os_path(target);
+    return ::lstat(found.c_str(), &st) == 0 && !same_file(source, st);
+}
+
 // Copies a regular file's bytes into a new temporary file beside `target`, then renames it
 // into place. Keeps the mode and the last-write time. errno tells why on failure.
 bool copy_bytes(const std::string& src, const std::string& target)
@@ -277,11 +286,9 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     }
     if (zev_share_is_open(src)) return fail(ERROR_SHARING_VIOLATION);
     std::string dst = target_os_path(target);
-    std::string existing_dst = zev_os_path(target);
+    std::string existing_dst;
     struct stat dt;
-    bool dst_exists = ::lstat(existing_dst.c_str(), &dt) == 0;
-    bool case_only = dst_exists && same_file(st, dt);
-    if (dst_exists && !case_only) {
+    if (other_entry_at(target, st, existing_dst, dt)) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(dt.st_mode) || S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
         if ((dt.st_mode & 0222) == 0) return fail(ERROR_ACCESS_DENIED);
@@ -301,6 +308,16 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     }
     if (err == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
     return fail(zev_errno_to_win32(err));
+}
+
+bool zev_target_is_taken(LPCSTR existing, LPCSTR target)
+{
+    if (empty(target)) return false;
+    struct stat source, st;
+    std::string found;
+    if (empty(existing) || ::lstat(zev_os_path(existing).c_str(), &source) != 0)
+        return ::lstat(zev_os_path(target).c_str(), &st) == 0;
+    return other_entry_at(target, source, found, st);
 }
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)

@@ -72,6 +72,12 @@ BOOL DeleteFileA(LPCSTR path);
 BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists);
 BOOL MoveFileA(LPCSTR existing, LPCSTR target);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+// True when a rename of `existing` to `target` would replace a file or folder: the target is
+// looked up as the file calls look it up, so "WOOD" finds "Wood" beside "wood", while a name
+// that finds `existing` itself (a change of case only) takes nothing. With no `existing`, true
+// when the target is found at all. The test to make before a rename or copy that must not
+// replace unasked.
+bool zev_target_is_taken(LPCSTR existing, LPCSTR target);
 
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 BOOL SetCurrentDirectoryA(LPCSTR path);

@@ -325,12 +325,26 @@ BOOL CFile::GetStatus(CFileStatus& status) const
 BOOL CFile::GetStatus(LPCSTR file_name, CFileStatus& status)
 {
     status = CFileStatus();
-    if (!file_name || !*file_name || zev_is_separator(file_name[std::strlen(file_name) - 1]) || has_wildcard(file_name))
+    if (!file_name || !*file_name) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
-    zev_file_info info;
-    if (!zev_stat_os_path(zev_os_path(file_name), info)) return FALSE;
+    }
+    if (zev_is_separator(file_name[std::strlen(file_name) - 1]) || has_wildcard(file_name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    // A full name that does not fit is refused before any look-up, whether the file is there or
+    // not; the last error tells the caller so.
     CString full = zev_full_path(file_name);
-    if (full.GetLength() >= MAX_PATH) return FALSE;
+    if (full.GetLength() >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    zev_file_info info;
+    if (!zev_stat_os_path(zev_os_path(file_name), info)) {
+        zev_set_last_error_from_errno(errno, file_name);
+        return FALSE;
+    }
     status.m_ctime = CTime(info.creation);
     status.m_mtime = CTime(info.last_write);
     status.m_atime = CTime(info.last_access);

@@ -131,7 +131,8 @@ public:
 
     BOOL GetStatus(CFileStatus& status) const;
     // FALSE when the file or folder does not exist. A name ending in a separator or holding
-    // a wildcard is not found, as on Windows.
+    // a wildcard is not found, as on Windows, nor is one whose full path has MAX_PATH characters
+    // or more (the last error is then ERROR_FILENAME_EXCED_RANGE).
     static BOOL GetStatus(LPCSTR file_name, CFileStatus& status);
     // Both throw CFileException* on failure.
     static void Remove(LPCSTR file_name);

@@ -170,6 +170,42 @@ class TestMaterialStyles < Minitest::Test
     assert_empty style_files
   end
 
+  # On a disk that tells "wood" from "Wood", a new name that finds another style under any
+  # spelling asks before that style is replaced; a change of case of the style itself does not.
+  def test_a_rename_asks_before_it_replaces_a_style_spelled_otherwise
+    question = "Material Style exists: Material Style: '%s' already exists. OK to Overwrite?"
+    cases = [
+      # styles there, the selected one, the new category and name, the answer, asked?, styles after
+      [%w[wood Wood], 'wood', '', 'WOOD', 'Cancel', true, { 'Wood' => 'Wood', 'wood' => 'wood' }],
+      [%w[wood Wood], 'wood', '', 'WOOD', 'OK', true, { 'WOOD' => 'wood' }],
+      [%w[wood Wood], 'wood', '', 'Wood', 'Cancel', true, { 'Wood' => 'Wood', 'wood' => 'wood' }],
+      [%w[oak cat/Wood], 'oak', 'CAT', 'WOOD', 'Cancel', true, { 'cat/Wood' => 'cat/Wood', 'oak' => 'oak' }],
+      [%w[wood], 'wood', '', 'WOOD', nil, false, { 'WOOD' => 'wood' }],
+      [%w[cat/oak], 'oak', 'CAT', 'oak', nil, false, { 'cat/oak' => 'cat/oak' }]
+    ]
+    cases.each do |there, selected, category, name, answer, asked, after|
+      FileUtils.rm_rf(@styles)
+      there.each do |style|
+        path = File.join(@styles, "#{style}.MatlStyle")
+        FileUtils.mkdir_p(File.dirname(path))
+        File.binwrite(path, ZevHostScripts.zip([['tag.txt', style]]))
+      end
+      ZEV_Headless.clear
+      ZEV_Headless.queue(:select, 'tree_select', selected)
+      ZEV_Headless.queue(:right_click, 'tree_select')
+      ZEV_Headless.queue(:menu, 'Rename')
+      ZEV_Headless.queue(:set_text, 'style_category', category)
+      ZEV_Headless.queue(:set_text, 'style_name', name)
+      ZEV_Headless.queue(:click, 'OK')
+      ZEV_Headless.queue(:answer, answer) if answer
+      run_dialog
+      label = "#{there.inspect}: #{selected} -> #{category}/#{name}, #{answer}"
+      assert_equal asked, message_boxes.include?(format(question, name)), "#{label}\n#{message_boxes}"
+      found = style_files.to_h { |f| [f.delete_suffix('.MatlStyle'), ZevHostScripts.unzip(File.binread(File.join(@styles, f)))['tag.txt']] }
+      assert_equal after, found, label
+    end
+  end
+
   def test_the_tree_collapses_and_expands_and_a_collapsed_tree_has_no_selected_style
     queue_save('one', 'A/B')
     queue_save('two', 'A/C')

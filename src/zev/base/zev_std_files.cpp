@@ -33,7 +33,12 @@ bool does_file_exist(CString path, CString what, unsigned quiet)
     drop_one_trailing_separator(path);
     CFileStatus status;
     if (CFile::GetStatus(path, status)) return true;
-    if (!quiet) ZERROR("'%s' does not exist: %s", what.GetString(), path.GetString());
+    if (quiet) return false;
+    // A name the system refuses as too long may well name a file that is there.
+    if (GetLastError() == ERROR_FILENAME_EXCED_RANGE)
+        ZERROR("'%s' has a name too long to use: %s", what.GetString(), path.GetString());
+    else
+        ZERROR("'%s' does not exist: %s", what.GetString(), path.GetString());
     return false;
 }
 

@@ -298,10 +298,9 @@ void rename_style(cl_dialog_command* c, HWND tree, HTREEITEM node, CString old_p
     }
     if (new_path == old_path) return;
     bool case_only = new_path.CompareNoCase(old_path) == 0;
-    // In case only, a file spelled as the new name is another style where the file system tells
-    // the two names apart.
-    bool replaces = case_only ? has_entry_spelled(new_path) : file_exists(new_path);
-    if (replaces && !ask_overwrite(name, dialog)) return;
+    // The new name is judged as the rename will find it: beside "wood", "WOOD" may find "Wood",
+    // another style, while a change of case of the style itself takes nothing.
+    if (zev_target_is_taken(old_path, new_path) && !ask_overwrite(name, dialog)) return;
     release_style_archives();
     if (!case_only) {
         if (!category.IsEmpty()) style_file_path(category, name, true);

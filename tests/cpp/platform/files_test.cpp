@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/fault.h"
 #include "platform/fileapi.h"
@@ -358,6 +359,12 @@ TEST_F(Files, StatusOfFilesAndFolders)
     EXPECT_FALSE(CFile::GetStatus("C:\\Data\\", st));  // a trailing separator is not found
     EXPECT_FALSE(CFile::GetStatus("C:\\Data\\*.bin", st));
     EXPECT_FALSE(CFile::GetStatus("C:\\Data\\none", st));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    // A full name of MAX_PATH characters or more is refused as too long, there or not.
+    std::string deep = "C:\\Data\\" + std::string(200, 'd') + "\\" + std::string(60, 'n');
+    zev_test_write_file(root.c("Data/" + std::string(200, 'd') + "/" + std::string(60, 'n')), "x");
+    EXPECT_FALSE(CFile::GetStatus(deep.c_str(), st));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
 
     SetFileAttributesA("C:\\Data\\f.bin", FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(CFile::GetStatus("C:\\Data\\f.bin", st));
@@ -446,6 +453,44 @@ TEST_F(Files, FolderCallsFollowTheSystemRules)
     EXPECT_EQ(_unlink("C:\\Data\\one\\g.txt"), -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(_rmdir("C:\\Data\\one"), 0);
+}
+
+// On a disk that holds "wood" and "Wood", the test before a rename finds what the rename would
+// replace: the target as the file calls look it up, unless that is the source itself.
+TEST_F(Files, TheTestBeforeARenameFindsWhatTheRenameWouldReplace)
+{
+    struct Case {
+        std::vector<const char*> there;  // under Data; a trailing "/" makes a folder
+        const char* from;
+        const char* to;
+        bool taken;
+    } cases[] = {
+        {{"wood", "Wood"}, "wood", "WOOD", true},   {{"wood", "Wood"}, "wood", "Wood", true},
+        {{"wood"}, "wood", "WOOD", false},          {{"wood"}, "wood", "oak", false},
+        {{"wood", "oak"}, "wood", "OAK", true},     {{"wood", "Oak/"}, "wood", "oak", true},
+        {{"cat/wood"}, "cat\\wood", "CAT\\wood", false},
+    };
+    fs::path data = root.c("Data");
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        for (std::string name : c.there) {
+            if (name.back() == '/') fs::create_directories(data / name);
+            else zev_test_write_file(data / name, name);
+        }
+        std::string from = std::string("C:\\Data\\") + c.from, to = std::string("C:\\Data\\") + c.to;
+        EXPECT_EQ(zev_target_is_taken(from.c_str(), to.c_str()), c.taken) << c.from << " -> " << c.to;
+        // The rename agrees: it refuses just what the test found taken.
+        EXPECT_EQ(MoveFileExA(from.c_str(), to.c_str(), 0) == FALSE, c.taken) << c.from << " -> " << c.to;
+        if (c.taken) {
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS)) << c.from << " -> " << c.to;
+            for (std::string name : c.there) EXPECT_TRUE(fs::exists(data / name)) << name;
+        }
+    }
+    // With no source, any entry the name finds is taken.
+    zev_test_write_file(data / "Wood", "w");
+    EXPECT_TRUE(zev_target_is_taken("C:\\Data\\none", "C:\\Data\\WOOD"));
+    EXPECT_TRUE(zev_target_is_taken("", "C:\\Data\\wood"));
+    EXPECT_FALSE(zev_target_is_taken("", "C:\\Data\\oak"));
 }
 
 // A link is listed with the reparse bit beside what it leads to, and removing it removes only the

@@ -147,6 +147,39 @@ TEST_F(ZipFolder, ArchiverFailuresAreReportedAsFailures)
     EXPECT_TRUE(zev_launches().empty());
 }
 
+// A name the system's path limit refuses is reported as too long, not as missing, whether the
+// file is there or not; a short missing name is still missing.
+TEST_F(ZipFolder, ANameTooLongIsReportedAsTooLongNotAsMissing)
+{
+    // A folder deep enough that an archive in it has a full name of more than 260 characters.
+    std::string deep = "C:\\", rel;
+    for (int i = 0; i < 5; ++i) {
+        deep += std::string(50, char('a' + i)) + "\\";
+        rel += std::string(50, char('a' + i)) + "/";
+    }
+    zev_test_write_file(root.c(rel + "Walnut.zip"), "PK");
+    fs::create_directories(root.c(rel + "Walnut"));
+    ASSERT_GT(deep.size() + 10, 260u);
+    struct Case {
+        bool unpack;
+        std::string path;
+        std::string report;
+    } cases[] = {
+        {true, deep + "Walnut.zip", "'ZIP FILE' has a name too long to use: " + deep + "Walnut.zip"},
+        {true, deep + "none.zip", "'ZIP FILE' has a name too long to use: " + deep + "none.zip"},
+        {false, deep + "Walnut", "'ZIP Folder' has a name too long to use: " + deep + "Walnut"},
+        {true, "C:\\none.zip", "'ZIP FILE' does not exist: C:\\none.zip"},
+    };
+    for (const Case& c : cases) {
+        g_reports.clear();
+        EXPECT_FALSE(c.unpack ? create_folder_from_zip_file(c.path.c_str(), "C:\\Target")
+                              : create_zip_file_from_folder(c.path.c_str(), "C:\\x.zip"));
+        ASSERT_EQ(g_reports.size(), 1u) << c.path;
+        EXPECT_NE(g_reports[0].find(c.report), std::string::npos) << g_reports[0];
+    }
+    EXPECT_TRUE(zev_launches().empty());
+}
+
 TEST_F(ZipFolder, MissingArchiverIsReported)
 {
     CString archiver = get_7Zip();
