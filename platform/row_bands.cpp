@@ -4,6 +4,9 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -31,15 +34,31 @@ row_bands row_bands::worth(int64_t rows, int64_t least_rows, int64_t most)
 
 void row_bands::run(const std::function<void(int band, int64_t first, int64_t end)>& body) const
 {
+    // A body's exception must not leave a thread unjoined (that ends the process): each band's is
+    // caught where it ran, and the first is thrown again once every band has ended.
+    std::mutex lock;
+    std::exception_ptr first_error;
+    auto band = [&](int i) noexcept {
+        try {
+            body(i, first_row(i), first_row(i + 1));
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!first_error) first_error = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
     threads.reserve(size_t(m_count - 1));
     for (int i = 1; i < m_count; ++i) {
+        bool started = false;
         try {
-            threads.emplace_back([this, &body, i] { body(i, first_row(i), first_row(i + 1)); });
+            threads.emplace_back(band, i);
+            started = true;
         } catch (const std::system_error&) {
-            body(i, first_row(i), first_row(i + 1));
+        } catch (const std::bad_alloc&) {
         }
+        if (!started) band(i);
     }
-    body(0, 0, first_row(1));
+    band(0);
     for (std::thread& t : threads) t.join();
+    if (first_error) std::rethrow_exception(first_error);
 }

@@ -25,7 +25,8 @@ public:
 
     // Runs body(band, first, end) once for each band 0 to count() - 1 (rows first to end - 1),
     // side by side: the calling thread takes band 0, and a band whose thread cannot start runs on
-    // the calling thread. Every band has ended when this returns.
+    // the calling thread. Every band has ended when this returns; when bodies threw, the first
+    // exception is thrown again here.
     void run(const std::function<void(int band, int64_t first, int64_t end)>& body) const;
 
 private:

@@ -91,7 +91,8 @@ row_bands zev_row_bands(int rows);
 // Runs body(band, first, end) over the bands side by side (band 0 to bands.count() - 1, rows
 // first to end - 1), on threads of their own (the calling thread takes band 0), for loops whose
 // rows do not depend on one another. The body reaches pixels through row pointers only (the row
-// cache of the pixel calls is not shared) and traces nothing.
+// cache of the pixel calls is not shared) and traces nothing. Every band has ended when this
+// returns, and the first exception a body threw is thrown again here.
 void zev_for_row_bands(const row_bands& bands, const std::function<void(int band, int first, int end)>& body);
 // The same over zev_row_bands(rows), for loops that keep nothing per band.
 void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body);

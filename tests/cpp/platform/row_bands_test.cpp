@@ -1,4 +1,5 @@
-// Row bands: the count follows the process's CPU affinity and is taken once; every row runs once.
+// Row bands: the count follows the process's CPU affinity and is taken once; every row runs
+// once; a band that throws reaches the caller after every band has ended.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -63,5 +64,29 @@ TEST(RowBands, EveryRowRunsOnceInItsBand)
         });
         for (auto& b : bands) EXPECT_EQ(b, 1) << c.rows;
         for (auto& s : seen) EXPECT_EQ(s, 1) << c.rows;
+    }
+}
+
+TEST(RowBands, AThrowingBandReachesTheCallerOnceEveryBandHasEnded)
+{
+    // Band 0 runs on the calling thread, the others on threads of their own.
+    for (const std::vector<int>& throwing : {std::vector<int>{0}, std::vector<int>{2}, std::vector<int>{1, 3}}) {
+        std::atomic<int> ended{0};
+        std::string what;
+        try {
+            row_bands(400, 4).run([&](int band, int64_t, int64_t) {
+                for (int t : throwing)
+                    if (band == t) throw std::runtime_error("band " + std::to_string(band));
+                // The bands that do not throw end well after those that do.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ++ended;
+            });
+        } catch (const std::runtime_error& e) {
+            what = e.what();
+            EXPECT_EQ(ended, 4 - int(throwing.size())) << "every other band ended before the throw reached here";
+        }
+        bool known = false;
+        for (int t : throwing) known = known || what == "band " + std::to_string(t);
+        EXPECT_TRUE(known) << "caught: '" << what << "'";
     }
 }
