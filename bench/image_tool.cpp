@@ -57,8 +57,9 @@ __attribute__((target_clones("avx2", "default"))) void swap_rb(BYTE* __restrict 
 template <class F>
 void in_bands(size_t n, size_t least_rows, F&& body)
 {
-    run_row_bands(int64_t(n), row_band_count(int64_t(n), int64_t(least_rows), int64_t(n)),
-                  [&body](int, int64_t first, int64_t end) { body(size_t(first), size_t(end)); });
+    row_bands::worth(int64_t(n), int64_t(least_rows), int64_t(n)).run([&body](int, int64_t first, int64_t end) {
+        body(size_t(first), size_t(end));
+    });
 }
 
 // The rows are read in bands on several threads, each a few rows at a time into a buffer of its

@@ -126,8 +126,9 @@ constexpr uint64_t PIXELS_PER_THREAD = uint64_t(1) << 18;
 template <class F>
 void for_row_bands(long rows, uint64_t work, F&& body)
 {
-    const int bands = row_band_count(rows, 2, int64_t(work / PIXELS_PER_THREAD));
-    run_row_bands(rows, bands, [&body](int band, int64_t first, int64_t end) { body(long(first), long(end), band == 0); });
+    row_bands::worth(rows, 2, int64_t(work / PIXELS_PER_THREAD)).run([&body](int band, int64_t first, int64_t end) {
+        body(long(first), long(end), band == 0);
+    });
 }
 
 // One row of weighted sums of two source rows, byte by byte.

@@ -148,9 +148,10 @@ bool raster_png_write_bands(FILE* f, const raster_png_picture& pic)
         errno = EINVAL;
         return false;
     }
-    const int bands_n = row_band_count(pic.height, MIN_BAND_ROWS, MAX_BANDS);
+    const row_bands cut = row_bands::worth(pic.height, MIN_BAND_ROWS, MAX_BANDS);
+    const int bands_n = cut.count();
     std::vector<Band> bands(static_cast<size_t>(bands_n));
-    run_row_bands(pic.height, bands_n, [&pic, &bands, bands_n](int i, int64_t first, int64_t end) {
+    cut.run([&pic, &bands, bands_n](int i, int64_t first, int64_t end) {
         Band& band = bands[size_t(i)];
         band.first = int(first);
         band.end = int(end);

@@ -73,6 +73,21 @@ bool bind_context(OSMesaContext context, void* buffer, int width, int height)
     return true;
 }
 
+// Makes an imager's context current again on the buffer it was last bound to; false for one that
+// is closed or no imager's.
+bool rebind_context(OSMesaContext context)
+{
+    auto b = context ? bindings().find(context) : bindings().end();
+    return b != bindings().end() &&
+           OSMesaMakeCurrent(context, b->second.buffer, GL_UNSIGNED_BYTE, b->second.width, b->second.height);
+}
+
+// Makes the context current again, or none where it cannot be.
+void restore_current(OSMesaContext context)
+{
+    if (!rebind_context(context)) OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+}
+
 // The GL context of a closed imager, kept for the next one: a new context's first draw faults in
 // megabytes of the GL library's working memory (thousands of page faults, on a loaded machine
 // several times the draw itself), which a kept context has in place. Every context is made with
@@ -113,9 +128,10 @@ OSMesaContext make_context(void* buffer, int width, int height)
     return context;
 }
 
-// Keeps the context for the next imager (true), back in its initial state; false when one is
-// kept already or the state cannot be restored: the caller then destroys it.
-bool keep_context(OSMesaContext context, unsigned int display_list)
+// Keeps the context for the next imager (true), back in its initial state and left current on
+// the kept pixels; false when one is kept already or the state cannot be restored: the caller
+// then destroys it. Its lists are deleted already.
+bool keep_context(OSMesaContext context)
 {
     {
         kept_context_slot& slot = kept_context();
@@ -123,7 +139,6 @@ bool keep_context(OSMesaContext context, unsigned int display_list)
         if (slot.context) return false;
     }
     if (!OSMesaMakeCurrent(context, g_kept_context_pixels, GL_UNSIGNED_BYTE, 1, 1)) return false;
-    if (display_list) glDeleteLists(display_list, 1);
     glPopClientAttrib();
     glPopAttrib();
     for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
@@ -404,18 +419,14 @@ void cl_opengl_imager::discard_context()
     ZTRACE("hrc 0x%x", unsigned(reinterpret_cast<uintptr_t>(gl_context)));
     ZTRACE("preexisting_hrc 0x%x, preexisting_hdc 0x%x", unsigned(reinterpret_cast<uintptr_t>(previous_context)), 0u);
     if (gl_context) {
-        const bool kept = keep_context(gl_context, display_list);
-        if (!kept && display_list && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
-        display_list = 0;
-        triangles_drawn_from_arrays = false;
-        drop_drawn_triangles();
-        auto prev = previous_context ? bindings().find(previous_context) : bindings().end();
-        if (prev != bindings().end())
-            OSMesaMakeCurrent(previous_context, prev->second.buffer, GL_UNSIGNED_BYTE, prev->second.width,
-                              prev->second.height);
-        else if (kept)
-            OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);  // as a destroyed context would leave it
+        // Another preview's context current now stays current; when this one is, the one that was
+        // current before it was made becomes current again (while that preview is open).
+        const OSMesaContext current = OSMesaGetCurrentContext();
+        const OSMesaContext after = current != gl_context ? current : previous_context;
+        discard_display_list();
+        const bool kept = keep_context(gl_context);
         bindings().erase(gl_context);
+        restore_current(after);  // none, where that one is closed
         if (!kept) OSMesaDestroyContext(gl_context);
         gl_context = nullptr;
     }
@@ -1018,7 +1029,13 @@ void cl_opengl_imager::draw_drawn_triangles()
 
 void cl_opengl_imager::discard_display_list()
 {
-    if (display_list && gl_context && OSMesaGetCurrentContext() == gl_context) glDeleteLists(display_list, 1);
+    if (display_list && gl_context) {
+        // The list is this context's, whichever is current: deleted there, or a context kept for
+        // the next preview would still hold it.
+        const OSMesaContext current = OSMesaGetCurrentContext();
+        if (current == gl_context || rebind_context(gl_context)) glDeleteLists(display_list, 1);
+        if (current != gl_context) restore_current(current);
+    }
     display_list = 0;
     triangles_drawn_from_arrays = false;
     drop_drawn_triangles();

@@ -53,8 +53,9 @@ bool adjust_illumination(const CString& input_file, const CString& output_file)
         const BYTE* p = static_cast<const BYTE*>(in.GetPixelAddress(0, y)) + ptrdiff_t(step) * x;
         return RGB(p[2], p[1], p[0]);
     };
-    std::vector<std::vector<double>> band_sums(size_t(zev_row_band_count(h)), std::vector<double>(size_t(w), 0.0));
-    zev_for_row_bands(h, [&](int band, int first, int end) {
+    const row_bands bands = zev_row_bands(h);
+    std::vector<std::vector<double>> band_sums(size_t(bands.count()), std::vector<double>(size_t(w), 0.0));
+    zev_for_row_bands(bands, [&](int band, int first, int end) {
         std::vector<double>& sums = band_sums[size_t(band)];
         for (int y = first; y < end; ++y)
             for (int x = 0; x < w; ++x) {

@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "image/raster_image.h"
-#include "platform/row_bands.h"
 #include "zev/base/zev_trace.h"
 #include "zev/imaging/zev_fast_image.h"
 
@@ -108,18 +107,22 @@ bool zev_save_operation_image(const cl_fast_image& image, const CString& file, z
     return report(file, save_picture(image, file, type));
 }
 
-int zev_row_band_count(int rows)
+row_bands zev_row_bands(int rows)
 {
     // Fewer rows than this in a band and the threads cost more than they save.
     constexpr int min_band_rows = 64;
     constexpr int max_bands = 8;
-    return row_band_count(std::max(rows, 0), min_band_rows, max_bands);
+    return row_bands::worth(std::max(rows, 0), min_band_rows, max_bands);
+}
+
+void zev_for_row_bands(const row_bands& bands, const std::function<void(int band, int first, int end)>& body)
+{
+    bands.run([&body](int band, int64_t first, int64_t end) { body(band, int(first), int(end)); });
 }
 
 void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body)
 {
-    run_row_bands(rows, zev_row_band_count(rows),
-                  [&body](int band, int64_t first, int64_t end) { body(band, int(first), int(end)); });
+    zev_for_row_bands(zev_row_bands(rows), body);
 }
 
 std::vector<bool> zev_save_operation_images(const std::vector<zev_image_to_save>& pictures)

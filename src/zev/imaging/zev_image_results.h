@@ -8,6 +8,7 @@
 
 #include "atl/atlimage.h"
 #include "platform/cstring.h"
+#include "platform/row_bands.h"
 
 #include <algorithm>
 #include <functional>
@@ -83,13 +84,18 @@ private:
 bool zev_save_operation_image(const cl_fast_image& image, const CString& file,
                               zev_image_file_type type = GUID_NULL_IMAGE_TYPE);
 
-// Runs body(band, first, end) over bands of the rows 0 to rows - 1 side by side (band 0 to
-// zev_row_band_count(rows) - 1, rows first to end - 1), on threads of their own (the calling
-// thread takes band 0), for loops whose rows do not depend on one another. The body reaches
-// pixels through row pointers only (the row cache of the pixel calls is not shared) and traces
-// nothing.
+// The bands the rows 0 to rows - 1 of an image operation are cut into, counted once: an
+// operation that keeps state per band sizes it from their count() and runs these same bands.
+row_bands zev_row_bands(int rows);
+
+// Runs body(band, first, end) over the bands side by side (band 0 to bands.count() - 1, rows
+// first to end - 1), on threads of their own (the calling thread takes band 0), for loops whose
+// rows do not depend on one another. The body reaches pixels through row pointers only (the row
+// cache of the pixel calls is not shared) and traces nothing. Every band has ended when this
+// returns, and the first exception a body threw is thrown again here.
+void zev_for_row_bands(const row_bands& bands, const std::function<void(int band, int first, int end)>& body);
+// The same over zev_row_bands(rows), for loops that keep nothing per band.
 void zev_for_row_bands(int rows, const std::function<void(int band, int first, int end)>& body);
-int zev_row_band_count(int rows);
 
 // One picture of an operation that writes several.
 struct zev_image_to_save {

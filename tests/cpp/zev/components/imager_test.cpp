@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "preview_fixture.h"
 
@@ -305,6 +306,43 @@ TEST_F(PreviewTest, AClosedImagersContextServesTheNextAsIfNew)
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
             if (!a.is_background(x, y)) ASSERT_EQ(a.at(x, y) & 0xFFFFFF, 0xC87828u) << x << "," << y;
+}
+
+TEST_F(PreviewTest, ClosingAPreviewKeepsTheOthersContextCurrentAndTakesItsListsAlong)
+{
+    auto open_cube = [](cl_opengl_imager& m) {
+        open_imager(m, 60, 60);
+        add_cube(m, RGB(90, 140, 200));
+        EXPECT_FALSE(drawn_extent(render_picture(m)).empty());
+    };
+    auto current = [] { return static_cast<osmesa_context*>(OSMesaGetCurrentContext()); };
+    auto second = std::make_unique<cl_opengl_imager>();
+    osmesa_context* closed = nullptr;
+    GLuint closed_list = 0;
+    {
+        cl_opengl_imager first;
+        open_cube(first);
+        open_cube(*second);
+        ASSERT_EQ(current(), second->gl_context);
+        closed = first.gl_context;
+        closed_list = first.display_list;
+        ASSERT_NE(closed_list, 0u);
+    }
+    EXPECT_EQ(current(), second->gl_context) << "closing a preview that was not current changes nothing";
+    if (current() == second->gl_context) EXPECT_TRUE(glIsList(second->display_list));
+
+    cl_opengl_imager next;
+    open_imager(next, 60, 60);
+    ASSERT_EQ(next.gl_context, closed) << "the closed preview's context serves the next";
+    EXPECT_FALSE(glIsList(closed_list)) << "and holds none of its lists";
+    add_cube(next, RGB(90, 140, 200));
+    EXPECT_FALSE(drawn_extent(render_picture(next)).empty());
+
+    // Closing the current one makes current the one that was before it was opened.
+    next.discard_context();
+    EXPECT_EQ(current(), second->gl_context);
+    second.reset();
+    EXPECT_EQ(current(), nullptr);
 }
 
 TEST_F(PreviewTest, RefusesWhatItCannotDraw)

@@ -1,13 +1,65 @@
 // Illumination levelling: the fitted slope, the lightness shift with its limits, alpha, and the
 // PNG output.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "operations_fixture.h"
 #include "zev/imaging/zev_illumination.h"
 
+// The processors the process may use, as the affinity read answers them to the module: a test
+// scripts the answers (the set changing under a call, as a `taskset -p` or a cgroup change would);
+// with no script the kernel answers.
 namespace {
+std::mutex g_affinity_lock;
+std::vector<int> g_affinity_answers;  // processors per read, in turn; the last one stays
+size_t g_affinity_reads = 0;
+}  // namespace
+
+extern "C" int sched_getaffinity(pid_t pid, size_t size, cpu_set_t* set) noexcept
+{
+    {
+        std::lock_guard<std::mutex> hold(g_affinity_lock);
+        if (!g_affinity_answers.empty()) {
+            const int n = g_affinity_answers[std::min(g_affinity_reads++, g_affinity_answers.size() - 1)];
+            CPU_ZERO_S(size, set);
+            for (int i = 0; i < n; ++i) CPU_SET_S(size_t(i), size, set);
+            return 0;
+        }
+    }
+    const long got = syscall(SYS_sched_getaffinity, pid, size, set);
+    if (got < 0) return -1;
+    std::memset(reinterpret_cast<char*>(set) + got, 0, size - size_t(got));
+    return 0;
+}
+
+namespace {
+
+// Scripts the affinity reads while it lives.
+struct scripted_affinity {
+    explicit scripted_affinity(std::vector<int> answers)
+    {
+        std::lock_guard<std::mutex> hold(g_affinity_lock);
+        g_affinity_answers = std::move(answers);
+        g_affinity_reads = 0;
+    }
+    ~scripted_affinity()
+    {
+        std::lock_guard<std::mutex> hold(g_affinity_lock);
+        g_affinity_answers.clear();
+    }
+    size_t reads() const
+    {
+        std::lock_guard<std::mutex> hold(g_affinity_lock);
+        return g_affinity_reads;
+    }
+};
 
 using ops::Pic;
 using ops::Px;
@@ -107,6 +159,19 @@ TEST_F(Illumination, ColoursKeepTheirHueAndAlphaIsCarried)
     EXPECT_TRUE(traced("Could not create load image : " + f("none.png")));
     EXPECT_FALSE(adjust_illumination(c("rgb.png"), c("gone/x.png")));
     EXPECT_FALSE(ops::exists(f("x.png")));
+}
+
+TEST_F(Illumination, ProcessorsAddedDuringACallChangeNothing)
+{
+    // Tall enough for several bands; the columns differ, so every band's sums count.
+    Pic in = Pic(37, 300).fill([](int x, int y) { int v = 60 + 3 * x + (y * 7 + x) % 11; return Px{v, v, v}; });
+    ops::write(f("tall.png"), in);
+    for (const std::vector<int>& answers : {std::vector<int>{1, 2}, std::vector<int>{1, 4}, std::vector<int>{4, 1}}) {
+        const scripted_affinity script(answers);
+        ASSERT_TRUE(adjust_illumination(c("tall.png"), c("tall_out.png")));
+        EXPECT_GE(script.reads(), 2u) << "the processors were read again during the call";
+        expect_levelled(in, ops::read(f("tall_out.png")));
+    }
 }
 
 }  // namespace
