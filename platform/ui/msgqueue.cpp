@@ -386,6 +386,18 @@ void zev_pump_one(MSG& msg)
     DispatchMessageA(&msg);
 }
 
+bool zev_pump_posted_one(MSG* taken)
+{
+    auto& q = queue();
+    auto it = std::find_if(q.posted.begin(), q.posted.end(), [](const MSG& m) { return m.message != WM_QUIT; });
+    if (it == q.posted.end()) return false;
+    MSG m = *it;
+    q.posted.erase(it);
+    if (taken) *taken = m;
+    zev_pump_one(m);
+    return true;
+}
+
 bool zev_in_modal_loop(HWND dialog)
 {
     auto& s = queue().modal_stack;
@@ -431,7 +443,7 @@ INT_PTR zev_run_modal_loop(HWND dialog, INT_PTR dry_result)
             break;
         }
         MSG m;
-        if (posted_in_a_row < 100000 && take(&m, nullptr, 0, 0, true)) {
+        if (posted_in_a_row < ZEV_POSTED_IN_A_ROW && take(&m, nullptr, 0, 0, true)) {
             ++posted_in_a_row;
             if (m.message == WM_QUIT) {
                 // The quit stays for the outer loops; this dialog ends as cancelled.
@@ -442,7 +454,7 @@ INT_PTR zev_run_modal_loop(HWND dialog, INT_PTR dry_result)
             zev_pump_one(m);
             continue;
         }
-        bool flooded = posted_in_a_row >= 100000;
+        bool flooded = posted_in_a_row >= ZEV_POSTED_IN_A_ROW;
         posted_in_a_row = 0;
         if (flooded || !driver_step(dialog, false)) {
             char line[160];

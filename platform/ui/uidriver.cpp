@@ -255,11 +255,17 @@ bool driver_step(HWND target, bool keys_only)
 
 size_t zev_ui_drive(HWND window)
 {
+    // What waits is delivered before the first action, and what each action posts before the
+    // next, as far as a modal loop would take them in a row.
+    auto deliver = [] {
+        for (int n = 0; n < ZEV_POSTED_IN_A_ROW && zev_pump_posted_one(nullptr); ++n) {
+        }
+    };
     size_t taken = 0;
-    MSG msg;
+    deliver();
     while (live(window) && zui::driver_step(window, false)) {
         ++taken;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        deliver();
     }
     return taken;
 }

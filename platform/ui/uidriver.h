@@ -34,8 +34,9 @@ void zev_ui_queue(const std::string& kind, const std::string& target = "", const
 // The same for an action that carries a number (an index, a check state, a colour, milliseconds).
 void zev_ui_queue_value(const std::string& kind, const std::string& target, long long value);
 // Feeds the queued actions to a window that has no loop of its own to take them (a modeless
-// dialog), dispatching what each action posts before the next; stops when the queue is empty
-// or the window is gone. The number of actions taken.
+// dialog), delivering the posted messages that wait before the first action and what each
+// action posts before the next (each time at most ZEV_POSTED_IN_A_ROW); stops when the queue
+// is empty or the window is gone. The number of actions taken.
 size_t zev_ui_drive(HWND window);
 // Empties the queue and the event record; releases Shift and Ctrl.
 void zev_ui_clear();

@@ -617,10 +617,17 @@ const char* zev_window_class(HWND window);
 // True for a dialog (the dialog manager's class).
 bool zev_is_dialog(HWND window);
 
+// How many posted messages a loop delivers in a row before it stops taking them: a window that
+// keeps posting to itself cannot hold a loop.
+constexpr int ZEV_POSTED_IN_A_ROW = 100000;
 // A modal loop: runs until EndDialog on the window or until the driver has nothing more for
 // it (then the loop ends with `dry_result`, after a debugger-output line). Used by
 // DialogBoxIndirectParam and CWnd::RunModalLoop.
 INT_PTR zev_run_modal_loop(HWND dialog, INT_PTR dry_result);
+// The message loop outside the modal ones: takes the oldest posted message, whatever its window,
+// and delivers it as zev_pump_one does; `taken` (when given) receives it first. False when
+// nothing but a WM_QUIT waits (the quit stays for the loops that end on it).
+bool zev_pump_posted_one(MSG* taken);
 // True while a modal loop runs for the window.
 bool zev_in_modal_loop(HWND dialog);
 // The innermost window that runs a modal loop, or null.

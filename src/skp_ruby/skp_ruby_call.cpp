@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "platform/exceptions.h"
+#include "platform/ui/winuser.h"
 #include "platform/winapp.h"
 #include "zev/base/zev_std_folders.h"
 #include "zev/base/zev_trace.h"
@@ -33,6 +35,48 @@ VALUE run_body(const char* function_name, const char* source_file, int line, VAL
     return Qnil;
 }
 
+// The method frames on the stack. Only the outermost returns to the host, whose message loop
+// then delivers what was posted; a call that a handler or a dialog made from Ruby returns into
+// the module, where a modal loop, when one runs, takes the posted messages in its own order.
+int g_frame_depth = 0;
+
+struct frame_depth {
+    frame_depth() { ++g_frame_depth; }
+    ~frame_depth() { --g_frame_depth; }
+    frame_depth(const frame_depth&) = delete;
+    frame_depth& operator=(const frame_depth&) = delete;
+    bool outermost() const { return g_frame_depth == 1; }
+};
+
+// The host's message loop between two calls: the posted messages in order, at most as many as
+// a modal loop takes in a row (the rest wait for the next call). A handler that fails is
+// reported as a failing command line is, and the next message runs; a Ruby exception ends the
+// delivery and goes on to Ruby.
+VALUE deliver_posted_messages(void*)
+{
+    for (int n = 0; n < ZEV_POSTED_IN_A_ROW; ++n) {
+        MSG message{};
+        CString failure;
+        try {
+            if (!zev_pump_posted_one(&message)) break;
+            continue;
+        } catch (const zev_ruby_unwind&) {
+            throw;
+        } catch (const CException& e) {
+            char text[512] = {0};
+            e.GetErrorMessage(text, sizeof text);
+            failure = text;
+        } catch (...) {
+            failure = "Unknown Error";
+        }
+        char caption[256] = {0};
+        if (IsWindow(message.hwnd)) GetWindowTextA(message.hwnd, caption, sizeof caption);
+        ZERROR("Error while handling message 0x%04X posted to '%s': %s", unsigned(message.message), caption,
+               failure.GetString());
+    }
+    return Qnil;
+}
+
 }  // namespace
 
 VALUE zev_dll_call_frame(const char* function_name, const char* source_file, int line, VALUE (*body)(void*),
@@ -40,7 +84,15 @@ VALUE zev_dll_call_frame(const char* function_name, const char* source_file, int
 {
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     VALUE raise = Qnil;
-    VALUE result = run_body(function_name, source_file, line, body, data, &raise);
+    VALUE result = Qnil;
+    {
+        frame_depth depth;
+        result = run_body(function_name, source_file, line, body, data, &raise);
+        // A failed call reports its failure at once; what was posted waits for the next call.
+        if (depth.outermost() && NIL_P(raise))
+            run_body(function_name, source_file, line, deliver_posted_messages, nullptr, &raise);
+    }
+    RB_GC_GUARD(result);
     if (!NIL_P(raise)) rb_exc_raise(raise);
     return result;
 }

@@ -17,6 +17,10 @@
 // Ruby unchanged, a fatal trace raises its Exception, and anything else is reported by
 // do_dll_catch and raised as an Exception "Unknown error during Quorvane DLL CALL". The raise happens after the body's
 // C++ objects are gone.
+//
+// As the outermost frame returns to the host (not a call made from Ruby inside another), it
+// delivers what was posted to the module's windows, as the host's message loop would, under the
+// same protection: a handler's Ruby exception is raised from the call.
 #pragma once
 
 #include <ruby.h>

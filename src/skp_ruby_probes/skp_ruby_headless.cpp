@@ -1,8 +1,11 @@
 // ZEV_Headless: the automation class of the headless window system, for tests and the demo:
 // the UI driver's queue, what the user would have seen, the debugger output, the clipboard,
-// dumps and pictures of open dialogs, the progress window, plain top-level windows, the focus,
+// dumps and pictures of open dialogs, the progress window, plain top-level windows (and ones
+// whose messages Ruby answers) with messages posted to them, the focus,
 // the cursor and the Shift and Ctrl keys.
 #include <ruby.h>
+
+#include <stdexcept>
 
 #include "platform/clipboard.h"
 #include "platform/debug.h"
@@ -185,16 +188,62 @@ VALUE headless_close_progress(VALUE)
     });
 }
 
-// ZEV_Headless.open_window(caption) -> Integer, the handle of a new visible top-level window
-// (nil when it cannot be made)
+// The blocks of the windows that hand their messages to Ruby, by window handle; held from the
+// collector while the window lives.
+VALUE g_listeners = Qnil;
+WNDPROC g_static_proc = nullptr;
+
+VALUE handle_value(HWND h) { return LONG2NUM(long(reinterpret_cast<intptr_t>(h))); }
+
+// A window whose messages from WM_APP up go to its block, as a handler of the module's would
+// run them: Ruby called under protection, and the answer :fail a C++ failure of the handler.
+LRESULT listener_proc(HWND h, UINT message, WPARAM wp, LPARAM lp)
+{
+    if (message == WM_DESTROY) zev_protect([&] { return rb_hash_delete(g_listeners, handle_value(h)); });
+    if (message >= WM_APP && message <= 0xBFFF) {
+        VALUE block = zev_protect([&] { return rb_hash_aref(g_listeners, handle_value(h)); });
+        if (!NIL_P(block)) {
+            VALUE args[3] = {UINT2NUM(message), ULL2NUM(wp), LL2NUM(lp)};
+            VALUE answer = zev_funcall(block, rb_intern("call"), 3, args);
+            if (answer == ID2SYM(rb_intern("fail"))) throw std::runtime_error("the window's handler failed");
+            return 0;
+        }
+    }
+    return CallWindowProcA(g_static_proc, h, message, wp, lp);
+}
+
+// ZEV_Headless.open_window(caption) { |message, wparam, lparam| ... } -> Integer, the handle of
+// a new visible top-level window (nil when it cannot be made). With a block, each message from
+// WM_APP up that the window receives calls the block; the block's answer :fail makes the
+// handler fail as C++ code can.
 VALUE headless_open_window(VALUE, VALUE caption)
 {
     const char* c = StringValueCStr(caption);
+    VALUE block = rb_block_given_p() ? rb_block_proc() : Qnil;
     return ZUZE_CALL(ZEV_Headless.open_window, [&]() -> VALUE {
         HWND h = CreateWindowExA(0, "Static", c, WS_POPUP | WS_CAPTION | WS_VISIBLE, 100, 100, 400, 300, nullptr,
                                  nullptr, nullptr, nullptr);
-        return h ? LONG2NUM(long(reinterpret_cast<intptr_t>(h))) : Qnil;
+        if (!h) return Qnil;
+        if (!NIL_P(block)) {
+            zev_protect([&] { return rb_hash_aset(g_listeners, handle_value(h), block); });
+            WNDPROC was = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(listener_proc)));
+            if (was != listener_proc) g_static_proc = was;
+        }
+        return handle_value(h);
     });
+}
+
+// ZEV_Headless.post(handle, message, wparam = 0, lparam = 0) -> true when the message was queued
+// for the window
+VALUE headless_post(int argc, VALUE* argv, VALUE)
+{
+    VALUE handle, message, wparam, lparam;
+    rb_scan_args(argc, argv, "22", &handle, &message, &wparam, &lparam);
+    HWND h = reinterpret_cast<HWND>(intptr_t(NUM2LONG(handle)));
+    UINT m = NUM2UINT(message);
+    WPARAM wp = NIL_P(wparam) ? 0 : WPARAM(NUM2ULL(wparam));
+    LPARAM lp = NIL_P(lparam) ? 0 : LPARAM(NUM2LL(lparam));
+    return ZUZE_CALL(ZEV_Headless.post, [&] { return PostMessageA(h, m, wp, lp) ? Qtrue : Qfalse; });
 }
 
 // ZEV_Headless.destroy_window(handle) -> true when it was a window
@@ -243,6 +292,8 @@ VALUE headless_hold_key(VALUE, VALUE name, VALUE down)
 void zev_define_headless()
 {
     VALUE m = rb_define_module("ZEV_Headless");
+    g_listeners = rb_hash_new();
+    rb_gc_register_address(&g_listeners);
     rb_define_module_function(m, "queue", RUBY_METHOD_FUNC(headless_queue), -1);
     rb_define_module_function(m, "clear", RUBY_METHOD_FUNC(headless_clear), 0);
     rb_define_module_function(m, "pending", RUBY_METHOD_FUNC(headless_pending), 0);
@@ -258,6 +309,7 @@ void zev_define_headless()
     rb_define_module_function(m, "close_progress", RUBY_METHOD_FUNC(headless_close_progress), 0);
     rb_define_module_function(m, "open_window", RUBY_METHOD_FUNC(headless_open_window), 1);
     rb_define_module_function(m, "destroy_window", RUBY_METHOD_FUNC(headless_destroy_window), 1);
+    rb_define_module_function(m, "post", RUBY_METHOD_FUNC(headless_post), -1);
     rb_define_module_function(m, "focus", RUBY_METHOD_FUNC(headless_focus), 0);
     rb_define_module_function(m, "move_cursor", RUBY_METHOD_FUNC(headless_move_cursor), 2);
     rb_define_module_function(m, "hold_key", RUBY_METHOD_FUNC(headless_hold_key), 2);

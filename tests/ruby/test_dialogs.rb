@@ -204,6 +204,33 @@ class TestDialogs < Minitest::Test
     assert_equal '', @z.dll_call_get_current_dialog
   end
 
+  def test_the_html_box_shows_its_global_once_post_init_has_posted
+    @z.dll_call_set_global_String('svode_page_html', '<p>Shown at once</p>')
+    shown = /ZevHtmlPane .* = cl_html_box, 20 bytes of HTML/
+    [0, 1].each do |modeless|
+      write_dcl('vode', "vode_page#{modeless}.dcl", <<~DCL)
+        vode_page#{modeless} : dialog {
+            label = "Page #{modeless}"; modeless = #{modeless};
+            post_init_command = dc_send_email("post_init");
+            html_box { sid = "html_box"; global = "svode_page_html"; width = 30; height = 3; }
+        }
+      DCL
+      ZEV_Headless.queue(:dump) if modeless.zero?
+      @z.dll_call_load_dialog("vode_page#{modeless}")
+      # The modal dialog's loop and the return of the call that made the modeless one alike.
+      dump = modeless.zero? ? ZEV_Headless.events.grep(/\Adump: /).last : ZEV_Headless.dump('vode_page1')
+      assert_match(shown, dump, "modeless = #{modeless}")
+    end
+    # Made by the handler of a posted message, the dialog's own message runs in the same call.
+    assert @z.dll_call_unload_dialog('vode_page1')
+    opener = ZEV_Headless.open_window('Opener') { @z.dll_call_load_dialog('vode_page1') }
+    assert ZEV_Headless.post(opener, 0x8000)
+    assert_match(shown, ZEV_Headless.dump('vode_page1'))
+  ensure
+    ZEV_Headless.destroy_window(opener) if opener
+    @z.dll_call_unload_dialog('vode_page1')
+  end
+
   def test_a_dialog_too_large_to_be_made_answers_its_failure
     write_dcl('vode', 'vode_huge.dcl', <<~DCL)
       vode_huge : dialog {

@@ -9,11 +9,22 @@ class TestHeadless < Minitest::Test
   def setup
     ZEV_Headless.clear
     ZEV_Headless.close_progress
+    @listeners = []
   end
 
   def teardown
+    @listeners.each { |h| ZEV_Headless.destroy_window(h) }
     ZEV_Headless.close_progress
     ZEV_Headless.clear
+  end
+
+  WM_APP = 0x8000
+
+  # A window whose messages from WM_APP up run the block, closed after the test.
+  def listener(caption, &block)
+    h = ZEV_Headless.open_window(caption, &block)
+    @listeners << h
+    h
   end
 
   def error_dialog_events
@@ -134,5 +145,59 @@ class TestHeadless < Minitest::Test
     assert_raises(TypeError) { ZEV_Headless.queue(42, 'x') }
     assert_equal 0, ZEV_Headless.pending
     assert_nil ZEV_Headless.dump('no such window')
+  end
+
+  def test_posted_messages_run_in_order_before_the_call_returns
+    seen = []
+    h = listener('Listener') do |message, wparam, _lparam|
+      seen << [:in, message - WM_APP, wparam]
+      # Posted from inside a handler by a call of its own: they wait their turn.
+      [1, 2].each { |k| ZEV_Headless.post(h, WM_APP + k, wparam) } if message == WM_APP
+      raise "handler #{wparam} failed" if message == WM_APP + 1 && wparam == 7
+      seen << [:out, message - WM_APP, wparam]
+    end
+    assert_equal true, ZEV_Headless.post(h, WM_APP, 5)
+    assert_equal [[:in, 0, 5], [:out, 0, 5], [:in, 1, 5], [:out, 1, 5], [:in, 2, 5], [:out, 2, 5]], seen
+
+    # A handler's Ruby exception comes out of the call that ran it; what waits behind it runs
+    # in the next call, here the driver's with nothing queued.
+    seen.clear
+    e = assert_raises(RuntimeError) { ZEV_Headless.post(h, WM_APP, 7) }
+    assert_equal 'handler 7 failed', e.message
+    assert_equal [[:in, 0, 7], [:out, 0, 7], [:in, 1, 7]], seen
+    assert_equal 0, ZEV_Headless.drive('Listener')
+    assert_equal [[:in, 2, 7], [:out, 2, 7]], seen.last(2)
+  end
+
+  def test_a_handler_that_fails_is_reported_and_the_next_message_runs
+    seen = []
+    h = listener('Failing') do |message, _wparam, _lparam|
+      seen << message - WM_APP
+      ZEV_Headless.post(h, WM_APP + 1) if message == WM_APP
+      :fail if message == WM_APP
+    end
+    assert_equal true, ZEV_Headless.post(h, WM_APP)
+    assert_equal [0, 1], seen
+    reports = ZEV_Headless.events.grep(/\Aerror report: /)
+    assert_equal 1, reports.size, ZEV_Headless.events.inspect
+    assert_includes reports.first, "message 0x8000 posted to 'Failing'"
+  end
+
+  def test_a_window_that_keeps_posting_to_itself_cannot_hold_a_call
+    count = 0
+    h = listener('Echo') do |message, _wparam, _lparam|
+      count += 1
+      ZEV_Headless.post(h, message)
+    end
+    ZEV_Headless.post(h, WM_APP)
+    first = count
+    assert_includes 1..100_000, first # no more than a modal loop takes in a row
+    ZEV_Headless.queue(:advance, 10)
+    assert_equal 1, ZEV_Headless.drive('Echo')
+    assert_operator count, :>, first, 'the driver goes on where the call stopped'
+    ZEV_Headless.destroy_window(h)
+    last = count
+    ZEV_Headless.events
+    assert_equal last, count, 'a closed window gets nothing more'
   end
 end
