@@ -167,7 +167,7 @@ COLORREF cl_ruby::get_class_member_COLORREF(VALUE object, const char* member)
 CString cl_ruby::get_class_member_CString(VALUE object, const char* member)
 {
     VALUE v = Qnil;
-    return member_value(object, member, v) ? value_to_string(v) : CString();
+    return member_value(object, member, v) ? text_of_value(v) : CString();
 }
 
 bool cl_ruby::get_class_member_bool(VALUE object, const char* member)
@@ -236,7 +236,7 @@ CString cl_ruby::get_class_name(VALUE value)
 CString cl_ruby::describe_value(VALUE value)
 {
     CString text;
-    text.Format("'%s' (%s %#lx %ld)", value_to_string(value).GetString(), get_class_name(value).GetString(),
+    text.Format("'%s' (%s %#lx %ld)", text_of_value(value).GetString(), get_class_name(value).GetString(),
                 (unsigned long)value, (long)value);
     return text;
 }
@@ -280,6 +280,13 @@ CString float_text(double d)
 
 CString cl_ruby::value_to_string(VALUE value)
 {
+    CString text = text_of_value(value);
+    if (text.str().find('\0') != std::string::npos) zev_raise_ruby_error(rb_eArgError, "string contains null byte");
+    return text;
+}
+
+CString cl_ruby::text_of_value(VALUE value)
+{
     if (NIL_P(value)) return CString();
     if (RB_TYPE_P(value, T_STRING)) return CString(RSTRING_PTR(value), int(RSTRING_LEN(value)));
     if (value == Qfalse) return "false";
@@ -299,11 +306,13 @@ const char* cl_ruby::value_to_cstr(VALUE& value)
 {
     if (NIL_P(value)) return nullptr;
     VALUE* slot = &value;
+    const char* text = nullptr;
+    // Ruby's own conversion, which refuses a zero byte as value_to_string does.
     zev_protect([&]() {
-        rb_string_value_ptr(slot);
+        text = rb_string_value_cstr(slot);
         return Qnil;
     });
-    return RSTRING_PTR(value);
+    return text;
 }
 
 int cl_ruby::value_to_int(VALUE value)
@@ -379,20 +388,9 @@ COLORREF cl_ruby::value_to_COLORREF(VALUE value)
         if (FIXNUM_P(i)) return COLORREF(FIX2LONG(i));
         return COLORREF(zev_protect([&]() { return (VALUE)rb_num2ulong(i); }));
     }
-    if (RB_TYPE_P(value, T_STRING)) return zev_colour_text_to_COLORREF(value_to_string(value));
+    if (RB_TYPE_P(value, T_STRING)) return zev_colour_text_to_COLORREF(text_of_value(value));
     if (FIXNUM_P(value)) return COLORREF(FIX2LONG(value));
     return COLORREF(zev_protect([&]() { return (VALUE)rb_num2ulong(value); }));
-}
-
-CString cl_ruby::value_to_setting_text(VALUE value, const char* what)
-{
-    CString text = value_to_string(value);
-    if (text.str().find('\0') != std::string::npos) {
-        CString m;
-        m.Format("%s holds a zero byte", what);
-        zev_raise_ruby_error(rb_eArgError, m);
-    }
-    return text;
 }
 
 int cl_ruby::value_to_setting_int(VALUE value)
@@ -502,7 +500,7 @@ int get_save_type(const CString& global_name, const char* save_type_text)
 CString get_ruby_caller()
 {
     VALUE stack = zev_funcall0(rb_mKernel, "caller");
-    return get_cl_ruby() ? get_cl_ruby()->value_to_string(stack) : CString();
+    return get_cl_ruby() ? get_cl_ruby()->text_of_value(stack) : CString();
 }
 
 bool eval_ruby_text(const CString& text, VALUE& result)

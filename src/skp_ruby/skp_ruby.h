@@ -91,9 +91,16 @@ public:
     void save_model_image(CString path) override;
 
     // Ruby to module.
-    CString value_to_string(VALUE value) override;
+    //
+    // A text argument of a Ruby method: the value as text (a String's bytes, else as
+    // text_of_value gives it). A text holding a zero byte raises ArgumentError, as Ruby's own
+    // file methods do, so that no name reaches a file, a setting or a dialog cut short.
+    CString value_to_string(VALUE value);
     void value_to_CString(CString& out, VALUE value) { out = value_to_string(value); }
     const char* value_to_cstr(VALUE& value);
+    // The text of a value the host gave back (and of values shown in traces): the same text,
+    // zero bytes and all.
+    CString text_of_value(VALUE value) override;
     int value_to_int(VALUE value) override;
     bool value_to_bool(VALUE value) override;
     double value_to_double(VALUE value) override;
@@ -101,11 +108,9 @@ public:
     void value_to_fpt(fpt& out, VALUE value);
     void value_to_fpt32(fpt32& out, VALUE value);
 
-    // The strict forms that settings use, so that what is stored is what Ruby gave: a text
-    // holding a zero byte raises ArgumentError (`what` names it in the message); an Integer or
-    // Float that an int cannot hold raises RangeError, as does a colour Integer beyond 32 bits;
-    // a boolean is true for every Integer but 0. Other values convert as above.
-    CString value_to_setting_text(VALUE value, const char* what);
+    // The strict forms that settings use, so that what is stored is what Ruby gave: an Integer
+    // or Float that an int cannot hold raises RangeError, as does a colour Integer beyond 32
+    // bits; a boolean is true for every Integer but 0. Other values convert as above.
     int value_to_setting_int(VALUE value);
     bool value_to_setting_bool(VALUE value);
     COLORREF value_to_setting_COLORREF(VALUE value);

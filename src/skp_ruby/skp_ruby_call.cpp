@@ -166,7 +166,7 @@ void Init_DLL_calls(VALUE klass)
     if (zev_trace_gate(0)) {
         CString class_text;
         try {
-            class_text = get_cl_ruby() ? get_cl_ruby()->value_to_string(klass) : CString();
+            class_text = get_cl_ruby() ? get_cl_ruby()->text_of_value(klass) : CString();
         } catch (const zev_ruby_unwind&) {
         }
         ZTRACE("Init_DLL_calls Base: %s %s", get_product_name().GetString(), class_text.GetString());

@@ -30,9 +30,8 @@ ZEV_RUBY_METHOD(dll_call_close_options_dialog, 0);
 // the tabs raises the failure of the Ruby boundary.
 static VALUE dll_call_update_options_dialog(VALUE self, VALUE save)
 {
-    bool saving = get_cl_ruby()->value_to_bool(save);
     return ZUZE_CALL(dll_call_update_options_dialog, [&] {
-        update_options_dialog(saving);
+        update_options_dialog(get_cl_ruby()->value_to_bool(save));
         return Qtrue;
     });
 }

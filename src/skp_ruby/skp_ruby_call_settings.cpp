@@ -22,10 +22,9 @@ constexpr const char* INTEGER_MESSAGE = "Integer variable names should start wit
 
 cl_global_variable_array& store() { return get_global_variable_array(); }
 
-// Names and texts of settings: a zero byte raises ArgumentError instead of cutting the text, so
-// two different names never meet in one setting.
-CString setting_name(VALUE name) { return get_cl_ruby()->value_to_setting_text(name, "the setting name"); }
-CString setting_text(VALUE text, const char* what) { return get_cl_ruby()->value_to_setting_text(text, what); }
+// Names and texts of settings (a zero byte raises ArgumentError, as in every text argument, so
+// two different names never meet in one setting).
+CString setting_text(VALUE text) { return get_cl_ruby()->value_to_string(text); }
 
 // ---- the kinds of setting ----------------------------------------------------------------------
 //
@@ -36,7 +35,7 @@ CString setting_text(VALUE text, const char* what) { return get_cl_ruby()->value
 struct string_kind {
     static constexpr char letter = 's';
     static constexpr const char* name_message = nullptr;
-    static CString from_value(cl_ruby&, VALUE v, const char* what) { return setting_text(v, what); }
+    static CString from_value(cl_ruby&, VALUE v) { return setting_text(v); }
     static VALUE to_value(const CString& v) { return cl_ruby::text_to_value(v); }
     static CString of(cl_variable_base& v) { return v.get_String_value(); }
     static CString get(const CString& n) { return store().get_global_String(n, true, 0); }
@@ -51,7 +50,7 @@ struct string_kind {
 struct int_kind {
     static constexpr char letter = 'i';
     static constexpr const char* name_message = INTEGER_MESSAGE;
-    static int from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_int(v); }
+    static int from_value(cl_ruby& r, VALUE v) { return r.value_to_setting_int(v); }
     static VALUE to_value(int v) { return cl_ruby::int_to_value(v); }
     static int of(cl_variable_base& v) { return v.get_int_value(); }
     static void store_value(const CString& n, int v) { store().set_global_int(n, &v, 0); }
@@ -64,7 +63,7 @@ struct int_kind {
 struct bool_kind {
     static constexpr char letter = 'b';
     static constexpr const char* name_message = "Boolean variable names should start with 'b': '%s'";
-    static bool from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_bool(v); }
+    static bool from_value(cl_ruby& r, VALUE v) { return r.value_to_setting_bool(v); }
     static VALUE to_value(bool v) { return cl_ruby::bool_to_value(v); }
     static bool of(cl_variable_base& v) { return v.get_int_value() != 0; }
     static bool get(const CString& n) { return dll_call_get_global_bool(n); }
@@ -84,7 +83,7 @@ struct bool_kind {
 struct double_kind {
     static constexpr char letter = 'r';
     static constexpr const char* name_message = nullptr;
-    static double from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_double(v); }
+    static double from_value(cl_ruby& r, VALUE v) { return r.value_to_double(v); }
     static VALUE to_value(double v) { return cl_ruby::double_to_value(v); }
     static double of(cl_variable_base& v) { return v.get_double_value(); }
     static double get(const CString& n) { return dll_call_get_global_double(n); }
@@ -101,7 +100,7 @@ struct double_kind {
 struct colour_kind {
     static constexpr char letter = 'c';
     static constexpr const char* name_message = "COLORREF variable names should start with 'c': %s";
-    static COLORREF from_value(cl_ruby& r, VALUE v, const char*) { return r.value_to_setting_COLORREF(v); }
+    static COLORREF from_value(cl_ruby& r, VALUE v) { return r.value_to_setting_COLORREF(v); }
     static VALUE to_value(COLORREF v) { return cl_ruby::int_to_value(int(v)); }
     static COLORREF of(cl_variable_base& v) { return v.get_COLORREF_value(); }
     static COLORREF get(const CString& n) { return dll_call_get_global_COLORREF(n); }
@@ -117,14 +116,14 @@ struct colour_kind {
 template <class Kind>
 VALUE get_setting(VALUE name)
 {
-    return Kind::to_value(Kind::get(setting_name(name)));
+    return Kind::to_value(Kind::get(setting_text(name)));
 }
 
 template <class Kind>
 VALUE set_setting(VALUE name, VALUE value)
 {
-    CString n = setting_name(name);
-    Kind::set(n, Kind::from_value(*get_cl_ruby(), value, "the value"));
+    CString n = setting_text(name);
+    Kind::set(n, Kind::from_value(*get_cl_ruby(), value));
     return Qtrue;
 }
 
@@ -132,9 +131,9 @@ template <class Kind>
 VALUE preset_setting(VALUE name, VALUE save_type, VALUE def, VALUE set_only)
 {
     cl_ruby& r = *get_cl_ruby();
-    CString n = setting_name(name);
+    CString n = setting_text(name);
     CString type_text = r.value_to_string(save_type);
-    auto d = Kind::from_value(r, def, "the default");
+    auto d = Kind::from_value(r, def);
     int only = r.value_to_int(set_only);
     if (Kind::name_message) check_ruby_global_name(n, Kind::letter, Kind::name_message);
     Kind::preset(n, get_save_type(n, type_text), d, only);
@@ -153,7 +152,7 @@ template <class Kind>
 constexpr kind_by_letter_row kind_by_letter()
 {
     return {Kind::letter,
-            [](const CString& n, VALUE value) { Kind::store_value(n, Kind::from_value(*get_cl_ruby(), value, "the value")); },
+            [](const CString& n, VALUE value) { Kind::store_value(n, Kind::from_value(*get_cl_ruby(), value)); },
             [](cl_variable_base& v) { return Kind::to_value(Kind::of(v)); }};
 }
 
@@ -217,7 +216,7 @@ constexpr preset_row preset_rows[] = {
 static VALUE dll_call_get_global_int(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_int, [&] {
-        CString n = setting_name(name);
+        CString n = setting_text(name);
         if (n.IsEmpty() || n[0] != 'i') {
             CString caller = get_ruby_caller();
             ZDEVERROR("Integer variable names should start with 'i': '%s'\n\nCalled from: %s", n.GetString(),
@@ -232,8 +231,8 @@ ZEV_RUBY_METHOD(dll_call_get_global_int, 1);
 static VALUE dll_call_set_global_int(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_int, [&] {
-        CString n = setting_name(name);
-        int v = int_kind::from_value(*get_cl_ruby(), value, "the value");
+        CString n = setting_text(name);
+        int v = int_kind::from_value(*get_cl_ruby(), value);
         check_ruby_global_name(n, int_kind::letter, int_kind::name_message);
         int_kind::store_value(n, v);
         return Qnil;
@@ -247,7 +246,7 @@ ZEV_RUBY_METHOD(dll_call_set_global_int, 2);
 static VALUE dll_call_set_global_value(VALUE self, VALUE name, VALUE value)
 {
     return ZUZE_CALL(dll_call_set_global_value, [&] {
-        CString n = setting_name(name);
+        CString n = setting_text(name);
         if (const kind_by_letter_row* kind = find_kind(n)) kind->store_value(n, value);
         return Qnil;
     });
@@ -262,7 +261,7 @@ ZEV_RUBY_METHOD(dll_call_set_global_value, 2);
 static VALUE dll_call_get_global_keyword(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_keyword, [&] {
-        CString n = setting_name(name);
+        CString n = setting_text(name);
         cl_variable_base* v = store().lookup_global(n);
         if (!v) {
             ZDEVERROR("Global not defined: %s", n.GetString());
@@ -277,7 +276,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_keyword, 1);
 static VALUE dll_call_get_global_display_string(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_display_string, [&] {
-        CString n = setting_name(name);
+        CString n = setting_text(name);
         CString text;
         if (cl_variable_base* v = store().lookup_global(n)) {
             CString shown = v->get_display_name();
@@ -297,7 +296,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_display_string, 1);
 static VALUE dll_call_get_global_save_type(VALUE self, VALUE name)
 {
     return ZUZE_CALL(dll_call_get_global_save_type, [&] {
-        CString n = setting_name(name);
+        CString n = setting_text(name);
         return cl_ruby::CString_to_value(global_save_type_text(store().get_global_save_type(n)));
     });
 }
@@ -308,7 +307,7 @@ ZEV_RUBY_METHOD(dll_call_get_global_save_type, 1);
 // True for the settings the trace switches are copied from; looks nothing up and makes nothing.
 static VALUE dll_call_is_name_for_traces(VALUE self, VALUE name)
 {
-    return ZUZE_CALL(dll_call_is_name_for_traces, [&] { return cl_ruby::bool_to_value(is_traced_global(setting_name(name))); });
+    return ZUZE_CALL(dll_call_is_name_for_traces, [&] { return cl_ruby::bool_to_value(is_traced_global(setting_text(name))); });
 }
 ZEV_RUBY_METHOD(dll_call_is_name_for_traces, 1);
 
@@ -397,10 +396,10 @@ ZEV_RUBY_METHOD(dll_call_load_default_settings, 0);
 static VALUE dll_call_getini(VALUE self, VALUE section, VALUE key, VALUE def, VALUE ini_file)
 {
     return ZUZE_CALL(dll_call_getini, [&] {
-        CString s = setting_text(section, "the section");
-        CString k = setting_text(key, "the key");
-        CString d = setting_text(def, "the default");
-        CString f = setting_text(ini_file, "the INI file name");
+        CString s = setting_text(section);
+        CString k = setting_text(key);
+        CString d = setting_text(def);
+        CString f = setting_text(ini_file);
         return cl_ruby::text_to_value(get_ini_string(s, k, d, f));
     });
 }
@@ -414,10 +413,10 @@ ZEV_RUBY_METHOD(dll_call_getini, 4);
 static VALUE dll_call_putini(VALUE self, VALUE section, VALUE key, VALUE value, VALUE ini_file)
 {
     return ZUZE_CALL(dll_call_putini, [&] {
-        CString s = setting_text(section, "the section");
-        CString k = setting_text(key, "the key");
-        CString v = setting_text(value, "the value");
-        CString f = setting_text(ini_file, "the INI file name");
+        CString s = setting_text(section);
+        CString k = setting_text(key);
+        CString v = setting_text(value);
+        CString f = setting_text(ini_file);
         for (const CString* name : {&s, &k}) {
             if (is_profile_name_writable(*name)) continue;
             CString m;

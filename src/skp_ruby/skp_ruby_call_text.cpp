@@ -9,13 +9,16 @@
 #include "zev/base/zev_std_strings.h"
 #include "zev/dialogs/zev_text_box.h"
 
+// The escape, its reverse and the scrambling take any bytes, a zero byte included: their result
+// goes straight back to Ruby and names nothing.
+
 // call-seq: dll_call_escape_bad_chars(text) -> String
 //
 // Every character but letters, digits, "-" and "_" as "%" and two hexadecimal digits.
 static VALUE dll_call_escape_bad_chars(VALUE self, VALUE text)
 {
     return ZUZE_CALL(dll_call_escape_bad_chars, [&] {
-        return cl_ruby::CString_to_value(escape_bad_chars(get_cl_ruby()->value_to_string(text)));
+        return cl_ruby::CString_to_value(escape_bad_chars(get_cl_ruby()->text_of_value(text)));
     });
 }
 ZEV_RUBY_METHOD(dll_call_escape_bad_chars, 1);
@@ -26,7 +29,7 @@ ZEV_RUBY_METHOD(dll_call_escape_bad_chars, 1);
 static VALUE dll_call_unescape_bad_chars(VALUE self, VALUE text)
 {
     return ZUZE_CALL(dll_call_unescape_bad_chars, [&] {
-        return cl_ruby::CString_to_value(unescape_bad_chars(get_cl_ruby()->value_to_string(text)));
+        return cl_ruby::CString_to_value(unescape_bad_chars(get_cl_ruby()->text_of_value(text)));
     });
 }
 ZEV_RUBY_METHOD(dll_call_unescape_bad_chars, 1);
@@ -38,7 +41,7 @@ ZEV_RUBY_METHOD(dll_call_unescape_bad_chars, 1);
 static VALUE dll_call_encrypt(VALUE self, VALUE text)
 {
     return ZUZE_CALL(dll_call_encrypt, [&] {
-        return cl_ruby::CString_to_value(toggle_scrambled_text(get_cl_ruby()->value_to_string(text)));
+        return cl_ruby::CString_to_value(toggle_scrambled_text(get_cl_ruby()->text_of_value(text)));
     });
 }
 ZEV_RUBY_METHOD(dll_call_encrypt, 1);

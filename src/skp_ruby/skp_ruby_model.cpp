@@ -35,7 +35,7 @@ void cl_ruby::get_sketchup_viewport_size(int& width, int& height)
     height = value_to_int(run_func0(view, "vpheight"));
 }
 
-CString cl_ruby::get_sketchup_model_path() { return value_to_string(run_func0(get_active_model(), "path")); }
+CString cl_ruby::get_sketchup_model_path() { return text_of_value(run_func0(get_active_model(), "path")); }
 
 namespace {
 VALUE collection_item(cl_ruby& ruby, VALUE collection, const CString& name)
@@ -84,7 +84,7 @@ CString cl_ruby::get_skp_attribute_String(VALUE entity, const CString& dictionar
         ZDEVERROR("Cannot get attribute from nil VALUE: %s %s", dictionary.GetString(), key.GetString());
         return CString();
     }
-    return value_to_string(get_skp_attribute_value(entity, dictionary, key, CString_to_value(default_value)));
+    return text_of_value(get_skp_attribute_value(entity, dictionary, key, CString_to_value(default_value)));
 }
 
 bool cl_ruby::get_skp_attribute_bool(VALUE entity, const CString& dictionary, const CString& key, bool default_value)

@@ -40,6 +40,8 @@ class TestFailureCrossing < Minitest::Test
     assert_raises(RangeError) { ZEV_Bridge.convert(:int, 1e30) }
     lines = debug_lines_during { assert_raises(TypeError) { ZEV_VosTools.new.dll_call_init('', '', '', {}, '') } }
     assert(lines.none? { |l| l.include?('Unknown error during DLL CALL') }, 'not the module\'s report')
+    # A flag Ruby cannot read as a number: Ruby's error, and the process goes on.
+    assert_raises(TypeError) { ZEV_VosTools.new.dll_call_update_options_dialog(Object.new) }
   end
 
   def test_fatal_trace_raises_its_own_exception

@@ -40,8 +40,8 @@ public:
     virtual CString get_class_member_CString(zev_host_value object, const char* member) = 0;
     virtual bool get_class_member_bool(zev_host_value object, const char* member) = 0;
 
-    // Host to module.
-    virtual CString value_to_string(zev_host_value value) = 0;
+    // Host to module. The text of a value the host gave back, its bytes as they are.
+    virtual CString text_of_value(zev_host_value value) = 0;
     // A string's bytes as they are (empty for a value that is not a string).
     virtual std::string string_bytes(zev_host_value value) = 0;
     virtual int value_to_int(zev_host_value value) = 0;

@@ -51,7 +51,7 @@ int dlg_do_browse_file(cl_dynamic_dialog* dialog, const CString& title, const CS
     ZTRACE("SCOMMAND: %s", text.GetString());
     if (!zev_host()) return -1;
     zev_host_value result = zev_host()->run_script_text(text);
-    CString result_text = zev_host_is_nil(result) ? CString() : zev_host()->value_to_string(result);
+    CString result_text = zev_host_is_nil(result) ? CString() : zev_host()->text_of_value(result);
     ZTRACE("result: %s", result_text.GetString());
     if (zev_host_is_nil(result)) return -1;
     out_path = result_text;

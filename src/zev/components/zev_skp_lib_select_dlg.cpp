@@ -540,7 +540,7 @@ void cl_skp_lib_select_dlg::OnSpray()
     cl_zev_host* ruby = zev_host();
     CString version;
     if (ruby && !zev_host_is_nil(ruby->host_application()))
-        version = ruby->value_to_string(ruby->run_func0(ruby->host_application(), "version"));
+        version = ruby->text_of_value(ruby->run_func0(ruby->host_application(), "version"));
     if (version.Left(1) == "8") {
         do_message_box(translate("Component Spray tool not yet implemented for SketchUp 8"), translate("Component Spray"), MB_OK,
                        this);

@@ -43,8 +43,8 @@ cl_material_info read_material(cl_zev_host& ruby, zev_host_value material)
     }
 
     cl_material_info r;
-    r.display_name = ruby.value_to_string(display_name);
-    r.material_name = ruby.value_to_string(name);
+    r.display_name = ruby.text_of_value(display_name);
+    r.material_name = ruby.text_of_value(name);
     r.material_type = ruby.value_to_int(type);
     r.use_alpha = ruby.value_to_int(use_alpha);
     r.texture_average_color = average;

@@ -31,7 +31,7 @@ CString current_model_material_display_name()
         zev_host_value current = ruby->run_func0(materials, "current");
         if (zev_host_is_nil(current)) return CString();
         zev_host_value name = ruby->run_func0(current, "display_name");
-        return zev_host_is_nil(name) ? CString() : ruby->value_to_string(name);
+        return zev_host_is_nil(name) ? CString() : ruby->text_of_value(name);
     } catch (const zev_ruby_unwind&) {
         throw;
     } catch (...) {

@@ -77,9 +77,9 @@ cl_material_libtree_material read_model_material(cl_zev_host& ruby, zev_host_val
     m.color = ruby.value_to_COLORREF(ruby.run_func0(material, "color"));
     // A value the material does not give keeps the record's own (opaque, for alpha).
     if (zev_host_value alpha = ruby.run_func0(material, "alpha"); !zev_host_is_nil(alpha)) m.opacity = ruby.value_to_double(alpha);
-    m.name = ruby.value_to_string(ruby.run_func0(material, "name"));
+    m.name = ruby.text_of_value(ruby.run_func0(material, "name"));
     ruby.run_func0(material, "materialType");  // asked for, not used
-    m.display_name = ruby.value_to_string(ruby.run_func0(material, "display_name"));
+    m.display_name = ruby.text_of_value(ruby.run_func0(material, "display_name"));
     if (m.display_name.IsEmpty()) m.display_name = m.name;
     m.reflectivity = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Highlight_intensity", 0.0);
     m.glow = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Glow_intensity", 0.0);
@@ -89,7 +89,7 @@ cl_material_libtree_material read_model_material(cl_zev_host& ruby, zev_host_val
     m.daylight = ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "set_daylight", false);
     m.settings_saved = ruby.get_skp_attribute_bool(material, MATERIAL_DICTIONARY, "KWOZyn Material Saved", false);
     zev_host_value edited = ruby.get_skp_attribute_value(material, MATERIAL_DICTIONARY, "KWOZyn Material Settings", zev_host_nil());
-    m.edited_settings = zev_host_is_nil(edited) ? CString() : ruby.value_to_string(edited);
+    m.edited_settings = zev_host_is_nil(edited) ? CString() : ruby.text_of_value(edited);
     const double ior = ruby.get_skp_attribute_double(material, MATERIAL_DICTIONARY, "Ior", 0.0);
     m.factor1 = ior <= 0 ? DEFAULT_IOR : ior;
     // A plain colour is known by its number; a texture by its picture once one is made.
@@ -224,7 +224,7 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
         m.thumbnail = cl_ext_image();
         cl_zev_host* ruby = zev_host();
         zev_host_value answer = run_script_function(zev_script::SAVE_COLORIZED_TEXTURE_THUMBNAIL, {m.name, script_folder});
-        CString picture = ruby && !zev_host_is_nil(answer) && ruby->is_string(answer) ? ruby->value_to_string(answer) : CString();
+        CString picture = ruby && !zev_host_is_nil(answer) && ruby->is_string(answer) ? ruby->text_of_value(answer) : CString();
         if (!picture.IsEmpty()) {
             ZTRACE("Save a textured imaged");
             // A bare name is a file of the folder; anything else is taken as it stands.
