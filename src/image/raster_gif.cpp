@@ -721,8 +721,9 @@ bool CRasterImageGIF::Decode(CRasterFile* hFile)
             // A true-colour picture made of tiles: every tile is read onto one 24-bit image.
             tiles = true;
             if (!truecolor) {
-                if (rimg_size_allowed(uint64_t(sw), uint64_t(sh)) &&
-                    uint64_t(sw) * uint64_t(sh) > lzw_pixel_capacity(uint64_t(size))) {
+                // The screen becomes the picture: it is held to the bounds of any picture here.
+                if (!SizeAllowed(uint64_t(sw), uint64_t(sh))) return false;
+                if (uint64_t(sw) * uint64_t(sh) > lzw_pixel_capacity(uint64_t(size))) {
                     SetLastError("GIF screen larger than its tiles can fill");
                     return false;
                 }

@@ -45,9 +45,10 @@ bool CRasterImageICO::Decode(CRasterFile* hFile)
     BYTE ih[40];
     if (hFile->Read(ih, 1, 40) != 40) return fail("Icon file truncated in an image header");
     if (ih[0] == 0x89 && ih[1] == 'P' && ih[2] == 'N' && ih[3] == 'G') {
-        // Large icons hold a PNG picture.
+        // Large icons hold a PNG picture, held to the bounds of this one.
         hFile->Seek(off + long(offset), 0);
         CRasterImagePNG png;
+        png.SetDecodeBounds(GetDecodeBounds());
         if (!png.Decode(hFile)) {
             SetLastError(png.GetLastError());
             return false;

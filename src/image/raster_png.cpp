@@ -9,8 +9,11 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "image/raster_data_bound.h"
+#include "platform/png_progressive.h"
 
 namespace {
 
@@ -18,12 +21,8 @@ namespace {
 // taken whatever their data.
 constexpr uint64_t MAX_INFLATE_PER_BYTE = 1032;
 constexpr uint64_t SMALL_PNG_BYTES = uint64_t(1) << 16;
-
-void png_read_cb(png_structp png, png_bytep data, png_size_t length)
-{
-    CRasterFile* f = static_cast<CRasterFile*>(png_get_io_ptr(png));
-    if (f->Read(data, 1, length) != length) png_error(png, "Read Error");
-}
+// The bytes handed to libpng at a time.
+constexpr size_t FEED_BYTES = 8192;
 
 void png_write_cb(png_structp png, png_bytep data, png_size_t length)
 {
@@ -60,44 +59,40 @@ long dpi_from_ppm(png_uint_32 ppm)
 
 }  // namespace
 
-bool CRasterImagePNG::Decode(CRasterFile* hFile)
+// Plain data only: libpng leaves the callbacks by longjmp on an error.
+struct CRasterImagePNG::Reader {
+    CRasterImagePNG* image;
+    CRasterFile* file;
+    png_infop pinfo;
+    size_t unread;  // bytes of the last block handed to libpng that a callback left for later
+    BYTE* row;      // libpng's output of one row, where it is not decoded in place
+    bool with_alpha;
+    bool in_place;
+    bool widen_2bit;  // two-bit samples, widened to four once every pass is in
+    bool rows_done;
+    bool ended;
+
+    static Reader& of(png_structp png) { return *static_cast<Reader*>(png_get_progressive_ptr(png)); }
+    static void Info(png_structp png, png_infop pinfo)
+    {
+        Reader& r = of(png);
+        r.pinfo = pinfo;
+        r.image->ReadInfo(png, pinfo, r);
+    }
+    static void Row(png_structp png, png_bytep new_row, png_uint_32 number, int pass)
+    {
+        Reader& r = of(png);
+        r.image->ReadRow(png, new_row, number, pass, r);
+    }
+    static void End(png_structp png, png_infop pinfo);
+};
+
+// The header chunks are in: the picture is set up, and libpng's output made to match it.
+void CRasterImagePNG::ReadInfo(png_structp png, png_infop pinfo, Reader& r)
 {
-    if (!hFile) {
-        SetLastError("null file handler");
-        return false;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, png_decode_error, png_quiet_warning);
-    if (!png) {
-        SetLastError("Failed to create PNG structure");
-        return false;
-    }
-    png_infop pinfo = png_create_info_struct(png);
-    if (!pinfo) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        SetLastError("Failed to initialize PNG info structure");
-        return false;
-    }
-    BYTE* volatile row = nullptr;
-    if (setjmp(png_jmpbuf(png))) {
-        free(row);
-        png_destroy_read_struct(&png, &pinfo, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, hFile, png_read_cb);
-    png_set_user_limits(png, RIMG_MAX_SIDE, RIMG_MAX_SIDE);
-    // No chunk is read (or its text unpacked) into more memory than the rest of the file holds,
-    // beyond a small one: a chunk's header may claim any length.
-    const long left = hFile->Size() - hFile->Tell();
-    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(SMALL_PNG_BYTES))));
-    // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
-    // the colour-space chunks are not read.
-    static const png_byte COLOUR_CHUNKS[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, COLOUR_CHUNKS, 4);
-    // Nor are texts and other chunks of any length the picture does not use: the library would
-    // allocate whatever length their header claims before reading them.
-    static const png_byte UNUSED_CHUNKS[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, UNUSED_CHUNKS, 7);
-    png_read_info(png, pinfo);
+    // Stop here, to measure the rest of the file from the bytes libpng has taken so far; the
+    // reading goes on with the bytes it leaves.
+    r.unread = png_process_data_pause(png, 0);
 
     png_uint_32 width = 0, height = 0;
     int bit_depth = 0, color_type = 0, interlace = 0;
@@ -106,7 +101,7 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     const int pixel_depth = channels * bit_depth;
     // The picture is allocated only when the rest of the file could hold its rows (each with
     // its filter byte), at the most that compressed data can stand for.
-    const long rest = hFile->Size() - hFile->Tell();
+    const long rest = r.file->Size() - (r.file->Tell() - long(r.unread));
     const uint64_t stored = uint64_t(height) * (1 + uint64_t(png_get_rowbytes(png, pinfo)));
     if (!raster_data_can_fill(stored, uint64_t(rest > 0 ? rest : 0), MAX_INFLATE_PER_BYTE, SMALL_PNG_BYTES))
         png_error(png, "PNG data too short for the picture it claims");
@@ -180,9 +175,9 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
         }
     }
 
-    const bool with_alpha = key_alpha || (pixel_depth == 32 && (color_type == PNG_COLOR_TYPE_RGB_ALPHA ||
-                                                                color_type == PNG_COLOR_TYPE_GRAY_ALPHA));
-    if (with_alpha) {
+    r.with_alpha = key_alpha || (pixel_depth == 32 && (color_type == PNG_COLOR_TYPE_RGB_ALPHA ||
+                                                       color_type == PNG_COLOR_TYPE_GRAY_ALPHA));
+    if (r.with_alpha) {
         if (key_alpha) png_set_tRNS_to_alpha(png);
         if (color_type == PNG_COLOR_TYPE_GRAY_ALPHA || color_type == PNG_COLOR_TYPE_GRAY) png_set_gray_to_rgb(png);
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
@@ -191,60 +186,142 @@ bool CRasterImagePNG::Decode(CRasterFile* hFile)
     if (color_type & PNG_COLOR_MASK_COLOR) png_set_bgr(png);
     if (info.nEscape) png_longjmp(png, 1);
 
-    const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
+    // Every row of every pass comes to the row callback, interlaced or not.
+    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
     const size_t out_bytes = png_get_rowbytes(png, pinfo);
     const int out_channels = png_get_channels(png, pinfo);
     // What libpng hands out must match what the image takes.
-    const int want_channels = with_alpha ? 4 : bpp == 24 ? 3 : 1;
+    const int want_channels = r.with_alpha ? 4 : bpp == 24 ? 3 : 1;
     if (out_channels != want_channels) png_error(png, "Unsupported PNG colour format");
     size_t row_size = size_t((pixel_depth + 7) / 8) * width + 10;
     if (row_size < out_bytes + 10) row_size = out_bytes + 10;
     if (row_size < size_t(info.dwEffWidth) + 10) row_size = size_t(info.dwEffWidth) + 10;
-    row = static_cast<BYTE*>(calloc(row_size, 1));
-    if (!row) png_error(png, "Can't allocate memory");
+    r.row = static_cast<BYTE*>(calloc(row_size, 1));
+    if (!r.row) png_error(png, "Can't allocate memory");
+    // Rows are decoded in place when they fit (they always do but for odd layouts).
+    r.in_place = out_bytes <= size_t(info.dwEffWidth);
+    r.widen_2bit = bit_depth == 2 && pixel_depth == 2;
+}
 
-    const long w = long(width);
-    const bool in_place = out_bytes <= size_t(info.dwEffWidth);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (long y = 0; y < long(height); ++y) {
-            if (info.nEscape) png_longjmp(png, 1);
-            const long dib_row = long(height) - 1 - y;
-            BYTE* dst = info.pImage + size_t(dib_row) * info.dwEffWidth;
-            if (!with_alpha) {
-                // The row is decoded in place when it fits (it always does but for odd layouts);
-                // later passes of an interlaced file build on what is there.
-                BYTE* target = in_place ? dst : row;
-                if (pass > 0 && !in_place) memcpy(row, dst, info.dwEffWidth);
-                png_read_row(png, target, nullptr);
-                if (bit_depth == 2 && pixel_depth == 2 && pass == passes - 1) {
-                    // Two bits a pixel widened to four, from the last pixel backwards.
-                    for (long x = w - 1; x >= 0; --x) {
-                        BYTE v = BYTE((target[x >> 2] >> (6 - 2 * (x & 3))) & 3);
-                        BYTE& b = target[x >> 1];
-                        if (x & 1) b = BYTE((b & 0xF0) | v);
-                        else b = BYTE((b & 0x0F) | (v << 4));
-                    }
-                }
-                if (!in_place) memcpy(dst, row, info.dwEffWidth);
-            } else {
-                BYTE* alpha = pAlpha + size_t(dib_row) * size_t(w);
-                if (pass > 0)
-                    for (long x = 0; x < w; ++x) {
-                        memcpy(row + 4 * x, dst + 3 * x, 3);
-                        row[4 * x + 3] = alpha[x];
-                    }
-                png_read_row(png, row, nullptr);
-                for (long x = 0; x < w; ++x) {
-                    memcpy(dst + 3 * x, row + 4 * x, 3);
-                    alpha[x] = row[4 * x + 3];
-                }
+// A row of a pass: later passes of an interlaced file build on what the earlier ones left.
+void CRasterImagePNG::ReadRow(png_structp png, png_bytep new_row, png_uint_32 number, int pass, Reader& r)
+{
+    if (info.nEscape) png_longjmp(png, 1);
+    const png_uint_32 height = png_uint_32(head.biHeight);
+    if (number >= height) return;
+    if (zev_png_is_last_row(png, r.pinfo, number, pass)) r.rows_done = true;
+    if (!new_row) return;  // nothing of this row in this pass
+    const long w = head.biWidth;
+    const size_t dib_row = size_t(height - 1 - number);
+    BYTE* dst = info.pImage + dib_row * info.dwEffWidth;
+    if (!r.with_alpha) {
+        BYTE* target = r.in_place ? dst : r.row;
+        if (pass > 0 && !r.in_place) memcpy(r.row, dst, info.dwEffWidth);
+        png_progressive_combine_row(png, target, new_row);
+        if (!r.in_place) memcpy(dst, r.row, info.dwEffWidth);
+    } else {
+        BYTE* alpha = pAlpha + dib_row * size_t(w);
+        if (pass > 0)
+            for (long x = 0; x < w; ++x) {
+                memcpy(r.row + 4 * x, dst + 3 * x, 3);
+                r.row[4 * x + 3] = alpha[x];
+            }
+        png_progressive_combine_row(png, r.row, new_row);
+        for (long x = 0; x < w; ++x) {
+            memcpy(dst + 3 * x, r.row + 4 * x, 3);
+            alpha[x] = r.row[4 * x + 3];
+        }
+    }
+}
+
+// The IEND chunk: the reading stops at it, whatever follows in the file.
+void CRasterImagePNG::Reader::End(png_structp png, png_infop)
+{
+    Reader& r = of(png);
+    r.unread = png_process_data_pause(png, 0);
+    r.ended = true;
+    if (!r.rows_done) png_error(png, "Not enough image data");
+}
+
+bool CRasterImagePNG::Decode(CRasterFile* hFile)
+{
+    if (!hFile) {
+        SetLastError("null file handler");
+        return false;
+    }
+    // What the callbacks share lives outside this frame, so that it keeps its values when
+    // libpng jumps back here.
+    std::unique_ptr<Reader> reader(new (std::nothrow) Reader{});
+    Reader* const r = reader.get();
+    if (!r) {
+        SetLastError("Can't allocate memory");
+        return false;
+    }
+    r->image = this;
+    r->file = hFile;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, png_decode_error, png_quiet_warning);
+    if (!png) {
+        SetLastError("Failed to create PNG structure");
+        return false;
+    }
+    png_infop pinfo = png_create_info_struct(png);
+    if (!pinfo) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        SetLastError("Failed to initialize PNG info structure");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        free(r->row);
+        png_destroy_read_struct(&png, &pinfo, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, RIMG_MAX_SIDE, RIMG_MAX_SIDE);
+    // No chunk is read (or its text unpacked) into more memory than the rest of the file holds,
+    // beyond a small one: a chunk's header may claim any length.
+    const long left = hFile->Size() - hFile->Tell();
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<long>(left, long(SMALL_PNG_BYTES))));
+    // Transparency is composed with the stored values as they stand (gamma 1.0 on both sides):
+    // the colour-space chunks are not read.
+    static const png_byte COLOUR_CHUNKS[] = "gAMA\0sRGB\0iCCP\0cHRM\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, COLOUR_CHUNKS, 4);
+    // Nor are texts and other chunks of any length the picture does not use: the library would
+    // allocate whatever length their header claims before reading them.
+    static const png_byte UNUSED_CHUNKS[] = "tEXt\0zTXt\0iTXt\0sPLT\0eXIf\0pCAL\0sCAL\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, UNUSED_CHUNKS, 7);
+    png_set_progressive_read_fn(png, r, Reader::Info, Reader::Row, Reader::End);
+
+    // The file goes to libpng a block at a time, up to the IEND chunk; a callback that stops
+    // libpng leaves the rest of the block for the next turn.
+    BYTE block[FEED_BYTES];
+    size_t at = 0, have = 0;
+    while (!r->ended) {
+        if (at == have) {
+            at = 0;
+            have = hFile->Read(block, 1, sizeof block);
+            if (have == 0) png_error(png, "Read Error");
+        }
+        r->unread = 0;
+        png_process_data(png, pinfo, block + at, have - at);
+        at = have - r->unread;
+    }
+    // The stream is left just behind the IEND chunk.
+    if (r->unread) hFile->Seek(-long(r->unread), SEEK_CUR);
+    if (r->widen_2bit) {
+        // Two bits a pixel widened to four, from the last pixel backwards.
+        const long w = head.biWidth;
+        for (long y = 0; y < head.biHeight; ++y) {
+            BYTE* row = info.pImage + size_t(y) * info.dwEffWidth;
+            for (long x = w - 1; x >= 0; --x) {
+                BYTE v = BYTE((row[x >> 2] >> (6 - 2 * (x & 3))) & 3);
+                BYTE& b = row[x >> 1];
+                if (x & 1) b = BYTE((b & 0xF0) | v);
+                else b = BYTE((b & 0x0F) | (v << 4));
             }
         }
     }
-    free(row);
-    row = nullptr;
-    png_read_end(png, nullptr);
+    free(r->row);
+    r->row = nullptr;
     png_destroy_read_struct(&png, &pinfo, nullptr);
     return true;
 }

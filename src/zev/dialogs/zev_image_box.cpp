@@ -2,6 +2,8 @@
 // fast image, and the owner drawing of each control type.
 #include "zev/dialogs/zev_image_box.h"
 
+#include <algorithm>
+
 #include "platform/gdi.h"
 #include "zev/app/zev_application_data.h"
 #include "zev/base/zev_std_files.h"
@@ -10,7 +12,6 @@
 #include "zev/base/zev_trace.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/imaging/zev_fast_image.h"
-#include "zev/imaging/zev_hdr_convert.h"
 
 namespace {
 
@@ -56,19 +57,23 @@ void cl_image_box::clear_images()
     loaded_image.Destroy();
 }
 
-// The box shows its picture fitted into the control: a larger one is never wanted.
-int cl_image_box::shown_width() const
+// The box draws its picture fitted into the control (an icon into its square): a picture
+// decoded larger is never seen. A stretched picture is drawn at its own size times the
+// stretch, so it is decoded whole.
+int cl_image_box::wanted_width() const
 {
+    if (dcl_data.stretch != 0) return 0;
     CRect r;
     if (GetSafeHwnd()) GetClientRect(&r);
-    return r.Width() > 0 ? r.Width() : control_width;
+    return std::max(r.Width() > 0 ? r.Width() : control_width, dcl_data.image_pixels_x);
 }
 
-int cl_image_box::shown_height() const
+int cl_image_box::wanted_height() const
 {
+    if (dcl_data.stretch != 0) return 0;
     CRect r;
     if (GetSafeHwnd()) GetClientRect(&r);
-    return r.Height() > 0 ? r.Height() : control_height;
+    return std::max(r.Height() > 0 ? r.Height() : control_height, dcl_data.image_pixels_x);
 }
 
 void cl_image_box::refresh()
@@ -126,11 +131,10 @@ bool cl_image_box::load_image(CString path)
     clear_images();
     bool loaded = false;
     if (!path.IsEmpty()) {
-        CString ext = get_file_extension(path);
-        if (!ext.CompareNoCase("hdr"))
-            convert_hdr_to_image(path, &loaded_image);
-        else
-            loaded_image.load_small(path, cl_ext_image::find_type(ext), shown_width(), shown_height());
+        // An HDR picture goes through the converter there, under the same bounds.
+        const CString ext = get_file_extension(path);
+        loaded_image.load_small(path, ext.CompareNoCase("hdr") ? cl_ext_image::find_type(ext) : 0, wanted_width(),
+                                wanted_height());
         loaded = loaded_image.IsValid() && loaded_image.GetWidth() > 0;
         if (!loaded) {
             ZNOTE("Could not load image: %s", path.GetString());
@@ -148,7 +152,8 @@ bool cl_image_box::load_image(CString path)
 bool cl_image_box::set_image(CString application, CString image_name)
 {
     clear_images();
-    if (!image_name.IsEmpty() && loaded_image.load_from_application(application, image_name, nullptr)) {
+    if (!image_name.IsEmpty() &&
+        loaded_image.load_from_application(application, image_name, nullptr, wanted_width(), wanted_height())) {
         display_image = loaded_image;
         if (!dcl_data.nocolor_swap) display_image.swap_colors(swap_face);
         refresh();

@@ -40,8 +40,8 @@ public:
 private:
     void clear_images();
     void refresh();
-    int shown_width() const;
-    int shown_height() const;
+    int wanted_width() const;
+    int wanted_height() const;
     bool is_button() const { return control_type == DCL_TYPE_IMAGE_BUTTON || control_type == DCL_TYPE_ICON_BUTTON; }
 };
 

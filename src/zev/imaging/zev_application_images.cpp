@@ -82,7 +82,8 @@ int cl_ext_image::loose_type_of(const CString& path)
     return int(raster_type_of_extension(ext.GetString(), RIMG_NAME_COMMON));
 }
 
-bool cl_ext_image::load_from_application(CString application, CString image, const char* zip_file)
+bool cl_ext_image::load_from_application(CString application, CString image, const char* zip_file, int wanted_width,
+                                         int wanted_height)
 {
     if (image.Find(".hdr") >= 0) ZTRACE("load_from_application: %s: %s", application.GetString(), image.GetString());
     const bool loose_ok = loose_files_allowed(application);
@@ -93,12 +94,13 @@ bool cl_ext_image::load_from_application(CString application, CString image, con
         CString archive = zip_file && *zip_file ? CString(zip_file)
                                                 : get_application_path("zip", current, current + "_images.zpl");
         if (loose_ok && loose_file_first(loose, archive)) {
-            return load_small(loose, loose_type_of(loose), 0, 0);
+            return load_small(loose, loose_type_of(loose), wanted_width, wanted_height);
         }
         cl_zip_file& zip = zev_image_zip_file(current);
         keep_archive_open(zip, archive, "");
         if (zip.is_open() && zip.open_member(image, 1, "") == 0 && zip.m_length > 0) {
-            load_small_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, image, 0, 0);
+            load_small_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, image, wanted_width,
+                              wanted_height);
             zip.close_member();
             if (IsValid()) return true;
             ZNOTE("Image in zip file, but not loaded properly: %s %s", archive.GetString(), image.GetString());
@@ -106,7 +108,7 @@ bool cl_ext_image::load_from_application(CString application, CString image, con
             return false;
         }
         zip.close_member();
-        if (loose_ok && does_file_exist(loose, "", 1)) return load_small(loose, 0, 0, 0);
+        if (loose_ok && does_file_exist(loose, "", 1)) return load_small(loose, 0, wanted_width, wanted_height);
         ZTRACE("IMAGE DOES NOT EXIST (yet): %s (%s)", loose.GetString(), current.GetString());
         if (current == "Varnock") {
             current = "VosTools";

@@ -55,9 +55,11 @@ public:
     void swap_colors(int mode);
 
     // The picture named by application and file, from the application's image folder or image
-    // archive (the caller's archive when named), with the common application as fallback.
-    // Defined with the application images.
-    bool load_from_application(CString application, CString image, const char* zip_file);
+    // archive (the caller's archive when named), with the common application as fallback:
+    // a picture shown small (see load_small), at about wanted_width x wanted_height where the
+    // caller knows the size it is shown at. Defined with the application images.
+    bool load_from_application(CString application, CString image, const char* zip_file, int wanted_width = 0,
+                               int wanted_height = 0);
 
     double mean_lightness = 0;
     double mean_red = 0;

@@ -6,9 +6,12 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/paths.h"
@@ -26,6 +29,8 @@
 namespace {
 
 constexpr DWORD converter_poll_ms = 5000;
+// How much of an HDR file is read for its header and resolution line.
+constexpr size_t radiance_header_limit = 65536;
 
 struct hdr_paths {
     CString thumbnail_folder, image_folder, thumbnail, picture;
@@ -92,6 +97,36 @@ bool thumbnail_is_good(const hdr_paths& p, const CString& hdr_path, bool strictl
     return strictly_after_hdr ? after >= 1 : after > -1;
 }
 
+// The size a Radiance picture's header gives: the number after X is its width, the number
+// after Y its height, in either order. False, with the reason, for a file that cannot be read
+// or does not start as a Radiance picture.
+bool radiance_size(const CString& path, uint64_t& width, uint64_t& height, CString& why)
+{
+    FILE* f = zev_fopen(path.GetString(), "rb");
+    if (!f) {
+        why = "Can't open file " + path;
+        return false;
+    }
+    std::string head(radiance_header_limit, '\0');
+    head.resize(fread(head.data(), 1, head.size(), f));
+    fclose(f);
+    why = "Not a Radiance picture: " + path;
+    // The header's lines end at an empty line; the resolution line follows it.
+    const size_t blank = head.find("\n\n");
+    if (head.rfind("#?", 0) != 0 || blank == std::string::npos) return false;
+    const size_t end = head.find('\n', blank + 2);
+    if (end == std::string::npos) return false;
+    const std::string line = head.substr(blank + 2, end - blank - 2);
+    char sign1 = 0, axis1 = 0, sign2 = 0, axis2 = 0, extra = 0;
+    unsigned long long n1 = 0, n2 = 0;
+    if (sscanf(line.c_str(), " %c%c %llu %c%c %llu %c", &sign1, &axis1, &n1, &sign2, &axis2, &n2, &extra) != 6) return false;
+    const auto sign = [](char c) { return c == '+' || c == '-'; };
+    if (!sign(sign1) || !sign(sign2) || !((axis1 == 'X' && axis2 == 'Y') || (axis1 == 'Y' && axis2 == 'X'))) return false;
+    width = axis1 == 'X' ? n1 : n2;
+    height = axis1 == 'Y' ? n1 : n2;
+    return true;
+}
+
 // Runs the converter and loads what it wrote; the please-wait window shows meanwhile.
 bool run_converter(const CString& hdr_path, const hdr_paths& p, cl_ext_image& converted)
 {
@@ -150,7 +185,18 @@ bool convert_hdr_to_image(CString hdr_path, cl_ext_image* image)
         remove_file(p.thumbnail);
         remove_file(p.picture);
     }
+    // The converted picture and its thumbnail, twice as wide as high, are held to the image's
+    // bounds before the converter is started (its work grows with the picture's size), and the
+    // converted picture is read under them.
+    uint64_t width = 0, height = 0;
+    CString why;
+    if (!radiance_size(hdr_path, width, height, why)) {
+        image->SetLastError(why.GetString());
+        return false;
+    }
+    if (!image->SizeAllowed(width, height) || !image->SizeAllowed(2 * height, height)) return false;
     cl_ext_image converted;
+    converted.SetDecodeBounds({image->GetDecodeBounds().max_side, 0, 0});
     if (!run_converter(hdr_path, p, converted)) return false;
     const long h = long(converted.GetHeight()), w = 2 * h;
     if (!image->Create(DWORD(w), DWORD(h), 24, RIMG_FORMAT_PNG)) return false;

@@ -115,6 +115,36 @@ TEST(RasterDispatch, FailedSaveLeavesTheOldFileAndMissingFolderSetsNoText)
     EXPECT_STREQ(other.GetLastError(), "");
 }
 
+namespace {
+
+// A GIF whose screen is width x height with one 1 x 1 frame of its own colour table, which
+// lays the frames onto a true-colour picture of the whole screen; a comment pads the file to
+// as much data as could fill that screen.
+std::vector<unsigned char> gif_screen_of_one_pixel(unsigned width, unsigned height, size_t pad)
+{
+    std::vector<unsigned char> g = {'G', 'I', 'F', '8', '9', 'a', BYTE(width), BYTE(width >> 8), BYTE(height),
+                                    BYTE(height >> 8), 0, 0, 0, '!', 0xFE};
+    for (size_t i = 0; i < pad / 255; ++i) {
+        g.push_back(255);
+        g.insert(g.end(), 255, 'x');
+    }
+    // The frame: a table of two colours, then clear, pixel 0 and end in three-bit codes.
+    g.insert(g.end(), {0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 255, 0, 0, 0, 0, 255, 2, 2, 0x44, 0x01, 0, ';'});
+    return g;
+}
+
+// An icon file of one image that is a PNG picture.
+std::vector<unsigned char> icon_of_png(const std::string& png)
+{
+    std::vector<unsigned char> ico = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+    for (uint32_t v : {uint32_t(png.size()), uint32_t(22)})
+        for (int i = 0; i < 4; ++i) ico.push_back(BYTE(v >> (8 * i)));
+    ico.insert(ico.end(), png.begin(), png.end());
+    return ico;
+}
+
+}  // namespace
+
 TEST(RasterDispatch, DecodeBoundsRefuseLargePicturesAndReduceJpegs)
 {
     CRasterImage wide(4100, 8, 24), photo(400, 200, 24);
@@ -122,7 +152,9 @@ TEST(RasterDispatch, DecodeBoundsRefuseLargePicturesAndReduceJpegs)
     imgtest::fill_pattern(photo);
     const std::string png = zev_test_blank_png(4100, 4100);
     const std::vector<unsigned char> png_bytes(png.begin(), png.end()), wide_jpeg = imgtest::encode(wide, RIMG_FORMAT_JPG),
-                                     jpeg = imgtest::encode(photo, RIMG_FORMAT_JPG);
+                                     jpeg = imgtest::encode(photo, RIMG_FORMAT_JPG),
+                                     screen = gif_screen_of_one_pixel(12000, 12000, 61000),
+                                     small_screen = gif_screen_of_one_pixel(300, 200, 1000), icon = icon_of_png(png);
     struct {
         const char* what;
         const std::vector<unsigned char>& bytes;
@@ -140,6 +172,10 @@ TEST(RasterDispatch, DecodeBoundsRefuseLargePicturesAndReduceJpegs)
         {"an eighth covers 30 x 10", jpeg, RIMG_FORMAT_JPG, {0, 30, 10}, 50, 25},
         {"a half covers 101 wide", jpeg, RIMG_FORMAT_JPG, {0, 101, 1}, 200, 100},
         {"nothing smaller covers 300", jpeg, RIMG_FORMAT_JPG, {4096, 300, 100}, 400, 200},
+        // The pictures a picture is made of, or holds, are held to its bounds.
+        {"GIF screen over the side", screen, RIMG_FORMAT_GIF, {4096, 64, 64}, 0, 0},
+        {"GIF screen within", small_screen, RIMG_FORMAT_GIF, {4096, 64, 64}, 300, 200},
+        {"icon of a PNG over the side", icon, RIMG_FORMAT_ICO, {4096, 0, 0}, 0, 0},
     };
     for (const auto& c : cases) {
         CRasterImage img;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <ctime>
+
+#include "blank_png.h"
 #include "image/raster_file.h"
 #include "image/raster_image.h"
 #include "image_test_util.h"
@@ -263,3 +266,33 @@ TEST(RasterPng, HeadersClaimingMoreThanTheDataHoldsAreRefused)
     EXPECT_STREQ(back.GetLastError(), "PNG data too short for the picture it claims");
 }
 
+
+// Image data past the last row is not inflated: a picture of 64 x 64 whose data goes on for a
+// gigabyte (seconds of inflating) decodes in the time of its rows, plain or interlaced, and the
+// stream is left behind its IEND chunk. Data that ends before the last row is still refused.
+TEST(RasterPng, ImageDataPastTheLastRowIsNotInflated)
+{
+    for (bool interlaced : {false, true}) {
+        std::string png = zev_test_png_with_data_past_its_rows(64, 64, 1024, interlaced);
+        const long end = long(png.size());
+        png += "what follows";
+        CRasterMemFile f(reinterpret_cast<unsigned char*>(png.data()), uint32_t(png.size()));
+        CRasterImage img;
+        const std::clock_t start = std::clock();
+        ASSERT_TRUE(img.Decode(&f, RIMG_FORMAT_PNG)) << interlaced << ": " << img.GetLastError();
+        EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 0.2) << interlaced;
+        EXPECT_EQ(img.GetWidth(), 64u);
+        EXPECT_EQ(img.GetHeight(), 64u);
+        const RGBQUAD c = img.GetPixelColor(63, 0);
+        EXPECT_EQ(c.rgbRed + c.rgbGreen + c.rgbBlue, 0) << interlaced;
+        EXPECT_EQ(f.Tell(), end) << interlaced;
+    }
+    // 63 rows of data under a header claiming 64.
+    std::string short_png = zev_test_png_with_data_past_its_rows(64, 63, 0);
+    short_png[23] = 64;
+    uint32_t crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(short_png.data()) + 12, 17));
+    for (int i = 0; i < 4; ++i) short_png[29 + size_t(i)] = char(crc >> (24 - 8 * i));
+    CRasterImage img;
+    EXPECT_FALSE(img.Decode(reinterpret_cast<BYTE*>(short_png.data()), DWORD(short_png.size()), RIMG_FORMAT_PNG));
+    EXPECT_STREQ(img.GetLastError(), "Not enough image data");
+}

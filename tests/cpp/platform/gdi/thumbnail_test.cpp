@@ -1,5 +1,6 @@
 // The preview picture a file carries: found after other bytes, damaged streams passed over,
 // fitted within the asked size.
+#include <ctime>
 #include <filesystem>
 
 #include "gdi_fixture.h"
@@ -80,6 +81,23 @@ TEST(Thumbnail, PreviewsBeyondTheSmallPictureBudgetAreNotDecoded)
     ASSERT_NE(nullptr, h);
     EXPECT_EQ(64, size_of(h).bmWidth);
     DeleteObject(h);
+}
+
+// A preview whose image data goes on for a gigabyte past its rows (seconds of inflating) costs
+// the time of its rows, plain or interlaced.
+TEST(Thumbnail, ImageDataPastTheLastRowIsNotInflated)
+{
+    zev_temp_root dir("thumb");
+    for (bool interlaced : {false, true}) {
+        zev_test_write_file(dir / "deep.skp", "head" + zev_test_png_with_data_past_its_rows(40, 20, 1024, interlaced) + "tail");
+        const std::clock_t start = std::clock();
+        HBITMAP h = zev_extract_file_thumbnail((dir / "deep.skp").c_str(), 64, 64);
+        EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 0.2) << interlaced;
+        ASSERT_NE(nullptr, h) << interlaced;
+        EXPECT_EQ(40, size_of(h).bmWidth);
+        EXPECT_EQ(20, size_of(h).bmHeight);
+        DeleteObject(h);
+    }
 }
 
 TEST(Thumbnail, FilesWithoutAPicture)

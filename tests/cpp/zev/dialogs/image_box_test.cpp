@@ -254,6 +254,37 @@ TEST_F(ImageBoxTest, OwnerDrawingByTypeAndAttributes)
     EXPECT_EQ(alpha.at(30, 20), red);
 }
 
+// A box draws its picture within the control: a JPEG eight times its size is decoded at an
+// eighth however the box is given it, but whole for a box that stretches the picture by a factor
+// (it is drawn at its own size times that). An HDR picture whose thumbnail would be beyond the
+// budget of a picture shown small is refused before the converter starts.
+TEST_F(ImageBoxTest, PicturesAreDecodedForTheBoxesThatShowThem)
+{
+    CRasterImage photo(2048, 1024, 24, RIMG_FORMAT_JPG);
+    std::filesystem::create_directories(images("test"));
+    ASSERT_TRUE(photo.Save((images("test") / "photo.jpg").c_str(), RIMG_FORMAT_JPG));
+    std::filesystem::create_directories(temp.c("pics"));
+    ASSERT_TRUE(photo.Save(temp.c("pics/photo.jpg").c_str(), RIMG_FORMAT_JPG));
+    cl_dynamic_dialog* d = open(R"(test_dlg : dialog { label = "P"; modeless = 1;
+        image_box { sid = "named"; image_name = "photo.jpg"; width = 10; height = 3; }
+        image_box { sid = "loaded"; width = 10; height = 3; }
+        image_box { sid = "stretched"; image_name = "photo.jpg"; stretch = 0.1; width = 10; height = 3; } })");
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(box(d, "loaded")->load_image("C:\\pics\\photo.jpg"));
+    for (const char* sid : {"named", "loaded"}) {
+        EXPECT_EQ(box(d, sid)->loaded_image.GetWidth(), 256u) << sid;
+        EXPECT_EQ(box(d, sid)->loaded_image.GetHeight(), 128u) << sid;
+    }
+    EXPECT_EQ(load_image_from_control(d, "loaded", "test", "photo.jpg"), 0);
+    EXPECT_EQ(box(d, "loaded")->loaded_image.GetWidth(), 256u) << "set by name";
+    EXPECT_EQ(box(d, "stretched")->loaded_image.GetWidth(), 2048u);
+
+    zev_test_write_file(temp.c("pics/sky.hdr"), "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4096\n");
+    EXPECT_FALSE(box(d, "loaded")->load_image("C:\\pics\\sky.hdr"));
+    EXPECT_TRUE(traced("Picture of 8192 x 4096 is larger than the 4096 x 4096 allowed here")) << debug_text();
+    EXPECT_FALSE(traced("CONVERT_HDR PROCESS STARTED")) << "the converter never ran";
+}
+
 TEST_F(ImageBoxTest, LoadImageCommandAndRubyMethod)
 {
     write_picture(images("other") / "pic.png", 4, 2, blue, blue);

@@ -169,6 +169,33 @@ TEST_F(HdrConvert, ConverterThatCannotRunOrWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(thumbnail("broken.png")));
 }
 
+// Shown small, the converted picture and its thumbnail (twice as wide as high) are held to the
+// budget of a picture shown small by the size in the file's header, before the converter starts.
+TEST_F(HdrConvert, PicturesShownSmallAreMeasuredBeforeTheConverterStarts)
+{
+    const struct {
+        const char* header;  // null: the picture of SetUp
+        const char* refusal;
+    } cases[] = {
+        {nullptr, nullptr},
+        {"#?RADIANCE\n\n-Y 2049 +X 100\n", "Picture of 4098 x 2049 is larger than the 4096 x 4096 allowed here"},
+        {"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n+X 1000 -Y 3000\n", "Picture of 6000 x 3000 is larger than the 4096 x 4096 allowed here"},
+        {"#?RADIANCE\n\n-Y 100 +X 5000\n", "Picture of 5000 x 100 is larger than the 4096 x 4096 allowed here"},
+        {"#?RADIANCE\n-Y 10 +X 10\n", "Not a Radiance picture: C:\\skies\\odd.hdr"},
+        {"P6 10 10 255\n", "Not a Radiance picture: C:\\skies\\odd.hdr"},
+    };
+    for (const auto& c : cases) {
+        if (c.header) zev_test_write_file(temp.c("skies/odd.hdr"), c.header);
+        cl_ext_image img;
+        const bool ok = img.load_small(c.header ? "C:\\skies\\odd.hdr" : hdr_name(), 0, 64, 64);
+        EXPECT_EQ(ok, !c.refusal) << (c.header ? c.header : "") << img.GetLastError();
+        if (c.refusal) EXPECT_STREQ(img.GetLastError(), c.refusal);
+        else EXPECT_EQ(img.GetWidth(), 64u);
+    }
+    EXPECT_EQ(conversions(), 1) << "only the picture within the budget";
+    EXPECT_FALSE(std::filesystem::exists(picture("odd.png")));
+}
+
 TEST_F(HdrConvert, LooseHdrPicturesOfAnApplicationAreConverted)
 {
     std::filesystem::create_directories(temp.c("app/appl/test/images"));
