@@ -198,7 +198,7 @@ TEST_F(Paths, AFolderIsSweptOnceAndAgainAfterAFailedWrite)
     fs::path leftover = root.c("Users/Ann") / left;
     ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("1")));
     zev_test_write_file(leftover, "x");
-    ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\b.ini", std::string_view("2")));
+    ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("2")));
     EXPECT_TRUE(fs::exists(leftover));
     zev_fault_inject(zev_fault::write);
     EXPECT_FALSE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("3")));
