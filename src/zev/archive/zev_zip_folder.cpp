@@ -3,6 +3,7 @@
 #include "zev_zip_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -273,6 +274,14 @@ bool create_zip_file_from_folder(CString folder, CString zip_file)
     // Absolute paths: the archiver runs in the application folder, not in the caller's.
     CString source = get_normalised_folder(folder);
     CString archive = zev_full_path(zip_file);
+    // A target no write may replace (read-only, or a name the system cannot hold) is refused
+    // before the archiver runs; a missing folder the archiver makes.
+    int refused = zev_write_refusal(zev_os_path(archive.GetString()));
+    if (refused && refused != ENOENT && refused != ENOTDIR) {
+        zev_set_last_error_from_errno(refused, archive);
+        ZERROR("Cannot replace %s: %s", archive.GetString(), get_last_error_text().GetString());
+        return false;
+    }
     // The archiver adds to an archive that exists: it packs into a fresh file beside the old
     // one, which is replaced only when the new one is complete.
     zev_remove_stale_temps(zev_os_path(archive.GetString()), "packing", zev_temp_type::file);

@@ -65,7 +65,7 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\My Styles\\Oak Style.MatlStyle"));
     EXPECT_EQ(members("My Styles/Oak Style.MatlStyle"),
               ".hidden\nOak Board.skm\nref/\nref/texture one.png\nzev_model_style_image.jpg\n");
-    const std::string packing = "My Styles/Oak Style.MatlStyle.packing-" + std::to_string(getpid());
+    const std::string packing = zev_temp_name_start("My Styles/Oak Style.MatlStyle", "packing") + "1";
     EXPECT_FALSE(fs::exists(root.c(packing)));
     // The command line as the archiver gets it: hidden, from the application folder.
     auto launches = zev_launches();
