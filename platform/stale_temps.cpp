@@ -138,11 +138,10 @@ swept_folders& swept()
 // The folder holding the Linux path `target`, "." for a bare name.
 std::string folder_of(const std::string& target)
 {
-    std::string path = target;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    size_t at = path.rfind('/');
-    if (at == std::string::npos) return ".";
-    return at == 0 ? "/" : path.substr(0, at);
+    std::filesystem::path path(target);
+    while (path.has_relative_path() && path.filename().empty()) path = path.parent_path();
+    std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? "." : folder.string();
 }
 
 void sweep(const std::string& folder, const std::string& marker, zev_temp_type type)
