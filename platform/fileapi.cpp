@@ -87,12 +87,18 @@ bool copy_bytes(const std::string& src, const std::string& target)
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0) { int e = errno; ::close(in); errno = e; return false; }
-    zev_remove_stale_temps(target, "zev-copy");
+    zev_remove_stale_temps(target, "zev-copy", zev_temp_type::file);
     std::string tmp = zev_temp_name_start(target, "zev-copy") + "XXXXXX";
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int out = ::mkstemp(name.data());
-    if (out < 0) { int e = errno; ::close(in); errno = e; return false; }
+    if (out < 0) {
+        int e = errno;
+        ::close(in);
+        zev_sweep_temps_again(target);
+        errno = e;
+        return false;
+    }
     bool ok = !zev_fault_hit(zev_fault::write);
     int err = ok ? 0 : ENOSPC;
     char buf[1 << 16];
@@ -115,7 +121,11 @@ bool copy_bytes(const std::string& src, const std::string& target)
     }
     if (::close(out) != 0 && ok) { ok = false; err = errno; }
     if (ok && ::rename(name.data(), target.c_str()) != 0) { ok = false; err = errno; }
-    if (!ok) { ::unlink(name.data()); errno = err; }
+    if (!ok) {
+        ::unlink(name.data());
+        zev_sweep_temps_again(target);
+        errno = err;
+    }
     return ok;
 }
 
@@ -256,6 +266,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists)
     } else {
         dst = target_os_path(target);
     }
+    if (int refused = zev_write_refusal(dst)) return fail(zev_errno_to_win32(refused));
     // The source is read as Windows reads it for a copy: others may read, not write.
     zev_share_request req;
     req.read = true;
@@ -291,10 +302,13 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     if (other_entry_at(target, st, existing_dst, dt)) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(dt.st_mode) || S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
-        if ((dt.st_mode & 0222) == 0) return fail(ERROR_ACCESS_DENIED);
+        if (int refused = zev_write_refusal(existing_dst)) return fail(zev_errno_to_win32(refused));
         if (zev_share_is_open(existing_dst)) return fail(ERROR_SHARING_VIOLATION);
         if (existing_dst != dst && ::unlink(existing_dst.c_str()) != 0) return fail(zev_errno_to_win32(errno));
     }
+    // Both folders change: the one the entry leaves and the one it enters.
+    for (const std::string* end : {&src, &dst})
+        if (int refused = zev_folder_write_refusal(*end)) return fail(zev_errno_to_win32(refused));
     if (zev_fault_hit(zev_fault::write)) return fail(ERROR_ACCESS_DENIED);
     if (::rename(src.c_str(), dst.c_str()) == 0) return TRUE;
     int err = errno;

@@ -147,8 +147,12 @@ BOOL CFile::Open(LPCSTR file_name, UINT open_flags, CFileException* error)
         fill_error(error, ERROR_ACCESS_DENIED, full);
         return FALSE;
     }
-    // The read-only attribute (no write bits) refuses writers, root included.
-    if (existed && want_write && (st.st_mode & 0222) == 0) {
+    // The read-only attribute (no write bits) refuses writers, root included; a new file is
+    // not made in a read-only folder either.
+    int refused = 0;
+    if (existed && want_write && (st.st_mode & 0222) == 0) refused = EACCES;
+    else if (!existed && (open_flags & modeCreate)) refused = zev_folder_write_refusal(os);
+    if (refused == EACCES) {
         fill_error(error, ERROR_ACCESS_DENIED, full);
         return FALSE;
     }

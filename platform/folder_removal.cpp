@@ -47,7 +47,7 @@ bool zev_empty_folder_in_background(const std::string& os_folder)
     std::error_code error;
     fs::file_status status = fs::symlink_status(folder, error);
     if (error || !fs::is_directory(status)) return false;
-    zev_remove_stale_temps(folder.string(), KIND);
+    zev_remove_stale_temps(folder.string(), KIND, zev_temp_type::folder);
     std::string start = zev_temp_name_start(folder.string(), KIND);
     fs::path aside;
     for (int n = 1; n <= ATTEMPTS && aside.empty(); ++n) {

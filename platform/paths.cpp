@@ -230,30 +230,76 @@ FILE* zev_fopen(const char* path, const char* mode)
 }
 
 namespace {
+
+// The folder holding the Linux path, "." for a bare name.
+std::string folder_of(std::string path)
+{
+    path = strip_trailing_slashes(path);
+    size_t at = path.rfind('/');
+    if (at == std::string::npos) return ".";
+    return at == 0 ? "/" : path.substr(0, at);
+}
+
+bool is_read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+}  // namespace
+
+int zev_folder_write_refusal(const std::string& os_path)
+{
+    struct stat st;
+    if (::stat(folder_of(os_path).c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return is_read_only(st) ? EACCES : 0;
+}
+
+int zev_write_refusal(const std::string& os_path)
+{
+    struct stat st;
+    if (::lstat(strip_trailing_slashes(os_path).c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (!S_ISLNK(st.st_mode) && is_read_only(st)) return EACCES;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    return zev_folder_write_refusal(os_path);
+}
+
+namespace {
 // Creates a temporary file beside `target` with the permissions of the file it will replace (a
-// new file gets the usual 0644 under the umask); its name goes to `name`. -1 on failure.
+// new file gets the usual 0644 under the umask); its name goes to `name`. -1 on failure, also
+// for a target that may not be written.
 int open_temp_beside(const std::string& target, std::vector<char>& name)
 {
-    // What a killed writer of this file left goes first.
-    zev_remove_stale_temps(target, "zev-tmp");
+    if (int refused = zev_write_refusal(target)) {
+        errno = refused;
+        return -1;
+    }
+    // What a killed writer left in the folder goes first.
+    zev_remove_stale_temps(target, "zev-tmp", zev_temp_type::file);
     std::string tmp = zev_temp_name_start(target, "zev-tmp") + "XXXXXX";
     name.assign(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return -1;
+    if (fd < 0) {
+        int saved = errno;
+        zev_sweep_temps_again(target);
+        errno = saved;
+        return -1;
+    }
     struct stat st;
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     else { mode_t um = ::umask(0); ::umask(um); ::fchmod(fd, 0666 & ~um); }
     return fd;
 }
 
-// After the temporary file is closed: renames it into place when all went well, else removes it.
-// errno keeps the first failure's reason.
+// After the temporary file is closed: renames it into place when all went well, else removes it
+// and has the folder swept again at its next write. errno keeps the first failure's reason.
 bool commit_temp(const std::vector<char>& name, const std::string& target, bool ok, int saved)
 {
     if (ok && ::rename(name.data(), target.c_str()) != 0) { ok = false; saved = errno; }
     if (!ok) {
         ::unlink(name.data());
+        zev_sweep_temps_again(target);
         errno = saved ? saved : EIO;
     }
     return ok;

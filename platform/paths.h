@@ -51,9 +51,19 @@ int zev_open_regular(const std::string& os_path, int flags, unsigned mode = 0666
 // "open" fault hook (platform/fault.h).
 FILE* zev_fopen(const char* path, const char* mode);
 
+// The rule every writer of the module keeps, whoever runs it (root too): a file without write
+// bits (Windows' read-only attribute) is not replaced, and nothing is made in, renamed into or
+// out of a folder without them. 0 when a file may be written at the Linux path `os_path` (a
+// link there is replaced as a link), else why not: EACCES for a read-only file or folder,
+// EISDIR for a folder of that name, ENOENT or ENOTDIR when the folder is missing.
+int zev_write_refusal(const std::string& os_path);
+// The folder's half of the rule alone, for a rename that replaces no other file.
+int zev_folder_write_refusal(const std::string& os_path);
+
 // Writes a whole file under a temporary name in the same folder, then renames it into place,
 // so that a failure never leaves a truncated file behind. Honours the "open" and "write" fault
-// hooks. Returns false (and leaves any old file untouched) on failure; errno tells why.
+// hooks and refuses what zev_write_refusal refuses. Returns false (and leaves any old file
+// untouched) on failure; errno tells why.
 bool zev_write_file_atomic(const char* path, const void* data, size_t size);
 inline bool zev_write_file_atomic(const char* path, std::string_view data)
 {

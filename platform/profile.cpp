@@ -385,24 +385,32 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         std::error_code ec;
         std::filesystem::create_directories(folder.empty() ? "." : folder, ec);
     }
+    // Each failure leaves its reason in the last error, for the caller's report.
+    auto failed = [name](int err) {
+        zev_set_last_error_from_errno(err, name);
+        return FALSE;
+    };
     zev_folder_lock lock(folder);
-    if (!lock.ok()) return FALSE;
+    if (!lock.ok()) return failed(errno);
 
     std::shared_ptr<const ini_file> f;
     zev_file_stamp st;
     if (zev_file_stamp_of(os_path, st)) {
-        f = load(os_path);     // the cached parse when the file is unchanged on disk
-        if (!f) return FALSE;  // unreadable or too large: never replace what we could not read
+        errno = 0;
+        f = load(os_path);  // the cached parse when the file is unchanged on disk
+        // Unreadable or too large: never replace what we could not read.
+        if (!f) return failed(errno ? errno : EFBIG);
     } else {
         struct stat sb;
-        if (::stat(os_path.c_str(), &sb) == 0) return FALSE;  // a folder or device of that name
+        if (::stat(os_path.c_str(), &sb) == 0) return failed(EISDIR);  // a folder or device of that name
     }
 
     std::string out;
     if (!edit(f.get(), section, key, value, out)) return TRUE;
     if (!zev_write_file_atomic(os_path.c_str(), out)) {
+        int err = errno;
         remember(os_path, nullptr);
-        return FALSE;
+        return failed(err);
     }
     auto updated = std::make_shared<ini_file>();
     updated->content = std::move(out);

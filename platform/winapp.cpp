@@ -1,6 +1,8 @@
 // CWinApp: the framework's one application object.
 #include "platform/winapp.h"
 
+#include <signal.h>
+
 namespace {
 
 CWinApp* g_app = nullptr;
@@ -58,10 +60,28 @@ void CWinApp::set_profile_name(const char* name)
 
 CWinApp* AfxGetApp() { return g_app; }
 
+namespace {
+
+// A write past the process's file-size limit fails with EFBIG, reported as a full disk is,
+// instead of the signal's default ending the host. A handler the host set is left in place.
+void let_writes_fail_at_the_file_size_limit()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+}  // namespace
+
 BOOL zev_start_application()
 {
     if (g_started == 0) {
         if (!g_app) return FALSE;
+        let_writes_fail_at_the_file_size_limit();
         g_started = g_app->InitInstance() ? 1 : 2;
     }
     return g_started == 1;

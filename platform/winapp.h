@@ -50,6 +50,7 @@ CWinApp* AfxGetApp();
 
 // Runs the application object's InitInstance once (as the framework does when the module is
 // loaded); later calls return the first result. False when there is no application object.
+// The process is also made to fail a write past its file-size limit rather than end.
 BOOL zev_start_application();
 // Runs ExitInstance once, if the application was started.
 void zev_exit_application();

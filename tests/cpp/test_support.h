@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/debug.h"
+#include "platform/stale_temps.h"
 
 extern char** environ;
 
@@ -72,7 +73,9 @@ inline ::testing::Environment* const zev_clean_environment_registered =
     ::testing::AddGlobalTestEnvironment(new zev_clean_environment);
 
 // A fresh folder under the system's temporary folder, named for the tag and the process; the
-// destructor removes it with all it holds, whatever a test made read-only too.
+// destructor removes it with all it holds, whatever a test made read-only too. Folders made in
+// it are swept of stale temporaries at their first write, as in a new process, even where one
+// takes the place of an earlier test's folder on disk.
 class zev_temp_folder {
 public:
     explicit zev_temp_folder(const std::string& tag)
@@ -80,6 +83,7 @@ public:
     {
         remove_tree(root);
         std::filesystem::create_directories(root);
+        zev_forget_swept_folders();
     }
     ~zev_temp_folder() { remove_tree(root); }
     zev_temp_folder(const zev_temp_folder&) = delete;

@@ -1,6 +1,6 @@
 # A writer killed at random moments while it rewrites the same file over and over: after every
 # kill the file is there and whole, and what the killed writer left beside it goes with the next
-# write of the same file.
+# process's write of the same file.
 require 'support/zev_test_helper'
 
 class TestKilledWriters < Minitest::Test
@@ -33,6 +33,19 @@ class TestKilledWriters < Minitest::Test
   end
 
   def leftovers(*folders) = folders.flat_map { |f| Dir.children(f).grep(LEFTOVER) }
+
+  # Runs the block once in a new process, as the next start of the host would; a process sweeps
+  # a folder of what killed writers left at its first write there.
+  def in_next_process(work)
+    child = fork do
+      work.call
+      exit!(0)
+    ensure
+      exit!(1)
+    end
+    _, status = Process.wait2(child)
+    assert status.success?, status.inspect
+  end
 
   # Runs the block in a child over and over and kills the child at a random moment of a rewrite,
   # KILLS times or for SECONDS_PER_WRITER; yields to the check after each kill. Returns the failed
@@ -95,7 +108,7 @@ class TestKilledWriters < Minitest::Test
     end
     warn "\n  views: #{failures.size} of #{kills} kills lost the view; leftovers seen: #{left.size}"
     assert_empty failures
-    save.call
+    in_next_process(save)
     assert_empty leftovers(folder), 'the next save of the view removes what killed saves left'
   end
 
@@ -130,7 +143,7 @@ class TestKilledWriters < Minitest::Test
     end
     warn "\n  styles: #{failures.size} of #{kills} kills lost the style; leftovers seen: #{left.size}"
     assert_empty failures
-    rename.call
+    in_next_process(rename)
     assert_empty leftovers(@styles)
   end
 end

@@ -3,6 +3,7 @@
 #include "zev_zip_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -83,14 +84,14 @@ CString quoted(const CString& path)
     return CString(zev_quote_argument(path.GetString(), true).c_str());
 }
 
-// A new, empty folder "<folder>.<what>-<process id>-<n>" beside the folder; empty when none
-// could be made. Such folders that a killed process left go first.
+// A new, empty folder beside the folder, under a temporary name of the kind `what`; empty when
+// none could be made. Such folders that a killed process left go first.
 CString make_sibling_folder(const CString& folder, const char* what)
 {
-    zev_remove_stale_temps(zev_os_path(folder.GetString()), what);
+    zev_remove_stale_temps(zev_os_path(folder.GetString()), what, zev_temp_type::folder);
+    const std::string start = zev_temp_name_start(folder.GetString(), what);
     for (int n = 1; n <= SIBLING_FOLDER_ATTEMPTS; ++n) {
-        CString name;
-        name.Format("%s.%s-%lu-%d", folder.GetString(), what, static_cast<unsigned long>(GetCurrentProcessId()), n);
+        CString name((start + std::to_string(n)).c_str());
         if (CreateDirectoryA(name, nullptr)) return name;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
@@ -273,11 +274,18 @@ bool create_zip_file_from_folder(CString folder, CString zip_file)
     // Absolute paths: the archiver runs in the application folder, not in the caller's.
     CString source = get_normalised_folder(folder);
     CString archive = zev_full_path(zip_file);
+    // A target no write may replace (read-only, or a name the system cannot hold) is refused
+    // before the archiver runs; a missing folder the archiver makes.
+    int refused = zev_write_refusal(zev_os_path(archive.GetString()));
+    if (refused && refused != ENOENT && refused != ENOTDIR) {
+        zev_set_last_error_from_errno(refused, archive);
+        ZERROR("Cannot replace %s: %s", archive.GetString(), get_last_error_text().GetString());
+        return false;
+    }
     // The archiver adds to an archive that exists: it packs into a fresh file beside the old
     // one, which is replaced only when the new one is complete.
-    zev_remove_stale_temps(zev_os_path(archive.GetString()), "packing");
-    CString packing;
-    packing.Format("%s.packing-%lu", archive.GetString(), static_cast<unsigned long>(GetCurrentProcessId()));
+    zev_remove_stale_temps(zev_os_path(archive.GetString()), "packing", zev_temp_type::file);
+    CString packing((zev_temp_name_start(archive.GetString(), "packing") + "1").c_str());
     remove(packing);
     CString command;
     command.Format("\"%s\"  a -tzip %s %s", archiver.GetString(), quoted(packing).GetString(),

@@ -33,7 +33,10 @@ CString read_whole_value(const CString& section, const CString& key, const CStri
     }
 }
 
-bool write_value(const CString& section, const CString& key, const CString& value, const CString& file)
+// Writes the value; a failure is traced, or with `report` shown in the error report, naming the
+// file and the reason.
+bool write_value(const CString& section, const CString& key, const CString& value, const CString& file,
+                 bool report)
 {
     if (!is_profile_name_writable(section) || !is_profile_name_writable(key)) {
         ZDEVERROR("Profile name cannot be written (it holds =, [, ], ; or a line break): %s [%s] %s",
@@ -41,7 +44,13 @@ bool write_value(const CString& section, const CString& key, const CString& valu
         return false;
     }
     if (WritePrivateProfileStringA(section, key, encode_profile_text(value), file)) return true;
-    ZNOTE("Cannot write profile file: %s [%s] %s", file.GetString(), section.GetString(), key.GetString());
+    const CString reason = get_last_error_text();
+    if (report)
+        ZERROR("Cannot write the INI file %s [%s] %s: %s", file.GetString(), section.GetString(), key.GetString(),
+               reason.GetString());
+    else
+        ZNOTE("Cannot write profile file: %s [%s] %s: %s", file.GetString(), section.GetString(), key.GetString(),
+              reason.GetString());
     return false;
 }
 
@@ -140,7 +149,7 @@ CString read_profile_value(const CString& section, const CString& entry, const C
 
 void write_profile_value(const CString& section, const CString& entry, const CString& value, const CString& file)
 {
-    write_value(section, entry, value, get_profile_file_name(file));
+    write_value(section, entry, value, get_profile_file_name(file), false);
 }
 
 namespace {
@@ -208,7 +217,7 @@ CString get_ini_string(const CString& section, const CString& key, const CString
 void write_ini_string(const CString& section, const CString& key, const CString& value, const CString& ini_file)
 {
     CString file = ini_file.IsEmpty() ? current_application_data.name : ini_file;
-    write_value(section, key, value, file);
+    write_value(section, key, value, file, true);
 }
 
 bool is_maker_registry_key(const CString& key)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/fault.h"
@@ -342,6 +343,56 @@ TEST_F(Files, ReadOnlyRefusesWritersEvenAsRoot)
     ASSERT_TRUE(SetFileAttributesA("C:\\Data\\ro.txt", FILE_ATTRIBUTE_NORMAL));
     EXPECT_EQ(_access("C:\\Data\\ro.txt", 6), 0);
     EXPECT_TRUE(f.Open("C:\\Data\\ro.txt", CFile::modeWrite));
+}
+
+// One rule for every writer: a file without write bits is not replaced and nothing is made in a
+// folder without them, whoever runs (CI runs as root, where the system itself would allow it).
+TEST_F(Files, EveryWriterRefusesAReadOnlyFileOrFolderEvenAsRoot)
+{
+    zev_test_write_file(root.c("Data/source.txt"), "new");
+    zev_test_write_file(root.c("Data/ro/old.txt"), "old");
+    fs::permissions(root.c("Data/ro/old.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directories(root.c("Data/locked"));
+    zev_test_write_file(root.c("Data/locked/old.txt"), "old");
+    fs::permissions(root.c("Data/locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    struct writer { const char* name; std::function<bool(const char*)> write; };
+    const std::vector<writer> writers = {
+        {"atomic write", [](const char* to) { return zev_write_file_atomic(to, std::string_view("new")); }},
+        {"atomic write by a writer",
+         [](const char* to) { return zev_write_file_atomic_with(to, [](FILE* f) { return std::fputs("new", f) >= 0; }); }},
+        {"profile", [](const char* to) { return WritePrivateProfileStringA("S", "k", "new", to) != FALSE; }},
+        {"copy", [](const char* to) { return CopyFileA("C:\\Data\\source.txt", to, FALSE) != FALSE; }},
+        {"move", [&](const char* to) {
+             zev_test_write_file(root.c("Data/moved.txt"), "new");
+             return MoveFileExA("C:\\Data\\moved.txt", to, MOVEFILE_REPLACE_EXISTING) != FALSE;
+         }},
+        {"file", [](const char* to) {
+             CFile f;
+             return f.Open(to, CFile::modeCreate | CFile::modeWrite) != FALSE;
+         }},
+    };
+    struct target { const char* path; fs::path os; const char* before; };
+    const std::vector<target> targets = {
+        {"C:\\Data\\ro\\old.txt", root.c("Data/ro/old.txt"), "old"},          // a read-only file
+        {"C:\\Data\\locked\\new.txt", root.c("Data/locked/new.txt"), nullptr},  // a new file in a read-only folder
+        {"C:\\Data\\locked\\old.txt", root.c("Data/locked/old.txt"), "old"},    // replaced in a read-only folder
+    };
+    for (const writer& w : writers) {
+        for (const target& t : targets) {
+            // A file opened in place changes no folder: only the read-only file refuses it.
+            if (std::string(w.name) == "file" && t.before && t.os.parent_path().filename() == "locked") continue;
+            SCOPED_TRACE(std::string(w.name) + " to " + t.path);
+            SetLastError(0);
+            errno = 0;
+            EXPECT_FALSE(w.write(t.path));
+            EXPECT_TRUE(GetLastError() == ERROR_ACCESS_DENIED || errno == EACCES) << GetLastError() << " " << errno;
+            if (t.before) EXPECT_EQ(zev_test_read_file(t.os), t.before);
+            else EXPECT_FALSE(fs::exists(fs::symlink_status(t.os)));
+            int entries = 0;
+            for (const auto& e : fs::directory_iterator(t.os.parent_path())) entries += !e.path().empty();
+            EXPECT_EQ(entries, 1) << "nothing left beside it";
+        }
+    }
 }
 
 TEST_F(Files, StatusOfFilesAndFolders)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/folder_removal.h"
+#include "platform/stale_temps.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -37,8 +38,9 @@ TEST(FolderRemoval, EmptiesAtOnceDeletesTheOldContentsAndFollowsNoLink)
     pid_t child = fork();
     if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
-    zev_test_write_file(root / ("work.emptied-" + std::to_string(child) + "-1") / "old", "x");
-    zev_test_write_file(root / ("work.emptied-" + std::to_string(getppid()) + "-1") / "other", "x");
+    const std::string here = "-" + zev_temp_origin() + "-1";
+    zev_test_write_file(root / ("work.emptied-" + std::to_string(child) + here) / "old", "x");
+    zev_test_write_file(root / ("work.emptied-" + std::to_string(getppid()) + here) / "other", "x");
     {
         zev_background_removals_scope removals;
         ASSERT_TRUE(zev_empty_folder_in_background(folder.string() + "/"));
@@ -48,7 +50,7 @@ TEST(FolderRemoval, EmptiesAtOnceDeletesTheOldContentsAndFollowsNoLink)
     }
     // Once the scope has waited, only the live process's folder is left beside it.
     EXPECT_EQ(set_aside_count(folder), 1);
-    EXPECT_TRUE(fs::exists(root / ("work.emptied-" + std::to_string(getppid()) + "-1") / "other"));
+    EXPECT_TRUE(fs::exists(root / ("work.emptied-" + std::to_string(getppid()) + here) / "other"));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 

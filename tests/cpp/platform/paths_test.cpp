@@ -1,18 +1,24 @@
 // Path mapping (drives, rooted, relative, UNC, case-insensitive lookup), atomic writes, faults.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/debug.h"
 #include "platform/fault.h"
 #include "platform/paths.h"
+#include "platform/stale_temps.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -122,39 +128,115 @@ pid_t ended_process()
     return child;
 }
 
-TEST_F(Paths, AWriteRemovesOnlyItsOwnTemporariesThatAKilledWriterLeft)
+// Sets the entry's last change a day and more back: no write can still be using it.
+void make_old(const fs::path& p)
+{
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time(nullptr) - 25 * 60 * 60;
+    times[0].tv_nsec = times[1].tv_nsec = 0;
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << p;
+}
+
+TEST_F(Paths, AWriteSweepsOnlyTemporariesOfItsOwnKindThatNoWriteCanStillUse)
 {
     fs::path folder = root.c("Users/Ann");
-    std::string dead = std::to_string(ended_process());
-    std::string live = std::to_string(getppid());
-    std::string own = std::to_string(getpid());
-    struct entry { std::string name; bool folder; bool stays; };
+    const std::string here = zev_temp_origin();
+    const std::string elsewhere = here == "ffffffff" ? "eeeeeeee" : "ffffffff";
+    const std::string dead = std::to_string(ended_process()), live = std::to_string(getppid()),
+                      own = std::to_string(getpid());
+    ASSERT_NE(here, "00000000") << "this machine's boot and namespace can be read";
+    enum kind { file, folder_with_file, link };
+    struct entry { std::string name; kind is; bool old; bool stays; };
     const std::vector<entry> entries = {
-        {"a.ini.zev-tmp-" + dead + "-Xy12Ab", false, false},
-        {"a.ini.zev-tmp-" + dead, false, false},
-        {"a.ini.zev-tmp-" + dead + "-view.jpg", false, false},
-        {"a.ini.zev-tmp-" + dead + "-1", true, false},        // a folder, with what it holds
-        {"a.ini.zev-tmp-" + live + "-Xy12Ab", false, true},   // its writer still runs
-        {"a.ini.zev-tmp-" + own + "-Xy12Ab", false, true},    // this process's own
-        {"b.ini.zev-tmp-" + dead + "-Xy12Ab", false, true},   // another target's
-        {"a.ini.zev-copy-" + dead + "-Xy12Ab", false, true},  // another kind
-        {"a.ini.zev-tmp-" + dead + "x", false, true},          // not a process id
-        {"a.ini.zev-tmp-Xy12Ab", false, true},                 // no process id
-        {"xa.ini.zev-tmp-" + dead + "-Xy12Ab", false, true},
+        // Made here by a process that has ended: removed, whichever file of the folder it was for.
+        {"a.ini.zev-tmp-" + dead + "-" + here + "-Xy12Ab", file, false, false},
+        {"a.ini.zev-tmp-" + dead + "-" + here + "-view.jpg", file, false, false},
+        {"b.ini.zev-tmp-" + dead + "-" + here + "-Xy12Ab", file, false, false},
+        // Its writer may still run: here and alive, this process, or made where no process id
+        // of it can be asked (another machine or namespace, or an older version's name).
+        {"a.ini.zev-tmp-" + live + "-" + here + "-Xy12Ab", file, false, true},
+        {"a.ini.zev-tmp-" + own + "-" + here + "-Xy12Ab", file, false, true},
+        {"a.ini.zev-tmp-" + dead + "-" + elsewhere + "-Xy12Ab", file, false, true},
+        {"a.ini.zev-tmp-" + dead + "-Xy12Ab", file, false, true},
+        // Untouched for a day: no write uses it, wherever it ran.
+        {"a.ini.zev-tmp-" + dead + "-" + elsewhere + "-Old1", file, true, false},
+        {"a.ini.zev-tmp-" + dead + "-Old2", file, true, false},
+        {"a.ini.zev-tmp-" + live + "-" + here + "-Old3", file, true, false},
+        // Not what a write makes: a folder or a link named like a temporary file.
+        {"a.ini.zev-tmp-" + dead + "-" + here + "-4", folder_with_file, false, true},
+        {"a.ini.zev-tmp-" + dead + "-4", folder_with_file, true, true},
+        {"a.ini.zev-tmp-" + dead + "-" + here + "-link", link, false, true},
+        // Not a temporary of this kind.
+        {"a.ini.zev-copy-" + dead + "-" + here + "-Xy12Ab", file, true, true},
+        {"a.ini.zev-tmp-" + dead + "x", file, true, true},
+        {"a.ini.zev-tmp-Xy12Ab", file, true, true},
     };
+    zev_test_write_file(root / "outside" / "f", "x");
     for (const entry& e : entries) {
-        if (e.folder) {
-            fs::create_directories(folder / e.name / "inner");
-            zev_test_write_file(folder / e.name / "inner" / "f", "x");
-        } else {
-            zev_test_write_file(folder / e.name, "x");
-        }
+        fs::path p = folder / e.name;
+        if (e.is == folder_with_file) zev_test_write_file(p / "inner" / "f", "x");
+        else if (e.is == link) fs::create_symlink(root / "outside" / "f", p);
+        else zev_test_write_file(p, "x");
+        if (e.old) make_old(p);
     }
     ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("new")));
-    for (const entry& e : entries) EXPECT_EQ(fs::exists(folder / e.name), e.stays) << e.name;
+    for (const entry& e : entries) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(folder / e.name)), e.stays) << e.name;
+        if (e.is == folder_with_file) EXPECT_TRUE(fs::exists(folder / e.name / "inner" / "f")) << e.name;
+    }
+    EXPECT_TRUE(fs::exists(root / "outside" / "f"));
     std::string back;
     ASSERT_TRUE(zev_read_file("C:\\Users\\Ann\\a.ini", back));
     EXPECT_EQ(back, "new");
+}
+
+// A folder is swept once per process, so a write costs the same beside any number of entries;
+// a write that fails there has it swept again.
+TEST_F(Paths, AFolderIsSweptOnceAndAgainAfterAFailedWrite)
+{
+    const std::string left = "a.ini.zev-tmp-" + std::to_string(ended_process()) + "-" + zev_temp_origin() + "-Xy12Ab";
+    fs::path leftover = root.c("Users/Ann") / left;
+    ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("1")));
+    zev_test_write_file(leftover, "x");
+    ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("2")));
+    EXPECT_TRUE(fs::exists(leftover));
+    zev_fault_inject(zev_fault::write);
+    EXPECT_FALSE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("3")));
+    ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("4")));
+    EXPECT_FALSE(fs::exists(leftover));
+    // A forked child is a process of its own: it sweeps the folder once too.
+    zev_test_write_file(leftover, "x");
+    pid_t child = fork();
+    if (child == 0) _exit(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("5")) && !fs::exists(leftover) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A temporary's name fits the file system however long the target's name is, and is cut
+// between characters.
+TEST_F(Paths, ATargetWithALongNameIsWrittenThroughAShortEnoughTemporary)
+{
+    std::string name;
+    while (name.size() < 240) name += "\xc3\xa9t\xc3\xa9 ";  // "été "
+    name += ".ini";
+    ASSERT_LE(name.size(), size_t(NAME_MAX));
+    const std::string path = "C:\\Users\\Ann\\" + name;
+    ASSERT_TRUE(zev_write_file_atomic(path.c_str(), std::string_view("long")));
+    EXPECT_EQ(zev_test_read_file(root.c("Users/Ann") / name), "long");
+    for (const char* kind : {"zev-tmp", "unpacking"}) {
+        std::string start = zev_temp_name_start(path, kind);
+        std::string last = start.substr(start.rfind('\\') + 1);
+        EXPECT_LE(last.size() + ZEV_TEMP_UNIQUE_ROOM, size_t(NAME_MAX)) << kind;
+        EXPECT_EQ(start.substr(0, start.rfind('\\') + 1), "C:\\Users\\Ann\\") << kind;
+        size_t cut = last.find('~');
+        ASSERT_NE(cut, std::string::npos) << last;
+        EXPECT_NE(static_cast<unsigned char>(last[cut - 1]), 0xc3) << "cut inside a character";
+    }
+    // Two long names alike up to the cut give different temporaries.
+    std::string other = path;
+    other[other.size() - 5] = 'x';
+    EXPECT_NE(zev_temp_name_start(path, "zev-tmp"), zev_temp_name_start(other, "zev-tmp"));
 }
 
 TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)
