@@ -297,20 +297,27 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
     }
     if (zev_share_is_open(src)) return fail(ERROR_SHARING_VIOLATION);
     std::string dst = target_os_path(target);
+    // Both folders change: the one the entry leaves and the one it enters.
+    for (const std::string* end : {&src, &dst})
+        if (int refused = zev_folder_write_refusal(*end)) return fail(zev_errno_to_win32(refused));
     std::string existing_dst;
     struct stat dt;
+    // The entry replaced, when the target finds it under another spelling: it goes only once the
+    // new one stands, so a rename that fails loses nothing.
+    bool replaces_other_spelling = false;
     if (other_entry_at(target, st, existing_dst, dt)) {
         if (!(flags & MOVEFILE_REPLACE_EXISTING)) return fail(ERROR_ALREADY_EXISTS);
         if (S_ISDIR(dt.st_mode) || S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
         if (int refused = zev_write_refusal(existing_dst)) return fail(zev_errno_to_win32(refused));
         if (zev_share_is_open(existing_dst)) return fail(ERROR_SHARING_VIOLATION);
-        if (existing_dst != dst && ::unlink(existing_dst.c_str()) != 0) return fail(zev_errno_to_win32(errno));
+        replaces_other_spelling = existing_dst != dst;
     }
-    // Both folders change: the one the entry leaves and the one it enters.
-    for (const std::string* end : {&src, &dst})
-        if (int refused = zev_folder_write_refusal(*end)) return fail(zev_errno_to_win32(refused));
     if (zev_fault_hit(zev_fault::write)) return fail(ERROR_ACCESS_DENIED);
-    if (::rename(src.c_str(), dst.c_str()) == 0) return TRUE;
+    auto moved = [&] {
+        if (replaces_other_spelling) ::unlink(existing_dst.c_str());
+        return TRUE;
+    };
+    if (::rename(src.c_str(), dst.c_str()) == 0) return moved();
     int err = errno;
     if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(st.st_mode)) {
         if (!copy_bytes(src, dst)) {
@@ -318,7 +325,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
             return FALSE;
         }
         ::unlink(src.c_str());
-        return TRUE;
+        return moved();
     }
     if (err == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
     return fail(zev_errno_to_win32(err));

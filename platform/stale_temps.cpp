@@ -67,24 +67,21 @@ struct temp_maker {
     bool here = false;  // made on this machine, in this namespace: the process id can be asked
 };
 
-// Reads the part of a name after ".<kind>-": "<pid>-<origin>-..." as this module names its
-// temporaries, or "<pid>" followed by its end, a "-" or a "." as older versions did (whose
-// process ids cannot be judged). False when it is no such name.
+// Reads the part of a name after ".<kind>-": "<pid>-<origin>-<unique>" as this module names its
+// temporaries. False when it is no such name: a user's file that merely looks like one (say
+// "notes.zev-tmp-2024.txt") is never taken for a leftover, however old.
 bool read_maker(std::string_view rest, temp_maker& maker)
 {
     long pid = 0;
     auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
     if (error != std::errc() || end == rest.data() || pid <= 0 || pid != long(pid_t(pid))) return false;
     std::string_view after = rest.substr(size_t(end - rest.data()));
-    if (!after.empty() && after[0] != '-' && after[0] != '.') return false;
+    if (after.size() <= ORIGIN_DIGITS + 2 || after[0] != '-' || after[ORIGIN_DIGITS + 1] != '-') return false;
+    std::string_view origin = after.substr(1, ORIGIN_DIGITS);
+    for (char c : origin)
+        if (!is_hex_digit(c)) return false;
     maker.pid = pid_t(pid);
-    maker.here = false;
-    if (after.size() > ORIGIN_DIGITS + 1 && after[0] == '-' && after[ORIGIN_DIGITS + 1] == '-') {
-        std::string_view origin = after.substr(1, ORIGIN_DIGITS);
-        bool digits = true;
-        for (char c : origin) digits = digits && is_hex_digit(c);
-        maker.here = digits && origin == zev_temp_origin() && origin != UNKNOWN_ORIGIN;
-    }
+    maker.here = origin == zev_temp_origin() && origin != UNKNOWN_ORIGIN;
     return true;
 }
 

@@ -176,7 +176,8 @@ class TestWriteSafety < Minitest::Test
   end
 
   # A user's folder whose name looks like a temporary file beside the file written is not the
-  # module's: it stays, with what it holds, while a file of that name left long ago goes.
+  # module's: it stays, with what it holds, as does a file only named like one, while a
+  # temporary file left long ago goes.
   def test_a_writer_beside_a_users_folder_named_like_its_temporary_keeps_the_folder
     dead = ended_process
     kinds = { ini: 'zev-tmp', combine_images: 'zev-tmp', zip: 'packing' }
@@ -186,15 +187,19 @@ class TestWriteSafety < Minitest::Test
       folder = File.join(@dir, "beside #{writer}")
       FileUtils.mkdir_p(folder)
       target = File.join(folder, name)
-      users = File.join(folder, "#{name}.#{kind}-#{dead}-4")
-      left = File.join(folder, "#{name}.#{kind}-#{dead}-Xy12Ab")
+      # Named as the module names its temporaries (process, then where it ran), or only like one.
+      users = File.join(folder, "#{name}.#{kind}-#{dead}-ffffffff-4")
+      users_file = File.join(folder, "#{name}.#{kind}-#{dead}-Xy12Ab")
+      left = File.join(folder, "#{name}.#{kind}-#{dead}-ffffffff-Xy12Ab")
       FileUtils.mkdir_p(users)
       File.binwrite(File.join(users, 'mine.txt'), 'mine')
+      File.binwrite(users_file, 'mine')
       File.binwrite(left, 'left')
-      [users, left].each { |p| File.utime(LONG_AGO, LONG_AGO, p) }
+      [users, users_file, left].each { |p| File.utime(LONG_AGO, LONG_AGO, p) }
       write.call(target)
       failures << "#{writer}: the write failed" unless File.file?(target)
       failures << "#{writer}: the user's folder went" unless File.file?(File.join(users, 'mine.txt'))
+      failures << "#{writer}: the user's file went" unless File.file?(users_file)
       failures << "#{writer}: the leftover stayed" if File.exist?(left)
     end
     assert_empty failures

@@ -537,7 +537,21 @@ TEST_F(Files, TheTestBeforeARenameFindsWhatTheRenameWouldReplace)
             for (std::string name : c.there) EXPECT_TRUE(fs::exists(data / name)) << name;
         }
     }
+    // A replacing rename that fails loses neither: the entry under the other spelling goes only
+    // once the renamed one stands.
+    fs::remove_all(data);
+    zev_test_write_file(data / "wood", "source");
+    zev_test_write_file(data / "Wood", "other");
+    zev_fault_inject(zev_fault::write);
+    EXPECT_FALSE(MoveFileExA("C:\\Data\\wood", "C:\\Data\\WOOD", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(zev_test_read_file(data / "Wood"), "other");
+    EXPECT_EQ(zev_test_read_file(data / "wood"), "source");
+    EXPECT_TRUE(MoveFileExA("C:\\Data\\wood", "C:\\Data\\WOOD", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(zev_test_read_file(data / "WOOD"), "source");
+    EXPECT_FALSE(fs::exists(data / "Wood"));
+    EXPECT_FALSE(fs::exists(data / "wood"));
     // With no source, any entry the name finds is taken.
+    fs::remove_all(data);
     zev_test_write_file(data / "Wood", "w");
     EXPECT_TRUE(zev_target_is_taken("C:\\Data\\none", "C:\\Data\\WOOD"));
     EXPECT_TRUE(zev_target_is_taken("", "C:\\Data\\wood"));

@@ -153,20 +153,21 @@ TEST_F(Paths, AWriteSweepsOnlyTemporariesOfItsOwnKindThatNoWriteCanStillUse)
         {"a.ini.zev-tmp-" + dead + "-" + here + "-view.jpg", file, false, false},
         {"b.ini.zev-tmp-" + dead + "-" + here + "-Xy12Ab", file, false, false},
         // Its writer may still run: here and alive, this process, or made where no process id
-        // of it can be asked (another machine or namespace, or an older version's name).
+        // of it can be asked (another machine or namespace).
         {"a.ini.zev-tmp-" + live + "-" + here + "-Xy12Ab", file, false, true},
         {"a.ini.zev-tmp-" + own + "-" + here + "-Xy12Ab", file, false, true},
         {"a.ini.zev-tmp-" + dead + "-" + elsewhere + "-Xy12Ab", file, false, true},
-        {"a.ini.zev-tmp-" + dead + "-Xy12Ab", file, false, true},
         // Untouched for a day: no write uses it, wherever it ran.
         {"a.ini.zev-tmp-" + dead + "-" + elsewhere + "-Old1", file, true, false},
-        {"a.ini.zev-tmp-" + dead + "-Old2", file, true, false},
         {"a.ini.zev-tmp-" + live + "-" + here + "-Old3", file, true, false},
         // Not what a write makes: a folder or a link named like a temporary file.
         {"a.ini.zev-tmp-" + dead + "-" + here + "-4", folder_with_file, false, true},
         {"a.ini.zev-tmp-" + dead + "-4", folder_with_file, true, true},
         {"a.ini.zev-tmp-" + dead + "-" + here + "-link", link, false, true},
-        // Not a temporary of this kind.
+        // Not a temporary of this kind, nor one of this module's names at all, however old.
+        {"a.ini.zev-tmp-" + dead + "-Xy12Ab", file, true, true},
+        {"notes.zev-tmp-2024.txt", file, true, true},
+        {"a.ini.zev-tmp-" + dead + "-" + here, file, true, true},
         {"a.ini.zev-copy-" + dead + "-" + here + "-Xy12Ab", file, true, true},
         {"a.ini.zev-tmp-" + dead + "x", file, true, true},
         {"a.ini.zev-tmp-Xy12Ab", file, true, true},
