@@ -13,15 +13,16 @@ using namespace zgdi;
 namespace {
 
 // An image of the list; a blank one (black, opaque, unmasked) holds no pixels, so that a list
-// sized in advance for many images costs nothing until they are drawn.
+// sized in advance for many images costs nothing until they are drawn. The alpha and the mask
+// are held only by an image that has them: a list of many plain icons holds their colours alone.
 struct Image {
     std::vector<COLORREF> color;
-    std::vector<uint8_t> alpha;       // 255 where opaque
-    std::vector<uint8_t> masked;      // 1 where the mask makes the pixel transparent
+    std::vector<uint8_t> alpha;       // 255 where opaque; empty when all is
+    std::vector<uint8_t> masked;      // 1 where the mask makes the pixel transparent; empty for none
     bool blank() const { return color.empty(); }
     COLORREF color_at(size_t k) const { return blank() ? 0 : color[k]; }
-    uint8_t alpha_at(size_t k) const { return blank() ? 255 : alpha[k]; }
-    bool masked_at(size_t k) const { return !blank() && masked[k]; }
+    uint8_t alpha_at(size_t k) const { return alpha.empty() ? 255 : alpha[k]; }
+    bool masked_at(size_t k) const { return !masked.empty() && masked[k]; }
 };
 
 struct List {
@@ -56,11 +57,8 @@ List* list_of(HIMAGELIST h)
     return it == m.end() ? nullptr : it->second.get();
 }
 
-Image blank(const List& l)
-{
-    size_t n = size_t(l.cx) * l.cy;
-    return Image{std::vector<COLORREF>(n, 0), std::vector<uint8_t>(n, 255), std::vector<uint8_t>(n, 0)};
-}
+// Black, opaque and unmasked, with its pixels.
+Image blank(const List& l) { return Image{std::vector<COLORREF>(size_t(l.cx) * l.cy, 0), {}, {}}; }
 
 // Whether `more` images with pixels fit under the bound of what the list holds.
 bool room_for(const List& l, size_t more)
@@ -95,6 +93,8 @@ Image cut(const List& l, const Bitmap& bm, int index, const Bitmap* mask, const 
         }
         return img;
     }
+    if (any_alpha) img.alpha.assign(img.color.size(), 255);
+    if (l.has_mask()) img.masked.assign(img.color.size(), 0);
     for (int y = 0; y < l.cy; ++y)
         for (int x = 0; x < l.cx; ++x) {
             int sx = index * l.cx + x;

@@ -1,4 +1,6 @@
-// PNG pictures made with zlib alone, for pictures that cost far more than their files hold.
+// PNG pictures made with zlib alone: pictures of one colour, the blank one (grey with rows all
+// zero, a few kilobytes that claim as large a picture as asked), and pictures whose data costs
+// far more than their files hold.
 #pragma once
 
 #include <zlib.h>
@@ -6,9 +8,8 @@
 #include <cstdint>
 #include <string>
 
-// A PNG of a grey picture of any size whose rows are all zero: a few kilobytes that claim as
-// large a picture as asked.
-inline std::string zev_test_blank_png(uint32_t width, uint32_t height)
+// A PNG of width x height whose every pixel is `pixel`: one grey byte, or red, green and blue.
+inline std::string zev_test_plain_png(uint32_t width, uint32_t height, const std::string& pixel)
 {
     auto u32 = [](std::string& s, uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
@@ -22,9 +23,15 @@ inline std::string zev_test_blank_png(uint32_t width, uint32_t height)
     std::string ihdr;
     u32(ihdr, width);
     u32(ihdr, height);
-    ihdr += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
-    // Each row is its filter byte and `width` zero samples.
-    const std::string rows(size_t(height) * (size_t(width) + 1), '\0');
+    ihdr += char(8);
+    ihdr += char(pixel.size() == 3 ? 2 : 0);  // RGB or grey
+    ihdr += std::string("\x00\x00\x00", 3);  // no interlace
+    // Each row is its filter byte and `width` pixels.
+    std::string row(1, '\0');
+    for (uint32_t x = 0; x < width; ++x) row += pixel;
+    std::string rows;
+    rows.reserve(row.size() * height);
+    for (uint32_t y = 0; y < height; ++y) rows += row;
     uLongf packed_size = compressBound(uLong(rows.size()));
     std::string packed(packed_size, '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(rows.data()),
@@ -35,6 +42,11 @@ inline std::string zev_test_blank_png(uint32_t width, uint32_t height)
     chunk(png, "IDAT", packed);
     chunk(png, "IEND", "");
     return png;
+}
+
+inline std::string zev_test_blank_png(uint32_t width, uint32_t height)
+{
+    return zev_test_plain_png(width, height, std::string(1, '\0'));
 }
 
 // A grey PNG of width x height, all zero, whose image data goes on past its rows for extra_mb

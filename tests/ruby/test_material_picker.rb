@@ -194,6 +194,30 @@ class TestMaterialPicker < Minitest::Test
     assert_match(/= 1 items/, line_of(31013)) # the cut line is left out
   end
 
+  # Listing a category again writes no thumbnail the picture folder holds already (rewriting a file
+  # in place makes the disk flush it, and a large category would pay that for every row); a
+  # thumbnail that holds something else is written again, and every row keeps its picture.
+  def test_listing_again_writes_only_the_thumbnails_the_folder_lacks
+    wood_and_stone
+    @z.dll_call_select_material
+    ZEV_Headless.queue(:select, '31009', 'Wood')
+    ZEV_Headless.drive(picker)
+    thumbnails = %w[oak pine].map { |n| Dir.glob(File.join(ZEV_TEST_ROOT, '**', 'CV_MATERIAL_IMAGES', "CV_THUMB_#{n}.png")).first }
+    assert_equal 2, thumbnails.compact.size
+    long_ago = Time.at(946_684_800)
+    thumbnails.each { |t| File.utime(long_ago, long_ago, t) }
+    File.binwrite(thumbnails[1], 'stale')
+    ZEV_Headless.queue(:click, 'Thumbnails')
+    ZEV_Headless.queue(:click, 'List')
+    ZEV_Headless.drive(picker)
+    assert_equal long_ago, File.mtime(thumbnails[0]), 'the oak thumbnail is not written again'
+    refute_equal 'stale', File.binread(thumbnails[1])
+    ZEV_Headless.queue(:click, 'Thumbnails')
+    ZEV_Headless.drive(picker)
+    pixels = snapshot_pixels
+    [[150, 100, 50], [220, 200, 150]].each { |rgb| assert_operator pixels.count(rgb), :>, 40 * 40, rgb.inspect }
+  end
+
   def test_tabs_and_buttons_that_change_nothing
     wood_and_stone
     @z.dll_call_select_material

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "image/raster_codec_table.h"
 #include "platform/gdi.h"
@@ -65,6 +67,26 @@ cl_ext_image& cl_ext_image::operator=(const cl_ext_image& other)
     return *this;
 }
 
+cl_ext_image::cl_ext_image(cl_ext_image&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+cl_ext_image& cl_ext_image::operator=(cl_ext_image&& other) noexcept
+{
+    if (this == &other) return *this;
+    CRasterImage::Transfer(other);
+    // What Transfer zeroed is set as in a new image.
+    other.Startup(0);
+    mean_lightness = other.mean_lightness;
+    mean_red = other.mean_red;
+    mean_green = other.mean_green;
+    mean_blue = other.mean_blue;
+    nominal_width = other.nominal_width;
+    other.mean_lightness = other.mean_red = other.mean_green = other.mean_blue = other.nominal_width = 0;
+    return *this;
+}
+
 int cl_ext_image::find_type(const CString& extension)
 {
     return int(raster_type_of_extension(extension.GetString(), 0, RIMG_NAME_ALIAS));
@@ -117,8 +139,11 @@ void cl_ext_image::load_image_buffer(const BYTE* data, DWORD length, CString nam
     // The decoders read the buffer and never write to it.
     BYTE* bytes = const_cast<BYTE*>(data);
     if (Decode(bytes, length, DWORD(type))) return;
+    // As a file's load: when no other type decodes it either, the named type's reason stays.
+    const std::string typed_error = GetLastError();
     if (type != 0 && Decode(bytes, length, RIMG_FORMAT_UNKNOWN)) return;
     Destroy();
+    SetLastError(typed_error.c_str());
     ZNOTE("Cannot load image: %s", name.GetString());
 }
 

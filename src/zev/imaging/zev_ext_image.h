@@ -13,6 +13,9 @@ public:
     explicit cl_ext_image(const char* file);
     cl_ext_image(const cl_ext_image& other);
     cl_ext_image& operator=(const cl_ext_image& other);
+    // A picture returned by value is taken over, not copied; the one moved from is left empty.
+    cl_ext_image(cl_ext_image&& other) noexcept;
+    cl_ext_image& operator=(cl_ext_image&& other) noexcept;
     ~cl_ext_image() override = default;
 
     // Loads the file; a type of 0 is taken from the name's extension, ".hdr" goes through the

@@ -95,8 +95,7 @@ void redraw_replace_row(cl_select_material_dlg& dlg, int row, cl_material_libtre
         add_thumbnail_to_image_list(&dlg, &dlg.m_replace_list, dlg.m_replace_small_images.GetSafeHandle(),
                                     m.replace_image_index, true, m.color, 0, 0, REPLACE_PICTURE_WIDTH,
                                     REPLACE_PICTURE_HEIGHT, 0, 0, 0, 0, 0,
-                                    m.thumbnail.GetWidth() > 0 ? &m.thumbnail : nullptr,
-                                    with_assigned ? &m.second_image : nullptr);
+                                    m.thumbnail.shown(), with_assigned ? &m.second_image.get() : nullptr);
     dlg.m_replace_list.SetItemText(row, 0, replace_row_text(m));
     dlg.m_replace_list.Invalidate();
 }

@@ -4,11 +4,34 @@
 // deep, pictures included.
 #pragma once
 
+#include <memory>
+
 #include "platform/containers.h"
 #include "platform/cstring.h"
 #include "platform/wintypes.h"
 #include "zev/app/zev_app_records.h"
 #include "zev/imaging/zev_ext_image.h"
+
+// A picture a record may hold, kept apart from the record: the many records that hold none (the
+// rows of a large library category) stay small, and copying them copies no empty pictures.
+// Copies are deep, as the records' are.
+class cl_record_picture {
+public:
+    cl_record_picture() = default;
+    cl_record_picture(const cl_record_picture& other);
+    cl_record_picture& operator=(const cl_record_picture& other);
+    cl_record_picture(cl_record_picture&&) noexcept = default;
+    cl_record_picture& operator=(cl_record_picture&&) noexcept = default;
+    // Holds the picture; an empty one holds nothing.
+    cl_record_picture& operator=(cl_ext_image picture);
+    // The picture to load or draw into, made empty when there is none.
+    cl_ext_image& get();
+    // The picture when it has a width, else null.
+    cl_ext_image* shown();
+
+private:
+    std::unique_ptr<cl_ext_image> m_picture;
+};
 
 // One material.
 class cl_material_libtree_material {
@@ -47,8 +70,8 @@ public:
     CString assigned_display_name;
     int list_image_index = -1;
     int replace_image_index = -1;
-    cl_ext_image thumbnail;
-    cl_ext_image second_image;  // the assigned or preview picture
+    cl_record_picture thumbnail;
+    cl_record_picture second_image;  // the assigned or preview picture
 };
 
 // One category of the tree.

@@ -307,10 +307,17 @@ void cl_select_material_dlg::FillMyListCtrl(int category)
     }
 
     material_file_finder finder;
-    struct finder_in_use {
-        material_file_finder*& slot;
-        ~finder_in_use() { slot = nullptr; }
-    } in_use{m_file_finder = &finder};
+    material_thumbnail_files thumbnail_files;
+    struct fill_in_progress {
+        cl_select_material_dlg& dlg;
+        ~fill_in_progress()
+        {
+            dlg.m_file_finder = nullptr;
+            dlg.m_thumbnail_files = nullptr;
+        }
+    } in_progress{*this};
+    m_file_finder = &finder;
+    m_thumbnail_files = &thumbnail_files;
     if (thumbnails) {
         for (int i = 0; i < count; ++i) {
             if (wait) {

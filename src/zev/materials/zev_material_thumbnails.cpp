@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "zev/app/skp_dll_app.h"
 #include "zev/archive/zev_zip_file.h"
 #include "zev/base/zev_globals.h"
@@ -23,6 +24,9 @@ namespace {
 // The folder of the picker's picture files in the temporary folder.
 constexpr const char* MATERIAL_IMAGES_FOLDER = "CV_MATERIAL_IMAGES";
 constexpr const char* THUMBNAIL_PREFIX = "CV_THUMB_";
+// The most pictures of material files one fill keeps: enough for rows of one file, which mostly
+// come together, without holding a picture for every row.
+constexpr size_t KEPT_PICTURES = 64;
 // The size of a colour's picture.
 constexpr int COLOUR_PICTURE_SIZE = 256;
 // The longest extension a texture file keeps.
@@ -46,12 +50,12 @@ void set_string(const char* name, const CString& value) { get_global_variable_ar
 // The bytes of the open member as a view.
 std::string_view member_text(const cl_zip_file& zip) { return std::string_view(zip.m_buffer, zip.m_length); }
 
-// The member's bytes written as the whole file; false when it cannot be written (reported).
-bool write_member_file(const cl_zip_file& zip, const CString& path)
+// The bytes written as the whole file; false when it cannot be written (reported).
+bool write_whole_file(const CString& path, std::string_view bytes)
 {
     cl_output_file file;
     if (!file.open_binary(path, 0)) return false;
-    bool ok = file.write_data(zip.m_buffer, zip.m_length);
+    bool ok = file.write_data(bytes.data(), unsigned(bytes.size()));
     try {
         file.Close();
     } catch (CException* e) {
@@ -59,6 +63,17 @@ bool write_member_file(const cl_zip_file& zip, const CString& path)
         ok = false;
     }
     return ok;
+}
+
+// The member's bytes written as the whole file; false when it cannot be written (reported).
+bool write_member_file(const cl_zip_file& zip, const CString& path) { return write_whole_file(path, member_text(zip)); }
+
+// The picture folder, made when missing.
+CString made_images_folder()
+{
+    CString folder = material_images_folder();
+    make_folder(folder, "Material images folder");
+    return folder;
 }
 
 // The base name of a path ("C:\lib\oak.skm" -> "oak").
@@ -105,6 +120,40 @@ CString material_safe_file_name(const CString& name)
         }
     }
     return out;
+}
+
+const CString& material_thumbnail_files::folder()
+{
+    if (!m_names) {
+        m_folder = made_images_folder();
+        m_names.emplace(zev_os_path(m_folder.str()));
+    }
+    return m_folder;
+}
+
+bool material_thumbnail_files::write(const CString& name, std::string_view bytes, CString& path)
+{
+    folder();
+    std::string spelling;
+    if (m_names->find(name.str(), spelling)) {
+        path = m_folder + "\\" + CString(spelling);
+        return m_names->holds(spelling, bytes.data(), bytes.size()) || write_whole_file(path, bytes);
+    }
+    path = m_folder + "\\" + name;
+    // A new name is made as it is spelled; when that fails, the ordinary write says why.
+    return m_names->create(name.str(), bytes.data(), bytes.size()) || write_whole_file(path, bytes);
+}
+
+const cl_ext_image* material_thumbnail_files::picture_of(const CString& material_file) const
+{
+    auto it = m_pictures.find(material_file.str());
+    return it == m_pictures.end() ? nullptr : &it->second;
+}
+
+void material_thumbnail_files::keep(const CString& material_file, const cl_ext_image& picture)
+{
+    if (m_pictures.size() >= KEPT_PICTURES) m_pictures.clear();
+    m_pictures.insert_or_assign(material_file.str(), picture);
 }
 
 cl_ext_image material_colour_picture(COLORREF colour, double transparency)
@@ -184,7 +233,14 @@ cl_ext_image cl_select_material_dlg::get_material_thumbnail(CString reference, b
     }
 
     reference.Trim();
-    if (reference.IsEmpty() || !does_file_exist(reference, "Thumbnail file", 1)) return cl_ext_image();
+    // Drawing the list: a material file met earlier in this fill gives the picture it gave then.
+    material_thumbnail_files* fill = no_values ? m_thumbnail_files : nullptr;
+    if (fill)
+        if (const cl_ext_image* kept = fill->picture_of(reference)) return *kept;
+    material_thumbnail_files alone;
+    material_thumbnail_files& files = fill ? *fill : alone;
+    // In a fill the file was found in its folder's names already.
+    if (reference.IsEmpty() || (!fill && !does_file_exist(reference, "Thumbnail file", 1))) return cl_ext_image();
 
     m_texture_loaded = false;
     m_current_preview.mean_lightness = m_current_preview.mean_red = m_current_preview.mean_green =
@@ -193,8 +249,7 @@ cl_ext_image cl_select_material_dlg::get_material_thumbnail(CString reference, b
     cl_ext_image picture;
     cl_zip_file zip;
     if (zip.open_zip(reference, 1, "") == 0) {
-        CString folder = material_images_folder();
-        make_folder(folder, "Material images folder");
+        const CString folder = files.folder();
 
         CString thumbnail_member = SKM_DEFAULT_THUMBNAIL;
         if (zip.open_member(SKM_PROPERTIES_MEMBER, 1, "", SKM_MEMBER_LIMIT) == 0) {
@@ -202,12 +257,17 @@ cl_ext_image cl_select_material_dlg::get_material_thumbnail(CString reference, b
             zip.close_member();
         }
         if (zip.open_member(thumbnail_member, 1, "", SKM_MEMBER_LIMIT) == 0 && zip.m_length > 0) {
+            const CString name = THUMBNAIL_PREFIX + base_name(reference) + ".png";
             CString thumbnail_file;
-            thumbnail_file.Format("%s\\%s%s.png", folder.GetString(), THUMBNAIL_PREFIX, base_name(reference).GetString());
+            const bool written = files.write(name, member_text(zip), thumbnail_file);
             // Shown in the list's cells and the preview: a picture larger than either is never wanted.
+            // The file now holds the member's bytes; they are decoded as they are, not read back.
             const int shown = std::max({MATERIAL_THUMBNAIL_SIZE, m_preview_width, m_preview_height});
-            if (write_member_file(zip, thumbnail_file) && !picture.load_small(thumbnail_file, RIMG_FORMAT_PNG, shown, shown))
-                ZTRACE("Thumbnail of %s cannot be read: %s", reference.GetString(), thumbnail_member.GetString());
+            if (written) {
+                picture.load_small_buffer(reinterpret_cast<const BYTE*>(zip.m_buffer), zip.m_length, thumbnail_file, shown, shown);
+                if (!picture.IsValid())
+                    ZTRACE("Thumbnail of %s cannot be read: %s", reference.GetString(), thumbnail_member.GetString());
+            }
             redraw_preview();
         }
         zip.close_member();
@@ -215,6 +275,7 @@ cl_ext_image cl_select_material_dlg::get_material_thumbnail(CString reference, b
         if (!no_values) publish_skm_values(zip, reference, picture, list_index, folder);
     }
     zip.close_zip();
+    if (fill) fill->keep(reference, picture);
 
     // The values are published to the host only when they were read: drawing thumbnails of the
     // list leaves the host's selection alone.

@@ -230,13 +230,13 @@ void show_layers_or_model_materials(cl_select_material_dlg& dlg)
             // A bare name is a file of the folder; anything else is taken as it stands.
             const bool bare = picture.FindOneOf("\\/:") < 0;
             if (bare && does_file_exist(folder + "\\" + picture, "Material thumbnail", 1)) picture = folder + "\\" + picture;
-            m.thumbnail.load_small(picture, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
+            m.thumbnail.get().load_small(picture, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
         } else if (ends_with_nocase(m.file, "jpg") || ends_with_nocase(m.file, "png")) {
-            m.thumbnail.load_small(m.file, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
+            m.thumbnail.get().load_small(m.file, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT);
         }
         add_thumbnail_to_image_list(&dlg, &list, dlg.m_replace_small_images.GetSafeHandle(), m.replace_image_index, false,
                                     m.color, 0, 0, REPLACE_PICTURE_WIDTH, REPLACE_PICTURE_HEIGHT, 0, 0, 0, 0, 0,
-                                    m.thumbnail.GetWidth() > 0 ? &m.thumbnail : nullptr, nullptr);
+                                    m.thumbnail.shown(), nullptr);
     }
     dlg.m_list_ready = 1;
 }

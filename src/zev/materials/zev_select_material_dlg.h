@@ -164,8 +164,9 @@ public:
     CStringArray m_row_texts;
     CStringArray m_replace_row_texts;
     int m_selected_row = -1;
-    // Where the materials' files are, while the list is filled.
+    // Where the materials' files are, and what the rows' thumbnails share, while the list is filled.
     class material_file_finder* m_file_finder = nullptr;
+    class material_thumbnail_files* m_thumbnail_files = nullptr;
 
 protected:
     void OnTreeSelChanged(NMHDR* header, LRESULT* result);

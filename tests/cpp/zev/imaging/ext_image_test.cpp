@@ -64,8 +64,40 @@ TEST_F(ExtImage, MemoryPicturesFallBackToGuessingAndFailQuietlyEmpty)
     img.load_image_buffer(data, DWORD(png.size() / 2), "half.png");
     EXPECT_FALSE(img.IsValid());
     EXPECT_TRUE(traced("Cannot load image: half.png"));
+    // The reason is the named type's, as a file's load gives it, not that guessing found nothing.
+    const std::string half = temp.c("pics/half.png").string();
+    zev_test_write_file(half, png.substr(0, png.size() / 2));
+    cl_ext_image from_file;
+    EXPECT_FALSE(from_file.Load(half.c_str(), RIMG_FORMAT_PNG));
+    EXPECT_STREQ(img.GetLastError(), from_file.GetLastError());
+    EXPECT_STRNE(img.GetLastError(), "Decode: Unknown or wrong format");
     img.load_image_buffer(nullptr, 10, "x.png");
     EXPECT_FALSE(img.IsValid());
+}
+
+TEST_F(ExtImage, AMoveTakesThePicturesBlockAndLeavesAnEmptyPicture)
+{
+    cl_ext_image a(6, 3, 24);
+    a.fill_rect(0, 0, 6, 3, RGB(9, 8, 7));
+    a.mean_red = 5;
+    const BYTE* block = a.GetBits(0);
+    cl_ext_image b(std::move(a));
+    EXPECT_EQ(b.GetBits(0), block);  // taken over, not copied
+    EXPECT_EQ(b.GetWidth(), 6u);
+    EXPECT_EQ(colour_at(b, 5, 2), RGB(9, 8, 7));
+    EXPECT_EQ(b.mean_red, 5);
+    // What is left is a new picture's state, to be used again.
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(a.GetWidth(), 0u);
+    EXPECT_EQ(a.GetTransIndex(), cl_ext_image().GetTransIndex());
+    EXPECT_EQ(a.mean_red, 0);
+    a = cl_ext_image(2, 2, 24);
+    EXPECT_EQ(a.GetWidth(), 2u);
+    a = std::move(b);
+    EXPECT_EQ(a.GetBits(0), block);
+    EXPECT_FALSE(b.IsValid());
+    a = std::move(a);
+    EXPECT_EQ(a.GetBits(0), block);
 }
 
 TEST_F(ExtImage, FillRectOrdersCornersAndClips)

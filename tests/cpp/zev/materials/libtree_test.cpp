@@ -50,8 +50,9 @@ TEST_F(LibtreeTest, CopiesAreDeepPicturesIncluded)
     item.parent_index = 1;
     cl_material_libtree_material m;
     m.name = "Oak";
-    m.thumbnail.Create(4, 4, 24);
-    m.thumbnail.SetPixelColor(1, 1, RGB(10, 20, 30));
+    EXPECT_EQ(m.thumbnail.shown(), nullptr);
+    m.thumbnail.get().Create(4, 4, 24);
+    m.thumbnail.get().SetPixelColor(1, 1, RGB(10, 20, 30));
     item.materials.Add(m);
 
     cl_material_libtree_data tree;
@@ -59,13 +60,17 @@ TEST_F(LibtreeTest, CopiesAreDeepPicturesIncluded)
     cl_material_libtree_data copy = tree;
     cl_material_libtree_material& copied = copy.items[0].materials[0];
     copied.name = "Pine";
-    copied.thumbnail.SetPixelColor(1, 1, RGB(200, 0, 0));
+    copied.thumbnail.get().SetPixelColor(1, 1, RGB(200, 0, 0));
     EXPECT_EQ(std::string(copy.items[0].name), "Wood");
     EXPECT_EQ(copy.items[0].level, 2);
     EXPECT_EQ(copy.items[0].parent_index, 1);
     EXPECT_EQ(std::string(tree.items[0].materials[0].name), "Oak");
-    EXPECT_EQ(tree.items[0].materials[0].thumbnail.GetPixelColor(1, 1).rgbRed, 10);
-    EXPECT_EQ(copied.thumbnail.GetPixelColor(1, 1).rgbRed, 200);
+    EXPECT_EQ(tree.items[0].materials[0].thumbnail.get().GetPixelColor(1, 1).rgbRed, 10);
+    EXPECT_EQ(copied.thumbnail.get().GetPixelColor(1, 1).rgbRed, 200);
+    // An empty picture is held as none.
+    copied.thumbnail = cl_ext_image();
+    EXPECT_EQ(copied.thumbnail.shown(), nullptr);
+    EXPECT_NE(tree.items[0].materials[0].thumbnail.shown(), nullptr);
 }
 
 TEST_F(LibtreeTest, AWrittenIndexReadsBackUnderTheRootName)

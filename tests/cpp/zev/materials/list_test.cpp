@@ -1,8 +1,16 @@
 // The picker's list and tree: the fitting of pictures into their cells, swatch cells, row texts,
-// where a material's file is found, the default-material swatch, and the categories put into a
-// tree control with the rule of their levels.
+// where a material's file is found, what a fill of many rows reads and writes, the
+// default-material swatch, and the categories put into a tree control with the rule of their
+// levels.
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "blank_png.h"
 #include "materials_fixture.h"
 #include "platform/gdi.h"
+#include "platform/imagelist.h"
 #include "platform/ui/afxcmn.h"
 #include "zev/materials/zev_material_library_tree.h"
 #include "zev/materials/zev_material_list.h"
@@ -158,6 +166,105 @@ TEST_F(ListTest, SortedRowsKnowTheirMaterialsAndTheFirstOfTheSelectedName)
     EXPECT_EQ(dlg->m_selected_row, dlg->m_shown_materials[1].list_image_index);
     EXPECT_EQ(int(dlg->m_list.GetItemData(dlg->m_selected_row)), 1);
     dlg->DestroyWindow();
+}
+
+// What the kernel saw happen in some folders while they were watched: each folder's listings
+// (the folder itself opened), and the opens and finished writes of its files.
+class folder_watch {
+public:
+    explicit folder_watch(const std::vector<fs::path>& folders) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const fs::path& f : folders) names[inotify_add_watch(fd, f.c_str(), IN_OPEN | IN_CLOSE_WRITE)] = f;
+    }
+    ~folder_watch()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    bool ok() const { return fd >= 0; }
+    struct counts {
+        int listings = 0, opened = 0, written = 0;
+    };
+    // Per folder, what happened since the last call.
+    std::map<fs::path, counts> take()
+    {
+        std::map<fs::path, counts> out;
+        alignas(inotify_event) char buf[65536];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                auto* e = reinterpret_cast<inotify_event*>(p);
+                counts& c = out[names[e->wd]];
+                if ((e->mask & IN_OPEN) && e->len == 0) ++c.listings;  // the folder itself
+                else if (e->mask & IN_OPEN) ++c.opened;
+                if (e->mask & IN_CLOSE_WRITE) ++c.written;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return out;
+    }
+
+private:
+    int fd;
+    std::map<int, fs::path> names;
+};
+
+// Listing a category costs the same per row at any size: over rows of material files of their
+// own, or rows that all name one file, each fill reads the picture folder at most once (a new
+// thumbnail's name is not looked up in the whole folder again), reads each material file once,
+// and writes a thumbnail only where the folder does not hold it already (a thumbnail rewritten in
+// place makes the disk flush it); every row still shows its material's picture.
+TEST_F(ListTest, AFillReadsEachFileOnceAndWritesOnlyTheThumbnailsNotThereYet)
+{
+    constexpr int ROWS = 30;
+    const fs::path library = temp.c("lib") / "Bulk";
+    fs::create_directories(library);
+    if (!folder_watch({library}).ok()) GTEST_SKIP() << "the kernel watches no folders here";
+    auto colour = [](int i) { return RGB(40 + i, 200 - i, 90); };
+    for (int i = 0; i < ROWS; ++i) {
+        const std::string rgb{char(GetRValue(colour(i))), char(GetGValue(colour(i))), char(GetBValue(colour(i)))};
+        zev_test_write_file(library / ("m" + std::to_string(i) + ".skm"),
+                            make_stored_zip({{"doc_thumbnail.png", zev_test_plain_png(24, 24, rgb)},
+                                             {"document.xml", skm_document(1, 2, 3, "m" + std::to_string(i))}}));
+    }
+    const fs::path pictures = temp.root / "temp" / "CV_MATERIAL_IMAGES";
+    struct {
+        bool one_file;
+        int view;  // 0 list, 1 thumbnails
+    } cases[] = {{false, 0}, {true, 0}, {false, 1}, {true, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.one_file ? "one file" : "a file each") + (k.view ? ", thumbnails" : ", list"));
+        auto* dlg = new cl_select_material_dlg(nullptr);  // empties the picture folder
+        ASSERT_TRUE(dlg->Create(IDD_SELECT_MATERIAL, nullptr));
+        dlg->m_thumbnails = k.view;
+        dlg->m_material_origin = MATERIAL_ORIGIN_LIBRARY;
+        dlg->m_shown_materials.RemoveAll();
+        for (int i = 0; i < ROWS; ++i) {
+            cl_material_libtree_material m;
+            m.name = m.display_name = ("Material " + std::to_string(i)).c_str();
+            m.folder = "C:\\lib\\Bulk";
+            m.file = ("m" + std::to_string(k.one_file ? 0 : i) + ".skm").c_str();
+            dlg->m_shown_materials.Add(m);
+        }
+        folder_watch watch({library, pictures});
+        const int files = k.one_file ? 1 : ROWS;
+        for (int fill = 1; fill <= 2; ++fill) {
+            SCOPED_TRACE("fill " + std::to_string(fill));
+            dlg->FillMyListCtrl(-1);
+            auto seen = watch.take();
+            EXPECT_LE(seen[library].listings, 1);
+            EXPECT_EQ(seen[library].opened, files);
+            EXPECT_LE(seen[pictures].listings, 1);
+            EXPECT_EQ(seen[pictures].written, fill == 1 ? files : 0);
+            ASSERT_EQ(dlg->m_list.GetItemCount(), ROWS);
+            HIMAGELIST images = (k.view ? dlg->m_large_images : dlg->m_small_images).GetSafeHandle();
+            const int middle = k.view ? MATERIAL_THUMBNAIL_SIZE / 2 : MATERIAL_ICON_SIZE / 2;
+            for (int i = 0; i < ROWS; ++i) {
+                COLORREF c = 0;
+                ASSERT_TRUE(zev_imagelist_pixel(images, i, middle, middle, &c, nullptr));  // a row shows image i
+                EXPECT_EQ(c, colour(k.one_file ? 0 : i)) << "row of material " << i;
+            }
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(pictures), fs::directory_iterator()), files);
+        dlg->DestroyWindow();
+    }
 }
 
 TEST_F(ListTest, DefaultMaterialSwatch)
