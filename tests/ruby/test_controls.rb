@@ -2,16 +2,10 @@
 # spin buttons and trackbars, read back from their settings in the model's unit after OK, with
 # their own classes and values in the dump and their looks in the snapshot.
 require 'support/zev_test_helper'
-require 'zlib'
+require 'support/png_picture'
 
-# A PNG of solid colour, written without any library but zlib.
-def write_test_png(path, width, height, rgb)
-  chunk = ->(type, data) { [data.bytesize].pack('N') + type + data + [Zlib.crc32(type + data)].pack('N') }
-  rows = ([0] + rgb * width).pack('C*') * height
-  png = "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNCCCCC')) +
-        chunk.call('IDAT', Zlib::Deflate.deflate(rows)) + chunk.call('IEND', '')
-  File.binwrite(path, png)
-end
+# A PNG of solid colour.
+def write_test_png(path, width, height, rgb) = File.binwrite(path, PngPicture.rgb_bytes(width, height, rgb))
 
 # The commands of the dialog below: they fill the lists as the pickers do, and note the picks.
 $control_calls = []

@@ -2,7 +2,6 @@
 # the dialog's snapshot, and nothing done for a dialog or box that is not there.
 require 'support/zev_test_helper'
 require 'support/png_picture'
-require 'zlib'
 
 class TestImageBox < Minitest::Test
   include ZevTestHelpers
@@ -28,12 +27,7 @@ class TestImageBox < Minitest::Test
     ZEV_Headless.clear
   end
 
-  def png(width, height, rgb)
-    raw = (([0] + rgb * width).pack('C*') * height).b
-    chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
-    "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
-      chunk.call('IDAT', Zlib::Deflate.deflate(raw)) + chunk.call('IEND', '')
-  end
+  def png(width, height, rgb) = PngPicture.rgb_bytes(width, height, rgb)
 
   # The snapshot's rows of RGB bytes.
   def snapshot_rows(path)

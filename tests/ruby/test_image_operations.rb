@@ -1,7 +1,7 @@
 # The image operations from Ruby: what each answers (true, false, nil), the options object of
 # the shadow merge, and the arguments as Ruby gives them.
 require 'support/zev_test_helper'
-require 'zlib'
+require 'support/png_picture'
 
 class TestImageOperations < Minitest::Test
   include ZevTestHelpers
@@ -20,13 +20,8 @@ class TestImageOperations < Minitest::Test
   def f(name) = File.join(@dir, name)
 
   # An RGB PNG, white but where the block gives a colour for (x, y) from the top.
-  def png(name, width, height)
-    rows = (0...height).map do |y|
-      [0].pack('C') + (0...width).map { |x| ((block_given? && yield(x, y)) || [255, 255, 255]).pack('C3') }.join
-    end
-    chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
-    File.binwrite(f(name), "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
-                           chunk.call('IDAT', Zlib::Deflate.deflate(rows.join)) + chunk.call('IEND', ''))
+  def png(name, width, height, &colour)
+    File.binwrite(f(name), PngPicture.rgb_bytes(width, height, &colour))
     f(name)
   end
 

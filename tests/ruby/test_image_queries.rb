@@ -1,7 +1,7 @@
 # Picture queries from Ruby: one measure of a picture, and its size with the box around the
 # pixels that are not pure white, handed over through setters.
 require 'support/zev_test_helper'
-require 'zlib'
+require 'support/png_picture'
 
 class TestImageQueries < Minitest::Test
   include ZevTestHelpers
@@ -14,13 +14,8 @@ class TestImageQueries < Minitest::Test
   end
 
   # An RGB PNG, white but where the block gives a colour for (x, y) from the top.
-  def png(path, width, height)
-    rows = (0...height).map do |y|
-      [0].pack('C') + (0...width).map { |x| ((block_given? && yield(x, y)) || [255, 255, 255]).pack('C3') }.join
-    end
-    chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
-    File.binwrite(c_path(path), "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
-                                chunk.call('IDAT', Zlib::Deflate.deflate(rows.join)) + chunk.call('IEND', ''))
+  def png(path, width, height, &colour)
+    File.binwrite(c_path(path), PngPicture.rgb_bytes(width, height, &colour))
     path
   end
 

@@ -1,6 +1,6 @@
 # The thumbnail of a model file from Ruby: the preview picture it carries, written as a PNG.
 require 'support/zev_test_helper'
-require 'zlib'
+require 'support/png_picture'
 
 class TestThumbnail < Minitest::Test
   include ZevTestHelpers
@@ -10,12 +10,7 @@ class TestThumbnail < Minitest::Test
     FileUtils.mkdir_p(c_path('C:\\models'))
   end
 
-  def png(width, height)
-    raw = (([0] + [200, 30, 30] * width).pack('C*') * height).b
-    chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
-    "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
-      chunk.call('IDAT', Zlib::Deflate.deflate(raw)) + chunk.call('IEND', '')
-  end
+  def png(width, height) = PngPicture.rgb_bytes(width, height, [200, 30, 30])
 
   def png_size(file) = File.binread(file, 8, 16).unpack('NN')
 

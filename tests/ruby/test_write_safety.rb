@@ -2,6 +2,7 @@
 # with an error report and left as it was; a failed INI write is reported with its file and
 # reason; the leftovers a write sweeps from beside its file are only the module's own.
 require 'support/zev_test_helper'
+require 'support/png_picture'
 
 # An archiver that hangs cannot hold the suite.
 ENV['ZEV_CHILD_TIMEOUT_MS'] = '60000'
@@ -38,13 +39,8 @@ class TestWriteSafety < Minitest::Test
   def reports = ZEV_Headless.events.grep(/\Aerror report: /)
 
   # An RGB PNG, white but where the block gives a colour for (x, y).
-  def png(name, width, height)
-    rows = (0...height).map do |y|
-      [0].pack('C') + (0...width).map { |x| ((block_given? && yield(x, y)) || [255, 255, 255]).pack('C3') }.join
-    end
-    chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
-    File.binwrite(f(name), "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
-                           chunk.call('IDAT', Zlib::Deflate.deflate(rows.join)) + chunk.call('IEND', ''))
+  def png(name, width, height, &colour)
+    File.binwrite(f(name), PngPicture.rgb_bytes(width, height, &colour))
     f(name)
   end
 

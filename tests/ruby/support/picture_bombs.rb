@@ -1,11 +1,12 @@
 # Small files that claim or cost far more picture than they hold, made when a test runs: each
 # is a few hundred kilobytes at most.
 require 'zlib'
+require_relative 'png_picture'
 
 module PictureBombs
   module_function
 
-  def png_chunk(type, data) = [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N')
+  def png_chunk(type, data) = PngPicture.chunk(type, data)
 
   # A grey PNG of width x height whose image data goes on past its rows for `extra_mb` megabytes
   # of zeros: a full flush makes every megabyte the same bytes, so the stream is put together

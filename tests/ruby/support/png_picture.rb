@@ -1,4 +1,4 @@
-# The tests' own PNG reader: an oracle independent of the module's decoders.
+# The tests' own PNG reader and writer: an oracle independent of the module's codecs.
 require 'zlib'
 
 # Reads a PNG (8-bit RGB or RGBA, not interlaced) into width, height and a pixel reader.
@@ -23,6 +23,19 @@ class PngPicture
     end
     @bpp = @color == 6 ? 4 : 3
     @rows = unfilter(Zlib::Inflate.inflate(idat))
+  end
+
+  # One chunk: its length, type, data and checksum.
+  def self.chunk(type, data) = [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N')
+
+  # The bytes of an 8-bit RGB PNG, `rgb` everywhere but where the block gives a colour for (x, y)
+  # from the top.
+  def self.rgb_bytes(width, height, rgb = [255, 255, 255])
+    rows = (0...height).map do |y|
+      [0].pack('C') + (0...width).map { |x| ((block_given? && yield(x, y)) || rgb).pack('C3') }.join
+    end
+    "\x89PNG\r\n\x1a\n".b + chunk('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
+      chunk('IDAT', Zlib::Deflate.deflate(rows.join)) + chunk('IEND', '')
   end
 
   # [r, g, b] of the pixel.

@@ -7,6 +7,7 @@
 require 'fileutils'
 require 'tmpdir'
 require 'zlib'
+require_relative 'png_picture'
 
 module ZevHostScripts
   # The material settings the material functions read.
@@ -51,12 +52,7 @@ module ZevHostScripts
     def escape_name(name) = name.b.gsub(/[^A-Za-z0-9_-]/n) { |c| format('%%%02x', c.ord) }
 
     # A PNG of one colour.
-    def png(width, height, rgb)
-      chunk = ->(type, data) { [data.bytesize].pack('N') + type.b + data.b + [Zlib.crc32(type + data)].pack('N') }
-      rows = ([0] + rgb * width).pack('C*') * height
-      "\x89PNG\r\n\x1a\n".b + chunk.call('IHDR', [width, height, 8, 2, 0, 0, 0].pack('NNC5')) +
-        chunk.call('IDAT', Zlib::Deflate.deflate(rows)) + chunk.call('IEND', '')
-    end
+    def png(width, height, rgb) = PngPicture.rgb_bytes(width, height, rgb)
 
     # A zip archive of stored members.
     def zip(members)
