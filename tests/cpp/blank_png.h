@@ -8,21 +8,27 @@
 #include <cstdint>
 #include <string>
 
+// A big-endian 32-bit number, as PNG writes them.
+inline void zev_test_png_u32(std::string& s, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
+}
+
+// One chunk: its length, type, data and checksum.
+inline void zev_test_png_chunk(std::string& out, const char* type, const std::string& data)
+{
+    zev_test_png_u32(out, uint32_t(data.size()));
+    std::string body = std::string(type, 4) + data;
+    out += body;
+    zev_test_png_u32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
 // A PNG of width x height whose every pixel is `pixel`: one grey byte, or red, green and blue.
 inline std::string zev_test_plain_png(uint32_t width, uint32_t height, const std::string& pixel)
 {
-    auto u32 = [](std::string& s, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        u32(out, uint32_t(data.size()));
-        std::string body = std::string(type, 4) + data;
-        out += body;
-        u32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
     std::string ihdr;
-    u32(ihdr, width);
-    u32(ihdr, height);
+    zev_test_png_u32(ihdr, width);
+    zev_test_png_u32(ihdr, height);
     ihdr += char(8);
     ihdr += char(pixel.size() == 3 ? 2 : 0);  // RGB or grey
     ihdr += std::string("\x00\x00\x00", 3);  // no interlace
@@ -38,9 +44,9 @@ inline std::string zev_test_plain_png(uint32_t width, uint32_t height, const std
               uLong(rows.size()), 9);
     packed.resize(packed_size);
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", "");
+    zev_test_png_chunk(png, "IHDR", ihdr);
+    zev_test_png_chunk(png, "IDAT", packed);
+    zev_test_png_chunk(png, "IEND", "");
     return png;
 }
 
@@ -56,15 +62,6 @@ inline std::string zev_test_blank_png(uint32_t width, uint32_t height)
 inline std::string zev_test_png_with_data_past_its_rows(uint32_t width, uint32_t height, uint32_t extra_mb,
                                                          bool interlaced = false)
 {
-    auto u32 = [](std::string& s, uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) s += char((v >> shift) & 0xFF);
-    };
-    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
-        u32(out, uint32_t(data.size()));
-        std::string body = std::string(type, 4) + data;
-        out += body;
-        u32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
     // The stored rows: each with its filter byte, every pass of an interlaced picture on its own.
     uint64_t stored = uint64_t(height) * (uint64_t(width) + 1);
     if (interlaced) {
@@ -101,15 +98,15 @@ inline std::string zev_test_png_with_data_past_its_rows(uint32_t width, uint32_t
     const uLong one = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(mb.data()), uInt(mb.size()));
     for (uint32_t i = 0; i < extra_mb; ++i) adler = adler32_combine(adler, one, z_off_t(mb.size()));
     data += tail;
-    u32(data, uint32_t(adler));
+    zev_test_png_u32(data, uint32_t(adler));
     std::string ihdr;
-    u32(ihdr, width);
-    u32(ihdr, height);
+    zev_test_png_u32(ihdr, width);
+    zev_test_png_u32(ihdr, height);
     ihdr += std::string("\x08\x00\x00\x00", 4);
     ihdr += char(interlaced ? 1 : 0);
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", data);
-    chunk(png, "IEND", "");
+    zev_test_png_chunk(png, "IHDR", ihdr);
+    zev_test_png_chunk(png, "IDAT", data);
+    zev_test_png_chunk(png, "IEND", "");
     return png;
 }
