@@ -1,0 +1,303 @@
+// Progressive JPEG files decoded at an eighth from their DC values: the same pixels as libjpeg's
+// own eighth-size decode, for every layout, and hostile or short data read within bounds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "image/raster_file.h"
+#include "image/raster_jpg.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// How a test picture is written: the raster's colour space and the file's, each component's
+// sampling, the restart interval in MCUs, and the scans of the progressive version.
+enum class Scans { simple, separate_dc_in_three_steps, last_bit_of_ac_unsent, dc_only };
+struct Layout {
+    const char* name;
+    J_COLOR_SPACE raster;
+    J_COLOR_SPACE stored;
+    int sampling[4][2];
+    unsigned width, height;
+    unsigned restart;
+    Scans scans;
+    bool from_dc;  // false where libjpeg needs more than the DC values (a component coarser both ways)
+};
+
+struct ThrowingErrors {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void jump_out(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<ThrowingErrors*>(cinfo->err)->jump, 1);
+}
+
+void quiet(j_common_ptr) {}
+
+// A raster of smooth and sharp parts, different in every channel.
+Bytes raster(unsigned width, unsigned height, int channels)
+{
+    Bytes px(size_t(width) * height * channels);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                px[(size_t(y) * width + x) * channels + c] =
+                    (unsigned char)(x * (3 + c) + y * (5 - c) + ((x * 13) ^ (y * 7 + c * 31)) % 48);
+    return px;
+}
+
+// The layout written by libjpeg's encoder, sequential or progressive: the same coefficients.
+Bytes encode(const Layout& l, bool progressive)
+{
+    const int channels = l.raster == JCS_GRAYSCALE ? 1 : l.raster == JCS_CMYK ? 4 : 3;
+    const Bytes px = raster(l.width, l.height, channels);
+    jpeg_compress_struct cinfo;
+    ThrowingErrors err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jump_out;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    std::vector<jpeg_scan_info> script;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        free(out);
+        return {};
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = l.width;
+    cinfo.image_height = l.height;
+    cinfo.input_components = channels;
+    cinfo.in_color_space = l.raster;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, l.stored);
+    jpeg_set_quality(&cinfo, 80, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        cinfo.comp_info[c].h_samp_factor = l.sampling[c][0];
+        cinfo.comp_info[c].v_samp_factor = l.sampling[c][1];
+    }
+    cinfo.restart_interval = l.restart;
+    if (progressive && l.scans == Scans::simple) jpeg_simple_progression(&cinfo);
+    if (progressive && l.scans == Scans::separate_dc_in_three_steps) {
+        // Each component's DC values alone in two bits less, its AC values, a bit more each,
+        // then the last bit of all of them in one scan.
+        const int n = cinfo.num_components;
+        for (int c = 0; c < n; ++c) script.push_back({1, {c}, 0, 0, 0, 2});
+        for (int c = 0; c < n; ++c) script.push_back({1, {c}, 1, 63, 0, 0});
+        for (int c = 0; c < n; ++c) script.push_back({1, {c}, 0, 0, 2, 1});
+        script.push_back({n, {0, 1, 2, 3}, 0, 0, 1, 0});
+    }
+    if (progressive && (l.scans == Scans::last_bit_of_ac_unsent || l.scans == Scans::dc_only)) {
+        script.push_back({cinfo.num_components, {0, 1, 2, 3}, 0, 0, 0, 0});
+        if (l.scans == Scans::last_bit_of_ac_unsent)
+            for (int c = 0; c < cinfo.num_components; ++c) script.push_back({1, {c}, 1, 63, 0, 1});
+    }
+    if (!script.empty()) {
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = int(script.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&px[size_t(cinfo.next_scanline) * l.width * channels]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(out, out + size);
+    free(out);
+    return bytes;
+}
+
+// The picture of the bytes shown small (wanted 1 x 1, so at an eighth).
+std::unique_ptr<CRasterImageJPG> decode_small(Bytes bytes)
+{
+    auto img = std::make_unique<CRasterImageJPG>();
+    img->SetDecodeBounds({0, 1, 1});
+    CRasterMemFile f(bytes.data(), uint32_t(bytes.size()));
+    if (!img->Decode(&f)) return nullptr;
+    return img;
+}
+
+// The rows of two pictures, byte for byte; a message for the first difference, empty when equal.
+std::string difference(CRasterImageJPG& a, CRasterImageJPG& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBpp() != b.GetBpp())
+        return "sizes differ";
+    const size_t row_bytes = size_t(a.GetWidth()) * a.GetBpp() / 8;
+    for (DWORD y = 0; y < a.GetHeight(); ++y)
+        for (size_t i = 0; i < row_bytes; ++i)
+            if (a.GetBits(y)[i] != b.GetBits(y)[i])
+                return "row " + std::to_string(y) + " byte " + std::to_string(i) + ": " +
+                       std::to_string(a.GetBits(y)[i]) + " against " + std::to_string(b.GetBits(y)[i]);
+    return "";
+}
+
+// The DC step of quantisation table 0 set to `q` (8-bit tables), as a hostile file may hold.
+void set_dc_step(Bytes& jpeg, unsigned char q)
+{
+    for (size_t i = 2; i + 4 < jpeg.size();) {
+        const size_t len = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xDB && i + 4 + 1 < jpeg.size()) {
+            for (size_t t = i + 4; t + 65 <= i + 2 + len; t += 65)
+                if (jpeg[t] == 0) jpeg[t + 1] = q;
+        }
+        if (jpeg[i + 1] == 0xDA) return;
+        i += 2 + len;
+    }
+}
+
+// libjpeg's own eighth-size decode of a grey file, rows from the top; empty when it fails.
+Bytes libjpeg_eighth_grey(const Bytes& jpeg, unsigned* width)
+{
+    jpeg_decompress_struct cinfo;
+    ThrowingErrors err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jump_out;
+    err.pub.output_message = quiet;
+    Bytes out;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return {};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), (unsigned long)jpeg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.do_block_smoothing = FALSE;
+    jpeg_start_decompress(&cinfo);
+    *width = cinfo.output_width;
+    out.resize(size_t(cinfo.output_width) * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = &out[size_t(cinfo.output_scanline) * cinfo.output_width];
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+// Where the first scan's entropy-coded data starts, and where the first scan after the DC
+// scans of a file written with Scans::separate_dc_in_three_steps for one component begins.
+size_t first_scan_data(const Bytes& jpeg)
+{
+    for (size_t i = 2; i + 4 < jpeg.size();) {
+        const size_t len = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xDA) return i + 2 + len;
+        i += 2 + len;
+    }
+    return jpeg.size();
+}
+
+}  // namespace
+
+TEST(RasterJpegDc, EveryLayoutMatchesTheLibrarysEighthToTheBit)
+{
+    const Layout layouts[] = {
+        {"4:4:4", JCS_RGB, JCS_YCbCr, {{1, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"4:2:2", JCS_RGB, JCS_YCbCr, {{2, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"4:4:0", JCS_RGB, JCS_YCbCr, {{1, 2}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"4:1:1", JCS_RGB, JCS_YCbCr, {{4, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"4:2:0, left to libjpeg", JCS_RGB, JCS_YCbCr, {{2, 2}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, false},
+        {"grey", JCS_GRAYSCALE, JCS_GRAYSCALE, {{1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"RGB", JCS_RGB, JCS_RGB, {{1, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"CMYK", JCS_CMYK, JCS_CMYK, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"YCCK", JCS_CMYK, JCS_YCCK, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true},
+        {"YCCK 4:2:2", JCS_CMYK, JCS_YCCK, {{2, 1}, {1, 1}, {1, 1}, {2, 1}}, 203, 157, 0, Scans::simple, true},
+        {"DC scans apart in three steps", JCS_RGB, JCS_YCbCr, {{2, 1}, {1, 1}, {1, 1}}, 203, 157, 0,
+         Scans::separate_dc_in_three_steps, true},
+        {"restarts every 3 MCUs", JCS_RGB, JCS_YCbCr, {{2, 1}, {1, 1}, {1, 1}}, 203, 157, 3,
+         Scans::separate_dc_in_three_steps, true},
+        {"CMYK with restarts", JCS_CMYK, JCS_CMYK, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 99, 61, 5, Scans::simple, true},
+        {"multiples of 16", JCS_RGB, JCS_YCbCr, {{2, 1}, {1, 1}, {1, 1}}, 256, 128, 0, Scans::simple, true},
+        {"17 x 9", JCS_RGB, JCS_YCbCr, {{2, 1}, {1, 1}, {1, 1}}, 17, 9, 1, Scans::simple, true},
+        {"1 x 1", JCS_RGB, JCS_YCbCr, {{1, 1}, {1, 1}, {1, 1}}, 1, 1, 0, Scans::simple, true},
+        {"1 x 1 grey", JCS_GRAYSCALE, JCS_GRAYSCALE, {{1, 1}}, 1, 1, 0, Scans::simple, true},
+        {"last bit of AC unsent", JCS_RGB, JCS_YCbCr, {{1, 1}, {1, 1}, {1, 1}}, 203, 157, 0,
+         Scans::last_bit_of_ac_unsent, true},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        Bytes sequential = encode(l, false), progressive = encode(l, true);
+        ASSERT_FALSE(sequential.empty());
+        ASSERT_FALSE(progressive.empty());
+        // A DC step far larger than the encoder's, as a hostile file may have: the library's
+        // output limiter wraps, and so must this reader.
+        for (int step : {0, 200}) {
+            SCOPED_TRACE(step);
+            if (step) {
+                set_dc_step(sequential, (unsigned char)step);
+                set_dc_step(progressive, (unsigned char)step);
+            }
+            auto expected = decode_small(sequential), got = decode_small(progressive);
+            ASSERT_TRUE(expected && got);
+            EXPECT_FALSE(expected->m_from_dc);
+            EXPECT_EQ(got->m_from_dc, l.from_dc);
+            EXPECT_EQ(got->GetWidth(), (l.width + 7) / 8);
+            EXPECT_EQ(got->GetHeight(), (l.height + 7) / 8);
+            EXPECT_EQ(difference(*got, *expected), "");
+        }
+    }
+}
+
+// Larger reductions and sequential files stay with the library. A file of DC scans alone is read
+// here too (libjpeg would estimate its missing AC values from the neighbouring blocks, at the
+// full cost of a progressive file), so no progressive file costs more than its DC values.
+TEST(RasterJpegDc, OnlyTheEighthOfAProgressiveFileIsReadFromTheDcValues)
+{
+    Layout l = {"4:4:4", JCS_RGB, JCS_YCbCr, {{1, 1}, {1, 1}, {1, 1}}, 203, 157, 0, Scans::simple, true};
+    const Bytes progressive = encode(l, true), sequential = encode(l, false);
+    l.scans = Scans::dc_only;
+    const Bytes dc_only = encode(l, true);
+    struct Case { const Bytes* file; DWORD wanted_width, wanted_height; bool from_dc; DWORD width; };
+    const Case cases[] = {{&progressive, 1, 1, true, 26}, {&progressive, 26, 20, true, 26},
+                          {&progressive, 27, 20, false, 51}, {&progressive, 0, 0, false, 203},
+                          {&sequential, 1, 1, false, 26}, {&dc_only, 1, 1, true, 26}};
+    for (const Case& c : cases) {
+        CRasterImageJPG img;
+        img.SetDecodeBounds({0, c.wanted_width, c.wanted_height});
+        Bytes copy = *c.file;
+        CRasterMemFile f(copy.data(), uint32_t(copy.size()));
+        ASSERT_TRUE(img.Decode(&f)) << img.GetLastError();
+        EXPECT_EQ(img.m_from_dc, c.from_dc) << c.wanted_width;
+        EXPECT_EQ(img.GetWidth(), c.width) << c.wanted_width;
+    }
+}
+
+// A file cut short anywhere gives what the library gives for it without block smoothing: the
+// blocks read so far, the MCU the data stopped in finished from zero bits, the rest untouched.
+TEST(RasterJpegDc, ShortFilesGiveTheBlocksReadSoFarAsTheLibraryDoes)
+{
+    for (unsigned restart : {0u, 4u}) {
+        const Layout l = {"grey", JCS_GRAYSCALE, JCS_GRAYSCALE, {{1, 1}}, 150, 90, restart,
+                          Scans::separate_dc_in_three_steps, true};
+        const Bytes whole = encode(l, true);
+        const size_t from = first_scan_data(whole);
+        ASSERT_LT(from, whole.size());
+        for (size_t n = from; n < whole.size(); n += 3) {
+            const Bytes cut(whole.begin(), whole.begin() + long(n));
+            unsigned width = 0;
+            const Bytes expected = libjpeg_eighth_grey(cut, &width);
+            auto got = decode_small(cut);
+            ASSERT_TRUE(got) << n;
+            ASSERT_TRUE(got->m_from_dc) << n;
+            // Cut inside a table between scans, the library gives up; this reader keeps what it read.
+            if (expected.empty()) continue;
+            ASSERT_EQ(width, got->GetWidth()) << n;
+            size_t differing = 0;
+            for (DWORD y = 0; y < got->GetHeight(); ++y)
+                for (DWORD x = 0; x < width; ++x)
+                    differing += got->GetBits(got->GetHeight() - 1 - y)[x] != expected[size_t(y) * width + x];
+            EXPECT_EQ(differing, 0u) << "restart " << restart << ", cut at " << n << " of " << whole.size();
+        }
+    }
+}
