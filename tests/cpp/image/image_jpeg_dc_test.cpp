@@ -12,6 +12,7 @@
 
 #include "image/raster_file.h"
 #include "image/raster_jpg.h"
+#include "image_test_util.h"
 
 namespace {
 
@@ -249,6 +250,31 @@ TEST(RasterJpegDc, EveryLayoutMatchesTheLibrarysEighthToTheBit)
     }
 }
 
+// The peers' files: an inverted CMYK file with an Adobe marker made progressive and sequential by
+// the transcoder, which keeps the coefficients. ImageMagick's own CMYK sampling has two components
+// coarser both ways, which libjpeg widens by its inverse DCT: left to it.
+TEST(RasterJpegDc, PeerCmykFilesMatchTheirSequentialCopies)
+{
+    REQUIRE_PEER("convert");
+    REQUIRE_PEER("jpegtran");
+    const std::string base = imgtest::peer_drawn("dcbase.png", "-size 181x133 -seed 3 plasma:fractal");
+    struct Case { const char* name; const char* sampling; bool from_dc; };
+    for (const Case& c : {Case{"full", "1x1", true}, Case{"coarse", "2x2,1x1,1x1,2x2", false}}) {
+        SCOPED_TRACE(c.sampling);
+        const std::string cmyk = imgtest::scratch(std::string("dc_cmyk_") + c.name + ".jpg");
+        const std::string p = cmyk + ".p.jpg", b = cmyk + ".b.jpg";
+        ASSERT_TRUE(imgtest::run("convert '" + base + "' -colorspace cmyk -quality 60 -sampling-factor " + c.sampling +
+                                 " '" + cmyk + "'"));
+        ASSERT_TRUE(imgtest::run("jpegtran -progressive -outfile '" + p + "' '" + cmyk + "'"));
+        ASSERT_TRUE(imgtest::run("jpegtran -outfile '" + b + "' '" + p + "'"));
+        auto got = decode_small(imgtest::read_bytes(p)), expected = decode_small(imgtest::read_bytes(b));
+        ASSERT_TRUE(got && expected);
+        EXPECT_EQ(got->m_from_dc, c.from_dc);
+        EXPECT_EQ(got->GetWidth(), 23u);
+        EXPECT_EQ(difference(*got, *expected), "");
+    }
+}
+
 // Larger reductions and sequential files stay with the library. A file of DC scans alone is read
 // here too (libjpeg would estimate its missing AC values from the neighbouring blocks, at the
 // full cost of a progressive file), so no progressive file costs more than its DC values.
@@ -300,4 +326,109 @@ TEST(RasterJpegDc, ShortFilesGiveTheBlocksReadSoFarAsTheLibraryDoes)
             EXPECT_EQ(differing, 0u) << "restart " << restart << ", cut at " << n << " of " << whole.size();
         }
     }
+}
+
+namespace {
+
+// The marker segments of a file, each from its 0xFF to its end (a scan with its data).
+struct Segment { size_t at, end; int marker; };
+std::vector<Segment> segments(const Bytes& jpeg)
+{
+    std::vector<Segment> out;
+    size_t i = 2;
+    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF && jpeg[i + 1] != 0xD9) {
+        size_t end = i + 2 + (size_t(jpeg[i + 2]) << 8 | jpeg[i + 3]);
+        if (jpeg[i + 1] == 0xDA)
+            while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] & 0xF8) != 0xD0))
+                ++end;
+        out.push_back({i, end, jpeg[i + 1]});
+        i = end;
+    }
+    return out;
+}
+
+// The n-th scan (from 0).
+Segment scan(const Bytes& jpeg, int n)
+{
+    for (const Segment& s : segments(jpeg))
+        if (s.marker == 0xDA && n-- == 0) return s;
+    return {0, 0, 0};
+}
+
+Bytes inserted(Bytes jpeg, size_t at, const Bytes& what)
+{
+    jpeg.insert(jpeg.begin() + long(at), what.begin(), what.end());
+    return jpeg;
+}
+
+}  // namespace
+
+// Files edited as a damaged or hostile file may be: what the library refuses is refused, what it
+// reads is read to the same pixels (tables and marker checks as the library makes them).
+TEST(RasterJpegDc, EditedFilesGiveWhatTheLibraryGives)
+{
+    const Layout l = {"grey", JCS_GRAYSCALE, JCS_GRAYSCALE, {{1, 1}}, 150, 90, 0, Scans::separate_dc_in_three_steps, true};
+    const Bytes good = encode(l, true);
+    // Scans: DC first (Al 2), AC, DC refinement (Ah 2, Al 1), DC refinement (Ah 1, Al 0).
+    const Segment first = scan(good, 0), second = scan(good, 1), third = scan(good, 2);
+    ASSERT_NE(third.at, 0u);
+    Bytes all_255 = {0xFF, 0xDB, 0x00, 0x43, 0x00};
+    all_255.resize(all_255.size() + 64, 0xFF);
+    Bytes sof;
+    for (const Segment& s : segments(good))
+        if (s.marker == 0xC2) sof.assign(good.begin() + long(s.at), good.begin() + long(s.end));
+    const Bytes complete_dc_table = {0xFF, 0xC4, 0x00, 0x15, 0x00, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    struct Case { const char* what; Bytes file; bool from_dc; };
+    const Case cases[] = {
+        // A quantisation table is taken when its component's first scan starts.
+        {"DQT redefined after the first scan", inserted(good, second.at, all_255), true},
+        {"bytes between scans", inserted(good, second.at, {0x12, 0xFF, 0x00, 0x34, 0xFF}), true},
+        {"restart marker between scans", inserted(good, second.at, {0xFF, 0xD3}), true},
+        // A table is checked only when a scan uses it: refinement scans take none.
+        {"bad DC table for the refinement scans", inserted(good, third.at, complete_dc_table), true},
+        {"damaged DC data", [&] { Bytes b = good; b[first.end - 20] ^= 0x5A; return b; }(), true},
+        {"unknown component in a scan", [&] { Bytes b = good; b[third.at + 5] = 9; return b; }(), false},
+        {"refinement that skips a bit", [&] { Bytes b = good; b[third.at + 9] = 0x20; return b; }(), false},
+        {"missing DC table", [&] { Bytes b = good; b[first.at + 6] = 0x30; return b; }(), false},
+        {"second frame header", inserted(good, second.at, sof), false},
+        {"second SOI", inserted(good, second.at, {0xFF, 0xD8}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned width = 0;
+        const Bytes expected = libjpeg_eighth_grey(c.file, &width);
+        auto got = decode_small(c.file);
+        ASSERT_EQ(bool(got), !expected.empty());
+        if (!got) continue;
+        EXPECT_EQ(got->m_from_dc, c.from_dc);
+        ASSERT_EQ(got->GetWidth(), width);
+        size_t differing = 0;
+        for (DWORD y = 0; y < got->GetHeight(); ++y)
+            for (DWORD x = 0; x < width; ++x)
+                differing += got->GetBits(got->GetHeight() - 1 - y)[x] != expected[size_t(y) * width + x];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+// Thousands of DC scans without data over a large picture, each restarting every MCU: each scan
+// ends where its data does, not after going over every MCU of the picture.
+TEST(RasterJpegDc, EmptyScansCostNothingEach)
+{
+    Bytes f = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    f.resize(f.size() + 64, 1);
+    const Bytes head = {0xFF, 0xC2, 0x00, 0x0B, 8, 0x10, 0x00, 0x10, 0x00, 1, 1, 0x11, 0,  // 4096 x 4096 grey
+                        0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+    f.insert(f.end(), head.begin(), head.end());
+    const Bytes sos = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 0, 0};
+    for (int i = 0; i < 30000; ++i) f.insert(f.end(), sos.begin(), sos.end());
+    f.push_back(0xFF);
+    f.push_back(0xD9);
+    const auto start = std::chrono::steady_clock::now();
+    auto got = decode_small(f);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->m_from_dc);
+    EXPECT_EQ(got->GetWidth(), 512u);
+    EXPECT_LT(seconds, 3.0);
 }
