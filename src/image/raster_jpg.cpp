@@ -1,4 +1,5 @@
-// The JPEG codec over libjpeg: stream adapters, error recovery, grey/RGB/CMYK decoding and encoding.
+// The JPEG codec over libjpeg: stream adapters, error recovery, grey/RGB/CMYK decoding and encoding;
+// a progressive file shown at an eighth is read from its DC values (raster_jpg_dc.h).
 // libjpeg reports errors by longjmp: between setjmp and the end of each coder no C++ object lives.
 #include "image/raster_jpg.h"
 

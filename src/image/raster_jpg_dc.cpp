@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "image/raster_image.h"
+
 namespace {
 
 constexpr int SOF0 = 0xC0, DHT = 0xC4, JPG = 0xC8, DAC = 0xCC, RST0 = 0xD0, SOI = 0xD8, EOI = 0xD9,
@@ -223,9 +225,17 @@ struct JpegDcScanReader {
     bool frame_seen = false;
     int pending = 0;  // a marker the last scan stopped at
     int max_h = 1, max_v = 1;
-    uint64_t mcus_per_row = 0, mcu_rows = 0;
+    uint64_t mcus_per_row, mcu_rows;
 
-    JpegDcScanReader(JpegDcPicture& p, const JpegDcFrame& f, CRasterFile& file) : pic(p), frame(f), src(file) {}
+    JpegDcScanReader(JpegDcPicture& p, const JpegDcFrame& f, CRasterFile& file) : pic(p), frame(f), src(file)
+    {
+        for (int c = 0; c < frame.components; ++c) {
+            max_h = std::max(max_h, frame.component[c].h);
+            max_v = std::max(max_v, frame.component[c].v);
+        }
+        mcus_per_row = ceil_div(frame.width, 8 * uint64_t(max_h));
+        mcu_rows = ceil_div(frame.height, 8 * uint64_t(max_v));
+    }
 
     Outcome run()
     {
@@ -348,7 +358,7 @@ struct JpegDcScanReader {
             const int id = src.get(), tables = src.get();
             if (tables < 0) return Outcome::ended;
             comp[i] = -1;
-            for (int c = 0; c < frame.components; ++c)
+            for (int c = 0; c < frame.components && comp[i] < 0; ++c)
                 if (frame.component[c].id == id) comp[i] = c;
             if (comp[i] < 0 || std::find(comp, comp + i, comp[i]) != comp + i) return Outcome::declined;
             dc_slot[i] = tables >> 4;
@@ -473,13 +483,8 @@ bool JpegDcPicture::read(CRasterFile& file, long start, const JpegDcFrame& frame
         out_width = out_height = 0;
         return false;
     };
-    if (frame.width == 0 || frame.height == 0 || uint64_t(frame.width) * frame.height > (uint64_t(1) << 32))
-        return decline();
-    if (frame.components != 1 && frame.components != 3 && frame.components != 4) return decline();
-    const int wanted = frame.colour == JpegDcFrame::Colour::grey ? 1
-                       : frame.colour == JpegDcFrame::Colour::cmyk || frame.colour == JpegDcFrame::Colour::ycck_to_cmyk ? 4
-                                                                                                                          : 3;
-    if (frame.components != wanted) return decline();
+    // A component for each output sample, and no more blocks than the library's largest picture.
+    if (!rimg_size_allowed(frame.width, frame.height) || frame.components != samples()) return decline();
     int max_h = 1, max_v = 1;
     for (int c = 0; c < frame.components; ++c) {
         const JpegDcFrame::Component& k = frame.component[c];
@@ -505,10 +510,6 @@ bool JpegDcPicture::read(CRasterFile& file, long start, const JpegDcFrame& frame
         }
         if (!file.Seek(start, 0)) return decline();
         JpegDcScanReader reader(*this, frame_, file);
-        reader.max_h = max_h;
-        reader.max_v = max_v;
-        reader.mcus_per_row = mcus_per_row;
-        reader.mcu_rows = mcu_rows;
         if (reader.run() == JpegDcScanReader::Outcome::declined) return decline();
         out_width = uint32_t(ceil_div(frame.width, 8));
         out_height = uint32_t(ceil_div(frame.height, 8));
