@@ -187,8 +187,7 @@ Bytes libjpeg_eighth_grey(const Bytes& jpeg, unsigned* width)
     return out;
 }
 
-// Where the first scan's entropy-coded data starts, and where the first scan after the DC
-// scans of a file written with Scans::separate_dc_in_three_steps for one component begins.
+// Where the first scan's entropy-coded data starts.
 size_t first_scan_data(const Bytes& jpeg)
 {
     for (size_t i = 2; i + 4 < jpeg.size();) {
