@@ -249,9 +249,9 @@ TEST(RasterJpegDc, EveryLayoutMatchesTheLibrarysEighthToTheBit)
     }
 }
 
-// The peers' files: an inverted CMYK file with an Adobe marker made progressive and sequential by
-// the transcoder, which keeps the coefficients. ImageMagick's own CMYK sampling has two components
-// coarser both ways, which libjpeg widens by its inverse DCT: left to it.
+// The peers' files: an inverted CMYK file with an APP14 colour marker, made progressive and
+// sequential by the transcoder, which keeps the coefficients. ImageMagick's usual CMYK sampling
+// has two components coarser both ways, which libjpeg widens by its inverse DCT: left to it.
 TEST(RasterJpegDc, PeerCmykFilesMatchTheirSequentialCopies)
 {
     REQUIRE_PEER("convert");
