@@ -1,4 +1,5 @@
-// The JPEG codec over libjpeg: stream adapters, error recovery, grey/RGB/CMYK decoding and encoding.
+// The JPEG codec over libjpeg: stream adapters, error recovery, grey/RGB/CMYK decoding and encoding;
+// a progressive file shown at an eighth is read from its DC values (raster_jpg_dc.h).
 // libjpeg reports errors by longjmp: between setjmp and the end of each coder no C++ object lives.
 #include "image/raster_jpg.h"
 
@@ -7,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "image/raster_data_bound.h"
+#include "image/raster_jpg_dc.h"
 
 namespace {
 
@@ -135,6 +138,54 @@ void route_errors(Info& cinfo, ErrorManager& jerr, char* message)
     jerr.buffer = message;
 }
 
+// The frame of a progressive Huffman-coded 8-bit file decoded at an eighth, for the reader of DC
+// values; false for any other. libjpeg widens the inverse DCT of a component that is coarser both
+// ways rather than repeating its pixels, which takes AC coefficients: such a file is left to it.
+bool dc_only_frame(jpeg_decompress_struct& cinfo, JpegDcFrame* frame)
+{
+    if (!cinfo.progressive_mode || cinfo.arith_code || cinfo.data_precision != 8 || cinfo.scale_num != 1 ||
+        cinfo.scale_denom != 8)
+        return false;
+    const J_COLOR_SPACE in = cinfo.jpeg_color_space, out = cinfo.out_color_space;
+    if (cinfo.num_components == 1 && in == JCS_GRAYSCALE && out == JCS_GRAYSCALE)
+        frame->colour = JpegDcFrame::Colour::grey;
+    else if (cinfo.num_components == 3 && in == JCS_YCbCr && out == JCS_EXT_BGR)
+        frame->colour = JpegDcFrame::Colour::ycc_to_bgr;
+    else if (cinfo.num_components == 3 && in == JCS_RGB && out == JCS_EXT_BGR)
+        frame->colour = JpegDcFrame::Colour::rgb_to_bgr;
+    else if (cinfo.num_components == 4 && in == JCS_CMYK && out == JCS_CMYK)
+        frame->colour = JpegDcFrame::Colour::cmyk;
+    else if (cinfo.num_components == 4 && in == JCS_YCCK && out == JCS_CMYK)
+        frame->colour = JpegDcFrame::Colour::ycck_to_cmyk;
+    else
+        return false;
+    jpeg_calc_output_dimensions(&cinfo);
+    frame->width = cinfo.image_width;
+    frame->height = cinfo.image_height;
+    frame->components = cinfo.num_components;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& k = cinfo.comp_info[c];
+#if JPEG_LIB_VERSION >= 70
+        if (k.DCT_h_scaled_size != 1 || k.DCT_v_scaled_size != 1) return false;
+#else
+        if (k.DCT_scaled_size != 1) return false;
+#endif
+        frame->component[c] = {k.component_id, k.h_samp_factor, k.v_samp_factor, k.quant_tbl_no};
+    }
+    return true;
+}
+
+// A row of CMYK pixels into blue, green, red, each darkened by its black.
+void darken_cmyk(const JSAMPLE* src, BYTE* dst, JDIMENSION w, DWORD eff)
+{
+    for (JDIMENSION x = 0; x < w && size_t(x) * 3 + 2 < eff; ++x) {
+        unsigned k = src[4 * x + 3];
+        dst[3 * x] = BYTE(src[4 * x + 2] * k / 255);
+        dst[3 * x + 1] = BYTE(src[4 * x + 1] * k / 255);
+        dst[3 * x + 2] = BYTE(src[4 * x] * k / 255);
+    }
+}
+
 }  // namespace
 
 CRasterImageJPG::CRasterImageJPG(DWORD) : CRasterImage(RIMG_FORMAT_JPG)
@@ -166,7 +217,12 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
         return false;
     }
     route_errors(cinfo, jerr, info.szLastError);
+    // The DC values of a picture made without the library's decompressor; freed on every way out.
+    JpegDcPicture* volatile dc = nullptr;
+    m_from_dc = false;
     if (setjmp(jerr.setjmp_buffer)) {
+        delete dc;
+        m_from_dc = false;
         jpeg_destroy_decompress(&cinfo);
         free(adapter.buffer);
         return false;
@@ -205,15 +261,32 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     }
     // Colour comes out in the image's own order (blue, green, red), so rows are decoded in place.
     if (cinfo.out_color_space == JCS_RGB) cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
+    // A progressive file keeps every coefficient of the picture in the library, whatever the
+    // output size: at an eighth it is read here, one DC value a block. What this reader leaves
+    // to the library goes on from where the header ended.
+    JpegDcFrame frame;
+    if (dc_only_frame(cinfo, &frame)) {
+        const long resume = hFile->Tell();
+        dc = new (std::nothrow) JpegDcPicture;
+        if (dc && !dc->read(*hFile, start, frame)) {
+            delete dc;
+            dc = nullptr;
+        }
+        if (!dc && !hFile->Seek(resume, 0)) {
+            strcpy(info.szLastError, "Can't read the JPEG file again");
+            longjmp(jerr.setjmp_buffer, 1);
+        }
+    }
+    if (!dc) jpeg_start_decompress(&cinfo);
+    m_from_dc = dc != nullptr;
 
-    const int components = cinfo.output_components;
+    const int components = dc ? dc->samples() : cinfo.output_components;
     if (components != 1 && components != 3 && components != 4) {
         strcpy(info.szLastError, "Unsupported JPEG colour format");
         longjmp(jerr.setjmp_buffer, 1);
     }
-    if (!Create(cinfo.output_width, cinfo.output_height, DWORD(8 * components), RIMG_FORMAT_JPG))
-        longjmp(jerr.setjmp_buffer, 1);
+    const JDIMENSION w = dc ? dc->width() : cinfo.output_width, h = dc ? dc->height() : cinfo.output_height;
+    if (!Create(w, h, DWORD(8 * components), RIMG_FORMAT_JPG)) longjmp(jerr.setjmp_buffer, 1);
 
     if (m_exifinfo.IsExif) {
         // Values from the file: kept to what a resolution can be before the conversion.
@@ -238,8 +311,18 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
     if (cinfo.out_color_space == JCS_GRAYSCALE) SetGrayPalette();
 
     const DWORD eff = info.dwEffWidth;
-    const JDIMENSION w = cinfo.output_width, h = cinfo.output_height;
-    if (components != 4) {
+    if (dc) {
+        for (JDIMENSION y = 0; y < h; ++y) {
+            if (info.nEscape) {
+                strcpy(info.szLastError, "Cancelled");
+                longjmp(jerr.setjmp_buffer, 1);
+            }
+            const BYTE* src = dc->row(y);
+            BYTE* dst = info.pImage + size_t(h - 1 - y) * eff;
+            if (components == 4) darken_cmyk(src, dst, w, eff);
+            else memcpy(dst, src, size_t(w) * size_t(components));
+        }
+    } else if (components != 4) {
         // Grey and colour rows go straight into the picture, the top row (the last in memory)
         // first, as many at a time as the library hands out.
         constexpr JDIMENSION ROWS_AT_ONCE = 16;
@@ -265,16 +348,11 @@ bool CRasterImageJPG::Decode(CRasterFile* hFile)
             }
             BYTE* dst = info.pImage + size_t(h - 1 - cinfo.output_scanline) * eff;
             jpeg_read_scanlines(&cinfo, buffer, 1);
-            const JSAMPLE* src = buffer[0];
-            for (JDIMENSION x = 0; x < w && size_t(x) * 3 + 2 < eff; ++x) {
-                unsigned k = src[4 * x + 3];
-                dst[3 * x] = BYTE(src[4 * x + 2] * k / 255);
-                dst[3 * x + 1] = BYTE(src[4 * x + 1] * k / 255);
-                dst[3 * x + 2] = BYTE(src[4 * x] * k / 255);
-            }
+            darken_cmyk(buffer[0], dst, w, eff);
         }
     }
-    jpeg_finish_decompress(&cinfo);
+    if (dc) delete dc;
+    else jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     free(adapter.buffer);
     return true;

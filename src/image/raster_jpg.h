@@ -1,4 +1,4 @@
-// CRasterImageJPG: baseline JPEG files over CRasterFile with libjpeg, resolution from EXIF or JFIF.
+// CRasterImageJPG: JPEG files over CRasterFile with libjpeg, resolution from EXIF or JFIF.
 #pragma once
 
 #include "image/raster_exif.h"
@@ -14,4 +14,7 @@ public:
 
     // The EXIF values of the last decode (the thumbnail pointer is not kept).
     CRasterExifRecord m_exifinfo;
+    // Whether the last decode made its picture from the DC values alone (a progressive file
+    // decoded at an eighth of its size).
+    bool m_from_dc = false;
 };

@@ -14,6 +14,8 @@ class TestPictureBombs < Minitest::Test
   # Processor time (not wall time, which a busy machine stretches) a call may take beyond the
   # same call over an ordinary picture.
   SLACK = 0.5
+  # The most a small picture's call may raise the process's peak memory by, in megabytes.
+  PEAK_MB = 40
 
   def teardown
     ZEV_Bridge.trace_switches(false, false, false, false, false)
@@ -25,6 +27,15 @@ class TestPictureBombs < Minitest::Test
     start = Process.clock_gettime(Process::CLOCK_PROCESS_CPUTIME_ID)
     yield
     Process.clock_gettime(Process::CLOCK_PROCESS_CPUTIME_ID) - start
+  end
+
+  # How far the block raises the process's peak resident memory, in megabytes (the kernel's
+  # peak is reset first).
+  def peak_growth_mb
+    File.write('/proc/self/clear_refs', '5')
+    before = File.read('/proc/self/status')[/VmHWM:\s*(\d+)/, 1].to_i
+    yield
+    (File.read('/proc/self/status')[/VmHWM:\s*(\d+)/, 1].to_i - before) / 1024.0
   end
 
   def snapshot_rows(caption)
@@ -42,7 +53,9 @@ class TestPictureBombs < Minitest::Test
       'plain.png' => PictureBombs.png_inflating_past_its_rows(1, 1, 0),
       'screen.gif' => PictureBombs.gif_with_a_large_screen(12_000, 12_000, 61_000),
       'sky.hdr' => PictureBombs.radiance_picture(4096, 4096),
-      'deep.png' => PictureBombs.png_inflating_past_its_rows(1, 1, DEEP_MB)
+      'deep.png' => PictureBombs.png_inflating_past_its_rows(1, 1, DEEP_MB),
+      'cmyk.jpg' => PictureBombs.progressive_jpeg(4096, 4096, 4),
+      'colour.jpg' => PictureBombs.progressive_jpeg(4096, 4096, 3)
     }.each { |name, bytes| File.binwrite(File.join(images, name), bytes) }
     write_dcl('vode', 'vode_bombs.dcl', <<~DCL)
       vode_bombs : dialog {
@@ -60,17 +73,25 @@ class TestPictureBombs < Minitest::Test
       # An HDR picture's thumbnail is twice as wide as high: refused before the converter starts.
       ['sky.hdr', 'Picture of 8192 x 4096 is larger than the 4096 x 4096 allowed here'],
       # A picture of one pixel whose image data goes on for a gigabyte: shown, and the rest not inflated.
-      ['deep.png', nil]
-    ].each do |file, refusal|
+      ['deep.png', nil, [0, 0, 0]],
+      # Progressive JPEGs of 4096 x 4096, CMYK (each pixel darkened by its black) and colour: shown
+      # from their DC values, not from every coefficient of the picture.
+      ['cmyk.jpg', nil, [64, 64, 64]],
+      ['colour.jpg', nil, [128, 128, 128]]
+    ].each do |file, refusal, colour|
       z.dll_call_load_image('vode_bombs', 'pic', 'vode', 'plain.png')
       lines = nil
-      cpu = cpu_seconds { lines = debug_lines_during { z.dll_call_load_image('vode_bombs', 'pic', 'vode', file) } }
+      cpu = nil
+      peak = peak_growth_mb do
+        cpu = cpu_seconds { lines = debug_lines_during { z.dll_call_load_image('vode_bombs', 'pic', 'vode', file) } }
+      end
+      assert_operator peak, :<, PEAK_MB, file
       assert_operator cpu, :<, plain + SLACK, file
       if refusal
         assert(lines.any? { |l| l.include?("Picture not shown: ") && l.include?("#{file}: #{refusal}") }, lines.inspect)
       else
         assert(lines.none? { |l| l.include?('Picture not shown') }, lines.inspect)
-        assert_operator snapshot_rows('Bombs').flatten(1).count([0, 0, 0]), :>, 20, 'the black pixel fills the box'
+        assert_operator snapshot_rows('Bombs').flatten(1).count(colour), :>, 20, "#{file} fills the box"
       end
     end
     assert_empty Dir.glob(File.join(ZEV_TEST_ROOT, '**', 'HDRI Images', '*')), 'the converter never ran'

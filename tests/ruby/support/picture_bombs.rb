@@ -42,6 +42,23 @@ module PictureBombs
     out << [2, 2, 0x44, 0x01, 0].pack('C*') << ';'
   end
 
+  # A progressive JPEG of width x height with `components` components (1, 3 or 4, none
+  # subsampled) whose one scan gives every block the same DC value, one bit a block: a flat
+  # picture of 128 KB at 4096 x 4096 in CMYK. A progressive file's decoder may keep every
+  # coefficient of the picture, 128 bytes a block, however small it is shown.
+  def progressive_jpeg(width, height, components)
+    segment = ->(marker, body) { [0xFF, marker, body.bytesize + 2].pack('CCn') + body.b }
+    blocks = ((width + 7) / 8) * ((height + 7) / 8) * components
+    ids = (1..components).to_a
+    out = +"\xFF\xD8".b
+    out << segment.call(0xDB, [0, *([1] * 64)].pack('C*'))
+    out << segment.call(0xC2, [8, height, width, components].pack('CnnC') + ids.map { |i| [i, 0x11, 0].pack('C3') }.join)
+    # DC table 0: the one symbol 0 (no difference from the block before) coded as a 0 bit.
+    out << segment.call(0xC4, [0, 1, *([0] * 15), 0].pack('C*'))
+    out << segment.call(0xDA, [components, *ids.flat_map { |i| [i, 0] }, 0, 0, 0].pack('C*'))
+    out << ("\0".b * ((blocks + 7) / 8)) << "\xFF\xD9".b
+  end
+
   # A Radiance picture of width x height in run-length rows: a flat colour, about 270 bytes a
   # row at 4096 pixels wide.
   def radiance_picture(width, height)
