@@ -13,14 +13,9 @@ class TestKilledWriters < Minitest::Test
   LEFTOVER = /\.(zev-tmp|zev-copy|zev-case|unpacking|replaced|packing)-|ZEV_temp_style/
 
   def setup
-    @z = start_product_module
-    ZevHostScripts.tools = @z
-    ZevHostScripts.calls.clear
-    @model = Sketchup::Model.new('C:/Models/House.skp')
-    @model.materials.add('Oak Board', Sketchup::Material.new('Oak Board', Sketchup::Color.new(150, 100, 50)))
-    Sketchup.active_model = @model
-    @views = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Saved Views')
-    @styles = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Material Styles')
+    @z = start_product_module_with_a_model
+    @views = saved_views_folder
+    @styles = material_styles_folder
     FileUtils.rm_rf(@views)
     FileUtils.rm_rf(@styles)
     %w[slx_view_category slx_view_name slx_material_style_name slx_material_style_category

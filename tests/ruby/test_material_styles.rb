@@ -17,7 +17,7 @@ class TestMaterialStyles < Minitest::Test
     add_material('Oak Board', [150, 100, 50])
     add_material('Brick', [180, 60, 40], alpha: 0.5)
     Sketchup.active_model = @model
-    @styles = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Material Styles')
+    @styles = material_styles_folder
     FileUtils.rm_rf(@styles)
     %w[slx_material_style_name slx_material_style_category slx_selected_style_name
        slx_selected_material_style_category].each { |n| @z.dll_call_set_global_String(n, '') }

@@ -16,7 +16,7 @@ class TestSavedViews < Minitest::Test
     camera.eye = Geom::Point3d.new(120, -340.5, 60)
     camera.target = Geom::Point3d.new(120, -339.5, 60)
     camera.up = Geom::Vector3d.new(0, 0, 1)
-    @views = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Saved Views')
+    @views = saved_views_folder
     FileUtils.rm_rf(@views)
     %w[slx_saved_camera_full slx_view_category slx_view_name].each { |n| @z.dll_call_set_global_String(n, '') }
   end

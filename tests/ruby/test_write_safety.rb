@@ -16,12 +16,7 @@ class TestWriteSafety < Minitest::Test
   LONG_AGO = Time.now - (3 * 24 * 60 * 60)
 
   def setup
-    @z = start_product_module
-    ZevHostScripts.tools = @z
-    ZevHostScripts.calls.clear
-    @model = Sketchup::Model.new('C:/Models/House.skp')
-    @model.materials.add('Oak Board', Sketchup::Material.new('Oak Board', Sketchup::Color.new(150, 100, 50)))
-    Sketchup.active_model = @model
+    @z = start_product_module_with_a_model
     @dir = Dir.mktmpdir('writes', ZEV_TEST_ROOT)
     @source = File.join(@dir, 'Walnut')
     FileUtils.mkdir_p(@source)
@@ -51,8 +46,6 @@ class TestWriteSafety < Minitest::Test
     pid
   end
 
-  def saved_views = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Saved Views')
-  def styles = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Material Styles')
 
   # Each writer: where its file goes in the folder, and how to write it there.
   def writers
@@ -83,8 +76,8 @@ class TestWriteSafety < Minitest::Test
   # The folder each writer writes into: the dialogs keep theirs.
   def folder_of(writer)
     case writer
-    when :saved_view then File.join(saved_views, 'House')
-    when :style then styles
+    when :saved_view then File.join(saved_views_folder, 'House')
+    when :style then material_styles_folder
     else File.join(@dir, 'out')
     end
   end

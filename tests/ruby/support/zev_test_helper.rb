@@ -42,6 +42,22 @@ module ZevTestHelpers
     z
   end
 
+  # The product module bound to the host's scripts, over a model holding one material ("Oak
+  # Board"): what the writers of saved views and material styles need.
+  def start_product_module_with_a_model
+    z = start_product_module
+    ZevHostScripts.tools = z
+    ZevHostScripts.calls.clear
+    @model = Sketchup::Model.new('C:/Models/House.skp')
+    @model.materials.add('Oak Board', Sketchup::Material.new('Oak Board', Sketchup::Color.new(150, 100, 50)))
+    Sketchup.active_model = @model
+    z
+  end
+
+  # Where the module keeps the user's saved views and material styles.
+  def saved_views_folder = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Saved Views')
+  def material_styles_folder = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Material Styles')
+
   # A value of the registry store's hive file: the text of "name" = ... under the key.
   def registry_value(hive, key, name)
     file = File.join(ZEV_TEST_ROOT, 'registry', "#{hive}.hive")
