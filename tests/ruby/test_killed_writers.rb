@@ -83,9 +83,7 @@ class TestKilledWriters < Minitest::Test
   def test_a_view_saved_over_an_old_one_survives_every_kill_whole_with_its_camera
     save = lambda do
       ZEV_Headless.clear
-      ZEV_Headless.queue(:click, 'Save Current View')
-      ZEV_Headless.queue(:set_text, 'view_name', 'Front')
-      ZEV_Headless.queue(:click, 'OK')
+      queue_view_save('Front')
       ZEV_Headless.queue(:answer, 'OK')
       ZEV_Headless.queue(:click, 'Cancel')
       @z.dll_call_load_dialog('vostools_saved_views')
@@ -108,9 +106,7 @@ class TestKilledWriters < Minitest::Test
   end
 
   def test_a_style_renamed_in_case_only_survives_every_kill_under_one_of_its_names
-    ZEV_Headless.queue(:click, 'Save Style...')
-    ZEV_Headless.queue(:set_text, 'style_name', 'oak')
-    ZEV_Headless.queue(:click, 'OK')
+    queue_style_save('oak')
     ZEV_Headless.queue(:click, 'Cancel')
     @z.dll_call_load_dialog('lumivex_material_styles')
     original = File.binread(File.join(@styles, 'oak.MatlStyle'))

@@ -42,12 +42,7 @@ class TestMaterialStyles < Minitest::Test
   def operations = @model.undo_record.map { |op| op[:name] }
 
   # Saves the model's materials under the category and name through the save dialog.
-  def queue_save(name, category = '')
-    ZEV_Headless.queue(:click, 'Save Style...')
-    ZEV_Headless.queue(:set_text, 'style_category', category)
-    ZEV_Headless.queue(:set_text, 'style_name', name)
-    ZEV_Headless.queue(:click, 'OK')
-  end
+  def queue_save(name, category = '') = queue_style_save(name, category)
 
   def run_dialog
     ZEV_Headless.queue(:click, 'Cancel')

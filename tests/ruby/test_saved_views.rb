@@ -30,11 +30,7 @@ class TestSavedViews < Minitest::Test
   def message_boxes = ZEV_Headless.events.grep(/\Amessage box: /)
 
   # Saves the current view under the name through the save dialog.
-  def save_view(name)
-    ZEV_Headless.queue(:click, 'Save Current View')
-    ZEV_Headless.queue(:set_text, 'view_name', name) if name
-    ZEV_Headless.queue(:click, 'OK')
-  end
+  def save_view(name) = queue_view_save(name)
 
   def test_the_current_view_is_saved_with_its_camera_in_the_pictures_comment
     save_view('Front')

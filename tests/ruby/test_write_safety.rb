@@ -54,18 +54,13 @@ class TestWriteSafety < Minitest::Test
       combine_images: ['combined.png', ->(path) { @z.dll_call_combine_images('AVERAGE', f('a.png'), f('b.png'), path) }],
       zip: ['Walnut.zip', ->(path) { @z.dll_call_create_zip_file_from_folder(@source, path) }],
       saved_view: ['Front.jpg', lambda do |_path|
-        ZEV_Headless.queue(:click, 'Save Current View')
-        ZEV_Headless.queue(:set_text, 'view_name', 'Front')
-        ZEV_Headless.queue(:click, 'OK')
+        queue_view_save('Front')
         ZEV_Headless.queue(:answer, 'OK')
         ZEV_Headless.queue(:click, 'Cancel')
         @z.dll_call_load_dialog('vostools_saved_views')
       end],
       style: ['Cabin.MatlStyle', lambda do |_path|
-        ZEV_Headless.queue(:click, 'Save Style...')
-        ZEV_Headless.queue(:set_text, 'style_category', '')
-        ZEV_Headless.queue(:set_text, 'style_name', 'Cabin')
-        ZEV_Headless.queue(:click, 'OK')
+        queue_style_save('Cabin', '')
         ZEV_Headless.queue(:answer, 'OK')
         ZEV_Headless.queue(:click, 'Cancel')
         @z.dll_call_load_dialog('lumivex_material_styles')

@@ -58,6 +58,21 @@ module ZevTestHelpers
   def saved_views_folder = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Saved Views')
   def material_styles_folder = c_path('C:\\Users\\root\\AppData\\Roaming\\ZEV\\Material Styles')
 
+  # Queues a save of the current view under the name through the saved views' save dialog.
+  def queue_view_save(name)
+    ZEV_Headless.queue(:click, 'Save Current View')
+    ZEV_Headless.queue(:set_text, 'view_name', name) if name
+    ZEV_Headless.queue(:click, 'OK')
+  end
+
+  # Queues a save of the model's materials as a style through the styles' save dialog.
+  def queue_style_save(name, category = nil)
+    ZEV_Headless.queue(:click, 'Save Style...')
+    ZEV_Headless.queue(:set_text, 'style_category', category) if category
+    ZEV_Headless.queue(:set_text, 'style_name', name)
+    ZEV_Headless.queue(:click, 'OK')
+  end
+
   # A value of the registry store's hive file: the text of "name" = ... under the key.
   def registry_value(hive, key, name)
     file = File.join(ZEV_TEST_ROOT, 'registry', "#{hive}.hive")
