@@ -76,25 +76,8 @@ bool zev_folder_names::create(const std::string& name, const void* data, size_t 
     const std::string path = m_folder + "/" + name;
     int fd = zev_open_regular(path, O_WRONLY | O_CREAT | O_EXCL);
     if (fd < 0) return false;
-    bool ok = !zev_fault_hit(zev_fault::write);
-    int saved = ok ? 0 : EIO;
-    const char* p = static_cast<const char*>(data);
-    for (size_t left = ok ? size : 0; left > 0;) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            saved = errno;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
+    if (!zev_write_all_and_close(fd, data, size)) {
+        const int saved = errno;
         ::unlink(path.c_str());
         errno = saved;
         return false;

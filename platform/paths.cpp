@@ -306,6 +306,25 @@ bool commit_temp(const std::vector<char>& name, const std::string& target, bool 
 }
 }  // namespace
 
+bool zev_write_all_and_close(int fd, const void* data, size_t size)
+{
+    int failure = zev_fault_hit(zev_fault::write) ? EIO : 0;
+    const char* p = static_cast<const char*>(data);
+    for (size_t left = failure ? 0 : size; left > 0;) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failure = errno ? errno : EIO;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    if (::close(fd) != 0 && !failure) failure = errno;
+    errno = failure;
+    return failure == 0;
+}
+
 bool zev_write_file_atomic(const char* path, const void* data, size_t size)
 {
     if (!path || !*path) { errno = EINVAL; return false; }
@@ -315,23 +334,8 @@ bool zev_write_file_atomic(const char* path, const void* data, size_t size)
     int fd = open_temp_beside(target, name);
     if (fd < 0) return false;
 
-    bool ok = !zev_fault_hit(zev_fault::write);
-    const char* p = static_cast<const char*>(data);
-    size_t left = ok ? size : 0;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (!ok && errno == 0) errno = EIO;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) { ok = false; saved = errno; }
-    return commit_temp(name, target, ok, saved);
+    const bool ok = zev_write_all_and_close(fd, data, size);
+    return commit_temp(name, target, ok, ok ? 0 : errno);
 }
 
 bool zev_write_file_atomic_with(const char* path, const std::function<bool(FILE*)>& fill)

@@ -60,6 +60,10 @@ int zev_write_refusal(const std::string& os_path);
 // The folder's half of the rule alone, for a rename that replaces no other file.
 int zev_folder_write_refusal(const std::string& os_path);
 
+// Writes all the bytes to the open descriptor and closes it, whatever happens. Honours the
+// "write" fault hook. False when a write or the close failed; errno tells the first reason.
+bool zev_write_all_and_close(int fd, const void* data, size_t size);
+
 // Writes a whole file under a temporary name in the same folder, then renames it into place,
 // so that a failure never leaves a truncated file behind. Honours the "open" and "write" fault
 // hooks and refuses what zev_write_refusal refuses. Returns false (and leaves any old file
