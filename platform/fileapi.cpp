@@ -50,12 +50,21 @@ void fill_info(const struct statx& sx, zev_file_info& info)
     }
 }
 
+// The name without the separators that may end it: "b.txt\\" names the entry "b.txt", and every
+// test of what a name finds must see that entry as the rename does.
+std::string without_trailing_separators(const char* path)
+{
+    std::string p(path);
+    auto drive_root = [&] { return p.size() == 3 && p[1] == ':'; };
+    while (p.size() > 1 && zev_is_separator(p.back()) && !drive_root()) p.pop_back();
+    return p;
+}
+
 // The Linux path for a target that is to be created or renamed to: the folder is looked up as
 // usual, the last name is kept as written (so a rename may change only the case).
 std::string target_os_path(const char* path)
 {
-    std::string p(path);
-    while (p.size() > 1 && zev_is_separator(p.back())) p.pop_back();
+    std::string p = without_trailing_separators(path);
     size_t at = p.find_last_of("\\/");
     if (at == std::string::npos) {
         if (p.size() >= 2 && p[1] == ':') return zev_os_path(p.substr(0, 2)) + "/" + p.substr(2);
@@ -75,20 +84,46 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // written). False when there is none, or when it is the source itself (a change of case only).
 bool other_entry_at(const char* target, const struct stat& source, std::string& found, struct stat& st)
 {
-    found = zev_os_path(target);
+    found = zev_os_path(without_trailing_separators(target));
     return ::lstat(found.c_str(), &st) == 0 && !same_file(source, st);
 }
 
+bool fail(DWORD code)
+{
+    SetLastError(code);
+    return false;
+}
+
+int fail_errno(int err)
+{
+    errno = err;
+    return -1;
+}
+
+// rename(2), which without `replace` fails with EEXIST rather than replace an entry that
+// appeared since the caller looked.
+int rename_entry(const char* from, const char* to, bool replace)
+{
+    if (replace) return ::rename(from, to);
+    int done = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (done == 0 || (errno != EINVAL && errno != ENOSYS)) return done;
+    // A file system that cannot refuse by itself: look, then rename.
+    struct stat st;
+    if (::lstat(to, &st) == 0) return fail_errno(EEXIST);
+    return ::rename(from, to);
+}
+
 // Copies a regular file's bytes into a new temporary file beside `target`, then renames it
-// into place. Keeps the mode and the last-write time. errno tells why on failure.
-bool copy_bytes(const std::string& src, const std::string& target)
+// into place (over an entry there only with `replace`). Keeps the mode and the last-write time.
+// errno tells why on failure.
+bool copy_bytes(const std::string& src, const std::string& target, bool replace)
 {
     int in = zev_open_regular(src, O_RDONLY);
     if (in < 0) return false;
     struct stat st;
     if (::fstat(in, &st) != 0) { int e = errno; ::close(in); errno = e; return false; }
-    zev_remove_stale_temps(target, "zev-copy", zev_temp_type::file);
-    std::string tmp = zev_temp_name_start(target, "zev-copy") + "XXXXXX";
+    zev_remove_stale_temps(target, ZEV_TEMP_COPY);
+    std::string tmp = zev_temp_name(target, ZEV_TEMP_COPY);
     std::vector<char> name(tmp.begin(), tmp.end());
     name.push_back('\0');
     int out = ::mkstemp(name.data());
@@ -120,25 +155,13 @@ bool copy_bytes(const std::string& src, const std::string& target)
         ::fchmod(out, st.st_mode & 07777);
     }
     if (::close(out) != 0 && ok) { ok = false; err = errno; }
-    if (ok && ::rename(name.data(), target.c_str()) != 0) { ok = false; err = errno; }
+    if (ok && rename_entry(name.data(), target.c_str(), replace) != 0) { ok = false; err = errno; }
     if (!ok) {
         ::unlink(name.data());
         zev_sweep_temps_again(target);
         errno = err;
     }
     return ok;
-}
-
-bool fail(DWORD code)
-{
-    SetLastError(code);
-    return false;
-}
-
-int fail_errno(int err)
-{
-    errno = err;
-    return -1;
 }
 
 }  // namespace
@@ -273,7 +296,7 @@ BOOL CopyFileA(LPCSTR existing, LPCSTR target, BOOL fail_if_exists)
     req.deny_write = true;
     long id = 0;
     if (!zev_share_acquire(st.st_dev, st.st_ino, req, id)) return fail(ERROR_SHARING_VIOLATION);
-    bool ok = copy_bytes(src, dst);
+    bool ok = copy_bytes(src, dst, !fail_if_exists);
     int err = errno;
     zev_share_release(id);
     if (!ok) {
@@ -317,10 +340,16 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         if (replaces_other_spelling) ::unlink(existing_dst.c_str());
         return TRUE;
     };
-    if (::rename(src.c_str(), dst.c_str()) == 0) return moved();
+    // Without the flag nothing is replaced, not even an entry made since the look above. The
+    // source's own name (a change of case) is no entry to keep.
+    struct stat at_dst;
+    const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) ||
+                         (::lstat(dst.c_str(), &at_dst) == 0 && same_file(st, at_dst));
+    if (rename_entry(src.c_str(), dst.c_str(), replace) == 0) return moved();
     int err = errno;
     if (err == EXDEV && (flags & MOVEFILE_COPY_ALLOWED) && S_ISREG(st.st_mode)) {
-        if (!copy_bytes(src, dst)) {
+        if (!copy_bytes(src, dst, replace)) {
+            if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
             zev_set_last_error_from_errno(errno, target);
             return FALSE;
         }
@@ -328,6 +357,7 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags)
         return moved();
     }
     if (err == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
+    if (err == EEXIST) return fail(ERROR_ALREADY_EXISTS);
     return fail(zev_errno_to_win32(err));
 }
 
@@ -337,7 +367,7 @@ bool zev_target_is_taken(LPCSTR existing, LPCSTR target)
     struct stat source, st;
     std::string found;
     if (empty(existing) || ::lstat(zev_os_path(existing).c_str(), &source) != 0)
-        return ::lstat(zev_os_path(target).c_str(), &st) == 0;
+        return ::lstat(zev_os_path(without_trailing_separators(target)).c_str(), &st) == 0;
     return other_entry_at(target, source, found, st);
 }
 

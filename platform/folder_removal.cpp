@@ -13,9 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char KIND[] = "emptied";
-// Names tried beside the folder before giving up.
-constexpr int ATTEMPTS = 1000;
 
 struct removals {
     std::mutex mutex;
@@ -47,11 +44,10 @@ bool zev_empty_folder_in_background(const std::string& os_folder)
     std::error_code error;
     fs::file_status status = fs::symlink_status(folder, error);
     if (error || !fs::is_directory(status)) return false;
-    zev_remove_stale_temps(folder.string(), KIND, zev_temp_type::folder);
-    std::string start = zev_temp_name_start(folder.string(), KIND);
+    zev_remove_stale_temps(folder.string(), ZEV_TEMP_EMPTIED);
     fs::path aside;
-    for (int n = 1; n <= ATTEMPTS && aside.empty(); ++n) {
-        fs::path name = start + std::to_string(n);
+    for (int n = 1; n <= ZEV_TEMP_ATTEMPTS && aside.empty(); ++n) {
+        fs::path name = zev_temp_name(folder.string(), ZEV_TEMP_EMPTIED, n);
         if (fs::symlink_status(name, error).type() == fs::file_type::not_found) aside = name;
     }
     if (aside.empty()) return false;

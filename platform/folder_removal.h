@@ -4,7 +4,7 @@
 
 #include <string>
 
-// Moves the folder `os_folder` (a Linux path) aside as "<folder>.emptied-<pid>-<n>" beside it
+// Moves the folder `os_folder` (a Linux path) aside as "<folder>.emptied-<pid>-<origin>-<n>" beside it
 // and makes it anew, empty, with the old one's permissions; a thread then deletes what was set
 // aside (links as links, never followed). What a killed process left aside under that name goes
 // first. False, with nothing changed, when the folder is no real folder or cannot be moved or

@@ -275,8 +275,8 @@ int open_temp_beside(const std::string& target, std::vector<char>& name)
         return -1;
     }
     // What a killed writer left in the folder goes first.
-    zev_remove_stale_temps(target, "zev-tmp", zev_temp_type::file);
-    std::string tmp = zev_temp_name_start(target, "zev-tmp") + "XXXXXX";
+    zev_remove_stale_temps(target, ZEV_TEMP_WRITE);
+    std::string tmp = zev_temp_name(target, ZEV_TEMP_WRITE);
     name.assign(tmp.begin(), tmp.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());

@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -28,9 +29,12 @@ namespace {
 // A temporary untouched this long belongs to no write that still runs, wherever it ran.
 constexpr time_t STALE_AFTER_SECONDS = 24 * 60 * 60;
 constexpr size_t ORIGIN_DIGITS = 8;
-constexpr char UNKNOWN_ORIGIN[] = "00000000";
+constexpr size_t CHECK_DIGITS = 4;
+// Where the boot or the namespace cannot be read: never taken for this process's own.
+constexpr char UNKNOWN_ORIGIN[] = "a0000000";
 // What a name may take beside the kept part of the target's name: "~" and a hash.
 constexpr size_t CUT_MARK_LENGTH = 1 + 8;
+constexpr size_t PID_DIGITS_MAX = 10;
 
 uint64_t fnv1a(std::string_view text, uint64_t hash = 14695981039346656037ull)
 {
@@ -38,12 +42,17 @@ uint64_t fnv1a(std::string_view text, uint64_t hash = 14695981039346656037ull)
     return hash;
 }
 
-std::string hex8(uint32_t value)
+std::string hex_digits(uint32_t value, int digits)
 {
-    char text[ORIGIN_DIGITS + 1];
-    std::snprintf(text, sizeof text, "%08x", unsigned(value));
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, unsigned(value));
     return text;
 }
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool is_hex_letter(char c) { return c >= 'a' && c <= 'f'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter_or_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The kernel's boot and the process-id namespace: a process id means one process only to those
 // that share both. Another machine on a shared folder has another boot, a container another
@@ -55,11 +64,22 @@ std::string make_origin()
     struct stat ns;
     if (!std::getline(boot, boot_id) || boot_id.empty() || ::stat("/proc/self/ns/pid", &ns) != 0) return UNKNOWN_ORIGIN;
     uint64_t hash = fnv1a(boot_id + "/" + std::to_string(ns.st_dev) + ":" + std::to_string(ns.st_ino));
-    uint32_t folded = uint32_t(hash ^ (hash >> 32));
-    return hex8(folded ? folded : 1);
+    std::string origin = hex_digits(uint32_t(hash ^ (hash >> 32)), int(ORIGIN_DIGITS));
+    // A letter among the digits, so that no date or other number reads as an origin.
+    if (std::none_of(origin.begin(), origin.end(), is_hex_letter)) origin[0] = char('a' + (origin[0] - '0') % 6);
+    if (origin == UNKNOWN_ORIGIN) origin.back() = '1';
+    return origin;
 }
 
-bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+// The digits that tie an origin to its kind and process.
+std::string check_digits(std::string_view kind, std::string_view pid, std::string_view origin)
+{
+    std::string text;
+    text.append(kind).append(1, '\0').append(pid).append(1, '\0').append(origin);
+    uint64_t hash = fnv1a(text);
+    uint32_t folded = uint32_t(hash ^ (hash >> 32));
+    return hex_digits((folded ^ (folded >> 16)) & 0xffff, int(CHECK_DIGITS));
+}
 
 // What a temporary's name tells of its maker.
 struct temp_maker {
@@ -67,40 +87,69 @@ struct temp_maker {
     bool here = false;  // made on this machine, in this namespace: the process id can be asked
 };
 
-// Reads the part of a name after ".<kind>-": "<pid>-<origin>-<unique>" as this module names its
-// temporaries. False when it is no such name: a user's file that merely looks like one (say
-// "notes.zev-tmp-2024.txt") is never taken for a leftover, however old.
-bool read_maker(std::string_view rest, temp_maker& maker)
+// A process id as the module writes it: decimal, no sign, no leading zero.
+bool read_pid(std::string_view text, pid_t& pid)
 {
-    long pid = 0;
-    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (error != std::errc() || end == rest.data() || pid <= 0 || pid != long(pid_t(pid))) return false;
-    std::string_view after = rest.substr(size_t(end - rest.data()));
-    if (after.size() <= ORIGIN_DIGITS + 2 || after[0] != '-' || after[ORIGIN_DIGITS + 1] != '-') return false;
-    std::string_view origin = after.substr(1, ORIGIN_DIGITS);
-    for (char c : origin)
-        if (!is_hex_digit(c)) return false;
-    maker.pid = pid_t(pid);
+    if (text.empty() || text.size() > PID_DIGITS_MAX || text[0] == '0' || !std::all_of(text.begin(), text.end(), is_digit))
+        return false;
+    long value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value != long(pid_t(value))) return false;
+    pid = pid_t(value);
+    return true;
+}
+
+// Whether `unique` is what the kind puts at the end of its names.
+bool is_unique_part(std::string_view unique, const zev_temp_kind& kind)
+{
+    switch (kind.unique) {
+    case zev_temp_unique::mkstemp:
+        return unique.size() == 6 && std::all_of(unique.begin(), unique.end(), is_letter_or_digit);
+    case zev_temp_unique::attempt: {
+        pid_t n = 0;
+        return read_pid(unique, n) && n <= ZEV_TEMP_ATTEMPTS;
+    }
+    case zev_temp_unique::fixed:
+        return unique == kind.fixed_tail;
+    }
+    return false;
+}
+
+// Reads "<pid>-<origin><check>-<unique>", the part of a name after ".<kind>-", to its very end.
+bool read_maker(std::string_view rest, const zev_temp_kind& kind, temp_maker& maker)
+{
+    size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || !read_pid(rest.substr(0, dash), maker.pid)) return false;
+    std::string_view pid = rest.substr(0, dash);
+    std::string_view after = rest.substr(dash + 1);
+    const size_t field = ORIGIN_DIGITS + CHECK_DIGITS;
+    if (after.size() <= field || after[field] != '-') return false;
+    std::string_view origin = after.substr(0, ORIGIN_DIGITS);
+    if (!std::all_of(origin.begin(), origin.end(), is_hex_digit) || std::none_of(origin.begin(), origin.end(), is_hex_letter))
+        return false;
+    if (after.substr(ORIGIN_DIGITS, CHECK_DIGITS) != check_digits(kind.name, pid, origin)) return false;
+    if (!is_unique_part(after.substr(field + 1), kind)) return false;
     maker.here = origin == zev_temp_origin() && origin != UNKNOWN_ORIGIN;
     return true;
 }
 
-// Whether `name` is a temporary of `kind` ("<name>.<kind>-<pid>..."), and who made it.
-bool is_temp_name(std::string_view name, const std::string& marker, temp_maker& maker)
+// Whether `name` is a temporary of `kind` ("<name>.<kind>-<pid>-..."), and who made it.
+bool read_temp_name(std::string_view name, const zev_temp_kind& kind, temp_maker& maker)
 {
+    const std::string marker = std::string(".") + kind.name + "-";
     for (size_t at = name.find(marker, 1); at != std::string_view::npos; at = name.find(marker, at + 1))
-        if (read_maker(name.substr(at + marker.size()), maker)) return true;
+        if (read_maker(name.substr(at + marker.size()), kind, maker)) return true;
     return false;
 }
 
 bool process_is_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// A maker that can be asked decides alone: gone, the entry is a leftover; alive, it may still
+// be using it, however old it looks (a folder set aside keeps its own times). Only a maker that
+// cannot be asked leaves the decision to the entry's age.
 bool is_stale(const temp_maker& maker, const struct stat& st, time_t now)
 {
-    if (maker.here) {
-        if (maker.pid == ::getpid()) return false;  // this process's own, in use or about to be
-        if (process_is_gone(maker.pid)) return true;
-    }
+    if (maker.here) return maker.pid != ::getpid() && process_is_gone(maker.pid);
     return st.st_mtime < now - STALE_AFTER_SECONDS;
 }
 
@@ -141,7 +190,7 @@ std::string folder_of(const std::string& target)
     return folder.empty() ? "." : folder.string();
 }
 
-void sweep(const std::string& folder, const std::string& marker, zev_temp_type type)
+void sweep(const std::string& folder, const zev_temp_kind& kind)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
@@ -149,14 +198,14 @@ void sweep(const std::string& folder, const std::string& marker, zev_temp_type t
     const time_t now = std::time(nullptr);
     while (dirent* entry = ::readdir(dir)) {
         temp_maker maker;
-        if (!is_temp_name(entry->d_name, marker, maker)) continue;
+        if (!read_temp_name(entry->d_name, kind, maker)) continue;
         struct stat st;
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         // Only the type this kind of temporary has: a user's folder named like a temporary
         // file, or a link, is not ours.
-        bool ours = type == zev_temp_type::file ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+        bool ours = kind.type == zev_temp_type::file ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
         if (!ours || !is_stale(maker, st, now)) continue;
-        if (type == zev_temp_type::file) {
+        if (kind.type == zev_temp_type::file) {
             ::unlinkat(fd, entry->d_name, 0);
         } else {
             std::error_code ignored;
@@ -175,25 +224,48 @@ const std::string& zev_temp_origin()
     return origin;
 }
 
-std::string zev_temp_name_start(const std::string& target, const char* kind)
+std::string zev_temp_tail(const zev_temp_kind& kind, pid_t pid, std::string_view origin)
+{
+    const std::string digits = std::to_string(pid);
+    return std::string(".") + kind.name + "-" + digits + "-" + std::string(origin) + check_digits(kind.name, digits, origin) + "-";
+}
+
+std::string zev_temp_name_start(const std::string& target, const zev_temp_kind& kind)
 {
     std::string path = target;
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
     size_t at = path.find_last_of("/\\");
     std::string folder = at == std::string::npos ? std::string() : path.substr(0, at + 1);
     std::string name = at == std::string::npos ? path : path.substr(at + 1);
-    std::string tail = std::string(".") + kind + "-" + std::to_string(::getpid()) + "-" + zev_temp_origin() + "-";
+    std::string tail = zev_temp_tail(kind, ::getpid(), zev_temp_origin());
     if (name.size() + tail.size() + ZEV_TEMP_UNIQUE_ROOM > NAME_MAX) {
         size_t keep = NAME_MAX - ZEV_TEMP_UNIQUE_ROOM - tail.size() - CUT_MARK_LENGTH;
         // Cut between characters, not inside one.
         while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
         uint64_t hash = fnv1a(name);
-        name = name.substr(0, keep) + "~" + hex8(uint32_t(hash ^ (hash >> 32)));
+        name = name.substr(0, keep) + "~" + hex_digits(uint32_t(hash ^ (hash >> 32)), 8);
     }
     return folder + name + tail;
 }
 
-void zev_remove_stale_temps(const std::string& target, const char* kind, zev_temp_type type)
+std::string zev_temp_name(const std::string& target, const zev_temp_kind& kind, int attempt)
+{
+    std::string start = zev_temp_name_start(target, kind);
+    switch (kind.unique) {
+    case zev_temp_unique::mkstemp: return start + "XXXXXX";
+    case zev_temp_unique::attempt: return start + std::to_string(attempt);
+    case zev_temp_unique::fixed: return start + kind.fixed_tail;
+    }
+    return start;
+}
+
+bool zev_is_temp_name(std::string_view name, const zev_temp_kind& kind)
+{
+    temp_maker maker;
+    return read_temp_name(name, kind, maker);
+}
+
+void zev_remove_stale_temps(const std::string& target, const zev_temp_kind& kind)
 {
     std::string folder = folder_of(target);
     folder_key key;
@@ -205,9 +277,9 @@ void zev_remove_stale_temps(const std::string& target, const char* kind, zev_tem
             s.done.clear();
             s.owner = ::getpid();
         }
-        if (!s.done.emplace(key, kind).second) return;
+        if (!s.done.emplace(key, kind.name).second) return;
     }
-    sweep(folder, std::string(".") + kind + "-", type);
+    sweep(folder, kind);
 }
 
 void zev_sweep_temps_again(const std::string& target)

@@ -9,6 +9,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/debug.h"
+#include "platform/stale_temps.h"
 #include "platform/ui/uidriver.h"
 #include "skp_ruby/skp_ruby_call.h"
 #include "zev/base/zev_progress.h"
@@ -115,6 +116,26 @@ VALUE headless_clipboard(VALUE)
     return ZUZE_CALL(ZEV_Headless.clipboard, [&] {
         std::string t = zev_clipboard_text();
         return rb_str_new(t.data(), long(t.size()));
+    });
+}
+
+// ZEV_Headless.temp_tail(kind, pid, here) -> ".<kind>-<pid>-<origin>-": what follows a target's
+// name in a temporary of that kind made by process `pid`, on this machine (`here`) or elsewhere,
+// so that tests can lay out what a killed writer leaves.
+VALUE headless_temp_tail(VALUE, VALUE kind, VALUE pid, VALUE here)
+{
+    const char* name = StringValueCStr(kind);
+    const pid_t process = NUM2INT(pid);
+    const zev_temp_kind* found = nullptr;
+    for (const zev_temp_kind* k : {&ZEV_TEMP_WRITE, &ZEV_TEMP_COPY, &ZEV_TEMP_VIEW, &ZEV_TEMP_PACKING, &ZEV_TEMP_UNPACKING,
+                                   &ZEV_TEMP_REPLACED, &ZEV_TEMP_EMPTIED})
+        if (std::string_view(k->name) == name) found = k;
+    if (!found) rb_raise(rb_eArgError, "ZEV_Headless.temp_tail: no kind of temporary is named %s", name);
+    return ZUZE_CALL(ZEV_Headless.temp_tail, [&] {
+        std::string origin = zev_temp_origin();
+        if (!RTEST(here)) origin = origin == "ffffffff" ? "eeeeeeee" : "ffffffff";
+        std::string tail = zev_temp_tail(*found, process, origin);
+        return rb_str_new(tail.data(), long(tail.size()));
     });
 }
 
@@ -301,6 +322,7 @@ void zev_define_headless()
     rb_define_module_function(m, "debug_output", RUBY_METHOD_FUNC(headless_debug_output), 0);
     rb_define_module_function(m, "clear_debug_output", RUBY_METHOD_FUNC(headless_clear_debug_output), 0);
     rb_define_module_function(m, "clipboard", RUBY_METHOD_FUNC(headless_clipboard), 0);
+    rb_define_module_function(m, "temp_tail", RUBY_METHOD_FUNC(headless_temp_tail), 3);
     rb_define_module_function(m, "windows", RUBY_METHOD_FUNC(headless_windows), 0);
     rb_define_module_function(m, "dump", RUBY_METHOD_FUNC(headless_dump), 1);
     rb_define_module_function(m, "snapshot", RUBY_METHOD_FUNC(headless_snapshot), 2);

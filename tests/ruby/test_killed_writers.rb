@@ -10,7 +10,7 @@ class TestKilledWriters < Minitest::Test
   # A slow machine kills fewer times rather than holding the suite up.
   SECONDS_PER_WRITER = 60
   # Names of the module's temporary files and folders.
-  LEFTOVER = /\.(zev-tmp|zev-copy|zev-case|unpacking|replaced|packing)-|ZEV_temp_style/
+  LEFTOVER = /\.(zev-tmp|zev-copy|zev-view|zev-case|unpacking|replaced|packing|emptied)-|ZEV_temp_style/
 
   def setup
     @z = start_product_module_with_a_model

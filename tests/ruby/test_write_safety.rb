@@ -159,32 +159,71 @@ class TestWriteSafety < Minitest::Test
     reader&.close
   end
 
-  # A user's folder whose name looks like a temporary file beside the file written is not the
-  # module's: it stays, with what it holds, as does a file only named like one, while a
-  # temporary file left long ago goes.
-  def test_a_writer_beside_a_users_folder_named_like_its_temporary_keeps_the_folder
+  # The writers that sweep leftovers from beside their target, each with the kinds of temporary
+  # it makes there: the kind's name, its type, and two ends its names may have.
+  def sweeping_writers
+    unpack = lambda do |path|
+      @z.dll_call_create_zip_file_from_folder(@source, f('Walnut.zip')) unless File.file?(f('Walnut.zip'))
+      @z.dll_call_create_folder_from_zip_file(f('Walnut.zip'), path)
+    end
+    {
+      ini: [writers[:ini], [['zev-tmp', :file, 'Xy12Ab', 'Fold4a']]],
+      combine_images: [writers[:combine_images], [['zev-tmp', :file, 'Xy12Ab', 'Fold4a']]],
+      zip: [writers[:zip], [['packing', :file, '1', '3']]],
+      unzip: [['Kitchen', unpack], [['unpacking', :folder, '1', '3'], ['replaced', :folder, '2', '4']]]
+    }
+  end
+
+  # Lays out an entry of the given type, with something in it, made long ago.
+  def lay_out(path, type)
+    if type == :folder
+      FileUtils.mkdir_p(path)
+      File.binwrite(File.join(path, 'photo.jpg'), 'mine')
+    else
+      File.binwrite(path, 'mine')
+    end
+    File.utime(LONG_AGO, LONG_AGO, path)
+  end
+
+  # A sweep takes only the exact names the module writes, from a maker that is gone, or that
+  # cannot be asked and has left the entry for days. A person's names much like them (a date, a
+  # number or a word where the origin stands, an extension after the end) stay, however old, as
+  # does a live process's entry of the module's own shape (a folder set aside keeps its time).
+  def test_a_sweep_takes_only_a_dead_writers_leftovers_of_the_exact_shape
     dead = ended_process
-    kinds = { ini: 'zev-tmp', combine_images: 'zev-tmp', zip: 'packing' }
+    live = Process.ppid
     failures = []
-    kinds.each do |writer, kind|
-      name, write = writers.fetch(writer)
+    sweeping_writers.each do |writer, ((name, write), kinds)|
       folder = File.join(@dir, "beside #{writer}")
       FileUtils.mkdir_p(folder)
       target = File.join(folder, name)
-      # Named as the module names its temporaries (process, then where it ran), or only like one.
-      users = File.join(folder, "#{name}.#{kind}-#{dead}-ffffffff-4")
-      users_file = File.join(folder, "#{name}.#{kind}-#{dead}-Xy12Ab")
-      left = File.join(folder, "#{name}.#{kind}-#{dead}-ffffffff-Xy12Ab")
-      FileUtils.mkdir_p(users)
-      File.binwrite(File.join(users, 'mine.txt'), 'mine')
-      File.binwrite(users_file, 'mine')
-      File.binwrite(left, 'left')
-      [users, users_file, left].each { |p| File.utime(LONG_AGO, LONG_AGO, p) }
+      FileUtils.mkdir_p(File.join(target, 'old')) if writer == :unzip # a folder to be replaced
+      kept = []
+      gone = []
+      kinds.each do |kind, type, unique, another|
+        other = type == :file ? :folder : :file
+        exact = ->(pid, here, tail = unique) { "#{name}#{ZEV_Headless.temp_tail(kind, pid, here)}#{tail}" }
+        kept << ["#{name}.#{kind}-2024-20240115-final.xlsx", type]
+        kept << ["#{name}.#{kind}-2-20231105-photos", type]
+        kept << ["#{name}.#{kind}-#{dead}-202401151230-#{unique}", type]
+        kept << ["#{name}.#{kind}-#{dead}-budgetreport-#{unique}", type]
+        kept << ["#{exact.call(dead, true)}.txt", type]
+        kept << [exact.call(live, true), type]
+        kept << [exact.call(dead, true, another), other]
+        kept << ["#{exact.call(dead, false)}x", type]
+        gone << [exact.call(dead, true), type]
+        gone << [exact.call(dead, false), type]
+      end
+      (kept + gone).each { |entry, type| lay_out(File.join(folder, entry), type) }
       write.call(target)
-      failures << "#{writer}: the write failed" unless File.file?(target)
-      failures << "#{writer}: the user's folder went" unless File.file?(File.join(users, 'mine.txt'))
-      failures << "#{writer}: the user's file went" unless File.file?(users_file)
-      failures << "#{writer}: the leftover stayed" if File.exist?(left)
+      failures << "#{writer}: the write failed" unless File.exist?(target)
+      kept.each do |entry, type|
+        inside = type == :folder ? File.join(folder, entry, 'photo.jpg') : File.join(folder, entry)
+        failures << "#{writer}: #{entry} went" unless File.binread(inside) == 'mine'
+      rescue Errno::ENOENT
+        failures << "#{writer}: #{entry} went"
+      end
+      gone.each { |entry, _| failures << "#{writer}: the leftover #{entry} stayed" if File.exist?(File.join(folder, entry)) }
     end
     assert_empty failures
   end

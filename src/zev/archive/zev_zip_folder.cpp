@@ -27,8 +27,6 @@ namespace {
 
 constexpr int COMMAND_LINE_LIMIT = 4095;
 constexpr int FOLDER_LIMIT = MAX_PATH - 1;
-// Names tried for a new folder beside the target before giving up.
-constexpr int SIBLING_FOLDER_ATTEMPTS = 1000;
 
 // Runs one command line of the archiver from the application folder and waits for it in
 // half-second steps. True when the archiver ended with status 0; its own failures (a damaged
@@ -86,12 +84,11 @@ CString quoted(const CString& path)
 
 // A new, empty folder beside the folder, under a temporary name of the kind `what`; empty when
 // none could be made. Such folders that a killed process left go first.
-CString make_sibling_folder(const CString& folder, const char* what)
+CString make_sibling_folder(const CString& folder, const zev_temp_kind& what)
 {
-    zev_remove_stale_temps(zev_os_path(folder.GetString()), what, zev_temp_type::folder);
-    const std::string start = zev_temp_name_start(folder.GetString(), what);
-    for (int n = 1; n <= SIBLING_FOLDER_ATTEMPTS; ++n) {
-        CString name((start + std::to_string(n)).c_str());
+    zev_remove_stale_temps(zev_os_path(folder.GetString()), what);
+    for (int n = 1; n <= ZEV_TEMP_ATTEMPTS; ++n) {
+        CString name(zev_temp_name(folder.GetString(), what, n).c_str());
         if (CreateDirectoryA(name, nullptr)) return name;
         if (GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
@@ -162,7 +159,7 @@ bool replace_folder_contents(const CString& target, const CString& unpacked)
             return true;
         }
     }
-    CString aside = make_sibling_folder(target, "replaced");
+    CString aside = make_sibling_folder(target, ZEV_TEMP_REPLACED);
     if (aside.IsEmpty()) return false;
     const fs::path old = os_folder(aside);
     // A real folder (no link) is swapped whole: it takes the empty folder's place beside it, the
@@ -253,7 +250,7 @@ bool create_folder_from_zip_file(CString zip_file, CString folder)
     }
     // The archiver writes into a new folder beside the target; the target's contents are
     // replaced only when it succeeded, so a failed unpack loses nothing.
-    CString unpacked = make_sibling_folder(target, "unpacking");
+    CString unpacked = make_sibling_folder(target, ZEV_TEMP_UNPACKING);
     if (unpacked.IsEmpty()) return false;
     CString command;
     command.Format("\"%s\" x -r -o%s %s", archiver.GetString(), quoted(unpacked).GetString(), quoted(archive).GetString());
@@ -284,8 +281,8 @@ bool create_zip_file_from_folder(CString folder, CString zip_file)
     }
     // The archiver adds to an archive that exists: it packs into a fresh file beside the old
     // one, which is replaced only when the new one is complete.
-    zev_remove_stale_temps(zev_os_path(archive.GetString()), "packing", zev_temp_type::file);
-    CString packing((zev_temp_name_start(archive.GetString(), "packing") + "1").c_str());
+    zev_remove_stale_temps(zev_os_path(archive.GetString()), ZEV_TEMP_PACKING);
+    CString packing(zev_temp_name(archive.GetString(), ZEV_TEMP_PACKING).c_str());
     remove(packing);
     CString command;
     command.Format("\"%s\"  a -tzip %s %s", archiver.GetString(), quoted(packing).GetString(),

@@ -196,9 +196,9 @@ int thumb_select(cl_dynamic_dialog* dialog)
 // it is whole, so a failure or a kill on the way keeps the old view.
 bool save_view_picture(const CString& picture)
 {
-    zev_remove_stale_temps(zev_os_path(picture.GetString()), "zev-tmp", zev_temp_type::file);
+    zev_remove_stale_temps(zev_os_path(picture.GetString()), ZEV_TEMP_VIEW);
     // It ends in ".jpg" as the host picks the format by the name; the view lists pass it over.
-    CString written((zev_temp_name_start(picture.GetString(), "zev-tmp") + "view.jpg").c_str());
+    CString written(zev_temp_name(picture.GetString(), ZEV_TEMP_VIEW).c_str());
     zev_remove(written);
     if (cl_zev_host* ruby = zev_host()) ruby->save_model_image(written);
     bool saved = false;

@@ -4,6 +4,7 @@
 
 #include "jpeg_comments.h"
 #include "platform/fileapi.h"
+#include "platform/stale_temps.h"
 #include "zev/app/zev_host.h"
 #include "zev/base/zev_globals.h"
 #include "zev/base/zev_std_files.h"
@@ -322,7 +323,7 @@ void find_images(const CString& folder, int depth)
             CString lower = dir.name;
             lower.MakeLower();
             // A picture being saved, under its temporary name, is no view yet.
-            bool saving = lower.Find(".zev-tmp-") >= 0;
+            bool saving = zev_is_temp_name(dir.name.GetString(), ZEV_TEMP_VIEW);
             if (!saving && lower.GetLength() >= 4 && lower.Right(4) == ".jpg") saved_view_files.Add(path);
         }
     }

@@ -520,6 +520,9 @@ TEST_F(Files, TheTestBeforeARenameFindsWhatTheRenameWouldReplace)
         {{"wood"}, "wood", "WOOD", false},          {{"wood"}, "wood", "oak", false},
         {{"wood", "oak"}, "wood", "OAK", true},     {{"wood", "Oak/"}, "wood", "oak", true},
         {{"cat/wood"}, "cat\\wood", "CAT\\wood", false},
+        // However the target's name ends, it names the same entry.
+        {{"wood", "oak"}, "wood", "oak\\", true}, {{"wood", "oak"}, "wood", "oak//", true},
+        {{"wood", "Oak"}, "wood", "OAK\\", true}, {{"wood"}, "wood", "oak\\", false},
     };
     fs::path data = root.c("Data");
     for (const Case& c : cases) {
@@ -555,6 +558,7 @@ TEST_F(Files, TheTestBeforeARenameFindsWhatTheRenameWouldReplace)
     zev_test_write_file(data / "Wood", "w");
     EXPECT_TRUE(zev_target_is_taken("C:\\Data\\none", "C:\\Data\\WOOD"));
     EXPECT_TRUE(zev_target_is_taken("", "C:\\Data\\wood"));
+    EXPECT_TRUE(zev_target_is_taken("", "C:\\Data\\wood\\"));
     EXPECT_FALSE(zev_target_is_taken("", "C:\\Data\\oak"));
 }
 

@@ -38,9 +38,9 @@ TEST(FolderRemoval, EmptiesAtOnceDeletesTheOldContentsAndFollowsNoLink)
     pid_t child = fork();
     if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
-    const std::string here = "-" + zev_temp_origin() + "-1";
-    zev_test_write_file(root / ("work.emptied-" + std::to_string(child) + here) / "old", "x");
-    zev_test_write_file(root / ("work.emptied-" + std::to_string(getppid()) + here) / "other", "x");
+    auto aside = [](pid_t pid) { return "work" + zev_temp_tail(ZEV_TEMP_EMPTIED, pid, zev_temp_origin()) + "1"; };
+    zev_test_write_file(root / aside(child) / "old", "x");
+    zev_test_write_file(root / aside(getppid()) / "other", "x");
     {
         zev_background_removals_scope removals;
         ASSERT_TRUE(zev_empty_folder_in_background(folder.string() + "/"));
@@ -50,7 +50,7 @@ TEST(FolderRemoval, EmptiesAtOnceDeletesTheOldContentsAndFollowsNoLink)
     }
     // Once the scope has waited, only the live process's folder is left beside it.
     EXPECT_EQ(set_aside_count(folder), 1);
-    EXPECT_TRUE(fs::exists(root / ("work.emptied-" + std::to_string(getppid()) + here) / "other"));
+    EXPECT_TRUE(fs::exists(root / aside(getppid()) / "other"));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -142,35 +143,45 @@ TEST_F(Paths, AWriteSweepsOnlyTemporariesOfItsOwnKindThatNoWriteCanStillUse)
     fs::path folder = root.c("Users/Ann");
     const std::string here = zev_temp_origin();
     const std::string elsewhere = here == "ffffffff" ? "eeeeeeee" : "ffffffff";
-    const std::string dead = std::to_string(ended_process()), live = std::to_string(getppid()),
-                      own = std::to_string(getpid());
-    ASSERT_NE(here, "00000000") << "this machine's boot and namespace can be read";
+    const pid_t dead = ended_process(), live = getppid(), own = getpid();
+    ASSERT_NE(here, "a0000000") << "this machine's boot and namespace can be read";
+    // A name of the exact shape the module writes: the target's name, the kind, the process,
+    // the origin with its check digits, the unique part.
+    auto temp = [](const char* name, const zev_temp_kind& kind, pid_t pid, const std::string& origin,
+                   const char* unique) { return name + zev_temp_tail(kind, pid, origin) + unique; };
+    const std::string tail = zev_temp_tail(ZEV_TEMP_WRITE, dead, here);
     enum kind { file, folder_with_file, link };
     struct entry { std::string name; kind is; bool old; bool stays; };
     const std::vector<entry> entries = {
         // Made here by a process that has ended: removed, whichever file of the folder it was for.
-        {"a.ini.zev-tmp-" + dead + "-" + here + "-Xy12Ab", file, false, false},
-        {"a.ini.zev-tmp-" + dead + "-" + here + "-view.jpg", file, false, false},
-        {"b.ini.zev-tmp-" + dead + "-" + here + "-Xy12Ab", file, false, false},
-        // Its writer may still run: here and alive, this process, or made where no process id
-        // of it can be asked (another machine or namespace).
-        {"a.ini.zev-tmp-" + live + "-" + here + "-Xy12Ab", file, false, true},
-        {"a.ini.zev-tmp-" + own + "-" + here + "-Xy12Ab", file, false, true},
-        {"a.ini.zev-tmp-" + dead + "-" + elsewhere + "-Xy12Ab", file, false, true},
-        // Untouched for a day: no write uses it, wherever it ran.
-        {"a.ini.zev-tmp-" + dead + "-" + elsewhere + "-Old1", file, true, false},
-        {"a.ini.zev-tmp-" + live + "-" + here + "-Old3", file, true, false},
-        // Not what a write makes: a folder or a link named like a temporary file.
-        {"a.ini.zev-tmp-" + dead + "-" + here + "-4", folder_with_file, false, true},
-        {"a.ini.zev-tmp-" + dead + "-4", folder_with_file, true, true},
-        {"a.ini.zev-tmp-" + dead + "-" + here + "-link", link, false, true},
-        // Not a temporary of this kind, nor one of this module's names at all, however old.
-        {"a.ini.zev-tmp-" + dead + "-Xy12Ab", file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "Xy12Ab"), file, false, false},
+        {temp("b.ini", ZEV_TEMP_WRITE, dead, here, "000000"), file, false, false},
+        // Its writer may still run: here and alive, however old the entry, or this process.
+        {temp("a.ini", ZEV_TEMP_WRITE, live, here, "Xy12Ab"), file, false, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, live, here, "Old3ab"), file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, own, here, "Xy12Ab"), file, true, true},
+        // Made where no process id of it can be asked (another machine, namespace or boot): it
+        // goes once untouched for a day.
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, elsewhere, "Xy12Ab"), file, false, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, elsewhere, "Old1ab"), file, true, false},
+        // Not what a write makes: a folder or a link of a temporary file's name.
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "Fold4a"), folder_with_file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "Link5a"), link, true, true},
+        // A person's names, however old: a date, a number or a word where the origin stands,
+        // anything after the unique part, another kind's shape.
+        {"budget.zev-tmp-2024-20240115-final.xlsx", file, true, true},
+        {"budget.zev-tmp-2024-202401151230-final", file, true, true},
+        {"a.ini.zev-tmp-" + std::to_string(dead) + "-202401151230-Xy12Ab", file, true, true},
+        {"a.ini.zev-tmp-" + std::to_string(dead) + "-deadbeefcafe-Xy12Ab", file, true, true},
+        {"a.ini.zev-tmp-" + std::to_string(dead) + "-" + here + "0000-Xy12Ab", file, true, true},
         {"notes.zev-tmp-2024.txt", file, true, true},
-        {"a.ini.zev-tmp-" + dead + "-" + here, file, true, true},
-        {"a.ini.zev-copy-" + dead + "-" + here + "-Xy12Ab", file, true, true},
-        {"a.ini.zev-tmp-" + dead + "x", file, true, true},
-        {"a.ini.zev-tmp-Xy12Ab", file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "Xy12Ab.txt"), file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "Xy12A"), file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "Xy_12A"), file, true, true},
+        {temp("a.ini", ZEV_TEMP_WRITE, dead, here, "view.jpg"), file, true, true},
+        {temp("a.ini", ZEV_TEMP_COPY, dead, here, "Xy12Ab"), file, true, true},
+        {"a.ini.zev-tmp-0" + tail.substr(std::strlen(".zev-tmp-")) + "Xy12Ab", file, true, true},
+        {tail + "Xy12Ab", file, true, true},
     };
     zev_test_write_file(root / "outside" / "f", "x");
     for (const entry& e : entries) {
@@ -195,7 +206,7 @@ TEST_F(Paths, AWriteSweepsOnlyTemporariesOfItsOwnKindThatNoWriteCanStillUse)
 // a write that fails there has it swept again.
 TEST_F(Paths, AFolderIsSweptOnceAndAgainAfterAFailedWrite)
 {
-    const std::string left = "a.ini.zev-tmp-" + std::to_string(ended_process()) + "-" + zev_temp_origin() + "-Xy12Ab";
+    const std::string left = "a.ini" + zev_temp_tail(ZEV_TEMP_WRITE, ended_process(), zev_temp_origin()) + "Xy12Ab";
     fs::path leftover = root.c("Users/Ann") / left;
     ASSERT_TRUE(zev_write_file_atomic("C:\\Users\\Ann\\a.ini", std::string_view("1")));
     zev_test_write_file(leftover, "x");
@@ -225,11 +236,13 @@ TEST_F(Paths, ATargetWithALongNameIsWrittenThroughAShortEnoughTemporary)
     const std::string path = "C:\\Users\\Ann\\" + name;
     ASSERT_TRUE(zev_write_file_atomic(path.c_str(), std::string_view("long")));
     EXPECT_EQ(zev_test_read_file(root.c("Users/Ann") / name), "long");
-    for (const char* kind : {"zev-tmp", "unpacking"}) {
+    for (const zev_temp_kind& kind : {ZEV_TEMP_WRITE, ZEV_TEMP_UNPACKING, ZEV_TEMP_VIEW}) {
+        std::string whole = zev_temp_name(path, kind, ZEV_TEMP_ATTEMPTS);
         std::string start = zev_temp_name_start(path, kind);
         std::string last = start.substr(start.rfind('\\') + 1);
-        EXPECT_LE(last.size() + ZEV_TEMP_UNIQUE_ROOM, size_t(NAME_MAX)) << kind;
-        EXPECT_EQ(start.substr(0, start.rfind('\\') + 1), "C:\\Users\\Ann\\") << kind;
+        EXPECT_LE(last.size() + ZEV_TEMP_UNIQUE_ROOM, size_t(NAME_MAX)) << kind.name;
+        EXPECT_LE(whole.size() - start.size(), ZEV_TEMP_UNIQUE_ROOM) << kind.name;
+        EXPECT_EQ(start.substr(0, start.rfind('\\') + 1), "C:\\Users\\Ann\\") << kind.name;
         size_t cut = last.find('~');
         ASSERT_NE(cut, std::string::npos) << last;
         EXPECT_NE(static_cast<unsigned char>(last[cut - 1]), 0xc3) << "cut inside a character";
@@ -237,7 +250,7 @@ TEST_F(Paths, ATargetWithALongNameIsWrittenThroughAShortEnoughTemporary)
     // Two long names alike up to the cut give different temporaries.
     std::string other = path;
     other[other.size() - 5] = 'x';
-    EXPECT_NE(zev_temp_name_start(path, "zev-tmp"), zev_temp_name_start(other, "zev-tmp"));
+    EXPECT_NE(zev_temp_name_start(path, ZEV_TEMP_WRITE), zev_temp_name_start(other, ZEV_TEMP_WRITE));
 }
 
 TEST_F(Paths, PipesAreRefusedInsteadOfWaitedFor)

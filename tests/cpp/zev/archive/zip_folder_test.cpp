@@ -65,7 +65,7 @@ TEST_F(ZipFolder, PacksRelativeToTheFolderAndUnpacksTheSameTree)
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\My Styles\\Oak Style.MatlStyle"));
     EXPECT_EQ(members("My Styles/Oak Style.MatlStyle"),
               ".hidden\nOak Board.skm\nref/\nref/texture one.png\nzev_model_style_image.jpg\n");
-    const std::string packing = zev_temp_name_start("My Styles/Oak Style.MatlStyle", "packing") + "1";
+    const std::string packing = zev_temp_name("My Styles/Oak Style.MatlStyle", ZEV_TEMP_PACKING);
     EXPECT_FALSE(fs::exists(root.c(packing)));
     // The command line as the archiver gets it: hidden, from the application folder.
     auto launches = zev_launches();
@@ -112,14 +112,16 @@ TEST_F(ZipFolder, WhatAKilledPackOrUnpackLeftGoesWithTheNextBesideItButNothingEl
     if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
     const std::string here = zev_temp_origin();
-    const std::string gone = std::to_string(child) + "-" + here, live = std::to_string(getppid()) + "-" + here;
-    const std::vector<std::string> stale = {"style.zip.packing-" + gone + "-1", "other.zip.packing-" + gone + "-1",
-                                            "Target.unpacking-" + gone + "-1/a.skm",
-                                            "Target.replaced-" + gone + "-2/b.skm"};
+    auto gone = [&](const zev_temp_kind& kind) { return zev_temp_tail(kind, child, here); };
+    auto live = [&](const zev_temp_kind& kind) { return zev_temp_tail(kind, getppid(), here); };
+    const std::vector<std::string> stale = {"style.zip" + gone(ZEV_TEMP_PACKING) + "1",
+                                            "other.zip" + gone(ZEV_TEMP_PACKING) + "1",
+                                            "Target" + gone(ZEV_TEMP_UNPACKING) + "1/a.skm",
+                                            "Target" + gone(ZEV_TEMP_REPLACED) + "2/b.skm"};
     const std::vector<std::string> kept = {
-        "style.zip.packing-" + live + "-1", "Target.unpacking-" + live + "-1/a.skm", "Target/old.skm",
+        "style.zip" + live(ZEV_TEMP_PACKING) + "1", "Target" + live(ZEV_TEMP_UNPACKING) + "1/a.skm", "Target/old.skm",
         // A user's folder named like a packing file, and a name that does not say where it was made.
-        "style.zip.packing-" + gone + "-4/mine.txt", "style.zip.packing-" + std::to_string(child) + "-1"};
+        "style.zip" + gone(ZEV_TEMP_PACKING) + "4/mine.txt", "style.zip.packing-" + std::to_string(child) + "-1"};
     for (const std::string& f : stale) zev_test_write_file(root.c(f), "left");
     for (const std::string& f : kept) zev_test_write_file(root.c(f), "kept");
     ASSERT_TRUE(create_zip_file_from_folder("C:\\My Styles\\Oak Style", "C:\\style.zip"));
