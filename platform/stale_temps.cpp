@@ -74,9 +74,12 @@ std::string make_origin()
 // The digits that tie an origin to its kind and process.
 std::string check_digits(std::string_view kind, std::string_view pid, std::string_view origin)
 {
-    std::string text;
-    text.append(kind).append(1, '\0').append(pid).append(1, '\0').append(origin);
-    uint64_t hash = fnv1a(text);
+    const char nul = '\0';
+    uint64_t hash = fnv1a(kind);
+    hash = fnv1a(std::string_view(&nul, 1), hash);
+    hash = fnv1a(pid, hash);
+    hash = fnv1a(std::string_view(&nul, 1), hash);
+    hash = fnv1a(origin, hash);
     uint32_t folded = uint32_t(hash ^ (hash >> 32));
     return hex_digits((folded ^ (folded >> 16)) & 0xffff, int(CHECK_DIGITS));
 }
@@ -133,10 +136,12 @@ bool read_maker(std::string_view rest, const zev_temp_kind& kind, temp_maker& ma
     return true;
 }
 
-// Whether `name` is a temporary of `kind` ("<name>.<kind>-<pid>-..."), and who made it.
-bool read_temp_name(std::string_view name, const zev_temp_kind& kind, temp_maker& maker)
+std::string marker_of(const zev_temp_kind& kind) { return std::string(".") + kind.name + "-"; }
+
+// Whether `name` is a temporary of `kind` ("<name>.<kind>-<pid>-..."; `marker` is
+// marker_of(kind)), and who made it.
+bool read_temp_name(std::string_view name, const zev_temp_kind& kind, const std::string& marker, temp_maker& maker)
 {
-    const std::string marker = std::string(".") + kind.name + "-";
     for (size_t at = name.find(marker, 1); at != std::string_view::npos; at = name.find(marker, at + 1))
         if (read_maker(name.substr(at + marker.size()), kind, maker)) return true;
     return false;
@@ -196,9 +201,10 @@ void sweep(const std::string& folder, const zev_temp_kind& kind)
     if (!dir) return;
     const int fd = ::dirfd(dir);
     const time_t now = std::time(nullptr);
+    const std::string marker = marker_of(kind);
     while (dirent* entry = ::readdir(dir)) {
         temp_maker maker;
-        if (!read_temp_name(entry->d_name, kind, maker)) continue;
+        if (!read_temp_name(entry->d_name, kind, marker, maker)) continue;
         struct stat st;
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         // Only the type this kind of temporary has: a user's folder named like a temporary
@@ -262,7 +268,7 @@ std::string zev_temp_name(const std::string& target, const zev_temp_kind& kind, 
 bool zev_is_temp_name(std::string_view name, const zev_temp_kind& kind)
 {
     temp_maker maker;
-    return read_temp_name(name, kind, maker);
+    return read_temp_name(name, kind, marker_of(kind), maker);
 }
 
 void zev_remove_stale_temps(const std::string& target, const zev_temp_kind& kind)
