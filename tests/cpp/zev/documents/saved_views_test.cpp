@@ -1,12 +1,14 @@
 // Saved views: the camera lines written and read back into the settings, what the reader skips,
 // the point syntax, and the folders of saved views.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "documents_fixture.h"
 #include "jpeg_test_util.h"
 #include "platform/paths.h"
+#include "platform/stale_temps.h"
 #include "zev/dialogs/zev_dynamic_dialog.h"
 #include "zev/dialogs/zev_length_units.h"
 #include "zev/documents/jpeg_comments.h"
@@ -173,14 +175,18 @@ TEST_F(SavedViews, FoldersOfSavedViewsAndThePicturesFoundInThem)
     EXPECT_EQ(make_saved_view_folder("a:b/c*"), root + "\\a@b\\c");
 
     std::string os_root = zev_os_path(root.GetString());
-    for (const char* f : {"House/Floor 1/b.JPG", "House/a.jpg", "House/notes.txt", "loose.jpg", "Untitled/z.jpg"})
+    for (const char* f : {"House/Floor 1/b.JPG", "House/a.jpg", "House/notes.txt", "loose.jpg", "Untitled/z.jpg",
+                          "House/trip.zev-tmp-2024.jpg"})
         zev_test_write_file(os_root + "/" + f, "x");
+    // A view being saved, under its temporary name, is no view yet.
+    zev_test_write_file(os_root + "/House/c.jpg" + zev_temp_tail(ZEV_TEMP_VIEW, getpid(), zev_temp_origin()) + "view.jpg", "x");
     saved_view_files.RemoveAll();
     find_saved_view_images(root);
     std::vector<std::string> found;
     for (int i = 0; i < saved_view_files.GetSize(); ++i) found.push_back(saved_view_files[i].GetString());
     std::string r = root.GetString();
-    EXPECT_EQ(found, (std::vector<std::string>{r + "\\House\\a.jpg", r + "\\House\\Floor 1\\b.JPG", r + "\\loose.jpg",
+    EXPECT_EQ(found, (std::vector<std::string>{r + "\\House\\a.jpg", r + "\\House\\Floor 1\\b.JPG",
+                                               r + "\\House\\trip.zev-tmp-2024.jpg", r + "\\loose.jpg",
                                                r + "\\Untitled\\z.jpg"}));
     saved_view_files.RemoveAll();
     find_saved_view_images("\\\\server\\share\\views");  // no drive: not searched
