@@ -86,6 +86,218 @@ bool CRasterImageBMP::ReadBitmapInfo(CRasterFile* fh, BITMAPINFOHEADER* h, bool*
     return true;
 }
 
+// What the headers say about where and how the pixels are stored.
+struct CRasterImageBMP::Layout {
+    long start = 0;            // of the file in the stream
+    uint32_t data_offset = 0;  // of the pixels from the start; 0 in a packed bitmap, where they follow the palette
+    BITMAPINFOHEADER bh{};
+    bool core = false;  // an OS/2 core header, whose palette entries take three bytes
+    long long height = 0;
+    bool topdown = false;
+};
+
+void CRasterImageBMP::ReadHeaders(CRasterFile* hFile, Layout& l)
+{
+    l.start = hFile->Tell();
+    BYTE fh[14];
+    if (hFile->Read(fh, 1, 14) != 14) throw "Not a BMP";
+    l.data_offset = le32(fh + 10);
+    if (le16(fh) != 0x4D42) {
+        // A bare information header (a packed bitmap): the pixels follow the palette.
+        l.data_offset = 0;
+        hFile->Seek(l.start, 0);
+    }
+    BITMAPINFOHEADER& bh = l.bh;
+    if (!ReadBitmapInfo(hFile, &bh, &l.core)) throw "Error reading BMP info";
+    l.topdown = bh.biHeight < 0;
+    l.height = bh.biHeight;
+    if (l.topdown) l.height = -l.height;
+    if (bh.biWidth <= 0 || l.height <= 0 || l.height > 0x7FFFFFFF) throw "Error reading BMP info";
+    // The picture is allocated only when the data behind the header could fill it: plain rows
+    // in full (the padding of the last one may be missing), run-length data as said above.
+    const uint64_t pixels = uint64_t(bh.biWidth) * uint64_t(l.height);
+    const long rest = hFile->Size() - hFile->Tell();
+    const uint64_t left = rest > 0 ? uint64_t(rest) : 0;
+    if (bh.biCompression == BI_RLE8 || bh.biCompression == BI_RLE4) {
+        if (!raster_data_can_fill(pixels, left, MAX_RLE_PIXELS_PER_BYTE, SMALL_RLE_PIXELS))
+            throw "BMP run-length data too short for the picture it claims";
+    } else {
+        const uint64_t bits = uint64_t(bh.biWidth) * bh.biBitCount;
+        if ((bits + 31) / 32 * 4 * (uint64_t(l.height) - 1) + (bits + 7) / 8 > left)
+            throw "BMP pixel data shorter than the picture it claims";
+    }
+
+    if (!Create(DWORD(bh.biWidth), DWORD(l.height), bh.biBitCount, RIMG_FORMAT_BMP)) throw "Can't allocate memory";
+    SetXDPI(long(bh.biXPelsPerMeter * 254.0 / 10000.0 + 0.5));
+    SetYDPI(long(bh.biYPelsPerMeter * 254.0 / 10000.0 + 0.5));
+    if (info.nEscape) throw "Cancelled";
+}
+
+void CRasterImageBMP::ReadMasks(CRasterFile* hFile, const Layout& l, raster_bitfields& fields)
+{
+    // Bit-field masks (red, green, blue, then alpha) follow the first 40 bytes of the header:
+    // inside a longer header, behind a 40-byte one. A header of 56 bytes or more holds the
+    // alpha mask too; behind a 40-byte one it is there only with alpha bit fields.
+    const DWORD compression = l.bh.biCompression;
+    const WORD bitcount = l.bh.biBitCount;
+    const uint32_t header_size = l.bh.biSize;
+    const bool bitfields = bitfield_compression(compression);
+    if (bitcount == 16 || bitcount == 32) {
+        DWORD masks[4] = {0, 0, 0, 0};
+        uint32_t mask_bytes = 0;
+        if (bitfields) {
+            mask_bytes = compression == BMP_ALPHABITFIELDS || header_size >= 56 ? 16 : 12;
+            BYTE m[16];
+            if (hFile->Read(m, 1, mask_bytes) != mask_bytes) throw "Error reading BMP info";
+            for (uint32_t i = 0; i < mask_bytes / 4; ++i) masks[i] = le32(m + 4 * i);
+        }
+        // Without masks (or with none of the colours') the usual ones: 5-5-5 and 8-8-8, no alpha.
+        if (!masks[0] && !masks[1] && !masks[2]) {
+            masks[0] = bitcount == 16 ? 0x7C00 : 0x00FF0000;
+            masks[1] = bitcount == 16 ? 0x03E0 : 0x0000FF00;
+            masks[2] = bitcount == 16 ? 0x001F : 0x000000FF;
+        }
+        if (const char* why = fields.set(masks[0], masks[1], masks[2], masks[3], bitcount)) throw why;
+        if (bitfields && header_size > 40 + mask_bytes && header_size <= 4096)
+            hFile->Seek(long(header_size - 40 - mask_bytes), 1);
+    } else if (bitfields && header_size > 40 && header_size <= 4096) {
+        hFile->Seek(long(header_size) - 40, 1);
+    }
+}
+
+void CRasterImageBMP::ReadPalette(CRasterFile* hFile, const Layout& l)
+{
+    if (!head.biClrUsed) return;
+    // Read the colours the file lists (at most the image's), so that a short palette in a
+    // packed bitmap is not followed by pixels read as colours.
+    DWORD n = l.bh.biClrUsed && l.bh.biClrUsed < head.biClrUsed ? l.bh.biClrUsed : head.biClrUsed;
+    RGBQUAD* pal = GetPalette();
+    if (l.core) {
+        std::vector<BYTE> raw(size_t(n) * 3);
+        hFile->Read(raw.data(), 1, raw.size());
+        for (DWORD i = 0; i < n; ++i) pal[i] = RGBQUAD{raw[3 * i], raw[3 * i + 1], raw[3 * i + 2], 0};
+    } else {
+        hFile->Read(pal, 4, n);
+        for (DWORD i = 0; i < n; ++i) pal[i].rgbReserved = 0;
+    }
+    if (info.nEscape) throw "Cancelled";
+}
+
+void CRasterImageBMP::ReadRunLengthRows(CRasterFile* hFile, bool rle4, size_t height)
+{
+    BYTE* bits = info.pImage;
+    const size_t total = head.biSizeImage;
+    const size_t eff = info.dwEffWidth;
+    size_t x = 0, y = 0;
+    bool low = false;
+    auto put = [&](BYTE v) {
+        size_t pos = y * eff + x;
+        if (rle4) {
+            if (pos < total && x < eff) {
+                if (!low) bits[pos] = BYTE(v << 4);
+                else bits[pos] |= BYTE(v & 0x0F);
+            }
+            if (low) ++x;
+            low = !low;
+        } else {
+            if (pos < total && x < eff) bits[pos] = v;
+            ++x;
+        }
+    };
+    bool done = false;
+    while (!done) {
+        BYTE count, code;
+        if (!next_byte(hFile, &count) || !next_byte(hFile, &code)) break;
+        if (count) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (rle4) put((i & 1) ? BYTE(code & 0x0F) : BYTE(code >> 4));
+                else put(code);
+            }
+            continue;
+        }
+        switch (code) {
+        case 0: ++y; x = 0; low = false; if (y >= height) done = true; break;
+        case 1: done = true; break;
+        case 2: {
+            BYTE dx, dy;
+            if (!next_byte(hFile, &dx) || !next_byte(hFile, &dy)) { done = true; break; }
+            x += rle4 ? dx / 2 : dx;
+            y += dy;
+            if (y >= height) done = true;
+            break;
+        }
+        default: {
+            unsigned n = code;
+            unsigned bytes = rle4 ? (n + 1) / 2 : n;
+            BYTE data[256];
+            if (hFile->Read(data, 1, bytes) != bytes) { done = true; break; }
+            for (unsigned i = 0; i < n; ++i) {
+                if (rle4) put((i & 1) ? BYTE(data[i / 2] & 0x0F) : BYTE(data[i / 2] >> 4));
+                else put(data[i]);
+            }
+            if (bytes & 1) hFile->Seek(1, 1);
+            break;
+        }
+        }
+    }
+}
+
+void CRasterImageBMP::ReadRows(CRasterFile* hFile, const Layout& l, const raster_bitfields& fields)
+{
+    const DWORD compression = l.bh.biCompression;
+    const bool bitfields = bitfield_compression(compression);
+    auto seek_data = [&] {
+        if (l.data_offset) hFile->Seek(l.start + long(l.data_offset), 0);
+    };
+
+    switch (l.bh.biBitCount) {
+    case 1:
+    case 4:
+    case 8: {
+        seek_data();
+        if (compression == BI_RGB) {
+            hFile->Read(info.pImage, head.biSizeImage, 1);
+        } else if (compression == BI_RLE8 || compression == BI_RLE4) {
+            if ((compression == BI_RLE8) != (l.bh.biBitCount == 8)) throw "compression type not supported";
+            ReadRunLengthRows(hFile, compression == BI_RLE4, size_t(l.height));
+        } else {
+            throw "compression type not supported";
+        }
+        break;
+    }
+    case 16: {
+        if (compression != BI_RGB && !bitfields) throw "unknown compression";
+        seek_data();
+        // Read into the pixel area and widened there, the last row first.
+        const size_t w = size_t(head.biWidth), src_row = (w + 1) / 2 * 4;
+        hFile->Read(info.pImage, src_row * size_t(head.biHeight), 1);
+        for (long y = head.biHeight - 1; y >= 0; --y)
+            fields.convert_row(info.pImage + size_t(y) * src_row, info.pImage + size_t(y) * info.dwEffWidth,
+                               pAlpha ? pAlpha + size_t(y) * w : nullptr, w);
+        break;
+    }
+    case 24:
+        seek_data();
+        if (compression != BI_RGB) throw "unknown compression";
+        hFile->Read(info.pImage, head.biSizeImage, 1);
+        break;
+    case 32: {
+        if (compression != BI_RGB && !bitfields) throw "unknown compression";
+        seek_data();
+        const size_t w = size_t(head.biWidth);
+        std::vector<BYTE> row(w * 4);
+        for (long y = 0; y < head.biHeight; ++y) {
+            if (hFile->Read(row.data(), 1, row.size()) != row.size()) break;
+            fields.convert_row(row.data(), info.pImage + size_t(y) * info.dwEffWidth,
+                               pAlpha ? pAlpha + size_t(y) * w : nullptr, w);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 bool CRasterImageBMP::Decode(CRasterFile* hFile)
 {
     if (!hFile) {
@@ -93,202 +305,22 @@ bool CRasterImageBMP::Decode(CRasterFile* hFile)
         return false;
     }
     try {
-        long off = hFile->Tell();
-        BYTE fh[14];
-        if (hFile->Read(fh, 1, 14) != 14) throw "Not a BMP";
-        uint32_t data_offset = le32(fh + 10);
-        if (le16(fh) != 0x4D42) {
-            // A bare information header (a packed bitmap): the pixels follow the palette.
-            data_offset = 0;
-            hFile->Seek(off, 0);
-        }
-        BITMAPINFOHEADER bh;
-        bool core = false;
-        if (!ReadBitmapInfo(hFile, &bh, &core)) throw "Error reading BMP info";
-        DWORD compression = bh.biCompression;
-        WORD bitcount = bh.biBitCount;
-        uint32_t header_size = bh.biSize;
-        bool topdown = bh.biHeight < 0;
-        long long height = bh.biHeight;
-        if (topdown) height = -height;
-        if (bh.biWidth <= 0 || height <= 0 || height > 0x7FFFFFFF) throw "Error reading BMP info";
-        // The picture is allocated only when the data behind the header could fill it: plain rows
-        // in full (the padding of the last one may be missing), run-length data as said above.
-        const uint64_t pixels = uint64_t(bh.biWidth) * uint64_t(height);
-        const long rest = hFile->Size() - hFile->Tell();
-        const uint64_t left = rest > 0 ? uint64_t(rest) : 0;
-        if (compression == BI_RLE8 || compression == BI_RLE4) {
-            if (!raster_data_can_fill(pixels, left, MAX_RLE_PIXELS_PER_BYTE, SMALL_RLE_PIXELS))
-                throw "BMP run-length data too short for the picture it claims";
-        } else {
-            const uint64_t bits = uint64_t(bh.biWidth) * bitcount;
-            if ((bits + 31) / 32 * 4 * (uint64_t(height) - 1) + (bits + 7) / 8 > left)
-                throw "BMP pixel data shorter than the picture it claims";
-        }
-
-        if (!Create(DWORD(bh.biWidth), DWORD(height), bitcount, RIMG_FORMAT_BMP)) throw "Can't allocate memory";
-        SetXDPI(long(bh.biXPelsPerMeter * 254.0 / 10000.0 + 0.5));
-        SetYDPI(long(bh.biYPelsPerMeter * 254.0 / 10000.0 + 0.5));
-        if (info.nEscape) throw "Cancelled";
-
-        // Bit-field masks (red, green, blue, then alpha) follow the first 40 bytes of the header:
-        // inside a longer header, behind a 40-byte one. A header of 56 bytes or more holds the
-        // alpha mask too; behind a 40-byte one it is there only with alpha bit fields.
-        const bool bitfields = bitfield_compression(compression);
+        Layout layout;
+        ReadHeaders(hFile, layout);
         raster_bitfields fields;
-        if (bitcount == 16 || bitcount == 32) {
-            DWORD masks[4] = {0, 0, 0, 0};
-            uint32_t mask_bytes = 0;
-            if (bitfields) {
-                mask_bytes = compression == BMP_ALPHABITFIELDS || header_size >= 56 ? 16 : 12;
-                BYTE m[16];
-                if (hFile->Read(m, 1, mask_bytes) != mask_bytes) throw "Error reading BMP info";
-                for (uint32_t i = 0; i < mask_bytes / 4; ++i) masks[i] = le32(m + 4 * i);
-            }
-            // Without masks (or with none of the colours') the usual ones: 5-5-5 and 8-8-8, no alpha.
-            if (!masks[0] && !masks[1] && !masks[2]) {
-                masks[0] = bitcount == 16 ? 0x7C00 : 0x00FF0000;
-                masks[1] = bitcount == 16 ? 0x03E0 : 0x0000FF00;
-                masks[2] = bitcount == 16 ? 0x001F : 0x000000FF;
-            }
-            if (const char* why = fields.set(masks[0], masks[1], masks[2], masks[3], bitcount)) throw why;
-            if (bitfields && header_size > 40 + mask_bytes && header_size <= 4096)
-                hFile->Seek(long(header_size - 40 - mask_bytes), 1);
-        } else if (bitfields && header_size > 40 && header_size <= 4096) {
-            hFile->Seek(long(header_size) - 40, 1);
-        }
+        ReadMasks(hFile, layout, fields);
         // The alpha plane, filled by the bit fields; dropped at the end when every pixel's alpha
         // is 0 (writers that give an alpha mask without using it).
         if (fields.has_alpha() && !AlphaCreate()) throw "Can't allocate memory";
-
-        if (head.biClrUsed) {
-            // Read the colours the file lists (at most the image's), so that a short palette in
-            // a packed bitmap is not followed by pixels read as colours.
-            DWORD n = bh.biClrUsed && bh.biClrUsed < head.biClrUsed ? bh.biClrUsed : head.biClrUsed;
-            RGBQUAD* pal = GetPalette();
-            if (core) {
-                std::vector<BYTE> raw(size_t(n) * 3);
-                hFile->Read(raw.data(), 1, raw.size());
-                for (DWORD i = 0; i < n; ++i) pal[i] = RGBQUAD{raw[3 * i], raw[3 * i + 1], raw[3 * i + 2], 0};
-            } else {
-                hFile->Read(pal, 4, n);
-                for (DWORD i = 0; i < n; ++i) pal[i].rgbReserved = 0;
-            }
-            if (info.nEscape) throw "Cancelled";
-        }
-
-        auto seek_data = [&] {
-            if (data_offset) hFile->Seek(off + long(data_offset), 0);
-        };
-
-        switch (bitcount) {
-        case 1:
-        case 4:
-        case 8: {
-            seek_data();
-            if (compression == BI_RGB) {
-                hFile->Read(info.pImage, head.biSizeImage, 1) ;
-            } else if (compression == BI_RLE8 || compression == BI_RLE4) {
-                if ((compression == BI_RLE8) != (bitcount == 8)) throw "compression type not supported";
-                const bool rle4 = compression == BI_RLE4;
-                BYTE* bits = info.pImage;
-                const size_t total = head.biSizeImage;
-                const size_t eff = info.dwEffWidth;
-                size_t x = 0, y = 0;
-                bool low = false;
-                auto put = [&](BYTE v) {
-                    size_t pos = y * eff + x;
-                    if (rle4) {
-                        if (pos < total && x < eff) {
-                            if (!low) bits[pos] = BYTE(v << 4);
-                            else bits[pos] |= BYTE(v & 0x0F);
-                        }
-                        if (low) ++x;
-                        low = !low;
-                    } else {
-                        if (pos < total && x < eff) bits[pos] = v;
-                        ++x;
-                    }
-                };
-                bool done = false;
-                while (!done) {
-                    BYTE count, code;
-                    if (!next_byte(hFile, &count) || !next_byte(hFile, &code)) break;
-                    if (count) {
-                        for (unsigned i = 0; i < count; ++i) {
-                            if (rle4) put((i & 1) ? BYTE(code & 0x0F) : BYTE(code >> 4));
-                            else put(code);
-                        }
-                        continue;
-                    }
-                    switch (code) {
-                    case 0: ++y; x = 0; low = false; if (y >= size_t(height)) done = true; break;
-                    case 1: done = true; break;
-                    case 2: {
-                        BYTE dx, dy;
-                        if (!next_byte(hFile, &dx) || !next_byte(hFile, &dy)) { done = true; break; }
-                        x += rle4 ? dx / 2 : dx;
-                        y += dy;
-                        if (y >= size_t(height)) done = true;
-                        break;
-                    }
-                    default: {
-                        unsigned n = code;
-                        unsigned bytes = rle4 ? (n + 1) / 2 : n;
-                        BYTE data[256];
-                        if (hFile->Read(data, 1, bytes) != bytes) { done = true; break; }
-                        for (unsigned i = 0; i < n; ++i) {
-                            if (rle4) put((i & 1) ? BYTE(data[i / 2] & 0x0F) : BYTE(data[i / 2] >> 4));
-                            else put(data[i]);
-                        }
-                        if (bytes & 1) hFile->Seek(1, 1);
-                        break;
-                    }
-                    }
-                }
-            } else {
-                throw "compression type not supported";
-            }
-            break;
-        }
-        case 16: {
-            if (compression != BI_RGB && !bitfields) throw "unknown compression";
-            seek_data();
-            // Read into the pixel area and widened there, the last row first.
-            const size_t w = size_t(head.biWidth), src_row = (w + 1) / 2 * 4;
-            hFile->Read(info.pImage, src_row * size_t(head.biHeight), 1);
-            for (long y = head.biHeight - 1; y >= 0; --y)
-                fields.convert_row(info.pImage + size_t(y) * src_row, info.pImage + size_t(y) * info.dwEffWidth,
-                                   pAlpha ? pAlpha + size_t(y) * w : nullptr, w);
-            break;
-        }
-        case 24:
-            seek_data();
-            if (compression != BI_RGB) throw "unknown compression";
-            hFile->Read(info.pImage, head.biSizeImage, 1);
-            break;
-        case 32: {
-            if (compression != BI_RGB && !bitfields) throw "unknown compression";
-            seek_data();
-            const size_t w = size_t(head.biWidth);
-            std::vector<BYTE> row(w * 4);
-            for (long y = 0; y < head.biHeight; ++y) {
-                if (hFile->Read(row.data(), 1, row.size()) != row.size()) break;
-                fields.convert_row(row.data(), info.pImage + size_t(y) * info.dwEffWidth,
-                                   pAlpha ? pAlpha + size_t(y) * w : nullptr, w);
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        ReadPalette(hFile, layout);
+        ReadRows(hFile, layout, fields);
         if (pAlpha) {
             const size_t n = size_t(head.biWidth) * size_t(head.biHeight);
             size_t i = 0;
             while (i < n && !pAlpha[i]) ++i;
             if (i == n) AlphaDelete();
         }
-        if (topdown) Flip();
+        if (layout.topdown) Flip();
     } catch (const char* message) {
         SetLastError(message);
         return false;

@@ -68,7 +68,7 @@ struct CRasterImagePNG::Reader {
     BYTE* row;      // libpng's output of one row, where it is not decoded in place
     bool with_alpha;
     bool in_place;
-    bool widen_2bit;  // two-bit samples, widened to four once every pass is in
+    bool widen_2bit;  // libpng's rows hold two bits a pixel, widened to four once every pass is in
     bool rows_done;
     bool ended;
 
@@ -191,9 +191,14 @@ void CRasterImagePNG::ReadInfo(png_structp png, png_infop pinfo, Reader& r)
     png_read_update_info(png, pinfo);
     const size_t out_bytes = png_get_rowbytes(png, pinfo);
     const int out_channels = png_get_channels(png, pinfo);
-    // What libpng hands out must match what the image takes.
+    const int out_depth = out_channels * png_get_bit_depth(png, pinfo);
+    // What libpng hands out must match what the image takes: its pixels as they are, but for
+    // two-bit ones, widened to the picture's four once every pass is in, and colour with alpha,
+    // split into the picture and its alpha plane.
     const int want_channels = r.with_alpha ? 4 : bpp == 24 ? 3 : 1;
-    if (out_channels != want_channels) png_error(png, "Unsupported PNG colour format");
+    const int want_depth = r.with_alpha ? 32 : int(head.biBitCount);
+    if (out_channels != want_channels || (out_depth != want_depth && !(out_depth == 2 && want_depth == 4)))
+        png_error(png, "Unsupported PNG colour format");
     size_t row_size = size_t((pixel_depth + 7) / 8) * width + 10;
     if (row_size < out_bytes + 10) row_size = out_bytes + 10;
     if (row_size < size_t(info.dwEffWidth) + 10) row_size = size_t(info.dwEffWidth) + 10;
@@ -201,7 +206,9 @@ void CRasterImagePNG::ReadInfo(png_structp png, png_infop pinfo, Reader& r)
     if (!r.row) png_error(png, "Can't allocate memory");
     // Rows are decoded in place when they fit (they always do but for odd layouts).
     r.in_place = out_bytes <= size_t(info.dwEffWidth);
-    r.widen_2bit = bit_depth == 2 && pixel_depth == 2;
+    // Taken from the rows as libpng hands them out, not from the file's depth: two-bit grey
+    // with a transparent colour comes as colour with alpha.
+    r.widen_2bit = out_depth == 2;
 }
 
 // A row of a pass: later passes of an interlaced file build on what the earlier ones left.

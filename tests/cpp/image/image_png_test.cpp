@@ -8,6 +8,7 @@
 #include "image/raster_file.h"
 #include "image/raster_image.h"
 #include "image_test_util.h"
+#include "png_cases.h"
 
 namespace {
 
@@ -21,6 +22,19 @@ long png_chunk_length(const std::string& png, const char* kind)
         at += 12 + size_t(length);
     }
     return -1;
+}
+
+// A pixel's alpha as the image holds it: its alpha plane, its palette's alphas or its
+// transparent index.
+int alpha_of(const CRasterImage& img, long x, long y)
+{
+    if (img.AlphaIsValid()) return img.AlphaGet(x, y);
+    if (img.GetBpp() <= 8) {
+        const BYTE i = img.GetPixelIndex(x, y);
+        if (img.AlphaPaletteIsEnabled()) return img.GetPaletteColor(i).rgbReserved;
+        if (img.GetTransIndex() == long(i)) return 0;
+    }
+    return 255;
 }
 
 std::string base_rgba()
@@ -72,6 +86,45 @@ TEST(RasterPng, PeerFilesOfEveryColourTypeAndDepth)
         // 16-bit samples are cut to their high byte; the peer rounds.
         int tolerance = std::string(c.name).find("16") != std::string::npos ? 1 : 0;
         EXPECT_LE(imgtest::max_diff(imgtest::ours(img), peer, c.alpha), tolerance) << c.name;
+    }
+}
+
+// Every colour type and depth, with and without tRNS, plain and interlaced, decoded to the colours
+// and alphas its samples stand for. Transparency is kept as alpha, but for 8-bit grey with alpha
+// and 16-bit RGBA, which are composed onto grey 192 (rounded either way by a unit).
+TEST(RasterPng, EveryColourTypeAndDepthReadsTheColoursItsSamplesStandFor)
+{
+    for (const zev_png_case& c : zev_png_cases()) {
+        SCOPED_TRACE(c.name());
+        const zev_png_picture pic = zev_png_make(c);
+        CRasterImage img;
+        ASSERT_TRUE(img.Decode(reinterpret_cast<BYTE*>(const_cast<char*>(pic.bytes.data())), DWORD(pic.bytes.size()),
+                               RIMG_FORMAT_PNG))
+            << img.GetLastError();
+        ASSERT_EQ(img.GetWidth(), DWORD(pic.width));
+        ASSERT_EQ(img.GetHeight(), DWORD(pic.height));
+        const bool composed = (c.color_type == PNG_COLOR_TYPE_GRAY_ALPHA && c.bit_depth == 8) ||
+                              (c.color_type == PNG_COLOR_TYPE_RGB_ALPHA && c.bit_depth == 16);
+        int wrong = 0;
+        for (int y = 0; y < pic.height && wrong < 5; ++y)
+            for (int x = 0; x < pic.width && wrong < 5; ++x) {
+                const uint8_t* want = pic.at(x, y);
+                std::vector<int> expected{want[0], want[1], want[2], want[3]};
+                if (composed) {
+                    for (size_t k = 0; k < 3; ++k)
+                        expected[k] = (want[k] * want[3] + 192 * (255 - want[3]) + 127) / 255;
+                    expected[3] = 255;
+                }
+                const long row = long(pic.height - 1 - y);  // the image's rows go from the bottom
+                const RGBQUAD got = img.GetPixelColor(x, row);
+                const std::vector<int> actual{got.rgbRed, got.rgbGreen, got.rgbBlue, alpha_of(img, x, row)};
+                bool same = actual[3] == expected[3];
+                for (size_t k = 0; k < 3; ++k) same = same && std::abs(actual[k] - expected[k]) <= (composed ? 1 : 0);
+                if (same) continue;
+                ++wrong;
+                ADD_FAILURE() << "at " << x << "," << y << ": got " << ::testing::PrintToString(actual) << ", want "
+                              << ::testing::PrintToString(expected);
+            }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "gdi_fixture.h"
 #include "platform/gdi_png.h"
+#include "png_cases.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -110,4 +111,33 @@ TEST(Png, DecodesFromMemory)
     DeleteObject(h);
     EXPECT_EQ(zev_png_decode(bytes.data(), 20), nullptr);
     EXPECT_EQ(zev_png_decode(nullptr, 0), nullptr);
+}
+
+// Every colour type and depth, with and without tRNS, plain and interlaced, decoded to the colours
+// and alphas its samples stand for.
+TEST(Png, EveryColourTypeAndDepthReadsTheColoursItsSamplesStandFor)
+{
+    for (const zev_png_case& c : zev_png_cases()) {
+        SCOPED_TRACE(c.name());
+        const zev_png_picture pic = zev_png_make(c);
+        HBITMAP h = zev_png_decode(pic.bytes.data(), pic.bytes.size());
+        ASSERT_NE(h, nullptr);
+        BITMAP b{};
+        GetObjectA(h, sizeof b, &b);
+        EXPECT_EQ(b.bmWidth, pic.width);
+        EXPECT_EQ(b.bmHeight, pic.height);
+        int wrong = 0;
+        for (int y = 0; y < pic.height && wrong < 5; ++y)
+            for (int x = 0; x < pic.width && wrong < 5; ++x) {
+                const uint8_t* want = pic.at(x, y);
+                BYTE a = 0;
+                const COLORREF got = pixel(h, x, y, &a);
+                if (got == RGB(want[0], want[1], want[2]) && a == want[3]) continue;
+                ++wrong;
+                ADD_FAILURE() << "at " << x << "," << y << ": got " << int(GetRValue(got)) << " " << int(GetGValue(got))
+                              << " " << int(GetBValue(got)) << " " << int(a) << ", want " << int(want[0]) << " "
+                              << int(want[1]) << " " << int(want[2]) << " " << int(want[3]);
+            }
+        DeleteObject(h);
+    }
 }
