@@ -37,6 +37,9 @@ inline constexpr zev_temp_kind ZEV_TEMP_PACKING{"packing", zev_temp_type::file, 
 inline constexpr zev_temp_kind ZEV_TEMP_UNPACKING{"unpacking", zev_temp_type::folder, zev_temp_unique::attempt};
 inline constexpr zev_temp_kind ZEV_TEMP_REPLACED{"replaced", zev_temp_type::folder, zev_temp_unique::attempt};
 inline constexpr zev_temp_kind ZEV_TEMP_EMPTIED{"emptied", zev_temp_type::folder, zev_temp_unique::attempt};
+inline constexpr const zev_temp_kind* ZEV_TEMP_KINDS[] = {&ZEV_TEMP_WRITE,     &ZEV_TEMP_COPY,     &ZEV_TEMP_VIEW,
+                                                         &ZEV_TEMP_PACKING,   &ZEV_TEMP_UNPACKING, &ZEV_TEMP_REPLACED,
+                                                         &ZEV_TEMP_EMPTIED};
 
 // Room left for the unique part by zev_temp_name_start.
 constexpr size_t ZEV_TEMP_UNIQUE_ROOM = 16;

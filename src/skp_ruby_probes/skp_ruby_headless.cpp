@@ -127,8 +127,7 @@ VALUE headless_temp_tail(VALUE, VALUE kind, VALUE pid, VALUE here)
     const char* name = StringValueCStr(kind);
     const pid_t process = NUM2INT(pid);
     const zev_temp_kind* found = nullptr;
-    for (const zev_temp_kind* k : {&ZEV_TEMP_WRITE, &ZEV_TEMP_COPY, &ZEV_TEMP_VIEW, &ZEV_TEMP_PACKING, &ZEV_TEMP_UNPACKING,
-                                   &ZEV_TEMP_REPLACED, &ZEV_TEMP_EMPTIED})
+    for (const zev_temp_kind* k : ZEV_TEMP_KINDS)
         if (std::string_view(k->name) == name) found = k;
     if (!found) rb_raise(rb_eArgError, "ZEV_Headless.temp_tail: no kind of temporary is named %s", name);
     return ZUZE_CALL(ZEV_Headless.temp_tail, [&] {
