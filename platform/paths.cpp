@@ -229,16 +229,15 @@ FILE* zev_fopen(const char* path, const char* mode)
     return f;
 }
 
-namespace {
-
-// The folder holding the Linux path, "." for a bare name.
-std::string folder_of(std::string path)
+std::string zev_os_folder_of(std::string path)
 {
     path = strip_trailing_slashes(path);
     size_t at = path.rfind('/');
     if (at == std::string::npos) return ".";
     return at == 0 ? "/" : path.substr(0, at);
 }
+
+namespace {
 
 bool is_read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
@@ -247,7 +246,7 @@ bool is_read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 int zev_folder_write_refusal(const std::string& os_path)
 {
     struct stat st;
-    if (::stat(folder_of(os_path).c_str(), &st) != 0) return errno;
+    if (::stat(zev_os_folder_of(os_path).c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     return is_read_only(st) ? EACCES : 0;
 }
@@ -325,13 +324,25 @@ bool zev_write_all_and_close(int fd, const void* data, size_t size)
     return failure == 0;
 }
 
+namespace {
+
+// The start of an atomic write of `path`: its Linux path in `target` and an open temporary file
+// beside it, whose name goes to `name`. -1 on failure, errno telling why.
+int begin_atomic_write(const char* path, std::string& target, std::vector<char>& name)
+{
+    if (!path || !*path) { errno = EINVAL; return -1; }
+    if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return -1; }
+    target = zev_os_path(path);
+    return open_temp_beside(target, name);
+}
+
+}  // namespace
+
 bool zev_write_file_atomic(const char* path, const void* data, size_t size)
 {
-    if (!path || !*path) { errno = EINVAL; return false; }
-    if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return false; }
-    std::string target = zev_os_path(path);
+    std::string target;
     std::vector<char> name;
-    int fd = open_temp_beside(target, name);
+    int fd = begin_atomic_write(path, target, name);
     if (fd < 0) return false;
 
     const bool ok = zev_write_all_and_close(fd, data, size);
@@ -340,11 +351,9 @@ bool zev_write_file_atomic(const char* path, const void* data, size_t size)
 
 bool zev_write_file_atomic_with(const char* path, const std::function<bool(FILE*)>& fill)
 {
-    if (!path || !*path) { errno = EINVAL; return false; }
-    if (zev_fault_hit(zev_fault::open)) { errno = EACCES; return false; }
-    std::string target = zev_os_path(path);
+    std::string target;
     std::vector<char> name;
-    int fd = open_temp_beside(target, name);
+    int fd = begin_atomic_write(path, target, name);
     if (fd < 0) return false;
     // Open for reading too: an encoder may read back what it wrote.
     FILE* f = ::fdopen(fd, "w+b");

@@ -60,6 +60,9 @@ int zev_write_refusal(const std::string& os_path);
 // The folder's half of the rule alone, for a rename that replaces no other file.
 int zev_folder_write_refusal(const std::string& os_path);
 
+// The folder holding a Linux path (trailing "/" ignored): "." for a bare name, "/" at the top.
+std::string zev_os_folder_of(std::string os_path);
+
 // Writes all the bytes to the open descriptor and closes it, whatever happens. Honours the
 // "write" fault hook. False when a write or the close failed; errno tells the first reason.
 bool zev_write_all_and_close(int fd, const void* data, size_t size);

@@ -2,6 +2,8 @@
 // that no write can still be using.
 #include "platform/stale_temps.h"
 
+#include "platform/paths.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -186,15 +188,6 @@ swept_folders& swept()
     return s;
 }
 
-// The folder holding the Linux path `target`, "." for a bare name.
-std::string folder_of(const std::string& target)
-{
-    std::filesystem::path path(target);
-    while (path.has_relative_path() && path.filename().empty()) path = path.parent_path();
-    std::filesystem::path folder = path.parent_path();
-    return folder.empty() ? "." : folder.string();
-}
-
 void sweep(const std::string& folder, const zev_temp_kind& kind)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -273,7 +266,7 @@ bool zev_is_temp_name(std::string_view name, const zev_temp_kind& kind)
 
 void zev_remove_stale_temps(const std::string& target, const zev_temp_kind& kind)
 {
-    std::string folder = folder_of(target);
+    std::string folder = zev_os_folder_of(target);
     folder_key key;
     if (!identify_folder(folder, key)) return;
     swept_folders& s = swept();
@@ -291,7 +284,7 @@ void zev_remove_stale_temps(const std::string& target, const zev_temp_kind& kind
 void zev_sweep_temps_again(const std::string& target)
 {
     folder_key key;
-    if (!identify_folder(folder_of(target), key)) return;
+    if (!identify_folder(zev_os_folder_of(target), key)) return;
     swept_folders& s = swept();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.done.lower_bound({key, std::string()});
